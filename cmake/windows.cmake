@@ -1,0 +1,45 @@
+# Windows build: the program, and the test programs that run under Wine.
+enable_language(RC)
+set(static_runtime -static -static-libgcc -static-libstdc++)
+target_compile_definitions(portable PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+
+file(GLOB win32_sources CONFIGURE_DEPENDS
+  platform/*_win32.cpp platform/vcl/*.cpp ui/*.cpp)
+list(FILTER win32_sources EXCLUDE REGEX "_rules\\.cpp$|ui/main\\.cpp$")
+add_library(forms STATIC ${win32_sources})
+target_link_libraries(forms PUBLIC portable comctl32 advapi32 user32 gdi32)
+
+add_executable(orvanecfg WIN32 ui/main.cpp ui/orvanecfg.rc)
+target_link_libraries(orvanecfg PRIVATE forms)
+target_link_options(orvanecfg PRIVATE ${static_runtime})
+
+if(ORVANE_TESTS)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+  # Programs that tests start: the broadcast listener.
+  file(GLOB helper_programs CONFIGURE_DEPENDS tests/wine/programs/*.cpp)
+  foreach(source ${helper_programs})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(${name} WIN32 ${source})
+    target_link_options(${name} PRIVATE ${static_runtime})
+    list(APPEND helper_targets ${name})
+  endforeach()
+
+  file(GLOB wine_support CONFIGURE_DEPENDS tests/wine/support/*.cpp)
+  file(GLOB wine_tests CONFIGURE_DEPENDS tests/wine/*_test.cpp)
+  foreach(source ${wine_tests})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(${name} ${source} ${wine_support})
+    target_include_directories(${name} PRIVATE tests)
+    target_link_libraries(${name} PRIVATE forms gtest_main)
+    target_link_options(${name} PRIVATE ${static_runtime})
+    if(helper_targets)
+      add_dependencies(${name} ${helper_targets})
+    endif()
+    add_test(NAME wine.${name} COMMAND ${name})
+    set_tests_properties(wine.${name} PROPERTIES TIMEOUT 300)
+  endforeach()
+endif()

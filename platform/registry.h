@@ -1,0 +1,66 @@
+// The registry as the program uses it: open, enumerate, query, set and close keys,
+// with the Win32 result codes. Two implementations: Win32Registry (advapi32, every key
+// in the 32-bit view) and MemoryRegistry (in memory, for tests and for faults).
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Win32 result codes that callers look at.
+enum RegResult : int32_t {
+  kErrorSuccess = 0,
+  kErrorFileNotFound = 2,
+  kErrorAccessDenied = 5,
+  kErrorInvalidHandle = 6,
+  kErrorWriteFault = 29,
+  kErrorMoreData = 234,
+  kErrorNoMoreItems = 259,
+};
+
+// Access rights, numbered as Win32 numbers them.
+enum RegAccess : uint32_t {
+  kKeyQueryValue = 0x0001,
+  kKeySetValue = 0x0002,
+  kKeyCreateSubKey = 0x0004,
+  kKeyEnumerateSubKeys = 0x0008,
+  kKeyAllAccess = 0xF003F,
+};
+
+// An open key, or a predefined root. 0 is no key.
+using RegKey = std::uintptr_t;
+inline constexpr RegKey kHkeyLocalMachine = 0x80000002u;
+
+class Registry {
+ public:
+  virtual ~Registry() = default;
+
+  // RegOpenKeyExA: opens `path` below `parent` (a root or an open key) with the access
+  // asked for. Never creates a key. On success *key receives the open key.
+  virtual int32_t OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) = 0;
+
+  // RegEnumKeyExA: the name of the subkey at `index` (alphabetical order, letters
+  // compared without case). *capacity counts characters with the terminator on entry
+  // and receives the name's length without it on success. kErrorMoreData when the name
+  // does not fit; kErrorNoMoreItems past the last subkey.
+  virtual int32_t EnumKey(RegKey key, uint32_t index, char* name, uint32_t* capacity) = 0;
+
+  // RegQueryValueExA without asking for the type: `data` (may be null) receives the
+  // stored bytes, *size holds its capacity on entry and the stored size on return.
+  // kErrorMoreData with `data` untouched when it does not fit.
+  virtual int32_t QueryValue(RegKey key, const char* name, void* data, uint32_t* size) = 0;
+
+  // RegSetValueExA with REG_SZ: the text and its terminator.
+  virtual int32_t SetString(RegKey key, const char* name, const char* text) = 0;
+
+  // RegCloseKey.
+  virtual int32_t CloseKey(RegKey key) = 0;
+
+  // Whether `key` holds a value called `name`, of any type.
+  bool ValueExists(RegKey key, const char* name) {
+    uint32_t size = 0;
+    return QueryValue(key, name, nullptr, &size) == kErrorSuccess;
+  }
+};
+
+}  // namespace platform

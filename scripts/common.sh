@@ -1,0 +1,84 @@
+# Shared by ./test and ./run: installs what is missing, builds, and prepares Wine.
+# shellcheck shell=bash
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=$ROOT/build
+PACKAGES=(g++ cmake ninja-build googletest g++-mingw-w64-x86-64 g++-mingw-w64-i686
+          wine64 wine xvfb xauth)
+
+say() { printf '== %s\n' "$*" >&2; }
+
+# Installs the Debian packages that are missing. Never wine32: 32-bit programs cannot
+# run on these machines, and with it installed the wine launcher fails.
+ensure_packages() {
+  local missing=() p
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  say "installing ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq || true
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null
+}
+
+configure_once() {  # <build dir> <cmake args...>
+  local dir=$1; shift
+  [ -f "$dir/build.ninja" ] || cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+build_native() {
+  configure_once "$BUILD/native" -DCMAKE_BUILD_TYPE=Debug
+  cmake --build "$BUILD/native"
+}
+
+build_windows() {  # [targets...]
+  configure_once "$BUILD/windows" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake"
+  cmake --build "$BUILD/windows" ${1:+--target "$@"}
+}
+
+# The 32-bit release: compiled here, never run (32-bit programs cannot run here).
+build_win32_release() {
+  configure_once "$BUILD/win32" -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake"
+  cmake --build "$BUILD/win32" --target orvanecfg
+}
+
+wine_env() {  # <prefix>
+  export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# Makes the prefix once; later runs reuse it.
+ensure_prefix() {
+  [ -f "$WINEPREFIX/system.reg" ] && return 0
+  say "creating the Wine prefix $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+}
+
+# Starts a virtual X display and exports DISPLAY. XVFB_PID names the server.
+start_virtual_display() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 1 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+stop_virtual_display() {
+  wineserver -k 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+}

@@ -1,0 +1,56 @@
+// One radio port's settings, as texts of fixed capacity, and the table of all ports.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// Each text field holds a terminated 8-bit text; its size counts the terminator.
+struct PortRecord {
+  uint8_t InUse;    // the entry holds a port (loaded or applied)
+  uint8_t Changed;  // applied in the editor during this run
+  char Com[5];
+  char Driver[5];
+  char BaudRate[10];  // for TCP and TLN: the TCP port number
+  char HexAddress[15];
+  char Disabled[7];  // "true" or "false"
+  char NumChannels[5];
+  char Canal[5];
+  char Paclen[4];
+  char MaxFrame[2];
+  char NumFwdChannels[5];
+  char MaxBlock[6];
+  char FwdPeriod[4];
+  char FwdMinute[4];
+  char ModeText[16];  // where the save composes "Mode"
+  char UiListsFlag[2];
+  char YappFlag[2];
+  char GatewayFlag[2];
+  char ReadOnlyFlag[2];
+  char PortUse[2];  // "U", "G", "B" or empty
+  char Label[51];
+};
+
+inline constexpr int kPortCount = 100;  // entry N holds port N; 0 is never a port
+
+// Allocated once at start-up with every byte zero; never freed.
+extern PortRecord* PortTable;
+PortRecord* AllocatePortTable();
+
+extern int32_t SelectedPort;      // port of the row selected at the last list click, or 0
+extern int32_t SelectedRow;       // that row's position in the list
+extern bool ConfigModified;       // an edit was applied: closing asks to save
+extern bool Populating;           // the editor is filling its own controls
+extern bool DriverTypeChanged;    // the next layout pass loads the driver's defaults
+extern uint32_t NotifyMessage;    // identifier of "ORVANECFG_NOTIFY"
+
+// Copies `text` into `field` when it fits with its terminator; false (field untouched)
+// when it does not.
+template <std::size_t N>
+bool StoreText(char (&field)[N], std::string_view text) {
+  if (text.size() >= N) return false;
+  std::memcpy(field, text.data(), text.size());
+  field[text.size()] = '\0';
+  return true;
+}
