@@ -1,0 +1,629 @@
+// The port editor's rules, as tables: driver names from file names, the lenient decimal
+// value, driver families with their layout and defaults, showing a port and Apply.
+#include "ui/puertos_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "platform/dialogs.h"
+
+namespace puertos {
+namespace {
+
+// ---------------------------------------------------------------------------------
+// Driver names
+
+TEST(DriverTypeFromEntry, FirstAndLaterEntriesDifferOnlyInUnderscoreAndDotDot) {
+  struct Case {
+    const char* entry;
+    const char* first;
+    std::optional<std::string> later;
+  };
+  const Case cases[] = {
+      {"BPQ.DLL", "BPQ", "BPQ"},
+      {"bpq.dll", "BPQ", "BPQ"},            // small letters listed in capitals
+      {"Tcp.Dll", "TCP", "TCP"},
+      {"AB.DLL", "AB", "AB"},               // shorter than three characters
+      {"x.dll", "X", "X"},
+      {"A_B.DLL", "A_B", "_B"},             // later entries keep the tail from "_" on
+      {"a_b_c.dll", "A_B_C", "_B_C"},
+      {"ab_.dll", "AB_", "_"},
+      {"_x.dll", "_X", "_X"},
+      {"a.b.dll", "A", "A"},                // cut at the first dot
+      {"..", "..", std::nullopt},           // skipped only as a later entry
+      {".dll", ".DLL", ".DLL"},             // leading dots are kept
+      {"..x.dll", "..X", "..X"},
+      {"\xe9t\xe9.dll", "\xe9T\xe9", "\xe9T\xe9"},  // bytes beyond ASCII unchanged
+      {"nodot", "NODOT", "NODOT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(DriverTypeFromFirstEntry(c.entry), c.first);
+    EXPECT_EQ(DriverTypeFromLaterEntry(c.entry), c.later);
+  }
+}
+
+TEST(DriverTypesFromEntries, KeepsOrderAndDuplicatesAndAppliesTheFirstEntryRuleOnce) {
+  EXPECT_EQ(DriverTypesFromEntries({"a_b.dll", "..", "A_B.DLL", "bpq.dll", "BPQ.DLL", ".."}),
+            (std::vector<std::string>{"A_B", "_B", "BPQ", "BPQ"}));
+  EXPECT_EQ(DriverTypesFromEntries({"..", "tcp.dll"}), (std::vector<std::string>{"..", "TCP"}));
+  EXPECT_TRUE(DriverTypesFromEntries({}).empty());
+}
+
+TEST(DriverSearchPattern, AddsBackslashWhenMissingAndRefusesWhatDoesNotFit) {
+  const std::string fits_without_backslash(251, 'd');  // 251 + 8 + terminator = 260
+  const std::string fits_with_backslash = std::string(251, 'd') + "\\";  // 252 + 7 + 1
+  struct Case {
+    std::string folder;
+    std::optional<std::string> pattern;
+  };
+  const Case cases[] = {
+      {"C:\\BBS\\Drivers", "C:\\BBS\\Drivers\\???.dll"},
+      {"C:\\BBS\\Drivers\\", "C:\\BBS\\Drivers\\???.dll"},
+      {"C:\\", "C:\\???.dll"},
+      {"\\", "\\???.dll"},
+      {"%BBS%\\drv", "%BBS%\\drv\\???.dll"},  // used as stored, nothing expanded
+      {"", std::nullopt},
+      {fits_without_backslash, fits_without_backslash + "\\???.dll"},
+      {fits_without_backslash + "d", std::nullopt},
+      {fits_with_backslash, fits_with_backslash + "???.dll"},
+      {"d" + fits_with_backslash, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(DriverSearchPattern(c.folder), c.pattern);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// The lenient decimal value
+
+TEST(LenientDecimal, ReadsDigitsAfterSpaceAndSignAndNeverFails) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"", 0},           {"abc", 0},        {"-", 0},          {"+", 0},
+      {"42", 42},        {"  42", 42},      {"\t\n-7x", -7},   {"+5", 5},
+      {"9600 ", 9600},   {"0009600", 9600}, {"12abc34", 12},   {"+ 5", 0},
+      {"--5", 0},        {"5-", 5},         {"x12", 0},        {"1F", 1},
+      {"2147483647", INT32_MAX},            {"-2147483648", INT32_MIN},
+      {"2147483648", INT32_MAX},            {"-2147483649", INT32_MIN},
+      {"99999999999999999999999", INT32_MAX},
+      {"-99999999999999999999999", INT32_MIN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(LenientDecimal(c.text), c.value);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Driver families: layout and defaults
+
+TEST(DriverLayout, ByExactDriverTypeText) {
+  struct Case {
+    const char* type;
+    DriverFamily family;
+    bool multi, com, speed, address;
+    std::optional<std::string_view> caption;
+  };
+  const Case cases[] = {
+      {"BPQ", DriverFamily::BpqAgw, true, true, false, false, std::nullopt},
+      {"AGW", DriverFamily::BpqAgw, true, false, false, false, std::nullopt},
+      {"TCP", DriverFamily::TcpTln, false, true, false, true, "TCP Port:"},
+      {"TLN", DriverFamily::TcpTln, false, true, false, true, "TLN Port:"},
+      {"DED", DriverFamily::Other, true, true, true, false, "Hex address:"},
+      {"KAM", DriverFamily::Other, true, true, true, false, "Hex address:"},
+      {"XYZ", DriverFamily::Other, true, true, true, true, "Hex address:"},
+      {"", DriverFamily::Other, true, true, true, true, "Hex address:"},
+      {"bpq", DriverFamily::Other, true, true, true, true, "Hex address:"},
+      {"tcp", DriverFamily::Other, true, true, true, true, "Hex address:"},
+      {"ded", DriverFamily::Other, true, true, true, true, "Hex address:"},
+      {"TCP ", DriverFamily::Other, true, true, true, true, "Hex address:"},
+      {"BP", DriverFamily::Other, true, true, true, true, "Hex address:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.type + "'");
+    EXPECT_EQ(FamilyOf(c.type), c.family);
+    const DriverLayout layout = LayoutFor(c.type);
+    EXPECT_EQ(layout.multi_enabled, c.multi);
+    EXPECT_EQ(layout.com_enabled, c.com);
+    EXPECT_EQ(layout.speed_enabled, c.speed);
+    EXPECT_EQ(layout.address_enabled, c.address);
+    EXPECT_EQ(layout.address_caption, c.caption);
+  }
+}
+
+TEST(DriverDefaults, ByFamilyWithTheDriverTypeAsLabel) {
+  struct Case {
+    const char* type;
+    std::optional<std::string_view> address;
+    int com_index;
+    std::optional<int> speed_index;
+    std::optional<std::string_view> multi;
+  };
+  const Case cases[] = {
+      {"BPQ", std::nullopt, 7, std::nullopt, std::nullopt},
+      {"AGW", std::nullopt, 7, std::nullopt, std::nullopt},
+      {"TCP", "6300", 7, std::nullopt, std::nullopt},
+      {"TLN", "23", 7, std::nullopt, std::nullopt},
+      {"DED", "3f8", 0, 5, "0"},  // the disabled address field still gets "3f8"
+      {"KAM", "3f8", 0, 5, "0"},
+      {"", "3f8", 0, 5, "0"},
+      {"tcp", "3f8", 0, 5, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.type + "'");
+    const DriverDefaults d = DefaultsFor(c.type);
+    EXPECT_EQ(d.address, c.address);
+    EXPECT_EQ(kComItems[d.com_index], c.com_index == 7 ? "8" : "1");
+    EXPECT_EQ(d.com_index, c.com_index);
+    EXPECT_EQ(d.speed_index, c.speed_index);
+    EXPECT_EQ(d.multi, c.multi);
+    EXPECT_EQ(d.label, c.type);
+    // The same for every family.
+    EXPECT_EQ(d.num_channels, "7");
+    EXPECT_EQ(d.paclen, "250");
+    EXPECT_EQ(d.max_frame, "4");
+    EXPECT_EQ(d.max_block, "50");
+    EXPECT_EQ(d.fwd_minute, "00");
+    EXPECT_EQ(d.fwd_period, "30");
+    EXPECT_EQ(d.num_fwd_channels, "2");
+    EXPECT_EQ(kPortUseItems[d.port_use_index], "Guest");
+    EXPECT_FALSE(d.ui_lists || d.yapp || d.gateway);
+    EXPECT_TRUE(d.read_only);
+  }
+  EXPECT_EQ(kSpeedItems[*DefaultsFor("XYZ").speed_index], "9600");
+}
+
+// ---------------------------------------------------------------------------------
+// Showing a port
+
+TEST(SpeedChoice, SelectsAKnownSpeedByValueElseAppendsTheTextAsItem12) {
+  struct Case {
+    const char* baud_rate;
+    ListChoice choice;
+  };
+  const Case cases[] = {
+      {"300", {0, std::nullopt}},         {"9600", {5, std::nullopt}},
+      {"  9600", {5, std::nullopt}},      {"009600", {5, std::nullopt}},
+      {"9600bd", {5, std::nullopt}},      {"+9600", {5, std::nullopt}},
+      {"115200", {11, std::nullopt}},     {"6300", {12, "6300"}},
+      {"", {12, ""}},                     {"0", {12, "0"}},
+      {"-9600", {12, "-9600"}},           {"99999999999", {12, "99999999999"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.baud_rate);
+    EXPECT_EQ(SpeedChoice(c.baud_rate), c.choice);
+  }
+}
+
+TEST(ComChoice, SelectsPorts1To10ElseAppendsTheTextAsItem10) {
+  struct Case {
+    const char* com;
+    ListChoice choice;
+  };
+  const Case cases[] = {
+      {"1", {0, std::nullopt}},   {"3", {2, std::nullopt}},  {" 3x", {2, std::nullopt}},
+      {"10", {9, std::nullopt}},  {"", {10, ""}},            {"0", {10, "0"}},
+      {"11", {10, "11"}},         {"-1", {10, "-1"}},        {"COM3", {10, "COM3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.com);
+    EXPECT_EQ(ComChoice(c.com), c.choice);
+  }
+}
+
+TEST(PortUseIndex, OnlyTheThreeCapitalLetters) {
+  EXPECT_EQ(PortUseIndex("U"), 0);
+  EXPECT_EQ(PortUseIndex("G"), 1);
+  EXPECT_EQ(PortUseIndex("B"), 2);
+  for (const char* other : {"", "u", "X", "UG"}) EXPECT_EQ(PortUseIndex(other), -1) << other;
+}
+
+PortRecord RecordWith(const char* driver, const char* baud_rate, const char* hex_address) {
+  PortRecord record{};
+  StoreText(record.Driver, driver);
+  StoreText(record.BaudRate, baud_rate);
+  StoreText(record.HexAddress, hex_address);
+  return record;
+}
+
+TEST(ViewOf, AddressFieldShowsThePortNumberOnlyForExactlyTcpAndTln) {
+  struct Case {
+    const char* driver;
+    std::string_view caption;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"TCP", "TCP Port:", "6300"},
+      {"TLN", "TLN Port:", "6300"},
+      {"tcp", "Hex address:", "3f8"},
+      {"BPQ", "Hex address:", "3f8"},
+      {"", "Hex address:", "3f8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    const PortView view = ViewOf(RecordWith(c.driver, "6300", "3f8"));
+    EXPECT_EQ(view.driver_type, c.driver);
+    EXPECT_EQ(view.address_caption, c.caption);
+    EXPECT_EQ(view.address, c.address);
+    EXPECT_EQ(view.speed, (ListChoice{12, "6300"}));  // the TCP port also shows as a speed
+  }
+}
+
+TEST(ViewOf, TicksOnlyForTheExactTexts) {
+  PortRecord record{};
+  const PortView none = ViewOf(record);
+  EXPECT_FALSE(none.disabled || none.ui_lists || none.yapp || none.gateway || none.read_only);
+  EXPECT_EQ(none.port_use_index, -1);
+  EXPECT_EQ(none.com, (ListChoice{10, ""}));
+
+  for (const char* not_true : {"false", "TRUE", "True", "true "}) {
+    StoreText(record.Disabled, not_true);
+    EXPECT_FALSE(ViewOf(record).disabled) << not_true;
+  }
+  StoreText(record.Disabled, "true");
+  StoreText(record.UiListsFlag, "L");
+  StoreText(record.YappFlag, "y");  // small letters tick nothing
+  StoreText(record.GatewayFlag, "W");
+  StoreText(record.ReadOnlyFlag, "R");
+  StoreText(record.PortUse, "B");
+  const PortView view = ViewOf(record);
+  EXPECT_TRUE(view.disabled);
+  EXPECT_TRUE(view.ui_lists);
+  EXPECT_FALSE(view.yapp);
+  EXPECT_TRUE(view.gateway);
+  EXPECT_TRUE(view.read_only);
+  EXPECT_EQ(view.port_use_index, 2);
+}
+
+TEST(ViewOf, EditTextsComeFromTheirFieldsWhole) {
+  PortRecord record{};
+  StoreText(record.NumChannels, "1234");
+  StoreText(record.NumFwdChannels, "2");
+  StoreText(record.Paclen, "250");
+  StoreText(record.MaxFrame, "4");
+  StoreText(record.Canal, "9");
+  StoreText(record.MaxBlock, "12345");  // longer than Maxblock's MaxLength: shown whole
+  StoreText(record.FwdPeriod, "30");
+  StoreText(record.FwdMinute, "00");
+  StoreText(record.Label, std::string(50, 'L'));
+  const PortView view = ViewOf(record);
+  EXPECT_EQ(view.num_channels, "1234");
+  EXPECT_EQ(view.num_fwd_channels, "2");
+  EXPECT_EQ(view.paclen, "250");
+  EXPECT_EQ(view.max_frame, "4");
+  EXPECT_EQ(view.multi, "9");
+  EXPECT_EQ(view.max_block, "12345");
+  EXPECT_EQ(view.fwd_period, "30");
+  EXPECT_EQ(view.fwd_minute, "00");
+  EXPECT_EQ(view.label, std::string(50, 'L'));
+}
+
+TEST(ViewOf, AFieldWithoutTerminatorIsReadWithinItsCapacity) {
+  PortRecord record{};
+  std::memset(record.Driver, 'X', sizeof record.Driver);
+  std::memset(record.BaudRate, '7', sizeof record.BaudRate);
+  const PortView view = ViewOf(record);
+  EXPECT_EQ(view.driver_type, "XXXXX");
+  EXPECT_EQ(view.speed, (ListChoice{12, "7777777777"}));
+}
+
+// ---------------------------------------------------------------------------------
+// Applying an edit
+
+class ApplyEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    record_ = {};
+    dialog_ = {};
+    // A record as the loader leaves it, with texts Apply must replace or keep.
+    StoreText(record_.Com, "2");
+    StoreText(record_.Driver, "OLD");
+    StoreText(record_.BaudRate, "1200");
+    StoreText(record_.HexAddress, "2F8");
+    StoreText(record_.Label, "old label");
+    StoreText(record_.ModeText, "LYWRU");  // Apply never touches it
+    StoreText(record_.PortUse, "U");
+    StoreText(record_.UiListsFlag, "L");
+    record_.InUse = 1;
+
+    dialog_.com = "3";
+    dialog_.max_block = "50";
+    dialog_.max_frame = "4";
+    dialog_.fwd_minute = "00";
+    dialog_.num_channels = "7";
+    dialog_.fwd_period = "30";
+    dialog_.num_fwd_channels = "2";
+    dialog_.multi = "5";
+    dialog_.speed = "9600";
+    dialog_.address = "3F8";
+    dialog_.port_use_index = 1;
+    dialog_.paclen = "250";
+    dialog_.label = "Radio";
+    dialog_.read_only = true;
+  }
+
+  // The dialog as the layout leaves it for `type`.
+  void LayOut(const std::string& type) {
+    dialog_.driver_type = type;
+    const DriverLayout layout = LayoutFor(type);
+    dialog_.speed_enabled = layout.speed_enabled;
+    dialog_.address_enabled = layout.address_enabled;
+  }
+
+  void ExpectRecordUnchanged(const PortRecord& before) {
+    EXPECT_EQ(std::memcmp(&before, &record_, sizeof record_), 0);
+  }
+
+  PortRecord record_{};
+  DialogSnapshot dialog_;
+};
+
+TEST_F(ApplyEditTest, DriverTypeDecidesTheFixedFields) {
+  struct Case {
+    const char* type;
+    const char* address;  // Direccionserie's text
+    const char *driver, *com, *baud_rate, *hex_address, *canal;
+  };
+  const Case cases[] = {
+      {"TCP", "6300", "TCP", "0", "6300", "0", "0"},
+      {"TLN", "23", "TLN", "0", "23", "0", "0"},
+      {"BPQ", "3F8", "BPQ", "3", "0", "0", "1"},  // Multi 5 is stored as 1
+      {"AGW", "3F8", "AGW", "0", "0", "0", "5"},
+      {"DED", "3F8", "DED", "3", "9600", "0", "5"},  // disabled address stores "0"
+      {"KAM", "3F8", "KAM", "3", "9600", "0", "5"},
+      {"XYZ", "3F8", "XYZ", "3", "9600", "3F8", "5"},
+      {"tcp", "6300", "tcp", "3", "9600", "6300", "5"},  // small letters: any other text
+      {" ", "3F8", " ", "3", "9600", "3F8", "5"},       // blanks are not empty
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    LayOut(c.type);
+    dialog_.address = c.address;
+    PortRecord record = record_;
+    ASSERT_EQ(ApplyEdit(dialog_, record), std::nullopt);
+    EXPECT_STREQ(record.Driver, c.driver);
+    EXPECT_STREQ(record.Com, c.com);
+    EXPECT_STREQ(record.BaudRate, c.baud_rate);
+    EXPECT_STREQ(record.HexAddress, c.hex_address);
+    EXPECT_STREQ(record.Canal, c.canal);
+  }
+}
+
+TEST_F(ApplyEditTest, TcpPortIsStoredEvenWhileTheAddressBoxIsDisabled) {
+  LayOut("TCP");
+  dialog_.address = "6300";
+  dialog_.address_enabled = false;
+  ASSERT_EQ(ApplyEdit(dialog_, record_), std::nullopt);
+  EXPECT_STREQ(record_.BaudRate, "6300");
+  EXPECT_STREQ(record_.HexAddress, "0");
+}
+
+TEST_F(ApplyEditTest, CopiesEveryControlAndSetsTheFlags) {
+  LayOut("XYZ");
+  dialog_.yapp = true;
+  dialog_.gateway = true;
+  dialog_.read_only = false;
+  dialog_.disabled = true;
+  record_.InUse = 0;
+  ASSERT_EQ(ApplyEdit(dialog_, record_), std::nullopt);
+  EXPECT_EQ(record_.Changed, 1);
+  EXPECT_EQ(record_.InUse, 1);
+  EXPECT_STREQ(record_.MaxBlock, "50");
+  EXPECT_STREQ(record_.MaxFrame, "4");
+  EXPECT_STREQ(record_.FwdMinute, "00");
+  EXPECT_STREQ(record_.NumChannels, "7");
+  EXPECT_STREQ(record_.FwdPeriod, "30");
+  EXPECT_STREQ(record_.NumFwdChannels, "2");
+  EXPECT_STREQ(record_.PortUse, "G");
+  EXPECT_STREQ(record_.Paclen, "250");
+  EXPECT_STREQ(record_.Label, "Radio");
+  EXPECT_STREQ(record_.UiListsFlag, "");
+  EXPECT_STREQ(record_.YappFlag, "Y");
+  EXPECT_STREQ(record_.GatewayFlag, "W");
+  EXPECT_STREQ(record_.ReadOnlyFlag, "");
+  EXPECT_STREQ(record_.Disabled, "true");
+  EXPECT_STREQ(record_.ModeText, "LYWRU");
+}
+
+TEST_F(ApplyEditTest, EmptySelectionsStoreEmptyTexts) {
+  LayOut("XYZ");
+  dialog_.speed = "";  // speed list enabled, nothing selected
+  dialog_.com = "";
+  dialog_.port_use_index = -1;
+  dialog_.ui_lists = dialog_.yapp = dialog_.gateway = dialog_.read_only = false;
+  ASSERT_EQ(ApplyEdit(dialog_, record_), std::nullopt);
+  EXPECT_STREQ(record_.BaudRate, "");
+  EXPECT_STREQ(record_.Com, "");
+  EXPECT_STREQ(record_.PortUse, "");
+  EXPECT_STREQ(record_.Disabled, "false");
+  EXPECT_STREQ(record_.ReadOnlyFlag, "");
+}
+
+TEST_F(ApplyEditTest, EachModeButtonStoresItsLetter) {
+  LayOut("BPQ");
+  for (int index : {0, 1, 2}) {
+    dialog_.port_use_index = index;
+    ASSERT_EQ(ApplyEdit(dialog_, record_), std::nullopt);
+    EXPECT_EQ(record_.PortUse, kPortUseLetters[index]);
+  }
+}
+
+TEST_F(ApplyEditTest, ChecksRefuseInOrderAndChangeNothing) {
+  struct Case {
+    const char* type;
+    const char* channels;
+    const char* fwd_channels;
+    std::optional<ApplyRefusal::Reason> refusal;
+  };
+  using R = ApplyRefusal::Reason;
+  const Case cases[] = {
+      {"", "2", "3", R::NoDriverType},  // the channels are not looked at
+      {"", "2", "2", R::NoDriverType},
+      {"BPQ", "2", "3", R::TooManyFwdChannels},
+      {"BPQ", "", "1", R::TooManyFwdChannels},  // empty counts as 0
+      {"BPQ", "2", "2", std::nullopt},
+      {"BPQ", "0", "", std::nullopt},
+      {"BPQ", "0", "-1", std::nullopt},
+      {"BPQ", " 10", "9x", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.channels + " " + c.fwd_channels);
+    LayOut(c.type);
+    dialog_.num_channels = c.channels;
+    dialog_.num_fwd_channels = c.fwd_channels;
+    PortRecord record = record_;
+    const std::optional<ApplyRefusal> refusal = ApplyEdit(dialog_, record);
+    ASSERT_EQ(refusal.has_value(), c.refusal.has_value());
+    if (!refusal) continue;
+    EXPECT_EQ(refusal->reason, *c.refusal);
+    EXPECT_EQ(std::memcmp(&record, &record_, sizeof record), 0);
+  }
+}
+
+TEST_F(ApplyEditTest, RefusalMessagesAndFlags) {
+  LayOut("");
+  const ApplyRefusal no_type = *ApplyEdit(dialog_, record_);
+  EXPECT_EQ(no_type.text, "Plase, select a port type");
+  EXPECT_EQ(no_type.flags, platform::kMbOk);
+  EXPECT_EQ(no_type.focus, std::nullopt);
+
+  LayOut("BPQ");
+  dialog_.num_fwd_channels = "8";
+  const ApplyRefusal fwd = *ApplyEdit(dialog_, record_);
+  EXPECT_EQ(fwd.text, "Number of Fwd Channels must be equal or minor of Num.Channels");
+  EXPECT_EQ(fwd.flags, platform::kMbIconWarning);
+  EXPECT_EQ(fwd.focus, DialogControl::Numcanalesfwd);
+}
+
+TEST_F(ApplyEditTest, TooLongTextIsRefusedNamingItsControlAndChangesNothing) {
+  struct Case {
+    const char* type;
+    DialogControl control;
+    std::string text;
+    const char* message;
+  };
+  const std::string label51(51, 'x');
+  const Case cases[] = {
+      {"ABCDE", DialogControl::Modopuerto2, "ABCDE",
+       "Port type\nmust not be longer than 4 characters"},
+      {"XYZ", DialogControl::Direccionserie, std::string(15, 'F'),
+       "Hex address\nmust not be longer than 14 characters"},
+      {"TCP", DialogControl::Direccionserie, "1234567890",
+       "TCP port\nmust not be longer than 9 characters"},
+      {"TLN", DialogControl::Direccionserie, "1234567890",
+       "TLN port\nmust not be longer than 9 characters"},
+      {"XYZ", DialogControl::Multi, "12345", "Multi Channel\nmust not be longer than 4 characters"},
+      {"AGW", DialogControl::Multi, "12345", "Multi Channel\nmust not be longer than 4 characters"},
+      {"XYZ", DialogControl::Infocanal, label51, "Label\nmust not be longer than 50 characters"},
+      {"XYZ", DialogControl::Comports, "12345", "COM port\nmust not be longer than 4 characters"},
+      {"BPQ", DialogControl::Comports, "12345", "COM port\nmust not be longer than 4 characters"},
+      {"XYZ", DialogControl::Velocidadserie, "1234567890",
+       "Speed\nmust not be longer than 9 characters"},
+      {"XYZ", DialogControl::Maxframe, "12", "Maxframe\nmust not be longer than 1 character"},
+      {"XYZ", DialogControl::Maxblock, "123456",
+       "Max. length of Fwd. block\nmust not be longer than 5 characters"},
+      {"XYZ", DialogControl::Paclen, "1234", "Packet length\nmust not be longer than 3 characters"},
+      {"XYZ", DialogControl::Fwdminute, "1234",
+       "Minute of Fwd. start\nmust not be longer than 3 characters"},
+      {"XYZ", DialogControl::Fwdperiodo, "1234",
+       "Time between Fwd. sessions\nmust not be longer than 3 characters"},
+      {"XYZ", DialogControl::Numcanales, "12345",
+       "Number of channels\nmust not be longer than 4 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.message);
+    SetUp();
+    LayOut(c.type);
+    switch (c.control) {
+      case DialogControl::Direccionserie: dialog_.address = c.text; break;
+      case DialogControl::Multi: dialog_.multi = c.text; break;
+      case DialogControl::Infocanal: dialog_.label = c.text; break;
+      case DialogControl::Comports: dialog_.com = c.text; break;
+      case DialogControl::Velocidadserie: dialog_.speed = c.text; break;
+      case DialogControl::Maxframe: dialog_.max_frame = c.text; break;
+      case DialogControl::Maxblock: dialog_.max_block = c.text; break;
+      case DialogControl::Paclen: dialog_.paclen = c.text; break;
+      case DialogControl::Fwdminute: dialog_.fwd_minute = c.text; break;
+      case DialogControl::Fwdperiodo: dialog_.fwd_period = c.text; break;
+      case DialogControl::Numcanales: dialog_.num_channels = c.text; break;
+      default: break;
+    }
+    const PortRecord before = record_;
+    const std::optional<ApplyRefusal> refusal = ApplyEdit(dialog_, record_);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->reason, ApplyRefusal::Reason::TextTooLong);
+    EXPECT_EQ(refusal->focus, c.control);
+    EXPECT_EQ(refusal->text, c.message);
+    EXPECT_EQ(refusal->flags, platform::kMbOk | platform::kMbIconWarning);
+    ExpectRecordUnchanged(before);
+  }
+}
+
+TEST_F(ApplyEditTest, TextsThatAFixedValueReplacesAreNotChecked) {
+  struct Case {
+    const char* type;
+    DialogControl control;
+  };
+  const std::string too_long(60, '9');
+  const Case cases[] = {
+      {"BPQ", DialogControl::Multi},           // Canal is "1"
+      {"TCP", DialogControl::Multi},           // Canal is "0"
+      {"TCP", DialogControl::Comports},        // Com is "0"
+      {"AGW", DialogControl::Comports},
+      {"BPQ", DialogControl::Velocidadserie},  // BaudRate is "0"
+      {"DED", DialogControl::Direccionserie},  // disabled: HexAddress is "0"
+      {"BPQ", DialogControl::Direccionserie},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    SetUp();
+    LayOut(c.type);
+    if (c.control == DialogControl::Multi) dialog_.multi = too_long;
+    if (c.control == DialogControl::Comports) dialog_.com = too_long;
+    if (c.control == DialogControl::Velocidadserie) dialog_.speed = too_long;
+    if (c.control == DialogControl::Direccionserie) dialog_.address = too_long;
+    EXPECT_EQ(ApplyEdit(dialog_, record_), std::nullopt);
+    EXPECT_EQ(record_.Changed, 1);
+  }
+}
+
+TEST_F(ApplyEditTest, TextsThatExactlyFitAreStored) {
+  LayOut("ABCD");
+  dialog_.address = std::string(14, 'F');
+  dialog_.multi = "1234";
+  dialog_.label = std::string(50, 'x');
+  ASSERT_EQ(ApplyEdit(dialog_, record_), std::nullopt);
+  EXPECT_STREQ(record_.Driver, "ABCD");
+  EXPECT_EQ(record_.HexAddress, std::string(14, 'F'));
+  EXPECT_STREQ(record_.Canal, "1234");
+  EXPECT_EQ(record_.Label, std::string(50, 'x'));
+}
+
+// ---------------------------------------------------------------------------------
+// Validator messages
+
+TEST(ValidatorMessage, EightNumericFieldsHaveOneAndOnlyMaxframeIsOneLine) {
+  EXPECT_EQ(ValidatorMessage(DialogControl::Multi), "Multi Channel\nmust be a number");
+  EXPECT_EQ(ValidatorMessage(DialogControl::Maxframe), "Maxframe must be a number");
+  for (DialogControl unchecked : {DialogControl::Infocanal, DialogControl::Direccionserie,
+                                  DialogControl::Comports, DialogControl::Velocidadserie,
+                                  DialogControl::Modopuerto2}) {
+    EXPECT_TRUE(ValidatorMessage(unchecked).empty());
+  }
+  for (const ValidatedField& field : kValidatedFields) {
+    const bool one_line = field.message.find('\n') == std::string_view::npos;
+    EXPECT_EQ(one_line, field.control == DialogControl::Maxframe) << field.message;
+    EXPECT_TRUE(field.message.ends_with("must be a number")) << field.message;
+  }
+}
+
+}  // namespace
+}  // namespace puertos
