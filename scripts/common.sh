@@ -10,9 +10,9 @@ say() { printf '== %s\n' "$*" >&2; }
 
 # Installs the Debian packages that are missing. Never wine32: 32-bit programs cannot
 # run on these machines, and with it installed the wine launcher fails.
-ensure_packages() {
+ensure_packages() {  # [packages...], by default the project's
   local missing=() p
-  for p in "${PACKAGES[@]}"; do
+  for p in "${@:-${PACKAGES[@]}}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -81,4 +81,29 @@ start_virtual_display() {
 stop_virtual_display() {
   wineserver -k 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+}
+
+# The demo BBS: sample ports in the 32-bit registry view and placeholder driver
+# libraries in C:\Orvane\Drivers. Made once per demo prefix.
+ensure_demo_bbs() {
+  local stamp=$WINEPREFIX/orvane-demo.stamp
+  [ -f "$stamp" ] && return 0
+  say "preparing the demo BBS in $WINEPREFIX"
+  local drivers=$WINEPREFIX/drive_c/Orvane/Drivers name
+  mkdir -p "$drivers"
+  for name in BPQ AGW TCP TLN DED KAM; do
+    printf 'placeholder driver library, never loaded\n' > "$drivers/$name.DLL"
+  done
+  wine regedit /S "$(winepath -w "$ROOT/scripts/demo.reg")" >/dev/null 2>&1
+  wineserver -w
+  touch "$stamp"
+}
+
+# Makes a virtual display reachable from outside: a VNC server on localhost.
+serve_display_over_vnc() {
+  ensure_packages x11vnc
+  x11vnc -display "$DISPLAY" -localhost -forever -nopw -quiet -bg -rfbport 5900 \
+    -o "$BUILD/x11vnc.log" >/dev/null 2>&1
+  say "no display here: the program runs on the virtual display $DISPLAY"
+  say "see it with a VNC viewer on localhost:5900 (from another machine: ssh -L 5900:localhost:5900 ...)"
 }

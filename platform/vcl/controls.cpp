@@ -1,0 +1,476 @@
+#include "platform/vcl/controls.h"
+
+#include <commctrl.h>
+
+#include "platform/vcl/forms.h"
+
+namespace vcl {
+
+namespace {
+
+const char kControlProperty[] = "OrvaneControl";
+const char kGroupBoxClass[] = "OrvaneGroupBox";
+int next_control_id = 1000;  // clear of IDOK and IDCANCEL
+
+}  // namespace
+
+void RaiseEvent(const std::function<void()>& handler) {
+  if (!handler) return;
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    Application->ShowException(error);
+  }
+}
+
+// ---------------------------------------------------------------- TWinControl
+
+TWinControl::~TWinControl() {
+  if (hwnd_ && IsWindow(hwnd_)) {
+    RemovePropA(hwnd_, kControlProperty);
+    DestroyWindow(hwnd_);
+  }
+}
+
+TWinControl* TWinControl::FromHandle(HWND hwnd) {
+  return static_cast<TWinControl*>(GetPropA(hwnd, kControlProperty));
+}
+
+void TWinControl::CreateHandle(HWND parent, const char* window_class, DWORD style,
+                               DWORD ex_style, Bounds b, const std::string& text) {
+  HMENU id = parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(next_control_id++)) : nullptr;
+  hwnd_ = CreateWindowExA(ex_style, window_class, text.c_str(), style, b.left, b.top, b.width,
+                          b.height, parent, id, GetModuleHandleA(nullptr), nullptr);
+  SetPropA(hwnd_, kControlProperty, this);
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+}
+
+void TWinControl::Subclass() {
+  SetWindowSubclass(hwnd_, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK TWinControl::SubclassProc(HWND hwnd, UINT message, WPARAM wparam,
+                                           LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+  auto* control = reinterpret_cast<TWinControl*>(data);
+  LRESULT result = 0;
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(hwnd, SubclassProc, 1);
+    return DefSubclassProc(hwnd, message, wparam, lparam);
+  }
+  if (control->BeforeMessage(message, wparam, lparam, &result)) return result;
+  result = DefSubclassProc(hwnd, message, wparam, lparam);
+  control->AfterMessage(message, wparam, lparam);
+  return result;
+}
+
+bool TWinControl::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
+void TWinControl::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled); }
+
+std::string TWinControl::Text() const {
+  std::string text(GetWindowTextLengthA(hwnd_) + 1, '\0');
+  text.resize(GetWindowTextA(hwnd_, text.data(), static_cast<int>(text.size())));
+  return text;
+}
+
+void TWinControl::SetText(const std::string& text) { SetWindowTextA(hwnd_, text.c_str()); }
+
+bool TWinControl::Focused() const {
+  HWND focus = GetFocus();
+  return focus && (focus == hwnd_ || IsChild(hwnd_, focus));
+}
+
+void TWinControl::SetFocus() { ::SetFocus(hwnd_); }
+
+Bounds TWinControl::BoundsRect() const {
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+bool ReflectToControl(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+  if (message == WM_COMMAND && lparam) {
+    TWinControl* control = TWinControl::FromHandle(reinterpret_cast<HWND>(lparam));
+    if (!control) return false;
+    control->Command(HIWORD(wparam));
+    *result = 0;
+    return true;
+  }
+  if (message == WM_NOTIFY) {
+    auto* header = reinterpret_cast<NMHDR*>(lparam);
+    TWinControl* control = TWinControl::FromHandle(header->hwndFrom);
+    return control && control->Notify(header, result);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- TLabel
+
+void TLabel::Create(HWND parent, Bounds bounds, const std::string& caption) {
+  CreateHandle(parent, "STATIC", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY, 0, bounds,
+               caption);
+}
+
+void TLabel::Command(WORD code) {
+  if (code == STN_CLICKED) RaiseEvent([&] { if (OnClick) OnClick(this); });
+}
+
+// ---------------------------------------------------------------- TButton
+
+void TButton::Create(HWND parent, Bounds bounds, const std::string& caption) {
+  CreateHandle(parent, "BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+               bounds, caption);
+}
+
+void TButton::Click() {
+  if (!Enabled()) return;
+  if (ModalResult != mrNone) {
+    auto* form = dynamic_cast<TForm*>(FromHandle(GetAncestor(hwnd_, GA_ROOT)));
+    if (form) form->SetModalResult(ModalResult);
+  }
+  RaiseEvent([&] { if (OnClick) OnClick(this); });
+}
+
+void TButton::Command(WORD code) {
+  if (code == BN_CLICKED) Click();
+}
+
+// ---------------------------------------------------------------- TEdit
+
+void TEdit::Create(HWND parent, Bounds bounds, Options options) {
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
+  if (options.oem_convert) style |= ES_OEMCONVERT;
+  if (options.upper_case) style |= ES_UPPERCASE;
+  CreateHandle(parent, "EDIT", style, WS_EX_CLIENTEDGE, bounds, "");
+  if (options.max_length > 0) SendMessageA(hwnd_, EM_LIMITTEXT, options.max_length, 0);
+  Subclass();
+}
+
+void TEdit::SetHint(const std::string& hint) {
+  if (!tooltip_) {
+    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                               GetAncestor(hwnd_, GA_ROOT), nullptr, GetModuleHandleA(nullptr),
+                               nullptr);
+  }
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V1_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = GetParent(hwnd_);
+  tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+  tool.lpszText = const_cast<char*>(hint.c_str());
+  SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TEdit::Command(WORD code) {
+  if (code == EN_CHANGE) RaiseEvent([&] { if (OnChange) OnChange(this); });
+}
+
+void TEdit::AfterMessage(UINT message, WPARAM wparam, LPARAM) {
+  if (message == WM_LBUTTONUP) {
+    RaiseEvent([&] { if (OnClick) OnClick(this); });
+  } else if (message == WM_KEYUP || message == WM_SYSKEYUP) {
+    TShiftState shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+    uint16_t key = static_cast<uint16_t>(wparam);
+    RaiseEvent([&] { if (OnKeyUp) OnKeyUp(this, key, shift); });
+  }
+}
+
+// ---------------------------------------------------------------- TComboBox
+
+void TComboBox::Create(HWND parent, Bounds bounds, Style style,
+                       const std::vector<std::string>& items) {
+  style_ = style;
+  DWORD window_style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL |
+                       (style == csDropDown ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST);
+  // The window's height includes its drop-down list.
+  bounds.height += 200;
+  CreateHandle(parent, "COMBOBOX", window_style, 0, bounds, "");
+  for (const std::string& item : items) AddItem(item);
+}
+
+int TComboBox::Count() const { return static_cast<int>(SendMessageA(hwnd_, CB_GETCOUNT, 0, 0)); }
+
+std::string TComboBox::Item(int index) const {
+  LRESULT length = SendMessageA(hwnd_, CB_GETLBTEXTLEN, index, 0);
+  if (length == CB_ERR) return {};
+  std::string text(length + 1, '\0');
+  SendMessageA(hwnd_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length);
+  return text;
+}
+
+void TComboBox::AddItem(const std::string& text) {
+  SendMessageA(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void TComboBox::Clear() {
+  SendMessageA(hwnd_, CB_RESETCONTENT, 0, 0);
+  SetWindowTextA(hwnd_, "");
+}
+
+int TComboBox::ItemIndex() const {
+  return static_cast<int>(SendMessageA(hwnd_, CB_GETCURSEL, 0, 0));
+}
+
+void TComboBox::SetItemIndex(int index) { SendMessageA(hwnd_, CB_SETCURSEL, index, 0); }
+
+std::string TComboBox::Text() const {
+  if (style_ == csDropDown) return TWinControl::Text();
+  int index = ItemIndex();
+  return index < 0 ? std::string() : Item(index);
+}
+
+void TComboBox::Command(WORD code) {
+  if (code == CBN_SELCHANGE) {
+    // The edit part shows a pick only after this notification: show it now, so that
+    // the handlers read the picked text.
+    if (style_ == csDropDown && ItemIndex() >= 0) SetWindowTextA(hwnd_, Item(ItemIndex()).c_str());
+    RaiseEvent([&] { if (OnChange) OnChange(this); });
+    RaiseEvent([&] { if (OnClick) OnClick(this); });
+  } else if (code == CBN_EDITCHANGE && style_ == csDropDown) {
+    RaiseEvent([&] { if (OnChange) OnChange(this); });
+  }
+}
+
+// ---------------------------------------------------------------- TCheckBox
+
+void TCheckBox::Create(HWND parent, Bounds bounds, const std::string& caption) {
+  CreateHandle(parent, "BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+               bounds, caption);
+}
+
+bool TCheckBox::Checked() const {
+  return SendMessageA(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TCheckBox::SetChecked(bool checked) {
+  if (checked == Checked()) return;
+  SendMessageA(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  RaiseEvent([&] { if (OnClick) OnClick(this); });
+}
+
+void TCheckBox::Command(WORD code) {
+  if (code == BN_CLICKED) RaiseEvent([&] { if (OnClick) OnClick(this); });
+}
+
+// ---------------------------------------------------------------- TGroupBox
+
+void TGroupBox::RegisterWindowClass() {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASSA window_class{};
+  window_class.lpfnWndProc = WindowProc;
+  window_class.hInstance = GetModuleHandleA(nullptr);
+  window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = kGroupBoxClass;
+  RegisterClassA(&window_class);
+  registered = true;
+}
+
+void TGroupBox::Create(HWND parent, Bounds bounds, const std::string& caption) {
+  RegisterWindowClass();
+  CreateHandle(parent, kGroupBoxClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+               WS_EX_CONTROLPARENT, bounds, caption);
+}
+
+LRESULT CALLBACK TGroupBox::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  if (ReflectToControl(message, wparam, lparam, &result)) return result;
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      RECT frame;
+      GetClientRect(hwnd, &frame);
+      HGDIOBJ old_font = SelectObject(dc, DefaultFont());
+      TEXTMETRICA metrics;
+      GetTextMetricsA(dc, &metrics);
+      frame.top += metrics.tmHeight / 2;
+      DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+      char caption[128];
+      int length = GetWindowTextA(hwnd, caption, sizeof caption);
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+      TextOutA(dc, 8, 0, caption, length);
+      SelectObject(dc, old_font);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      if (auto* group = dynamic_cast<TGroupBox*>(FromHandle(hwnd))) {
+        RaiseEvent([&] { if (group->OnClick) group->OnClick(group); });
+      }
+      return 0;
+    case WM_GETDLGCODE:
+      return 0;
+  }
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+// ---------------------------------------------------------------- TRadioGroup
+
+class RadioButtonControl : public TWinControl {
+ public:
+  RadioButtonControl(TRadioGroup* group, int index, HWND parent, Bounds bounds,
+                     const std::string& caption, DWORD extra_style)
+      : group_(group), index_(index) {
+    CreateHandle(parent, "BUTTON", WS_CHILD | WS_VISIBLE | BS_RADIOBUTTON | extra_style, 0,
+                 bounds, caption);
+  }
+  void Command(WORD code) override {
+    if (code == BN_CLICKED) group_->SetItemIndex(index_);
+  }
+
+ private:
+  TRadioGroup* group_;
+  int index_;
+};
+
+void TRadioGroup::Create(HWND parent, Bounds bounds, const std::string& caption,
+                         const std::vector<std::string>& items) {
+  TGroupBox::Create(parent, bounds, caption);
+  // One column: the items share the space below the caption.
+  const int top = 15, bottom_margin = 4;
+  int row_height = (bounds.height - top - bottom_margin) / static_cast<int>(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    DWORD extra = i == 0 ? WS_GROUP | WS_TABSTOP : 0;
+    auto* button = new RadioButtonControl(
+        this, static_cast<int>(i), hwnd_,
+        {8, top + static_cast<int>(i) * row_height, bounds.width - 16, row_height}, items[i], extra);
+    button_controls_.push_back(button);
+    buttons_.push_back(button->Handle());
+  }
+}
+
+TRadioGroup::~TRadioGroup() {
+  for (TWinControl* button : button_controls_) delete button;
+}
+
+void TRadioGroup::SetItemIndex(int index) {
+  if (index == item_index_) return;
+  item_index_ = index;
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    SendMessageA(buttons_[i], BM_SETCHECK,
+                 static_cast<int>(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  RaiseEvent([&] { if (OnClick) OnClick(this); });
+}
+
+// ---------------------------------------------------------------- TListView
+
+void TListView::Create(HWND parent, Bounds bounds, const std::vector<Column>& columns) {
+  CreateHandle(parent, WC_LISTVIEWA,
+               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
+                   LVS_SHOWSELALWAYS | LVS_SORTASCENDING | LVS_NOSORTHEADER,
+               WS_EX_CLIENTEDGE, bounds, "");
+  SendMessageA(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  Subclass();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.pszText = const_cast<char*>(columns[i].caption.c_str());
+    column.cx = columns[i].width;
+    column.iSubItem = static_cast<int>(i);
+    SendMessageA(hwnd_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+  }
+}
+
+int TListView::Count() const {
+  return static_cast<int>(SendMessageA(hwnd_, LVM_GETITEMCOUNT, 0, 0));
+}
+
+int TListView::AddRow(const std::string& caption) {
+  LVITEMA item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.iItem = Count();
+  item.pszText = const_cast<char*>(caption.c_str());
+  item.lParam = 0;  // how many sub-items the row has
+  return static_cast<int>(SendMessageA(hwnd_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+void TListView::AddSubItem(int row, const std::string& text) {
+  LVITEMA item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  SendMessageA(hwnd_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  int sub_item = static_cast<int>(item.lParam) + 1;
+  item.lParam = sub_item;
+  SendMessageA(hwnd_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  LVITEMA text_item{};
+  text_item.iSubItem = sub_item;
+  text_item.pszText = const_cast<char*>(text.c_str());
+  SendMessageA(hwnd_, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&text_item));
+}
+
+void TListView::DeleteRow(int row) { SendMessageA(hwnd_, LVM_DELETEITEM, row, 0); }
+
+void TListView::Clear() { SendMessageA(hwnd_, LVM_DELETEALLITEMS, 0, 0); }
+
+int TListView::Selected() const {
+  return static_cast<int>(SendMessageA(hwnd_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+}
+
+std::string TListView::SubItem(int row, int sub_item) const {
+  char buffer[260] = "";
+  LVITEMA item{};
+  item.iSubItem = sub_item;
+  item.pszText = buffer;
+  item.cchTextMax = sizeof buffer;
+  SendMessageA(hwnd_, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+  return buffer;
+}
+
+std::string TListView::Caption(int row) const { return SubItem(row, 0); }
+
+bool TListView::Notify(NMHDR* header, LRESULT*) {
+  switch (header->code) {
+    case NM_CLICK:
+      RaiseEvent([&] { if (OnClick) OnClick(this); });
+      return false;
+    case NM_DBLCLK:
+      RaiseEvent([&] { if (OnDblClick) OnDblClick(this); });
+      return false;
+  }
+  return false;
+}
+
+// The columns keep their widths: the header's dividers cannot be dragged.
+bool TListView::BeforeMessage(UINT message, WPARAM, LPARAM lparam, LRESULT* result) {
+  if (message != WM_NOTIFY) return false;
+  switch (reinterpret_cast<NMHDR*>(lparam)->code) {
+    case HDN_BEGINTRACKA:
+    case HDN_BEGINTRACKW:
+    case HDN_DIVIDERDBLCLICKA:
+    case HDN_DIVIDERDBLCLICKW:
+      *result = TRUE;
+      return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- TStatusBar
+
+void TStatusBar::Create(HWND parent, Bounds bounds, int panel_width) {
+  CreateHandle(parent, STATUSCLASSNAMEA, WS_CHILD | WS_VISIBLE | CCS_BOTTOM, 0, bounds, "");
+  int right_edges[] = {panel_width};
+  SendMessageA(hwnd_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
+}
+
+void TStatusBar::SetPanelText(int panel, const std::string& text) {
+  SendMessageA(hwnd_, SB_SETTEXTA, panel, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::string TStatusBar::PanelText(int panel) const {
+  LRESULT length = LOWORD(SendMessageA(hwnd_, SB_GETTEXTLENGTHA, panel, 0));
+  std::string text(length + 1, '\0');
+  SendMessageA(hwnd_, SB_GETTEXTA, panel, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length);
+  return text;
+}
+
+}  // namespace vcl

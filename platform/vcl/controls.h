@@ -1,0 +1,222 @@
+// A small component library over Win32 windows. Each component owns one window and
+// carries its events as std::function members, raised as the table below says:
+//
+//   edit OnChange         EN_CHANGE: typing, and text set in code
+//   edit OnClick          a left click in the field (WM_LBUTTONUP)
+//   edit OnKeyUp          every key release in the field (WM_KEYUP, WM_SYSKEYUP)
+//   drop-down list        OnChange / OnClick on CBN_SELCHANGE (the operator's pick only)
+//   editable combo        OnChange on CBN_EDITCHANGE and CBN_SELCHANGE; code raises none
+//   radio group OnClick   its item index changes, by a click or in code
+//   check box OnClick     its tick changes, by a click or in code
+//   label OnClick         STN_CLICKED
+//   group box OnClick     a click on the group's own surface
+//
+// Parents (forms and group boxes) reflect WM_COMMAND and WM_NOTIFY to the component
+// that sent them. Every event runs guarded: an error that escapes it is shown by the
+// application's standard error display.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+struct Bounds {
+  int left, top, width, height;
+};
+
+enum ShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = unsigned;
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+using TKeyEvent = std::function<void(TObject* sender, uint16_t& key, TShiftState shift)>;
+
+// Runs an event handler; an error that escapes it goes to the standard error display.
+void RaiseEvent(const std::function<void()>& handler);
+
+class TWinControl : public TObject {
+ public:
+  TWinControl() = default;
+  TWinControl(const TWinControl&) = delete;
+  TWinControl& operator=(const TWinControl&) = delete;
+  ~TWinControl() override;
+
+  HWND Handle() const { return hwnd_; }
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  std::string Text() const;
+  void SetText(const std::string& text);
+  bool Focused() const;
+  void SetFocus();
+  Bounds BoundsRect() const;  // in the parent's client area
+
+  // Called by the parent for the WM_COMMAND / WM_NOTIFY that this control sent.
+  virtual void Command(WORD /*code*/) {}
+  virtual bool Notify(NMHDR* /*header*/, LRESULT* /*result*/) { return false; }
+
+  // The component that owns a window, or null.
+  static TWinControl* FromHandle(HWND hwnd);
+
+ protected:
+  void CreateHandle(HWND parent, const char* window_class, DWORD style, DWORD ex_style,
+                    Bounds bounds, const std::string& text);
+  // Messages of the control's own window once Subclass() has run: BeforeMessage sees
+  // them first and may answer them itself (returning true); AfterMessage sees them once
+  // the window has handled them.
+  virtual bool BeforeMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
+  virtual void AfterMessage(UINT, WPARAM, LPARAM) {}
+  void Subclass();
+
+  HWND hwnd_ = nullptr;
+
+ private:
+  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+};
+
+// Reflects WM_COMMAND and WM_NOTIFY to the component that sent them. Returns true
+// when a component handled the message.
+bool ReflectToControl(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+
+class TLabel : public TWinControl {
+ public:
+  void Create(HWND parent, Bounds bounds, const std::string& caption);
+  std::string Caption() const { return Text(); }
+  void SetCaption(const std::string& caption) { SetText(caption); }
+  TNotifyEvent OnClick;
+  void Command(WORD code) override;
+};
+
+class TButton : public TWinControl {
+ public:
+  void Create(HWND parent, Bounds bounds, const std::string& caption);
+  bool Default = false;    // the Enter key presses it
+  bool Cancel = false;     // the Esc key presses it
+  int ModalResult = 0;     // given to the form when pressed
+  TNotifyEvent OnClick;
+  // Presses the button, as a click does.
+  void Click();
+  void Command(WORD code) override;
+};
+
+class TEdit : public TWinControl {
+ public:
+  struct Options {
+    int max_length = 0;  // 0: no limit
+    bool oem_convert = true;
+    bool upper_case = false;
+  };
+  void Create(HWND parent, Bounds bounds, Options options);
+  void SetHint(const std::string& hint);
+  TNotifyEvent OnChange;
+  TNotifyEvent OnClick;
+  TKeyEvent OnKeyUp;
+  void Command(WORD code) override;
+
+ protected:
+  void AfterMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  HWND tooltip_ = nullptr;
+};
+
+class TComboBox : public TWinControl {
+ public:
+  enum Style { csDropDown, csDropDownList };
+  void Create(HWND parent, Bounds bounds, Style style, const std::vector<std::string>& items);
+  int Count() const;
+  std::string Item(int index) const;
+  void AddItem(const std::string& text);
+  void Clear();              // no items, empty text
+  int ItemIndex() const;
+  void SetItemIndex(int index);  // -1: none; raises no event
+  // The edit text of an editable box, the selected item's text of a list.
+  std::string Text() const;
+  TNotifyEvent OnChange;
+  TNotifyEvent OnClick;
+  void Command(WORD code) override;
+
+ private:
+  Style style_ = csDropDownList;
+};
+
+class TCheckBox : public TWinControl {
+ public:
+  void Create(HWND parent, Bounds bounds, const std::string& caption);
+  bool Checked() const;
+  void SetChecked(bool checked);  // raises OnClick when the tick changes
+  TNotifyEvent OnClick;
+  void Command(WORD code) override;
+};
+
+// A frame with a caption, holding child controls. Its own surface takes clicks.
+class TGroupBox : public TWinControl {
+ public:
+  void Create(HWND parent, Bounds bounds, const std::string& caption);
+  TNotifyEvent OnClick;
+
+ protected:
+  static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+  static void RegisterWindowClass();
+};
+
+// A group box of radio buttons, one column, one item selected or none.
+class TRadioGroup : public TGroupBox {
+ public:
+  void Create(HWND parent, Bounds bounds, const std::string& caption,
+              const std::vector<std::string>& items);
+  int ItemIndex() const { return item_index_; }
+  void SetItemIndex(int index);  // raises OnClick when it changes
+  HWND Button(int index) const { return buttons_.at(index); }
+
+ private:
+  friend class RadioButtonControl;
+  std::vector<HWND> buttons_;
+  std::vector<TWinControl*> button_controls_;
+  int item_index_ = -1;
+
+ public:
+  ~TRadioGroup() override;
+};
+
+class TListView : public TWinControl {
+ public:
+  struct Column {
+    std::string caption;
+    int width;
+  };
+  // Report view, whole-row single selection kept visible, fixed-width columns,
+  // headers that take no clicks, captions not editable, rows sorted by caption text.
+  void Create(HWND parent, Bounds bounds, const std::vector<Column>& columns);
+  int Count() const;
+  int AddRow(const std::string& caption);  // returns the row's position
+  void AddSubItem(int row, const std::string& text);
+  void DeleteRow(int row);
+  void Clear();
+  int Selected() const;  // position of the selected row, or -1
+  std::string Caption(int row) const;
+  std::string SubItem(int row, int sub_item) const;
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  bool Notify(NMHDR* header, LRESULT* result) override;
+
+ protected:
+  bool BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
+};
+
+class TStatusBar : public TWinControl {
+ public:
+  void Create(HWND parent, Bounds bounds, int panel_width);
+  void SetPanelText(int panel, const std::string& text);
+  std::string PanelText(int panel) const;
+};
+
+}  // namespace vcl

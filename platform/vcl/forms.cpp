@@ -1,0 +1,274 @@
+#include "platform/vcl/forms.h"
+
+#include <commctrl.h>
+
+#include <cctype>
+#include <vector>
+
+#include "platform/dialogs_win32.h"
+
+namespace vcl {
+
+namespace {
+
+const char kFormClass[] = "OrvaneForm";
+const char kApplicationClass[] = "OrvaneApplication";
+const DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+const DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+
+TApplication application_instance;
+
+// Disables every enabled window of this thread but `except`; Enable() undoes it.
+class TaskWindows {
+ public:
+  explicit TaskWindows(HWND except) : except_(except) {
+    EnumThreadWindows(GetCurrentThreadId(), Collect, reinterpret_cast<LPARAM>(this));
+    for (HWND window : disabled_) EnableWindow(window, FALSE);
+  }
+  void Enable() {
+    for (HWND window : disabled_) EnableWindow(window, TRUE);
+    disabled_.clear();
+  }
+  ~TaskWindows() { Enable(); }
+
+ private:
+  static BOOL CALLBACK Collect(HWND window, LPARAM self_pointer) {
+    auto* self = reinterpret_cast<TaskWindows*>(self_pointer);
+    if (window != self->except_ && IsWindowVisible(window) && IsWindowEnabled(window)) {
+      self->disabled_.push_back(window);
+    }
+    return TRUE;
+  }
+  HWND except_;
+  std::vector<HWND> disabled_;
+};
+
+void RegisterWindowClass(const char* name, WNDPROC procedure) {
+  WNDCLASSA window_class{};
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = GetModuleHandleA(nullptr);
+  window_class.hIcon = LoadIconA(window_class.hInstance, MAKEINTRESOURCEA(1));
+  if (!window_class.hIcon) window_class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = name;
+  RegisterClassA(&window_class);
+}
+
+}  // namespace
+
+TApplication* Application = &application_instance;
+
+HFONT DefaultFont() {
+  static HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                  DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+  return font;
+}
+
+// ---------------------------------------------------------------- TForm
+
+TForm::TForm(HWND owner, const Design& design) {
+  Application->Initialize();
+  RECT frame = {0, 0, design.client_width, design.client_height};
+  AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+  hwnd_ = CreateWindowExA(kFormExStyle, kFormClass, design.caption.c_str(), kFormStyle,
+                          design.left, design.top, frame.right - frame.left,
+                          frame.bottom - frame.top, owner, nullptr, GetModuleHandleA(nullptr),
+                          this);
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+}
+
+TForm::~TForm() {
+  if (Application->MainForm() == this) Application->ResetMainForm();
+}
+
+void TForm::AfterConstruction() {
+  RaiseEvent([&] { if (OnCreate) OnCreate(this); });
+}
+
+LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    SetPropA(hwnd, "OrvaneControl", static_cast<TWinControl*>(form));
+  }
+  auto* form = dynamic_cast<TForm*>(FromHandle(hwnd));
+  if (form) return form->HandleMessage(message, wparam, lparam);
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  if (ReflectToControl(message, wparam, lparam, &result)) return result;
+  switch (message) {
+    case WM_COMMAND:  // Enter and Esc, as the keyboard navigation sends them
+      if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) PressButton(LOWORD(wparam) == IDOK);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) != WA_INACTIVE) RaiseEvent([&] { if (OnActivate) OnActivate(this); });
+      break;
+    case WM_CLOSE:
+      Close();
+      return 0;
+  }
+  return DefWindowProcA(hwnd_, message, wparam, lparam);
+}
+
+// Presses the default button (Enter) or the cancel button (Esc) when it is enabled.
+void TForm::PressButton(bool default_button) {
+  for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    auto* button = dynamic_cast<TButton*>(FromHandle(child));
+    if (button && (default_button ? button->Default : button->Cancel)) {
+      if (button->Enabled()) button->Click();
+      return;
+    }
+  }
+  if (!default_button && modal_) modal_result_ = mrCancel;
+}
+
+int TForm::Left() const {
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  return r.left;
+}
+
+int TForm::Top() const {
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  return r.top;
+}
+
+void TForm::SetLeft(int left) {
+  SetWindowPos(hwnd_, nullptr, left, Top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetTop(int top) {
+  SetWindowPos(hwnd_, nullptr, Left(), top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::Show() {
+  RaiseEvent([&] { if (OnShow) OnShow(this); });
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
+}
+
+int TForm::ShowModal() {
+  TaskWindows others(hwnd_);
+  modal_ = true;
+  modal_result_ = mrNone;
+  Show();
+  SetForegroundWindow(hwnd_);
+  MSG msg;
+  while (modal_result_ == mrNone) {
+    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      PostQuitMessage(got == 0 ? static_cast<int>(msg.wParam) : 0);
+      modal_result_ = mrCancel;
+      break;
+    }
+    Application->Dispatch(msg);
+  }
+  // Give the activation back to the owner before this window goes.
+  others.Enable();
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
+  modal_ = false;
+  return modal_result_;
+}
+
+void TForm::Close() {
+  if (modal_) {
+    modal_result_ = mrCancel;
+    return;
+  }
+  bool can_close = true;
+  RaiseEvent([&] { if (OnCloseQuery) OnCloseQuery(this, can_close); });
+  if (!can_close) return;
+  TCloseAction action = caHide;
+  RaiseEvent([&] { if (OnClose) OnClose(this, action); });
+  if (action == caNone) return;
+  ShowWindow(hwnd_, SW_HIDE);
+  if (Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::FocusControl(TWinControl& control) { ::SetFocus(control.Handle()); }
+
+// ---------------------------------------------------------------- TApplication
+
+TApplication::TApplication() : dialogs_(nullptr) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+  if (handle_) return;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
+                                                     ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
+  InitCommonControlsEx(&controls);
+  RegisterWindowClass(kFormClass, TForm::WindowProc);
+  RegisterWindowClass(kApplicationClass, DefWindowProcA);
+  handle_ = CreateWindowExA(0, kApplicationClass, title_.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
+                            nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (!dialogs_) SetDialogs(nullptr);
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  if (handle_) SetWindowTextA(handle_, title_.c_str());
+}
+
+void TApplication::SetDialogs(platform::Dialogs* dialogs) {
+  if (!dialogs) {
+    if (!system_dialogs_) system_dialogs_ = std::make_unique<platform::Win32Dialogs>();
+    dialogs = system_dialogs_.get();
+  }
+  dialogs_ = dialogs;
+}
+
+void TApplication::Dispatch(MSG& msg) {
+  HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (root && dynamic_cast<TForm*>(TWinControl::FromHandle(root)) && IsDialogMessageA(root, &msg)) {
+    return;
+  }
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      terminated_ = true;
+      break;
+    }
+    Dispatch(msg);
+  }
+}
+
+void TApplication::Run() {
+  if (!main_form_) return;
+  main_form_->Show();
+  MSG msg;
+  while (!terminated_ && GetMessageA(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  PostQuitMessage(0);
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  std::string text = error.what();
+  if (!text.empty() && std::isalnum(static_cast<unsigned char>(text.back()))) text += '.';
+  MessageBox(text, title_, MB_OK | MB_ICONERROR);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption,
+                             unsigned flags) {
+  Initialize();
+  HWND owner = GetActiveWindow();
+  if (!owner && main_form_) owner = main_form_->Handle();
+  TaskWindows others(owner);
+  return dialogs_->MessageBox(owner, text, caption, flags);
+}
+
+}  // namespace vcl

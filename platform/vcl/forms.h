@@ -1,0 +1,134 @@
+// Forms (top-level windows that hold components) and the application object.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/dialogs.h"
+#include "platform/vcl/controls.h"
+
+namespace vcl {
+
+enum TCloseAction { caNone, caHide, caFree };
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+using TCloseQueryEvent = std::function<void(TObject* sender, bool& can_close)>;
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+
+// The standard dialog font of the program's windows.
+HFONT DefaultFont();
+
+class TForm : public TWinControl {
+ public:
+  struct Design {
+    std::string caption;
+    int client_width, client_height;
+    int left = CW_USEDEFAULT, top = CW_USEDEFAULT;  // screen place of the outer frame
+  };
+  // Creates the window, hidden. `owner` is the owning form's window or null.
+  TForm(HWND owner, const Design& design);
+  ~TForm() override;
+
+  // Runs OnCreate; called once the derived form has built its controls.
+  void AfterConstruction();
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnActivate;
+  TCloseQueryEvent OnCloseQuery;
+  TCloseEvent OnClose;
+
+  std::string Caption() const { return Text(); }
+  void SetCaption(const std::string& caption) { SetText(caption); }
+  int Left() const;
+  int Top() const;
+  void SetLeft(int left);
+  void SetTop(int top);
+
+  void Show();
+  // Shows the form modally: every other window of the program takes no input until
+  // it closes. Returns the modal result.
+  int ShowModal();
+  int ModalResult() const { return modal_result_; }
+  void SetModalResult(int result) { modal_result_ = result; }
+  // As the close box does: the close question, then the close.
+  void Close();
+  void FocusControl(TWinControl& control);
+
+  bool Modal() const { return modal_; }
+
+  static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+
+ private:
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  void PressButton(bool default_button);
+
+  int modal_result_ = mrNone;
+  bool modal_ = false;
+};
+
+class TApplication {
+ public:
+  TApplication();
+  ~TApplication();
+
+  void Initialize();
+  // The name of the application: the caption of the standard error display.
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title);
+
+  // Creates a form as the main form when there is none yet; `form` refers to it
+  // already while its OnCreate runs.
+  template <class T>
+  void CreateForm(T*& form) {
+    form = new T();
+    if (!main_form_) main_form_ = form;
+    form->AfterConstruction();
+  }
+  TForm* MainForm() const { return main_form_; }
+
+  // Dispatches messages until the main form has closed.
+  void Run();
+  // Dispatches the messages waiting now, as the message loops do.
+  void ProcessMessages();
+  // Dispatches one message as the message loops do: keyboard navigation first.
+  void Dispatch(MSG& msg);
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  // The standard error display: the message with a full stop appended after a final
+  // letter or digit, the title as caption, an error icon and an OK button.
+  void ShowException(const std::exception& error);
+  // A message box that keeps every window of the program inert until answered.
+  int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+  // The application's own hidden window.
+  HWND Handle() const { return handle_; }
+
+  platform::Dialogs& Dialogs() { return *dialogs_; }
+  void SetDialogs(platform::Dialogs* dialogs);
+
+  // Forgets the main form (tests create and destroy several).
+  void ResetMainForm() { main_form_ = nullptr; terminated_ = false; }
+
+ private:
+  std::string title_;
+  TForm* main_form_ = nullptr;
+  HWND handle_ = nullptr;
+  bool terminated_ = false;
+  std::unique_ptr<platform::Dialogs> system_dialogs_;
+  platform::Dialogs* dialogs_;
+};
+
+extern TApplication* Application;
+
+// Creates a form and runs its OnCreate.
+template <class T, class... Args>
+std::unique_ptr<T> CreateForm(Args&&... args) {
+  auto form = std::make_unique<T>(std::forward<Args>(args)...);
+  form->AfterConstruction();
+  return form;
+}
+
+}  // namespace vcl

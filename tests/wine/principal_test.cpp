@@ -1,0 +1,336 @@
+// The main window under Wine: its real list view, button and status bar, the ports
+// loaded from the real registry of the test prefix, message boxes through the scripted
+// double (and once through the system's own).
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/dialogs_scripted.h"
+#include "platform/exception.h"
+#include "platform/registry_win32.h"
+#include "store/portrecord.h"
+#include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/ui_driver.h"
+#include "ui/principal.h"
+#include "ui/services.h"
+
+namespace {
+
+const char kTitle[] = "Orvane Configuration Ports Tool";
+
+struct Row {
+  std::string port, type, label;
+  bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << "{" << row.port << ", " << row.type << ", " << row.label << "}";
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RemoveOrvaneKeys();
+    std::memset(PortTable, 0, sizeof(PortRecord) * kPortCount);
+    SelectedPort = SelectedRow = 0;
+    ConfigModified = false;
+    vcl::Application->Initialize();
+    vcl::Application->SetTitle(kTitle);
+    vcl::Application->SetDialogs(&dialogs);
+  }
+
+  void TearDown() override {
+    delete Form1;
+    Form1 = nullptr;
+    vcl::Application->SetDialogs(nullptr);
+    test::RemoveOrvaneKeys();
+  }
+
+  void Open() {
+    vcl::Application->CreateForm(Form1);
+    Form1->Show();
+    test::Pump();
+  }
+
+  std::vector<Row> Rows() {
+    std::vector<Row> rows;
+    for (int i = 0; i < Form1->ListView1.Count(); ++i) {
+      rows.push_back({Form1->ListView1.Caption(i), Form1->ListView1.SubItem(i, 1),
+                      Form1->ListView1.SubItem(i, 2)});
+    }
+    return rows;
+  }
+
+  // A click at the middle of a row, or below the last row.
+  void ClickRow(int row) {
+    RECT r{LVIR_BOUNDS};
+    SendMessageA(Form1->ListView1.Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+    test::Click(Form1->ListView1.Handle(), 20, (r.top + r.bottom) / 2);
+  }
+  void ClickEmptySpace() { test::Click(Form1->ListView1.Handle(), 20, 125); }
+  void PressParams() {
+    SendMessageA(Form1->Botonparams.Handle(), BM_CLICK, 0, 0);
+    test::Pump();
+  }
+
+  void WriteThreePorts() {
+    test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
+    test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "HF"}});
+    test::WritePortKey("Port10", {{"Driver", "TCP"}, {"Label", "Internet"}});
+  }
+
+  platform::ScriptedDialogs dialogs;
+};
+
+TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
+  Open();
+  HWND window = Form1->Handle();
+  EXPECT_EQ(test::WindowText(window), "Orvane Ports Add-in");
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 328);
+  EXPECT_EQ(client.bottom, 296);
+  LONG style = GetWindowLongA(window, GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+
+  struct Expected {
+    HWND control;
+    RECT place;
+    const char* text;
+  } controls[] = {
+      {Form1->Label1.Handle(), {131, 20, 197, 33}, "Installed Ports"},
+      {Form1->ListView1.Handle(), {20, 52, 309, 189}, ""},
+      {Form1->Botonparams.Handle(), {126, 217, 201, 242}, "&Params"},
+      {Form1->StatusBar1.Handle(), {0, 277, 328, 296}, ""},
+  };
+  for (const Expected& e : controls) {
+    RECT r = test::ChildRect(e.control);
+    EXPECT_EQ(r.left, e.place.left) << e.text;
+    EXPECT_EQ(r.top, e.place.top) << e.text;
+    EXPECT_EQ(r.right, e.place.right) << e.text;
+    EXPECT_EQ(r.bottom, e.place.bottom) << e.text;
+    EXPECT_EQ(test::WindowText(e.control), e.text);
+  }
+
+  HWND list = Form1->ListView1.Handle();
+  LONG list_style = GetWindowLongA(list, GWL_STYLE);
+  EXPECT_EQ(list_style & LVS_TYPEMASK, LVS_REPORT);
+  EXPECT_TRUE(list_style & LVS_SINGLESEL);
+  EXPECT_TRUE(list_style & LVS_SHOWSELALWAYS);
+  EXPECT_TRUE(list_style & LVS_SORTASCENDING);
+  EXPECT_TRUE(list_style & LVS_NOSORTHEADER);
+  EXPECT_FALSE(list_style & LVS_EDITLABELS);
+  EXPECT_TRUE(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
+  const std::pair<const char*, int> columns[] = {{"Port", 50}, {"Type", 50}, {"Label", 185}};
+  for (int i = 0; i < 3; ++i) {
+    char caption[32] = "";
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = caption;
+    column.cchTextMax = sizeof caption;
+    ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNA, i, reinterpret_cast<LPARAM>(&column)));
+    EXPECT_STREQ(caption, columns[i].first);
+    EXPECT_EQ(column.cx, columns[i].second);
+  }
+  int parts[4] = {};
+  EXPECT_EQ(SendMessageA(Form1->StatusBar1.Handle(), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(parts)), 1);
+  EXPECT_EQ(parts[0], 50);
+  EXPECT_EQ(Form1->StatusBar1.PanelText(0), "");
+  EXPECT_EQ(GetFocus(), list) << "the list comes first in the focus order";
+}
+
+TEST_F(MainWindowTest, ListsThePortsSortedByCaptionText) {
+  WriteThreePorts();
+  test::WritePortKey("Port5", {{"Driver", "KAM"}});  // no label: an empty cell
+  Open();
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
+                                      {"10", "TCP", "Internet"},
+                                      {"2", "AGW", "HF"},
+                                      {"5", "KAM", ""}}));
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+TEST_F(MainWindowTest, ColumnsKeepTheirWidths) {
+  Open();
+  HWND header = ListView_GetHeader(Form1->ListView1.Handle());
+  RECT divider;
+  Header_GetItemRect(header, 0, &divider);
+  // Drag the first divider 30 pixels to the right.
+  PostMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(divider.right - 1, 5));
+  PostMessageA(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(divider.right + 30, 5));
+  PostMessageA(header, WM_LBUTTONUP, 0, MAKELPARAM(divider.right + 30, 5));
+  test::Pump();
+  EXPECT_EQ(ListView_GetColumnWidth(Form1->ListView1.Handle(), 0), 50);
+}
+
+TEST_F(MainWindowTest, AClickOnARowSelectsItsPort) {
+  WriteThreePorts();
+  Open();
+  ClickRow(1);
+  EXPECT_EQ(Form1->ListView1.Selected(), 1);
+  EXPECT_EQ(SelectedPort, 10);
+  EXPECT_EQ(SelectedRow, 1);
+  ClickRow(2);
+  EXPECT_EQ(SelectedPort, 2);
+  EXPECT_EQ(SelectedRow, 2);
+}
+
+TEST_F(MainWindowTest, ParamsWithoutASelectedRowSaysSelectAPort) {
+  WriteThreePorts();
+  Open();
+  PressParams();  // before any click
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+
+  ClickRow(0);
+  ClickEmptySpace();
+  EXPECT_EQ(Form1->ListView1.Selected(), -1);
+  EXPECT_EQ(SelectedPort, 0);
+  EXPECT_EQ(SelectedRow, 0) << "a click that finds no row keeps the row position";
+  PressParams();
+  test::DoubleClick(Form1->ListView1.Handle(), 20, 125);
+
+  ASSERT_EQ(dialogs.Boxes().size(), 3u);
+  for (const platform::RecordedBox& box : dialogs.Boxes()) {
+    EXPECT_EQ(box.text, "Select a Port");
+    EXPECT_EQ(box.caption, "Orvanecfg");
+    EXPECT_EQ(box.flags, static_cast<unsigned>(MB_OK));
+    EXPECT_EQ(box.owner, Form1->Handle());
+  }
+}
+
+TEST_F(MainWindowTest, ParamsWithAnEmptyListDoesNothing) {
+  Open();
+  PressParams();
+  test::DoubleClick(Form1->ListView1.Handle(), 20, 40);
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+TEST_F(MainWindowTest, TheMainWindowIsInertWhileAMessageBoxIsOpen) {
+  WriteThreePorts();
+  Open();
+  bool enabled_while_shown = true;
+  dialogs.WhileShown = [&](const platform::RecordedBox&) {
+    enabled_while_shown = IsWindowEnabled(Form1->Handle());
+  };
+  PressParams();
+  EXPECT_FALSE(enabled_while_shown);
+  EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
+}
+
+// The close question: whether it is asked, what each answer does to the window and
+// to the modified flag.
+TEST_F(MainWindowTest, TheCloseQuestion) {
+  struct Case {
+    const char* name;
+    bool modified;
+    int answer;
+    bool asked, stays_open, modified_after;
+  } cases[] = {
+      {"nothing applied", false, 0, false, false, false},
+      {"Cancel", true, IDCANCEL, true, true, true},
+      {"No", true, IDNO, true, false, false},
+      {"Yes", true, IDYES, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.Clear();
+    ConfigModified = c.modified;
+    if (c.answer) dialogs.QueueAnswer(c.answer);
+    Open();
+    PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
+    test::Pump();
+    if (c.asked) {
+      ASSERT_EQ(dialogs.Boxes().size(), 1u);
+      EXPECT_EQ(dialogs.Boxes()[0].text, "Save Configuration?");
+      EXPECT_EQ(dialogs.Boxes()[0].caption, "Orvane Ports Configurator");
+      EXPECT_EQ(dialogs.Boxes()[0].flags, static_cast<unsigned>(MB_YESNOCANCEL | MB_ICONQUESTION));
+    } else {
+      EXPECT_TRUE(dialogs.Boxes().empty());
+    }
+    EXPECT_EQ(IsWindowVisible(Form1->Handle()) != FALSE, c.stays_open);
+    EXPECT_EQ(vcl::Application->Terminated(), !c.stays_open);
+    EXPECT_EQ(ConfigModified, c.modified_after);
+    delete Form1;
+    Form1 = nullptr;
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  }
+}
+
+TEST_F(MainWindowTest, CancelAsksAgainAtTheNextClose) {
+  ConfigModified = true;
+  dialogs.QueueAnswer(IDCANCEL);
+  dialogs.QueueAnswer(IDNO);
+  Open();
+  PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
+  test::Pump();
+  EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+  PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
+  test::Pump();
+  EXPECT_EQ(dialogs.Boxes().size(), 2u);
+  EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
+}
+
+// A registry whose enumeration fails with an error after the first port.
+class FailingRegistry : public platform::Win32Registry {
+ public:
+  int32_t EnumKey(platform::RegKey key, uint32_t index, char* name, uint32_t* capacity) override {
+    if (index == 1) throw platform::Exception("The registry failed at the second port");
+    return Win32Registry::EnumKey(key, index, name, capacity);
+  }
+};
+
+TEST_F(MainWindowTest, ALoaderErrorIsShownAndTheWindowStillOpens) {
+  WriteThreePorts();
+  FailingRegistry failing;
+  platform::Registry* real = ui::AppServices().registry;
+  ui::AppServices().registry = &failing;
+  Open();
+  ui::AppServices().registry = real;
+
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "The registry failed at the second port.");
+  EXPECT_EQ(dialogs.Boxes()[0].caption, kTitle);
+  EXPECT_EQ(dialogs.Boxes()[0].flags, static_cast<unsigned>(MB_OK | MB_ICONERROR));
+  EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"}}));
+}
+
+TEST_F(MainWindowTest, TheStandardErrorDisplayEndsLettersAndDigitsWithAFullStop) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Failed to set data for 'Label'", "Failed to set data for 'Label'."},
+      {"Port 7", "Port 7."},
+      {"Already ended.", "Already ended."},
+      {"What?", "What?"},
+  };
+  for (const auto& [message, shown] : cases) {
+    dialogs.Clear();
+    vcl::Application->ShowException(platform::Exception(message));
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, shown);
+  }
+}
+
+// The real path: the system's message box, read as it shows itself, closed with OK.
+TEST_F(MainWindowTest, SelectAPortInTheSystemMessageBox) {
+  WriteThreePorts();
+  Open();
+  vcl::Application->SetDialogs(nullptr);
+  std::string shown_text, shown_caption;
+  test::WhenModal([&] {
+    HWND box = FindWindowA("#32770", "Orvanecfg");
+    ASSERT_NE(box, nullptr);
+    shown_caption = test::WindowText(box);
+    shown_text = test::WindowText(GetDlgItem(box, 0xFFFF));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  });
+  PressParams();
+  EXPECT_EQ(shown_caption, "Orvanecfg");
+  EXPECT_EQ(shown_text, "Select a Port");
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// The BBS's keys in the real registry of the test prefix (HKLM, 32-bit view), for
+// tests that load or save through the program's own code.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace test {
+
+using Values = std::map<std::string, std::string>;
+
+// Removes Software\Orvane with everything below it.
+void RemoveOrvaneKeys();
+// Creates Software\Orvane\Ports\<name> with these string values.
+void WritePortKey(const std::string& name, const Values& values);
+// A string value of a key below HKLM, or nothing when it is missing.
+std::optional<std::string> ReadString(const std::string& path, const std::string& name);
+// Every value of a key below HKLM, as texts.
+Values ReadAllStrings(const std::string& path);
+void WriteString(const std::string& path, const std::string& name, const std::string& value);
+
+}  // namespace test

@@ -1,0 +1,104 @@
+// Direct access to the real registry for the Windows tests: creates, writes, reads and
+// deletes keys below HKEY_LOCAL_MACHINE through advapi32, in the 32-bit view unless told
+// otherwise, beside the Win32Registry under test.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/registry_win32.h"
+#include "shared/registry_contract.h"
+
+namespace wine_registry {
+
+inline bool KeyExists(const std::string& path, REGSAM view = KEY_WOW64_32KEY) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | view, &key) !=
+      ERROR_SUCCESS)
+    return false;
+  RegCloseKey(key);
+  return true;
+}
+
+class Win32RegistryFixture : public contract::RegistryFixture {
+ public:
+  platform::Registry& registry() override { return registry_; }
+
+  void MakeKey(const std::string& path) override {
+    HKEY key = nullptr;
+    LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr);
+    EXPECT_EQ(result, ERROR_SUCCESS) << "creating " << path;
+    if (result == ERROR_SUCCESS) RegCloseKey(key);
+  }
+
+  void SetRaw(const std::string& path, const std::string& name, uint32_t type,
+              const std::string& bytes) override {
+    MakeKey(path);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
+                            &key),
+              ERROR_SUCCESS);
+    // A byte past the count that is not zero: RegSetValueExA counts a terminator that
+    // directly follows a string as part of it.
+    std::string padded = bytes + 'X';
+    EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, type,
+                             reinterpret_cast<const BYTE*>(padded.data()),
+                             static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+
+  void SetText(const std::string& path, const std::string& name, const std::string& text) {
+    SetRaw(path, name, REG_SZ, text + '\0');
+  }
+
+  std::optional<contract::RawValue> Read(const std::string& path,
+                                         const std::string& name) override {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY,
+                      &key) != ERROR_SUCCESS)
+      return std::nullopt;
+    DWORD type = 0, size = 0;
+    std::optional<contract::RawValue> value;
+    if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+      std::string bytes(size, '\0');
+      if (RegQueryValueExA(key, name.c_str(), nullptr, &type,
+                           reinterpret_cast<BYTE*>(bytes.data()), &size) == ERROR_SUCCESS) {
+        bytes.resize(size);
+        value = contract::RawValue{type, bytes};
+      }
+    }
+    RegCloseKey(key);
+    return value;
+  }
+
+  // The text of a string value without its terminator.
+  std::optional<std::string> ReadText(const std::string& path, const std::string& name) {
+    auto value = Read(path, name);
+    if (!value) return std::nullopt;
+    if (!value->bytes.empty() && value->bytes.back() == '\0') value->bytes.pop_back();
+    return value->bytes;
+  }
+
+  bool KeyExists(const std::string& path) override { return wine_registry::KeyExists(path); }
+
+  void DeleteTree(const std::string& path) override {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                      &key) != ERROR_SUCCESS)
+      return;
+    RegDeleteTreeA(key, nullptr);
+    RegCloseKey(key);
+    EXPECT_EQ(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), KEY_WOW64_32KEY, 0),
+              ERROR_SUCCESS)
+        << "deleting " << path;
+  }
+
+ private:
+  platform::Win32Registry registry_;
+};
+
+}  // namespace wine_registry

@@ -1,0 +1,99 @@
+#include "ui/principal.h"
+
+#include "platform/exception.h"
+#include "platform/strtoint.h"
+#include "store/cargaregistro.h"
+#include "store/portlist.h"
+#include "store/portrecord.h"
+#include "ui/services.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The port table lives from start-up to the end of the program.
+[[maybe_unused]] const bool port_table_allocated = (PortTable = AllocatePortTable()) != nullptr;
+
+const char kTitle[] = "Orvane Configuration Ports Tool";
+const char kCaption[] = "Orvanecfg";
+
+// The port list as the store sees it, over the main window's list view.
+class ListViewPortList : public PortList {
+ public:
+  explicit ListViewPortList(vcl::TListView& list) : list_(list) {}
+  void Clear() override { list_.Clear(); }
+  int AddRow(const std::string& caption) override { return list_.AddRow(caption); }
+  void AddSubItem(int row, const std::string& text) override { list_.AddSubItem(row, text); }
+  void DeleteRow(int row) override { list_.DeleteRow(row); }
+  int Count() const override { return list_.Count(); }
+
+ private:
+  vcl::TListView& list_;
+};
+
+}  // namespace
+
+TForm1::TForm1() : TForm(nullptr, {"Orvane Ports Add-in", 328, 296}) {
+  HWND parent = Handle();
+  ListView1.Create(parent, {20, 52, 289, 137}, {{"Port", 50}, {"Type", 50}, {"Label", 185}});
+  StatusBar1.Create(parent, {0, 277, 328, 19}, 50);
+  Botonparams.Create(parent, {126, 217, 75, 25}, "&Params");
+  Label1.Create(parent, {131, 20, 66, 13}, "Installed Ports");
+
+  OnCreate = [this](vcl::TObject* sender) { FormCreate(sender); };
+  OnClose = [this](vcl::TObject* sender, vcl::TCloseAction& action) { FormClose(sender, action); };
+  OnCloseQuery = [this](vcl::TObject* sender, bool& can_close) { FormCloseQuery(sender, can_close); };
+  ListView1.OnClick = [this](vcl::TObject* sender) { ListView1Click(sender); };
+  ListView1.OnDblClick = [this](vcl::TObject* sender) { BotonparamsClick(sender); };
+  Botonparams.OnClick = [this](vcl::TObject* sender) { BotonparamsClick(sender); };
+  ListView1.SetFocus();
+}
+
+void TForm1::FormCreate(vcl::TObject*) {
+  ListViewPortList ports(ListView1);
+  LoadPorts(*ui::AppServices().registry, ports);
+}
+
+void TForm1::ListView1Click(vcl::TObject*) {
+  int row = ListView1.Selected();
+  if (row < 0) {
+    SelectedPort = 0;
+    return;
+  }
+  SelectedPort = platform::StrToInt(ListView1.Caption(row));
+  SelectedRow = row;
+}
+
+void TForm1::BotonparamsClick(vcl::TObject*) {
+  if (SelectedPort != 0) {
+    // The port editor opens here.
+  } else if (ListView1.Count() > 0) {
+    vcl::Application->MessageBox("Select a Port", kCaption, MB_OK);
+  }
+}
+
+void TForm1::FormCloseQuery(vcl::TObject*, bool& CanClose) {
+  if (!ConfigModified) return;
+  int answer = vcl::Application->MessageBox("Save Configuration?", "Orvane Ports Configurator",
+                                            MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDNO) {
+    ConfigModified = false;
+  } else if (answer != IDYES) {
+    CanClose = false;  // Cancel, Esc or the box's close button
+  }
+}
+
+void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) {}
+
+int RunPortsTool() {
+  try {
+    NotifyMessage = ui::AppServices().messages->Register("ORVANECFG_NOTIFY");
+    vcl::Application->Initialize();
+    vcl::Application->SetTitle(kTitle);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->Run();
+  } catch (const platform::Exception& error) {
+    vcl::Application->ShowException(error);
+  }
+  return 0;
+}

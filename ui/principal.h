@@ -1,0 +1,27 @@
+// The main window: the list of installed ports, the Params button and the question
+// on closing.
+#pragma once
+
+#include "platform/vcl/forms.h"
+
+class TForm1 : public vcl::TForm {
+ public:
+  TForm1();
+
+  vcl::TListView ListView1;
+  vcl::TStatusBar StatusBar1;
+  vcl::TButton Botonparams;
+  vcl::TLabel Label1;
+
+  void BotonparamsClick(vcl::TObject* Sender);
+  void ListView1Click(vcl::TObject* Sender);
+  void FormCreate(vcl::TObject* Sender);
+  void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
+  void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
+};
+
+extern TForm1* Form1;
+
+// The program: registers the notification message, creates the main window and runs
+// until it closes.
+int RunPortsTool();

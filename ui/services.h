@@ -1,0 +1,17 @@
+// The operating-system services that the forms use. The program uses the real ones;
+// tests may put others in their place before they create a form.
+#pragma once
+
+#include "platform/messages.h"
+#include "platform/registry.h"
+
+namespace ui {
+
+struct Services {
+  platform::Registry* registry;
+  platform::WindowMessages* messages;
+};
+
+Services& AppServices();
+
+}  // namespace ui
