@@ -16,6 +16,7 @@ enum RegResult : int32_t {
   kErrorWriteFault = 29,
   kErrorMoreData = 234,
   kErrorNoMoreItems = 259,
+  kErrorKeyDeleted = 1018,  // the open key has been deleted meanwhile
 };
 
 // Access rights, numbered as Win32 numbers them.
@@ -61,6 +62,30 @@ class Registry {
     uint32_t size = 0;
     return QueryValue(key, name, nullptr, &size) == kErrorSuccess;
   }
+};
+
+// Holds one open key and closes it when it goes out of scope.
+class ScopedKey {
+ public:
+  explicit ScopedKey(Registry& registry) : registry_(registry) {}
+  ~ScopedKey() { Close(); }
+  ScopedKey(const ScopedKey&) = delete;
+  ScopedKey& operator=(const ScopedKey&) = delete;
+
+  // Registry::OpenKey into this holder, closing what it held before.
+  int32_t Open(RegKey parent, const char* path, uint32_t access) {
+    Close();
+    return registry_.OpenKey(parent, path, access, &key_);
+  }
+  void Close() {
+    if (key_ != 0) registry_.CloseKey(key_);
+    key_ = 0;
+  }
+  RegKey get() const { return key_; }
+
+ private:
+  Registry& registry_;
+  RegKey key_ = 0;
 };
 
 }  // namespace platform

@@ -34,6 +34,10 @@ struct PortRecord {
 
 inline constexpr int kPortCount = 100;  // entry N holds port N; 0 is never a port
 
+// Each port is a key under HKEY_LOCAL_MACHINE\Software\Orvane\Ports named "Port" and the
+// number in decimal without leading zeros (Port7), holding string values.
+inline constexpr char kPortsKeyPath[] = "Software\\Orvane\\Ports";
+
 // Allocated once at start-up with every byte zero; never freed.
 extern PortRecord* PortTable;
 PortRecord* AllocatePortTable();

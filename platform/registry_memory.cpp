@@ -1,0 +1,236 @@
+#include "platform/registry_memory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace platform {
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Registry order: byte by byte with letters lowered, a shorter name before its
+// extensions.
+struct NameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+      unsigned char x = Lower(a[i]), y = Lower(b[i]);
+      if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+  }
+};
+
+std::vector<std::string_view> SplitPath(std::string_view path) {
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    size_t end = std::min(path.find('\\'), path.size());
+    if (end > 0) parts.push_back(path.substr(0, end));
+    path.remove_prefix(std::min(end + 1, path.size()));
+  }
+  return parts;
+}
+
+constexpr uint32_t kRegMultiSz = 7;
+bool IsStringType(uint32_t type) {
+  return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
+}
+
+}  // namespace
+
+struct MemoryRegistry::Node {
+  std::map<std::string, std::shared_ptr<Node>, NameLess> children;
+  std::map<std::string, StoredValue, NameLess> values;
+  uint32_t denied_rights = 0;
+  bool fail_every_set = false;
+  std::set<std::string, NameLess> failing_values;
+  bool deleted = false;
+
+  void MarkDeleted() {
+    deleted = true;
+    for (auto& [name, child] : children) child->MarkDeleted();
+  }
+};
+
+MemoryRegistry::NodePtr MemoryRegistry::Descend(NodePtr node, std::string_view path) {
+  for (std::string_view part : SplitPath(path)) {
+    auto it = node->children.find(part);
+    if (it == node->children.end()) return nullptr;
+    node = it->second;
+  }
+  return node;
+}
+
+MemoryRegistry::MemoryRegistry() : root_(std::make_shared<Node>()) {}
+MemoryRegistry::~MemoryRegistry() = default;
+
+// --- Registry -------------------------------------------------------------------
+
+int32_t MemoryRegistry::Lookup(RegKey key, uint32_t needed, Node** node) const {
+  if (key == kHkeyLocalMachine) {
+    *node = root_.get();
+    return kErrorSuccess;
+  }
+  auto it = handles_.find(key);
+  if (it == handles_.end()) return kErrorInvalidHandle;
+  if (it->second.node->deleted) return kErrorKeyDeleted;
+  if ((it->second.access & needed) != needed) return kErrorAccessDenied;
+  *node = it->second.node.get();
+  return kErrorSuccess;
+}
+
+int32_t MemoryRegistry::OpenKey(RegKey parent, const char* path, uint32_t access,
+                                RegKey* key) {
+  NodePtr start;
+  if (parent == kHkeyLocalMachine) {
+    start = root_;
+  } else if (auto it = handles_.find(parent); it != handles_.end()) {
+    start = it->second.node;
+  } else {
+    return kErrorInvalidHandle;
+  }
+  if (start->deleted) return kErrorKeyDeleted;
+  NodePtr target = Descend(start, path == nullptr ? "" : path);
+  if (target == nullptr) return kErrorFileNotFound;
+  if (target->denied_rights & access) return kErrorAccessDenied;
+  const RegKey handle = next_handle_;
+  next_handle_ += 4;
+  handles_[handle] = Handle{target, access};
+  *key = handle;
+  return kErrorSuccess;
+}
+
+int32_t MemoryRegistry::EnumKey(RegKey key, uint32_t index, char* name, uint32_t* capacity) {
+  Node* node = nullptr;
+  if (int32_t result = Lookup(key, kKeyEnumerateSubKeys, &node)) return result;
+  if (index >= node->children.size()) return kErrorNoMoreItems;
+  const std::string& found = std::next(node->children.begin(), index)->first;
+  if (found.size() + 1 > *capacity) return kErrorMoreData;
+  std::memcpy(name, found.c_str(), found.size() + 1);
+  *capacity = static_cast<uint32_t>(found.size());
+  return kErrorSuccess;
+}
+
+int32_t MemoryRegistry::QueryValue(RegKey key, const char* name, void* data, uint32_t* size) {
+  Node* node = nullptr;
+  if (int32_t result = Lookup(key, kKeyQueryValue, &node)) return result;
+  auto it = node->values.find(std::string_view(name == nullptr ? "" : name));
+  if (it == node->values.end()) return kErrorFileNotFound;
+  const StoredValue& value = it->second;
+  const auto stored = static_cast<uint32_t>(value.bytes.size());
+  if (data != nullptr) {
+    if (stored > *size) {
+      *size = stored;
+      return kErrorMoreData;
+    }
+    auto* bytes = static_cast<char*>(data);
+    std::memcpy(bytes, value.bytes.data(), stored);
+    // Like Win32: a string stored without terminator gets one when there is room.
+    if (IsStringType(value.type) && stored > 0 && stored < *size && bytes[stored - 1] != '\0')
+      bytes[stored] = '\0';
+  }
+  *size = stored;
+  return kErrorSuccess;
+}
+
+int32_t MemoryRegistry::SetString(RegKey key, const char* name, const char* text) {
+  Node* node = nullptr;
+  if (int32_t result = Lookup(key, kKeySetValue, &node)) return result;
+  const std::string_view value_name(name == nullptr ? "" : name);
+  if (node->fail_every_set || node->failing_values.contains(value_name)) return kErrorWriteFault;
+  std::string bytes(text);
+  bytes.push_back('\0');
+  auto it = node->values.find(value_name);
+  if (it == node->values.end()) it = node->values.emplace(value_name, StoredValue{}).first;
+  it->second = StoredValue{kRegSz, std::move(bytes)};
+  return kErrorSuccess;
+}
+
+int32_t MemoryRegistry::CloseKey(RegKey key) {
+  if (key == kHkeyLocalMachine) return kErrorSuccess;
+  return handles_.erase(key) == 1 ? kErrorSuccess : kErrorInvalidHandle;
+}
+
+// --- Set-up and inspection ---------------------------------------------------------
+
+MemoryRegistry::Node* MemoryRegistry::Find(std::string_view path) const {
+  return Descend(root_, path).get();
+}
+
+MemoryRegistry::Node& MemoryRegistry::FindOrCreate(std::string_view path) {
+  Node* node = root_.get();
+  for (std::string_view part : SplitPath(path)) {
+    auto it = node->children.find(part);
+    if (it == node->children.end())
+      it = node->children.emplace(std::string(part), std::make_shared<Node>()).first;
+    node = it->second.get();
+  }
+  return *node;
+}
+
+void MemoryRegistry::CreateKey(std::string_view path) { FindOrCreate(path); }
+
+void MemoryRegistry::SetText(std::string_view path, std::string_view name,
+                             std::string_view text) {
+  std::string bytes(text);
+  bytes.push_back('\0');
+  SetRaw(path, name, kRegSz, bytes);
+}
+
+void MemoryRegistry::SetRaw(std::string_view path, std::string_view name, uint32_t type,
+                            std::string_view bytes) {
+  auto& values = FindOrCreate(path).values;
+  auto it = values.find(name);
+  if (it == values.end()) it = values.emplace(std::string(name), StoredValue{}).first;
+  it->second = StoredValue{type, std::string(bytes)};
+}
+
+void MemoryRegistry::DeleteTree(std::string_view path) {
+  auto parts = SplitPath(path);
+  if (parts.empty()) throw std::invalid_argument("the root cannot be deleted");
+  const std::string_view name = parts.back();
+  Node* parent = Find(path.substr(0, name.data() - path.data()));
+  if (parent == nullptr) return;
+  auto it = parent->children.find(name);
+  if (it == parent->children.end()) return;
+  it->second->MarkDeleted();
+  parent->children.erase(it);
+}
+
+bool MemoryRegistry::KeyExists(std::string_view path) const { return Find(path) != nullptr; }
+
+std::optional<StoredValue> MemoryRegistry::ReadValue(std::string_view path,
+                                                     std::string_view name) const {
+  Node* node = Find(path);
+  if (node == nullptr) return std::nullopt;
+  auto it = node->values.find(name);
+  if (it == node->values.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> MemoryRegistry::ReadText(std::string_view path,
+                                                    std::string_view name) const {
+  auto value = ReadValue(path, name);
+  if (!value) return std::nullopt;
+  std::string text = value->bytes;
+  if (!text.empty() && text.back() == '\0') text.pop_back();
+  return text;
+}
+
+void MemoryRegistry::DenyAccess(std::string_view path, uint32_t rights) {
+  FindOrCreate(path).denied_rights |= rights;
+}
+
+void MemoryRegistry::FailSetValue(std::string_view path, std::string_view name) {
+  FindOrCreate(path).failing_values.emplace(name);
+}
+
+void MemoryRegistry::FailSetValues(std::string_view path) {
+  FindOrCreate(path).fail_every_set = true;
+}
+
+int MemoryRegistry::OpenHandleCount() const { return static_cast<int>(handles_.size()); }
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+// A registry held in memory, with the semantics of the Win32 registry as Wine shows
+// them: names compared without letter case, subkeys enumerated in alphabetical order
+// (letters compared as lower case), access rights checked on every handle. Tests set
+// it up through paths below HKEY_LOCAL_MACHINE, and can make it deny access or fail
+// writes, which the real registry cannot be made to do on demand.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/registry.h"
+
+namespace platform {
+
+// Registry value types, numbered as Win32 numbers them.
+enum RegType : uint32_t { kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4 };
+
+struct StoredValue {
+  uint32_t type = kRegSz;
+  std::string bytes;  // exactly as stored: a REG_SZ text includes its terminator
+};
+
+class MemoryRegistry : public Registry {
+ public:
+  MemoryRegistry();
+  ~MemoryRegistry() override;
+
+  int32_t OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) override;
+  int32_t EnumKey(RegKey key, uint32_t index, char* name, uint32_t* capacity) override;
+  int32_t QueryValue(RegKey key, const char* name, void* data, uint32_t* size) override;
+  int32_t SetString(RegKey key, const char* name, const char* text) override;
+  int32_t CloseKey(RegKey key) override;
+
+  // Set-up and inspection. Paths are below HKEY_LOCAL_MACHINE, parts separated by
+  // backslashes; missing keys on the way are created.
+  void CreateKey(std::string_view path);
+  void SetText(std::string_view path, std::string_view name, std::string_view text);  // REG_SZ
+  void SetRaw(std::string_view path, std::string_view name, uint32_t type,
+              std::string_view bytes);
+  void DeleteTree(std::string_view path);  // open handles to it then see it deleted
+  bool KeyExists(std::string_view path) const;
+  std::optional<StoredValue> ReadValue(std::string_view path, std::string_view name) const;
+  // The text of a REG_SZ value without its terminator; nothing for a missing value.
+  std::optional<std::string> ReadText(std::string_view path, std::string_view name) const;
+
+  // Faults. Opening the key with any of `rights` gives kErrorAccessDenied.
+  void DenyAccess(std::string_view path, uint32_t rights);
+  // Setting this value (or, without a name, any value) under the key gives
+  // kErrorWriteFault and changes nothing.
+  void FailSetValue(std::string_view path, std::string_view name);
+  void FailSetValues(std::string_view path);
+
+  // Handles opened and not yet closed.
+  int OpenHandleCount() const;
+
+ private:
+  struct Node;
+  using NodePtr = std::shared_ptr<Node>;
+  struct Handle {
+    NodePtr node;  // shared, so that a key deleted while open can still be closed
+    uint32_t access;
+  };
+
+  static NodePtr Descend(NodePtr node, std::string_view path);
+  Node* Find(std::string_view path) const;
+  Node& FindOrCreate(std::string_view path);
+  int32_t Lookup(RegKey key, uint32_t needed, Node** node) const;
+
+  std::shared_ptr<Node> root_;
+  std::map<RegKey, Handle> handles_;
+  RegKey next_handle_ = 0x1000;
+};
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+// The real registry through advapi32. Every key is opened in the 32-bit view
+// (KEY_WOW64_32KEY), where the 32-bit BBS programs keep their keys.
+#pragma once
+
+#include "platform/registry.h"
+
+namespace platform {
+
+class Win32Registry : public Registry {
+ public:
+  int32_t OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) override;
+  int32_t EnumKey(RegKey key, uint32_t index, char* name, uint32_t* capacity) override;
+  int32_t QueryValue(RegKey key, const char* name, void* data, uint32_t* size) override;
+  int32_t SetString(RegKey key, const char* name, const char* text) override;
+  int32_t CloseKey(RegKey key) override;
+};
+
+}  // namespace platform

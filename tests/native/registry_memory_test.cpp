@@ -1,0 +1,104 @@
+#include "platform/registry_memory.h"
+
+#include <gtest/gtest.h>
+
+#include "shared/registry_contract.h"
+
+namespace {
+
+using namespace platform;
+
+class MemoryFixture : public contract::RegistryFixture {
+ public:
+  Registry& registry() override { return memory_; }
+  void MakeKey(const std::string& path) override { memory_.CreateKey(path); }
+  void SetRaw(const std::string& path, const std::string& name, uint32_t type,
+              const std::string& bytes) override {
+    memory_.SetRaw(path, name, type, bytes);
+  }
+  std::optional<contract::RawValue> Read(const std::string& path,
+                                         const std::string& name) override {
+    auto value = memory_.ReadValue(path, name);
+    if (!value) return std::nullopt;
+    return contract::RawValue{value->type, value->bytes};
+  }
+  bool KeyExists(const std::string& path) override { return memory_.KeyExists(path); }
+  void DeleteTree(const std::string& path) override { memory_.DeleteTree(path); }
+
+ private:
+  MemoryRegistry memory_;
+};
+
+}  // namespace
+
+namespace contract {
+INSTANTIATE_TYPED_TEST_SUITE_P(Memory, RegistryContract, MemoryFixture);
+}  // namespace contract
+
+namespace {
+
+// What only the memory registry offers: faults on demand and a count of open keys.
+class MemoryRegistryFaults : public ::testing::Test {
+ protected:
+  RegKey Open(const char* path, uint32_t access, int32_t expected = kErrorSuccess) {
+    RegKey key = 0;
+    EXPECT_EQ(registry_.OpenKey(kHkeyLocalMachine, path, access, &key), expected) << path;
+    return key;
+  }
+  MemoryRegistry registry_;
+};
+
+TEST_F(MemoryRegistryFaults, DeniedRightsRefuseOnlyOpensThatAskForThem) {
+  registry_.CreateKey("Software\\Orvane\\Ports\\Port1");
+  registry_.DenyAccess("Software\\Orvane\\Ports\\Port1", kKeySetValue);
+  Open("Software\\Orvane\\Ports\\Port1", kKeyAllAccess, kErrorAccessDenied);
+  Open("Software\\Orvane\\Ports\\Port1", kKeySetValue, kErrorAccessDenied);
+  RegKey reading = Open("Software\\Orvane\\Ports\\Port1", kKeyQueryValue);
+  EXPECT_NE(reading, 0u);
+  RegKey parent = Open("Software\\Orvane\\Ports", kKeyAllAccess);
+  EXPECT_NE(parent, 0u) << "the parent keeps its rights";
+  EXPECT_EQ(registry_.OpenHandleCount(), 2);
+}
+
+TEST_F(MemoryRegistryFaults, FailingValueRefusesOnlyThatNameAndChangesNothing) {
+  registry_.SetText("K", "Paclen", "80");
+  registry_.FailSetValue("K", "paclen");
+  RegKey key = Open("K", kKeyAllAccess);
+  EXPECT_EQ(registry_.SetString(key, "Paclen", "250"), kErrorWriteFault);
+  EXPECT_EQ(registry_.SetString(key, "Com", "1"), kErrorSuccess);
+  EXPECT_EQ(registry_.ReadText("K", "Paclen"), "80");
+  EXPECT_EQ(registry_.ReadText("K", "Com"), "1");
+}
+
+TEST_F(MemoryRegistryFaults, FailingKeyRefusesEveryValue) {
+  registry_.CreateKey("K");
+  registry_.FailSetValues("K");
+  RegKey key = Open("K", kKeyAllAccess);
+  EXPECT_EQ(registry_.SetString(key, "Com", "1"), kErrorWriteFault);
+  EXPECT_FALSE(registry_.ReadValue("K", "Com").has_value());
+}
+
+TEST_F(MemoryRegistryFaults, CountsOpenHandlesUntilClosedOnce) {
+  registry_.CreateKey("A\\B");
+  RegKey a = Open("A", kKeyQueryValue);
+  RegKey b = Open("a\\b", kKeyQueryValue);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(registry_.OpenHandleCount(), 2);
+  EXPECT_EQ(registry_.CloseKey(a), kErrorSuccess);
+  EXPECT_EQ(registry_.CloseKey(a), kErrorInvalidHandle);
+  EXPECT_EQ(registry_.OpenHandleCount(), 1);
+  registry_.DeleteTree("A");
+  EXPECT_EQ(registry_.CloseKey(b), kErrorSuccess);
+  EXPECT_EQ(registry_.OpenHandleCount(), 0);
+  EXPECT_EQ(registry_.CloseKey(kHkeyLocalMachine), kErrorSuccess);
+}
+
+TEST_F(MemoryRegistryFaults, ReadTextDropsTheTerminatorOnly) {
+  registry_.SetText("K", "Label", "Port A");
+  EXPECT_EQ(registry_.ReadText("K", "label"), "Port A");
+  EXPECT_EQ(registry_.ReadValue("K", "Label")->bytes, std::string("Port A\0", 7));
+  EXPECT_FALSE(registry_.ReadText("K", "Other").has_value());
+  EXPECT_FALSE(registry_.ReadText("Missing", "Label").has_value());
+}
+
+}  // namespace
