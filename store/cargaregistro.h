@@ -1,0 +1,30 @@
+// Cargaregistro: fills the port table and the port list from the registry, once at
+// start-up.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/registry.h"
+#include "store/portlist.h"
+#include "store/portrecord.h"
+
+// Loads every port key (Port1 to Port99) found under the ports key into its PortTable
+// entry, sets its InUse, and lists it: caption the port number, then its driver and its
+// label. Other subkeys, and keys that cannot be opened, are skipped without a word. A
+// missing ports key leaves the list and the table as they are. An error that escapes
+// leaves the ports loaded until then in place; every key is closed either way.
+void LoadPorts(platform::Registry& registry, PortList& list);
+
+// The port number of a port key's name: "Port" (any letter case) followed by 1 to 99
+// in decimal without leading zeros; nothing for any other name.
+std::optional<int> PortNumberOfKeyName(std::string_view name);
+
+// Sets FwdMinute and FwdPeriod from a "FwdPeriode" text: the minute before the first
+// "/", the period the first word after it. Each ends up a decimal text of 1 to 3
+// digits, or empty when its part is missing, not decimal, or too long for the field.
+void SplitFwdPeriode(std::string_view text, PortRecord& record);
+
+// Sets the option flags and PortUse from a "Mode" text: a letter counts wherever it
+// stands, case included; the use letter is the first of U, G, B that occurs.
+void SplitMode(std::string_view text, PortRecord& record);
