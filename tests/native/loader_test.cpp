@@ -1,0 +1,284 @@
+#include "store/cargaregistro.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/registry_memory.h"
+#include "shared/recording_port_list.h"
+#include "store/portrecord.h"
+
+namespace {
+
+using platform::MemoryRegistry;
+
+const std::string kPorts = "Software\\Orvane\\Ports";
+
+using Values = std::map<std::string, std::string>;
+
+PortRecord* ZeroedTable() {
+  static PortRecord* table = AllocatePortTable();
+  std::memset(table, 0, sizeof(PortRecord) * kPortCount);
+  return table;
+}
+
+bool IsZero(const PortRecord& record) {
+  static const PortRecord zero{};
+  return std::memcmp(&record, &zero, sizeof zero) == 0;
+}
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PortTable = ZeroedTable(); }
+  void TearDown() override { EXPECT_EQ(registry_.OpenHandleCount(), 0) << "a key left open"; }
+
+  void AddPort(const std::string& key_name, const Values& values = {}) {
+    registry_.CreateKey(kPorts + "\\" + key_name);
+    for (const auto& [name, text] : values) registry_.SetText(kPorts + "\\" + key_name, name, text);
+  }
+  void Load() { LoadPorts(registry_, list_); }
+
+  MemoryRegistry registry_;
+  RecordingPortList list_;
+};
+
+TEST(PortTable, IsAllocatedWithEveryByteZero) {
+  static PortRecord* const table = AllocatePortTable();
+  for (int port = 0; port < kPortCount; ++port) EXPECT_TRUE(IsZero(table[port])) << port;
+}
+
+TEST_F(LoaderTest, WithoutPortsKeyLeavesListAndTableAsTheyAre) {
+  registry_.CreateKey("Software\\Orvane");
+  list_.rows = {{"earlier"}};
+  Load();
+  EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"earlier"}}));
+  for (int port = 0; port < kPortCount; ++port) EXPECT_TRUE(IsZero(PortTable[port])) << port;
+}
+
+TEST_F(LoaderTest, LoadsEveryValueIntoItsFieldAndListsThePort) {
+  AddPort("Port7", {{"Driver", "BPQ"}, {"Com", "3"}, {"HexAddress", "3F8"},
+                    {"NumChannels", "4"}, {"Canal", "2"}, {"BaudRate", "9600"},
+                    {"Paclen", "128"}, {"MaxFrame", "4"}, {"NumFwdChannels", "1"},
+                    {"MaxBlock", "2000"}, {"FwdPeriode", "05/45"}, {"Mode", "LWU"},
+                    {"Label", "VHF 1200"}, {"Disabled", "false"}, {"Other", "kept aside"}});
+  list_.rows = {{"earlier"}};
+  Load();
+
+  EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"7", "BPQ", "VHF 1200"}}));
+  const PortRecord& port = PortTable[7];
+  EXPECT_EQ(port.InUse, 1);
+  EXPECT_EQ(port.Changed, 0);
+  const std::map<std::string_view, std::string_view> fields = {
+      {"Driver", port.Driver},     {"Com", port.Com},
+      {"HexAddress", port.HexAddress}, {"NumChannels", port.NumChannels},
+      {"Canal", port.Canal},       {"BaudRate", port.BaudRate},
+      {"Paclen", port.Paclen},     {"MaxFrame", port.MaxFrame},
+      {"NumFwdChannels", port.NumFwdChannels}, {"MaxBlock", port.MaxBlock},
+      {"FwdMinute", port.FwdMinute}, {"FwdPeriod", port.FwdPeriod},
+      {"UiLists", port.UiListsFlag}, {"Yapp", port.YappFlag},
+      {"Gateway", port.GatewayFlag}, {"ReadOnly", port.ReadOnlyFlag},
+      {"PortUse", port.PortUse},   {"Label", port.Label},
+      {"Disabled", port.Disabled}, {"ModeText", port.ModeText}};
+  EXPECT_EQ(fields, (std::map<std::string_view, std::string_view>{
+                        {"Driver", "BPQ"},     {"Com", "3"},          {"HexAddress", "3F8"},
+                        {"NumChannels", "4"},  {"Canal", "2"},        {"BaudRate", "9600"},
+                        {"Paclen", "128"},     {"MaxFrame", "4"},     {"NumFwdChannels", "1"},
+                        {"MaxBlock", "2000"},  {"FwdMinute", "05"},   {"FwdPeriod", "45"},
+                        {"UiLists", "L"},      {"Yapp", ""},          {"Gateway", "W"},
+                        {"ReadOnly", ""},      {"PortUse", "U"},      {"Label", "VHF 1200"},
+                        {"Disabled", "false"}, {"ModeText", ""}}));
+  for (int other = 0; other < kPortCount; ++other) {
+    if (other == 7) continue;
+    EXPECT_TRUE(IsZero(PortTable[other])) << other;
+  }
+}
+
+TEST_F(LoaderTest, MissingValuesLeaveEmptyFieldsAndCells) {
+  AddPort("Port3", {{"Com", "1"}});
+  Load();
+  EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"3", "", ""}}));
+  PortRecord expected{};
+  expected.InUse = 1;
+  std::strcpy(expected.Com, "1");
+  EXPECT_EQ(std::memcmp(&PortTable[3], &expected, sizeof expected), 0);
+}
+
+// Each plain value with the field that receives it and that field's capacity.
+struct PlainValue {
+  const char* name;
+  char* (*field)(PortRecord&);
+  size_t capacity;
+};
+#define PLAIN(value, member) \
+  PlainValue{value, [](PortRecord& r) -> char* { return r.member; }, sizeof(PortRecord::member)}
+const PlainValue kPlainValues[] = {
+    PLAIN("Driver", Driver),         PLAIN("Com", Com),           PLAIN("HexAddress", HexAddress),
+    PLAIN("NumChannels", NumChannels), PLAIN("Canal", Canal),     PLAIN("BaudRate", BaudRate),
+    PLAIN("Paclen", Paclen),         PLAIN("MaxFrame", MaxFrame),
+    PLAIN("NumFwdChannels", NumFwdChannels), PLAIN("MaxBlock", MaxBlock),
+    PLAIN("Label", Label),           PLAIN("Disabled", Disabled)};
+#undef PLAIN
+
+TEST_F(LoaderTest, ValueFitsItsFieldWithTheTerminatorOrLeavesItEmpty) {
+  Values longest, too_long;
+  for (const PlainValue& value : kPlainValues) {
+    longest[value.name] = std::string(value.capacity - 1, '7');
+    too_long[value.name] = std::string(value.capacity, '7');
+  }
+  AddPort("Port1", longest);
+  AddPort("Port2", too_long);
+  Load();
+  for (const PlainValue& value : kPlainValues) {
+    EXPECT_EQ(value.field(PortTable[1]), std::string(value.capacity - 1, '7')) << value.name;
+    EXPECT_STREQ(value.field(PortTable[2]), "") << value.name;
+  }
+  EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"1", "7777", std::string(50, '7')},
+                                              {"2", "", ""}}));
+}
+
+TEST_F(LoaderTest, ValueWithoutTerminatorCountsOnlyWhenOneFitsAfterIt) {
+  AddPort("Port1");
+  registry_.SetRaw(kPorts + "\\Port1", "Paclen", platform::kRegSz, "250");
+  registry_.SetRaw(kPorts + "\\Port1", "Com", platform::kRegBinary, "12345");
+  registry_.SetRaw(kPorts + "\\Port1", "Canal", platform::kRegBinary, "12");
+  Load();
+  EXPECT_STREQ(PortTable[1].Paclen, "250");
+  EXPECT_STREQ(PortTable[1].Com, "") << "five bytes and no terminator do not fit five";
+  EXPECT_STREQ(PortTable[1].Canal, "12");
+}
+
+struct ModeCase {
+  std::string text;
+  const char* letters;  // the flags L, Y, W, R as found, then the use letter
+};
+
+TEST_F(LoaderTest, ModeLettersCountAnywhereWithTheirCase) {
+  const ModeCase cases[] = {
+      {"LYWRU", "LYWRU"}, {"UWRLY", "LYWRU"}, {"LRG", "LRG"},     {"GRL", "LRG"},
+      {"lywrugb", ""},    {"BU", "U"},        {"GB", "G"},        {"B", "B"},
+      {"Y", "Y"},         {"", ""},           {"xLx", "L"},       {"BGU", "U"},
+      {std::string(148, '-') + "R", "R"},
+      {std::string(149, '-') + "R", ""},  // 151 bytes with the terminator: not read
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    AddPort("Port" + std::to_string(i + 1), {{"Mode", cases[i].text}});
+  Load();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const PortRecord& port = PortTable[i + 1];
+    const std::string found = std::string(port.UiListsFlag) + port.YappFlag + port.GatewayFlag +
+                              port.ReadOnlyFlag + port.PortUse;
+    EXPECT_EQ(found, cases[i].letters) << "Mode \"" << cases[i].text << "\"";
+  }
+}
+
+struct FwdCase {
+  std::string text;
+  const char* minute;
+  const char* period;
+};
+
+TEST_F(LoaderTest, FwdPeriodeSplitsIntoMinuteAndPeriod) {
+  const FwdCase cases[] = {
+      {"00/30", "00", "30"},
+      {"05/ 45 minutes and more", "05", "45"},
+      {"05/\t45\r\nnext", "05", "45"},
+      {" 5 /15", "5", "15"},
+      {"15", "15", ""},          // no "/": all of it is the minute
+      {"/20", "", "20"},
+      {"10/   ", "10", ""},
+      {"10/", "10", ""},
+      {"1234/30", "", "30"},     // too long for a field of 4
+      {"10/1234", "10", ""},
+      {"999/999", "999", "999"},
+      {"ab/cd", "", ""},
+      {"10/45min", "10", ""},
+      {"-5/+5", "", ""},
+      {"10/30/15", "10", ""},
+      {"", "", ""},
+      {"05/" + std::string(145, ' ') + "1", "05", "1"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    AddPort("Port" + std::to_string(i + 1), {{"FwdPeriode", cases[i].text}});
+  Load();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_STREQ(PortTable[i + 1].FwdMinute, cases[i].minute) << '"' << cases[i].text << '"';
+    EXPECT_STREQ(PortTable[i + 1].FwdPeriod, cases[i].period) << '"' << cases[i].text << '"';
+  }
+}
+
+TEST_F(LoaderTest, CompositeValueTooLongForTheWorkTextChangesNothing) {
+  AddPort("Port1", {{"FwdPeriode", "05/45" + std::string(145, ' ')},
+                    {"Mode", "LRG" + std::string(147, ' ')}});
+  AddPort("Port2", {{"FwdPeriode", "05/45" + std::string(144, ' ')},
+                    {"Mode", "LRG" + std::string(146, ' ')}});
+  Load();
+  EXPECT_TRUE(std::string_view(PortTable[1].FwdMinute).empty());
+  EXPECT_TRUE(std::string_view(PortTable[1].UiListsFlag).empty());
+  EXPECT_STREQ(PortTable[2].FwdPeriod, "45");
+  EXPECT_STREQ(PortTable[2].PortUse, "G");
+}
+
+TEST(PortKeyName, IsPortAndANumberFrom1To99WithoutLeadingZeros) {
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"Port1", 1},          {"Port99", 99},         {"port12", 12},        {"PORT7", 7},
+      {"pOrT50", 50},        {"Port0", std::nullopt}, {"Port07", std::nullopt},
+      {"Port100", std::nullopt}, {"Port", std::nullopt}, {"PortX", std::nullopt},
+      {"Port5a", std::nullopt},  {"Port-5", std::nullopt}, {"Port+5", std::nullopt},
+      {"Port 5", std::nullopt},  {"Pore5", std::nullopt},  {"Xort5", std::nullopt},
+      {"Port$5", std::nullopt},  {"", std::nullopt},       {"Port9 ", std::nullopt}};
+  for (const auto& [name, number] : cases) EXPECT_EQ(PortNumberOfKeyName(name), number) << name;
+}
+
+TEST_F(LoaderTest, SkipsEveryOtherSubkeyAndGoesOn) {
+  for (const char* name : {"Port", "Port 5", "Port-5", "Port0", "Port07", "Port100", "PortX",
+                           "Port123456789", "port12", "Port5", "Port99", "Port9", "Settings"})
+    AddPort(name, {{"Driver", "TCP"}, {"Label", name}});
+  Load();
+  EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"12", "TCP", "port12"},
+                                              {"5", "TCP", "Port5"},
+                                              {"9", "TCP", "Port9"},
+                                              {"99", "TCP", "Port99"}}));
+  for (int port : {0, 7, 10, 1})
+    EXPECT_TRUE(IsZero(PortTable[port])) << port;
+}
+
+TEST_F(LoaderTest, SubkeyThatCannotBeOpenedForReadingIsSkipped) {
+  AddPort("Port4", {{"Driver", "AGW"}});
+  AddPort("Port5", {{"Driver", "DED"}});
+  AddPort("Port6", {{"Driver", "KAM"}});
+  registry_.DenyAccess(kPorts + "\\Port5", platform::kKeyQueryValue);
+  registry_.DenyAccess(kPorts + "\\Port6", platform::kKeySetValue);
+  registry_.DenyAccess(kPorts, platform::kKeySetValue | platform::kKeyCreateSubKey);
+  Load();
+  EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"4", "AGW", ""}, {"6", "KAM", ""}}));
+  EXPECT_TRUE(IsZero(PortTable[5]));
+}
+
+// A list that fails when a given row is added.
+class FailingPortList : public RecordingPortList {
+ public:
+  explicit FailingPortList(int failing_row) : failing_row_(failing_row) {}
+  int AddRow(const std::string& caption) override {
+    if (Count() == failing_row_) throw std::runtime_error("the list is full");
+    return RecordingPortList::AddRow(caption);
+  }
+
+ private:
+  int failing_row_;
+};
+
+TEST_F(LoaderTest, ErrorThatEscapesKeepsThePortsLoadedAndClosesEveryKey) {
+  AddPort("Port1", {{"Driver", "BPQ"}});
+  AddPort("Port2", {{"Driver", "AGW"}});
+  AddPort("Port3", {{"Driver", "TCP"}});
+  FailingPortList list(2);
+  EXPECT_THROW(LoadPorts(registry_, list), std::runtime_error);
+  EXPECT_EQ(list.rows, (std::vector<ListRow>{{"1", "BPQ", ""}, {"2", "AGW", ""}}));
+  EXPECT_STREQ(PortTable[2].Driver, "AGW");
+  EXPECT_TRUE(std::string_view(PortTable[3].Driver).empty());
+}
+
+}  // namespace
