@@ -4,8 +4,14 @@ namespace platform {
 
 std::vector<std::string> MemoryFileSearch::Find(const std::string& pattern) {
   patterns_asked.push_back(pattern);
-  auto found = entries.find(pattern);
-  return found == entries.end() ? std::vector<std::string>{} : found->second;
+  const FilePattern parts = SplitFilePattern(pattern);
+  std::vector<std::string> names;
+  auto folder = folders.find(std::string(parts.folder));
+  if (folder == folders.end()) return names;
+  for (const std::string& name : folder->second) {
+    if (MatchesFileMask(parts.mask, name)) names.push_back(name);
+  }
+  return names;
 }
 
 }  // namespace platform

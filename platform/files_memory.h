@@ -1,5 +1,5 @@
-// A file search with answers given in advance, for tests: each pattern maps to the
-// entry names that the search delivers for it; every pattern asked is recorded.
+// A file search over folders held in memory, for tests: each folder lists its entry
+// names in the order the search delivers them, and every pattern asked is recorded.
 #pragma once
 
 #include <map>
@@ -12,8 +12,9 @@ namespace platform {
 
 class MemoryFileSearch : public FileSearch {
  public:
-  // Patterns compare exactly; a pattern without entries finds nothing.
-  std::map<std::string, std::vector<std::string>> entries;
+  // Keyed by the folder as it stands in a pattern, separator included
+  // ("C:\BBS\Drivers\"), compared exactly.
+  std::map<std::string, std::vector<std::string>> folders;
   std::vector<std::string> patterns_asked;
 
   std::vector<std::string> Find(const std::string& pattern) override;

@@ -1,0 +1,157 @@
+// Driver discovery: which registry key names the driver folder, what is searched, and
+// the file-mask matching that the search services share.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/files_memory.h"
+#include "platform/registry_memory.h"
+#include "ui/puertos_rules.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr const char* kDirectories = "Software\\Orvane\\Directories";
+constexpr const char* kFolders = "Software\\Orvane\\Folders";
+
+TEST(MatchesFileMask, QuestionMarksAlsoStandForNothingBeforeTheDot) {
+  struct Case {
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"BPQ.DLL", true},  {"bpq.dll", true},   {"Agw.Dll", true},  {"ab.dll", true},
+      {"x.dll", true},    {".dll", true},      {"a_b.dll", true},  {"abcd.dll", false},
+      {"bpq.dl", false},  {"bpq.dllx", false}, {"bpq.txt", false}, {"bpqdll", false},
+      {"a.b.dll", false}, {"..", false},       {".", false},       {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::MatchesFileMask("???.dll", c.name), c.matches) << c.name;
+  }
+  EXPECT_TRUE(platform::MatchesFileMask("*", "anything.at.all"));
+  EXPECT_TRUE(platform::MatchesFileMask("*.dll", "long name.DLL"));
+  EXPECT_FALSE(platform::MatchesFileMask("*.dll", "long name.dl"));
+  EXPECT_TRUE(platform::MatchesFileMask("a?c", "abc"));
+  EXPECT_FALSE(platform::MatchesFileMask("a?c", "a.c"));
+}
+
+TEST(SplitFilePattern, CutsAfterTheLastSeparator) {
+  struct Case {
+    const char *pattern, *folder, *mask;
+  };
+  const Case cases[] = {
+      {"C:\\BBS\\Drivers\\???.dll", "C:\\BBS\\Drivers\\", "???.dll"},
+      {"/tmp/drivers/???.dll", "/tmp/drivers/", "???.dll"},
+      {"C:???.dll", "C:", "???.dll"},
+      {"???.dll", "", "???.dll"},
+      {"C:\\", "C:\\", ""},
+  };
+  for (const Case& c : cases) {
+    const platform::FilePattern parts = platform::SplitFilePattern(c.pattern);
+    EXPECT_EQ(parts.folder, c.folder) << c.pattern;
+    EXPECT_EQ(parts.mask, c.mask) << c.pattern;
+  }
+}
+
+class DriverDiscoveryTest : public ::testing::Test {
+ protected:
+  Names Discover() {
+    Names types = puertos::DiscoverDriverTypes(registry_, files_);
+    EXPECT_EQ(registry_.OpenHandleCount(), 0) << "a key was left open";
+    return types;
+  }
+  bool NothingSearched() const { return files_.patterns_asked.empty(); }
+
+  platform::MemoryRegistry registry_;
+  platform::MemoryFileSearch files_;
+};
+
+TEST_F(DriverDiscoveryTest, ListsTheDirectoriesFolderInSearchOrder) {
+  registry_.SetText(kDirectories, "Drivers", "C:\\BBS\\Drivers");
+  registry_.SetText(kFolders, "Drivers", "C:\\Other");
+  files_.folders["C:\\BBS\\Drivers\\"] = {"tln.dll", "a_b.dll", "BPQ.DLL", "readme.txt",
+                                          "x_y.dll", "abcd.dll", "ab.dll", "bpq.dll"};
+  EXPECT_EQ(Discover(), (Names{"TLN", "_B", "BPQ", "_Y", "AB", "BPQ"}));
+  EXPECT_EQ(files_.patterns_asked, (Names{"C:\\BBS\\Drivers\\???.dll"}));
+}
+
+TEST_F(DriverDiscoveryTest, TrailingBackslashIsNotDoubled) {
+  registry_.SetText(kDirectories, "Drivers", "C:\\BBS\\Drivers\\");
+  files_.folders["C:\\BBS\\Drivers\\"] = {"a_b.dll"};
+  EXPECT_EQ(Discover(), (Names{"A_B"}));
+  EXPECT_EQ(files_.patterns_asked, (Names{"C:\\BBS\\Drivers\\???.dll"}));
+}
+
+TEST_F(DriverDiscoveryTest, FoldersIsReadOnlyWhenDirectoriesCannotBeOpenedForQueryAndSet) {
+  registry_.SetText(kFolders, "Drivers", "D:\\drv");
+  files_.folders["D:\\drv\\"] = {"agw.dll"};
+  EXPECT_EQ(Discover(), (Names{"AGW"})) << "Directories missing";
+
+  registry_.SetText(kDirectories, "Drivers", "C:\\BBS\\Drivers");
+  registry_.DenyAccess(kDirectories, platform::kKeySetValue);
+  EXPECT_EQ(Discover(), (Names{"AGW"})) << "Directories read-only";
+}
+
+TEST_F(DriverDiscoveryTest, NothingIsSearchedWithoutAReadableFolder) {
+  EXPECT_TRUE(Discover().empty()) << "no key";
+  EXPECT_TRUE(NothingSearched());
+
+  registry_.SetText(kFolders, "Drivers", "D:\\drv");
+  registry_.DenyAccess(kFolders, platform::kKeySetValue);
+  EXPECT_TRUE(Discover().empty()) << "no key opens for query and set";
+  EXPECT_TRUE(NothingSearched());
+}
+
+TEST_F(DriverDiscoveryTest, DirectoriesWithoutUsableDriversValueDoesNotFallBackToFolders) {
+  registry_.SetText(kFolders, "Drivers", "D:\\drv");
+  files_.folders["D:\\drv\\"] = {"agw.dll"};
+  struct Case {
+    const char* what;
+    std::string bytes;  // as stored; "" means no value at all
+  };
+  const Case cases[] = {
+      {"no value", ""},
+      {"empty text", std::string(1, '\0')},
+      {"too long to read", std::string(300, 'd') + '\0'},
+      {"too long for the pattern", std::string(252, 'd') + '\0'},
+      {"fills the buffer without terminator", std::string(260, 'd')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    registry_.DeleteTree(kDirectories);
+    registry_.CreateKey(kDirectories);
+    if (!c.bytes.empty()) registry_.SetRaw(kDirectories, "Drivers", platform::kRegSz, c.bytes);
+    EXPECT_TRUE(Discover().empty());
+    EXPECT_TRUE(NothingSearched());
+  }
+}
+
+TEST_F(DriverDiscoveryTest, LongestFolderThatFitsIsSearched) {
+  const std::string folder(251, 'd');  // with "\???.dll" and terminator: 260 bytes
+  registry_.SetText(kDirectories, "Drivers", folder);
+  files_.folders[folder + "\\"] = {"kam.dll"};
+  EXPECT_EQ(Discover(), (Names{"KAM"}));
+}
+
+TEST_F(DriverDiscoveryTest, ValueWithoutTerminatorEndsWithItsBytes) {
+  registry_.SetRaw(kDirectories, "Drivers", platform::kRegSz, "C:\\drv");
+  files_.folders["C:\\drv\\"] = {"ded.dll"};
+  EXPECT_EQ(Discover(), (Names{"DED"}));
+}
+
+TEST_F(DriverDiscoveryTest, FolderIsUsedAsStored) {
+  registry_.SetText(kDirectories, "Drivers", "%BBS%\\drivers");
+  Discover();
+  EXPECT_EQ(files_.patterns_asked, (Names{"%BBS%\\drivers\\???.dll"}));
+}
+
+TEST_F(DriverDiscoveryTest, FolderWithoutMatchesListsNothing) {
+  registry_.SetText(kDirectories, "Drivers", "C:\\drv");
+  files_.folders["C:\\drv\\"] = {"readme.txt", "driver.dll"};
+  EXPECT_TRUE(Discover().empty());
+}
+
+}  // namespace
