@@ -132,7 +132,7 @@ DriverLayout LayoutFor(std::string_view driver_type);
 // value leaves its control as it is; Disport is never changed.
 struct DriverDefaults {
   std::optional<std::string_view> address;  // Direccionserie
-  int com_index;                            // Comports
+  int com_index = 0;                        // Comports
   std::optional<int> speed_index;           // Velocidadserie
   std::optional<std::string_view> multi;    // Multi
   std::string_view num_channels = "7";      // Numcanales
