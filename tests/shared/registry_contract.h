@@ -9,34 +9,13 @@
 
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/registry.h"
+#include "shared/registry_fixture.h"
 
 namespace contract {
-
-struct RawValue {
-  uint32_t type;
-  std::string bytes;
-};
-
-inline constexpr uint32_t kTypeSz = 1;
-inline constexpr uint32_t kTypeDword = 4;
-
-// Direct access to the store behind a Registry. Paths are below HKEY_LOCAL_MACHINE.
-class RegistryFixture {
- public:
-  virtual ~RegistryFixture() = default;
-  virtual platform::Registry& registry() = 0;
-  virtual void MakeKey(const std::string& path) = 0;  // with the keys on the way
-  virtual void SetRaw(const std::string& path, const std::string& name, uint32_t type,
-                      const std::string& bytes) = 0;
-  virtual std::optional<RawValue> Read(const std::string& path, const std::string& name) = 0;
-  virtual bool KeyExists(const std::string& path) = 0;
-  virtual void DeleteTree(const std::string& path) = 0;  // nothing when it is missing
-};
 
 template <class Fixture>
 class RegistryContract : public ::testing::Test {

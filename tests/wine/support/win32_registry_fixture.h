@@ -5,11 +5,13 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 
 #include "platform/registry_win32.h"
-#include "shared/registry_contract.h"
+#include "shared/registry_fixture.h"
 
 namespace wine_registry {
 

@@ -1,0 +1,34 @@
+// Direct access to the store behind a Registry, for tests that prepare keys and read
+// back what was written: the memory registry's own set-up natively, advapi32 under Wine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/registry.h"
+
+namespace contract {
+
+struct RawValue {
+  uint32_t type;
+  std::string bytes;
+};
+
+inline constexpr uint32_t kTypeSz = 1;
+inline constexpr uint32_t kTypeDword = 4;
+
+// Paths are below HKEY_LOCAL_MACHINE.
+class RegistryFixture {
+ public:
+  virtual ~RegistryFixture() = default;
+  virtual platform::Registry& registry() = 0;
+  virtual void MakeKey(const std::string& path) = 0;  // with the keys on the way
+  virtual void SetRaw(const std::string& path, const std::string& name, uint32_t type,
+                      const std::string& bytes) = 0;
+  virtual std::optional<RawValue> Read(const std::string& path, const std::string& name) = 0;
+  virtual bool KeyExists(const std::string& path) = 0;
+  virtual void DeleteTree(const std::string& path) = 0;  // nothing when it is missing
+};
+
+}  // namespace contract
