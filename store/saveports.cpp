@@ -6,6 +6,7 @@
 #include "store/portrecord.h"
 
 using platform::kErrorSuccess;
+using platform::RegKey;
 using platform::Registry;
 using platform::ScopedKey;
 
@@ -19,7 +20,7 @@ struct SavedValue {
   std::string (*from_record)(PortRecord& record);
 };
 
-std::string Or(const char* field, const char* fixed) { return *field ? field : fixed; }
+std::string TextOr(const char* field, const char* fixed) { return *field ? field : fixed; }
 
 std::string ComposeMode(PortRecord& r) {
   const std::string mode =
@@ -42,41 +43,52 @@ const SavedValue kSavedValues[] = {
     {"MaxBlock", "10", [](PortRecord& r) -> std::string { return r.MaxBlock; }},
     {"Disabled", "false", [](PortRecord& r) -> std::string { return r.Disabled; }},
     {"FwdPeriode", "00/30",
-     [](PortRecord& r) { return Or(r.FwdMinute, "00") + "/" + Or(r.FwdPeriod, "30"); }},
+     [](PortRecord& r) { return TextOr(r.FwdMinute, "00") + "/" + TextOr(r.FwdPeriod, "30"); }},
     {"Mode", "G", [](PortRecord& r) { return ComposeMode(r); }},
     {"Label", "Default", [](PortRecord& r) -> std::string { return r.Label; }},
 };
 
 PortSaveFailure KeyFailure(int port, int32_t result) {
-  SaveFailureReason reason = result == platform::kErrorFileNotFound ? SaveFailureReason::kKeyMissing
-                             : result == platform::kErrorAccessDenied
-                                 ? SaveFailureReason::kAccessDenied
-                                 : SaveFailureReason::kKeyNotOpened;
+  SaveFailureReason reason = SaveFailureReason::kKeyNotOpened;
+  if (result == platform::kErrorFileNotFound) reason = SaveFailureReason::kKeyMissing;
+  if (result == platform::kErrorAccessDenied) reason = SaveFailureReason::kAccessDenied;
   return PortSaveFailure{port, reason, result, {}};
 }
 
-// Writes one port's values as its record says; its key is closed on return.
-std::optional<PortSaveFailure> SavePort(Registry& registry, int port, PortRecord& record) {
+// Opens a port's key for writing, without creating it or the ports key.
+int32_t OpenPortKey(Registry& registry, int port, ScopedKey& key) {
   ScopedKey ports(registry);
+  int32_t result =
+      ports.Open(platform::kHkeyLocalMachine, kPortsKeyPath, platform::kKeyAllAccess);
+  if (result != kErrorSuccess) return result;
+  const std::string name = "Port" + std::to_string(port);
+  return key.Open(ports.get(), name.c_str(), platform::kKeyAllAccess);
+}
+
+// The text to write for a value, or nothing when the value stays as it is: an applied
+// port gets its record's texts, any other port only the values it lacks.
+std::optional<std::string> TextToWrite(const SavedValue& value, PortRecord& record,
+                                       Registry& registry, RegKey key) {
+  if (!record.Changed) {
+    if (registry.ValueExists(key, value.name)) return std::nullopt;
+    return value.when_empty;
+  }
+  std::string text = value.from_record(record);
+  return text.empty() ? value.when_empty : text;
+}
+
+// Writes one port's values; its key is closed on return.
+std::optional<PortSaveFailure> SavePort(Registry& registry, int port, PortRecord& record) {
   ScopedKey key(registry);
-  int32_t result = ports.Open(platform::kHkeyLocalMachine, kPortsKeyPath, platform::kKeyAllAccess);
-  if (result == kErrorSuccess)
-    result = key.Open(ports.get(), ("Port" + std::to_string(port)).c_str(), platform::kKeyAllAccess);
-  if (result != kErrorSuccess) return KeyFailure(port, result);
+  if (int32_t result = OpenPortKey(registry, port, key); result != kErrorSuccess)
+    return KeyFailure(port, result);
 
   PortSaveFailure failure{port, SaveFailureReason::kValueNotSet, kErrorSuccess, {}};
   for (const SavedValue& value : kSavedValues) {
-    std::string text;
-    if (record.Changed) {
-      text = value.from_record(record);
-      if (text.empty()) text = value.when_empty;
-    } else if (!registry.ValueExists(key.get(), value.name)) {
-      text = value.when_empty;
-    } else {
-      continue;  // a port that was not applied keeps what it has
-    }
-    result = registry.SetString(key.get(), value.name, text.c_str());
-    if (result != kErrorSuccess) {
+    auto text = TextToWrite(value, record, registry, key.get());
+    if (!text) continue;
+    if (int32_t result = registry.SetString(key.get(), value.name, text->c_str());
+        result != kErrorSuccess) {
       failure.result = result;
       failure.values.push_back(value.name);
     }
@@ -92,13 +104,18 @@ std::string Reason(const PortSaveFailure& failure) {
     case SaveFailureReason::kAccessDenied:
       return "access to the registry key was denied";
     case SaveFailureReason::kKeyNotOpened:
-      return "the registry key could not be opened (error " + std::to_string(failure.result) + ")";
+      return "the registry key could not be opened (error " + std::to_string(failure.result) +
+             ")";
     case SaveFailureReason::kValueNotSet:
       break;
   }
   std::string names;
-  for (const std::string& name : failure.values) names += (names.empty() ? "\"" : ", \"") + name + "\"";
-  return (failure.values.size() == 1 ? "the value " : "the values ") + names + " could not be set";
+  for (const std::string& name : failure.values) {
+    if (!names.empty()) names += ", ";
+    names += "\"" + name + "\"";
+  }
+  return (failure.values.size() == 1 ? "the value " : "the values ") + names +
+         " could not be set";
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ std::string BesideThisProgram(const std::string& name) {
   return text.substr(0, text.find_last_of("\\/") + 1) + name;
 }
 
-std::string Quoted(const std::string& text) { return std::string(1, '"').append(text).append(1, '"'); }
+std::string Quoted(const std::string& text) {
+  return std::string(1, '"').append(text).append(1, '"');
+}
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
@@ -54,7 +56,8 @@ class Listener {
   Listener() {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    record_ = std::string(temp) + "orvane_notify_" + std::to_string(GetCurrentProcessId()) + ".txt";
+    record_ = std::string(temp) + "orvane_notify_" + std::to_string(GetCurrentProcessId()) +
+              ".txt";
     DeleteFileA(record_.c_str());
     DeleteFileA((record_ + ".ready").c_str());
     std::string command = Quoted(BesideThisProgram("notify_listener.exe")) + " " + Quoted(record_);
@@ -129,8 +132,13 @@ class SaveOnWin32 : public ::testing::Test {
   }
   void TearDown() override { fixture_.DeleteTree(kPortsKeyPath); }
 
-  std::string Key(int port) { return std::string(kPortsKeyPath) + "\\Port" + std::to_string(port); }
-  std::string Line(int port) { return std::to_string(NotifyMessage) + " 0 " + std::to_string(port + 1); }
+  std::string Key(int port) {
+    return std::string(kPortsKeyPath) + "\\Port" + std::to_string(port);
+  }
+  // The listener's line for the announcement of a port.
+  std::string Line(int port) {
+    return std::to_string(NotifyMessage) + " 0 " + std::to_string(port + 1);
+  }
   std::optional<std::string> Stored(int port, const char* name) {
     return fixture_.ReadText(Key(port), name);
   }
