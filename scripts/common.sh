@@ -60,6 +60,16 @@ ensure_prefix() {
   wineserver -w
 }
 
+# Windows that no window manager looks after: on a bare virtual display, Wine would
+# otherwise wait for one at every window that is hidden.
+make_windows_unmanaged() {
+  local stamp=$WINEPREFIX/unmanaged.stamp
+  [ -f "$stamp" ] && return 0
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wineserver -w
+  touch "$stamp"
+}
+
 # Starts a virtual X display and exports DISPLAY. XVFB_PID names the server.
 start_virtual_display() {
   local n

@@ -5,6 +5,8 @@
 #include "store/cargaregistro.h"
 #include "store/portlist.h"
 #include "store/portrecord.h"
+#include "store/saveports.h"
+#include "ui/puertos.h"
 #include "ui/services.h"
 
 TForm1* Form1 = nullptr;
@@ -66,7 +68,11 @@ void TForm1::ListView1Click(vcl::TObject*) {
 
 void TForm1::BotonparamsClick(vcl::TObject*) {
   if (SelectedPort != 0) {
-    // The port editor opens here.
+    auto editor = vcl::CreateForm<TForm11>(this);
+    editor->SetTop(Top() + 20);
+    editor->SetLeft(Left() - 35);
+    editor->SetCaption("Port " + std::to_string(SelectedPort));
+    editor->ShowModal();
   } else if (ListView1.Count() > 0) {
     vcl::Application->MessageBox("Select a Port", kCaption, MB_OK);
   }
@@ -83,7 +89,15 @@ void TForm1::FormCloseQuery(vcl::TObject*, bool& CanClose) {
   }
 }
 
-void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) {}
+// Saves the configuration. When an applied port cannot be written whole, the window
+// stays open with every flag as it was, so that nothing edited is lost unannounced.
+void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction& Action) {
+  ui::Services& services = ui::AppServices();
+  std::vector<PortSaveFailure> failures = SavePorts(*services.registry, *services.messages);
+  if (failures.empty()) return;
+  Action = vcl::caNone;
+  throw platform::Exception(DescribeSaveFailures(failures));
+}
 
 int RunPortsTool() {
   try {

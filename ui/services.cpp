@@ -1,5 +1,6 @@
 #include "ui/services.h"
 
+#include "platform/files_win32.h"
 #include "platform/messages_win32.h"
 #include "platform/registry_win32.h"
 
@@ -8,7 +9,8 @@ namespace ui {
 Services& AppServices() {
   static platform::Win32Registry registry;
   static platform::Win32WindowMessages messages;
-  static Services services{&registry, &messages};
+  static platform::Win32FileSearch files;
+  static Services services{&registry, &messages, &files};
   return services;
 }
 

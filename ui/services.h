@@ -2,6 +2,7 @@
 // tests may put others in their place before they create a form.
 #pragma once
 
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 
@@ -10,6 +11,7 @@ namespace ui {
 struct Services {
   platform::Registry* registry;
   platform::WindowMessages* messages;
+  platform::FileSearch* files;
 };
 
 Services& AppServices();

@@ -278,6 +278,10 @@ void TGroupBox::Create(HWND parent, Bounds bounds, const std::string& caption) {
                WS_EX_CONTROLPARENT, bounds, caption);
 }
 
+void TGroupBox::SurfaceClick() {
+  RaiseEvent([&] { if (OnClick) OnClick(this); });
+}
+
 LRESULT CALLBACK TGroupBox::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT result = 0;
   if (ReflectToControl(message, wparam, lparam, &result)) return result;
@@ -302,9 +306,7 @@ LRESULT CALLBACK TGroupBox::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
       return 0;
     }
     case WM_LBUTTONUP:
-      if (auto* group = dynamic_cast<TGroupBox*>(FromHandle(hwnd))) {
-        RaiseEvent([&] { if (group->OnClick) group->OnClick(group); });
-      }
+      if (auto* group = dynamic_cast<TGroupBox*>(FromHandle(hwnd))) group->SurfaceClick();
       return 0;
     case WM_GETDLGCODE:
       return 0;
@@ -456,7 +458,8 @@ bool TListView::BeforeMessage(UINT message, WPARAM, LPARAM lparam, LRESULT* resu
 // ---------------------------------------------------------------- TStatusBar
 
 void TStatusBar::Create(HWND parent, Bounds bounds, int panel_width) {
-  CreateHandle(parent, STATUSCLASSNAMEA, WS_CHILD | WS_VISIBLE | CCS_BOTTOM, 0, bounds, "");
+  CreateHandle(parent, STATUSCLASSNAMEA,
+               WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE, 0, bounds, "");
   int right_edges[] = {panel_width};
   SendMessageA(hwnd_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
 }

@@ -164,6 +164,8 @@ class TGroupBox : public TWinControl {
   TNotifyEvent OnClick;
 
  protected:
+  // A click on the group's own surface, outside its children.
+  virtual void SurfaceClick();
   static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
   static void RegisterWindowClass();
 };
@@ -176,6 +178,9 @@ class TRadioGroup : public TGroupBox {
   int ItemIndex() const { return item_index_; }
   void SetItemIndex(int index);  // raises OnClick when it changes
   HWND Button(int index) const { return buttons_.at(index); }
+
+ protected:
+  void SurfaceClick() override {}  // only a change of the item index counts
 
  private:
   friend class RadioButtonControl;

@@ -90,6 +90,7 @@ void TForm::AfterConstruction() {
 LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    form->hwnd_ = hwnd;
     SetPropA(hwnd, "OrvaneControl", static_cast<TWinControl*>(form));
   }
   auto* form = dynamic_cast<TForm*>(FromHandle(hwnd));
@@ -267,8 +268,11 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   Initialize();
   HWND owner = GetActiveWindow();
   if (!owner && main_form_) owner = main_form_->Handle();
-  TaskWindows others(owner);
-  return dialogs_->MessageBox(owner, text, caption, flags);
+  TaskWindows windows(nullptr);
+  int answer = dialogs_->MessageBox(owner, text, caption, flags);
+  windows.Enable();
+  if (owner) SetActiveWindow(owner);
+  return answer;
 }
 
 }  // namespace vcl

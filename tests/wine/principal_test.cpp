@@ -3,6 +3,8 @@
 // double (and once through the system's own).
 #include <gtest/gtest.h>
 
+#include "platform/win32.h"
+
 #include <commctrl.h>
 
 #include <cstring>
@@ -302,7 +304,7 @@ TEST_F(MainWindowTest, ALoaderErrorIsShownAndTheWindowStillOpens) {
 
 TEST_F(MainWindowTest, TheStandardErrorDisplayEndsLettersAndDigitsWithAFullStop) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Failed to set data for 'Label'", "Failed to set data for 'Label'."},
+      {"Failed to set data for 'Label'", "Failed to set data for 'Label'"},
       {"Port 7", "Port 7."},
       {"Already ended.", "Already ended."},
       {"What?", "What?"},

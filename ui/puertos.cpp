@@ -1,0 +1,339 @@
+#include "ui/puertos.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/exception.h"
+#include "platform/strtoint.h"
+#include "store/portrecord.h"
+#include "ui/principal.h"
+#include "ui/services.h"
+
+using puertos::DialogControl;
+
+namespace {
+
+template <std::size_t N>
+std::vector<std::string> Items(const std::array<std::string_view, N>& items) {
+  return {items.begin(), items.end()};
+}
+
+std::string Str(std::string_view text) { return std::string(text); }
+
+}  // namespace
+
+TForm11::TForm11(vcl::TForm* Owner)
+    : TForm(Owner ? Owner->Handle() : nullptr, {"", 391, 344, 577, 106}) {
+  CreateControls();
+  BindEvents();
+}
+
+void TForm11::CreateControls() {
+  HWND form = Handle();
+  Label50.Create(form, {50, 20, 27, 13}, "COM:");
+  Label51.Create(form, {17, 48, 60, 13}, "Num. chans:");
+  Label52.Create(form, {41, 108, 36, 13}, "Paclen:");
+  Label53.Create(form, {238, 20, 49, 13}, "Maxframe:");
+  Label54.Create(form, {183, 140, 104, 13}, "Number of fwd chans:");
+  Label55.Create(form, {74, 213, 29, 13}, "Label:");
+  Label57.Create(form, {234, 50, 53, 13}, "Max Block:");
+  Label58.Create(form, {230, 79, 57, 13}, "Fwd minute:");
+  Label59.Create(form, {226, 109, 61, 13}, "Fwd periode:");
+  Label83.Create(form, {15, 138, 62, 13}, Str(puertos::kHexAddressCaption));
+  Label81.Create(form, {24, 78, 53, 13}, "Multi Chan:");
+  Label10.Create(form, {260, 168, 27, 13}, "Type:");
+  Label84.Create(form, {44, 170, 33, 13}, "Bauds:");
+
+  // In the keyboard's tab order.
+  Comports.Create(form, {82, 14, 80, 21}, vcl::TComboBox::csDropDownList, Items(puertos::kComItems));
+  Numcanales.Create(form, {82, 44, 80, 21}, {.max_length = 2});
+  Paclen.Create(form, {82, 104, 80, 21}, {.max_length = 3});
+  Maxframe.Create(form, {294, 14, 85, 21}, {.max_length = 1});
+  Numcanalesfwd.Create(form, {294, 134, 85, 21}, {.max_length = 2});
+  Infocanal.Create(form, {112, 206, 205, 21}, {.max_length = 50});
+  Tipopuerto.Create(form, {23, 241, 67, 92}, "Mode", Items(puertos::kPortUseItems));
+  Maxblock.Create(form, {294, 44, 85, 21}, {.max_length = 3});
+  Fwdminute.Create(form, {294, 74, 85, 21}, {.max_length = 2});
+  Fwdminute.SetHint("Minute to start Fwd.");
+  Fwdperiodo.Create(form, {294, 104, 85, 21}, {.max_length = 2});
+  Fwdperiodo.SetHint("Minutes between Fwd");
+  Direccionserie.Create(form, {82, 134, 80, 21}, {.upper_case = true});
+  Velocidadserie.Create(form, {82, 165, 80, 21}, vcl::TComboBox::csDropDownList,
+                        Items(puertos::kSpeedItems));
+  Multi.Create(form, {82, 74, 80, 21}, {});
+  Disport.Create(form, {212, 270, 63, 17}, "Disable");
+  Modopuerto2.Create(form, {294, 164, 85, 21}, vcl::TComboBox::csDropDown, {});
+  GroupBox1.Create(form, {100, 241, 99, 92}, "Options");
+  HWND group = GroupBox1.Handle();
+  Unprotos.Create(group, {14, 21, 65, 14}, "UI Lists");
+  Yapp.Create(group, {14, 39, 59, 14}, "YAPP");
+  Gateway.Create(group, {14, 56, 72, 14}, "GATEWAY");
+  Rdonly.Create(group, {14, 74, 72, 13}, "RD - ONLY");
+  Botonaplicar.Create(form, {304, 270, 75, 25}, "&Apply");
+  Botonaplicar.Default = true;
+  Botonaplicar.SetEnabled(false);
+  Button2.Create(form, {304, 308, 75, 25}, "&Cancel");
+  Button2.Cancel = true;
+  Button2.ModalResult = vcl::mrCancel;
+}
+
+void TForm11::BindEvents() {
+  OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
+  OnShow = [this](vcl::TObject* s) { FormShow(s); };
+  OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
+  Botonaplicar.OnClick = [this](vcl::TObject* s) { BotonaplicarClick(s); };
+  Modopuerto2.OnChange = [this](vcl::TObject* s) { Modopuerto2Change(s); };
+
+  // Which of the operator's actions count as an edit.
+  vcl::TNotifyEvent changed = [this](vcl::TObject* s) { ComportsChange(s); };
+  Label54.OnClick = changed;
+  Comports.OnChange = changed;
+  Numcanales.OnClick = changed;
+  Paclen.OnClick = changed;
+  Maxframe.OnChange = changed;
+  Numcanalesfwd.OnChange = changed;
+  Infocanal.OnChange = changed;
+  Tipopuerto.OnClick = changed;
+  Maxblock.OnChange = changed;
+  Fwdminute.OnChange = changed;
+  Fwdperiodo.OnChange = changed;
+  Direccionserie.OnClick = changed;
+  Velocidadserie.OnClick = changed;
+  Multi.OnClick = changed;
+  Disport.OnClick = changed;
+  GroupBox1.OnClick = changed;
+
+  using Handler = void (TForm11::*)(vcl::TObject*, uint16_t&, vcl::TShiftState);
+  auto key_up = [this](Handler handler) {
+    return [this, handler](vcl::TObject* s, uint16_t& key, vcl::TShiftState shift) {
+      (this->*handler)(s, key, shift);
+    };
+  };
+  Numcanales.OnKeyUp = key_up(&TForm11::NumcanalesKeyUp);
+  Multi.OnKeyUp = key_up(&TForm11::MultiKeyUp);
+  Paclen.OnKeyUp = key_up(&TForm11::PaclenKeyUp);
+  Maxframe.OnKeyUp = key_up(&TForm11::MaxframeKeyUp);
+  Maxblock.OnKeyUp = key_up(&TForm11::MaxblockKeyUp);
+  Fwdminute.OnKeyUp = key_up(&TForm11::FwdminuteKeyUp);
+  Fwdperiodo.OnKeyUp = key_up(&TForm11::FwdperiodoKeyUp);
+  Numcanalesfwd.OnKeyUp = key_up(&TForm11::NumcanalesfwdKeyUp);
+}
+
+vcl::TWinControl& TForm11::ControlOf(DialogControl control) {
+  switch (control) {
+    case DialogControl::Comports: return Comports;
+    case DialogControl::Numcanales: return Numcanales;
+    case DialogControl::Paclen: return Paclen;
+    case DialogControl::Maxframe: return Maxframe;
+    case DialogControl::Numcanalesfwd: return Numcanalesfwd;
+    case DialogControl::Infocanal: return Infocanal;
+    case DialogControl::Maxblock: return Maxblock;
+    case DialogControl::Fwdminute: return Fwdminute;
+    case DialogControl::Fwdperiodo: return Fwdperiodo;
+    case DialogControl::Direccionserie: return Direccionserie;
+    case DialogControl::Velocidadserie: return Velocidadserie;
+    case DialogControl::Multi: return Multi;
+    case DialogControl::Modopuerto2: return Modopuerto2;
+  }
+  return Modopuerto2;
+}
+
+// ---------------------------------------------------------------- opening
+
+// The driver types found in the BBS's driver folder.
+void TForm11::FormCreate(vcl::TObject*) {
+  Populating = true;
+  Modopuerto2.Clear();
+  ui::Services& services = ui::AppServices();
+  for (const std::string& type : puertos::DiscoverDriverTypes(*services.registry, *services.files)) {
+    Modopuerto2.AddItem(type);
+  }
+  Populating = false;
+}
+
+// Puts the selected port's record into the controls.
+void TForm11::FormShow(vcl::TObject*) {
+  Populating = true;
+  const puertos::PortView view = puertos::ViewOf(PortTable[SelectedPort]);
+  Velocidadserie.SetItemIndex(-1);
+  Comports.SetItemIndex(-1);
+  Tipopuerto.SetItemIndex(-1);
+  Modopuerto2.SetText(view.driver_type);  // raises no change of driver type
+  auto choose = [](vcl::TComboBox& list, const puertos::ListChoice& choice) {
+    if (choice.appended) list.AddItem(*choice.appended);
+    list.SetItemIndex(choice.index);
+  };
+  choose(Velocidadserie, view.speed);
+  choose(Comports, view.com);
+  Label83.SetCaption(Str(view.address_caption));
+  Direccionserie.SetText(view.address);
+  Tipopuerto.SetItemIndex(view.port_use_index);
+  Disport.SetChecked(view.disabled);
+  Numcanales.SetText(view.num_channels);
+  Numcanalesfwd.SetText(view.num_fwd_channels);
+  Paclen.SetText(view.paclen);
+  Maxframe.SetText(view.max_frame);
+  Multi.SetText(view.multi);
+  Maxblock.SetText(view.max_block);
+  Fwdperiodo.SetText(view.fwd_period);
+  Fwdminute.SetText(view.fwd_minute);
+  Infocanal.SetText(view.label);
+  Unprotos.SetChecked(view.ui_lists);
+  Yapp.SetChecked(view.yapp);
+  Gateway.SetChecked(view.gateway);
+  Rdonly.SetChecked(view.read_only);
+  Populating = false;
+}
+
+// ---------------------------------------------------------------- driver layout
+
+void TForm11::SetPairEnabled(vcl::TLabel& label, vcl::TWinControl& control, bool enabled) {
+  label.SetEnabled(enabled);
+  control.SetEnabled(enabled);
+}
+
+// Lays the fields out for the driver type in Modopuerto2, and loads its defaults when
+// the operator has just picked it.
+void TForm11::FormActivate(vcl::TObject*) {
+  Populating = true;
+  const std::string driver_type = Modopuerto2.Text();
+  const puertos::DriverLayout layout = puertos::LayoutFor(driver_type);
+  SetPairEnabled(Label81, Multi, layout.multi_enabled);
+  SetPairEnabled(Label50, Comports, layout.com_enabled);
+  SetPairEnabled(Label84, Velocidadserie, layout.speed_enabled);
+  SetPairEnabled(Label83, Direccionserie, layout.address_enabled);
+  if (layout.address_caption) Label83.SetCaption(Str(*layout.address_caption));
+  if (DriverTypeChanged) LoadDefaults(puertos::DefaultsFor(driver_type));
+  Populating = false;
+  DriverTypeChanged = false;
+}
+
+void TForm11::LoadDefaults(const puertos::DriverDefaults& defaults) {
+  if (defaults.address) Direccionserie.SetText(Str(*defaults.address));
+  Comports.SetItemIndex(defaults.com_index);
+  Numcanales.SetText(Str(defaults.num_channels));
+  Paclen.SetText(Str(defaults.paclen));
+  Maxframe.SetText(Str(defaults.max_frame));
+  Maxblock.SetText(Str(defaults.max_block));
+  Fwdminute.SetText(Str(defaults.fwd_minute));
+  Fwdperiodo.SetText(Str(defaults.fwd_period));
+  Numcanalesfwd.SetText(Str(defaults.num_fwd_channels));
+  if (defaults.speed_index) Velocidadserie.SetItemIndex(*defaults.speed_index);
+  if (defaults.multi) Multi.SetText(Str(*defaults.multi));
+  Tipopuerto.SetItemIndex(defaults.port_use_index);
+  Infocanal.SetText(defaults.label);
+  Unprotos.SetChecked(defaults.ui_lists);
+  Gateway.SetChecked(defaults.gateway);
+  Yapp.SetChecked(defaults.yapp);
+  Rdonly.SetChecked(defaults.read_only);
+}
+
+void TForm11::Modopuerto2Change(vcl::TObject*) {
+  DriverTypeChanged = true;
+  FormActivate(nullptr);
+  Botonaplicar.SetEnabled(true);
+}
+
+// ---------------------------------------------------------------- editing
+
+void TForm11::ComportsChange(vcl::TObject*) {
+  if (!Populating) Botonaplicar.SetEnabled(true);
+}
+
+void TForm11::ValidateNumber(vcl::TEdit& field, DialogControl control) {
+  try {
+    platform::StrToInt(field.Text());
+  } catch (const platform::EConvertError&) {
+    FocusControl(field);
+    field.SetText("");
+    vcl::Application->MessageBox(Str(puertos::ValidatorMessage(control)),
+                                 Str(puertos::kCaption), MB_OK | MB_ICONINFORMATION);
+  }
+}
+
+void TForm11::NumcanalesKeyUp(vcl::TObject*, uint16_t&, vcl::TShiftState) {
+  ValidateNumber(Numcanales, DialogControl::Numcanales);
+}
+void TForm11::MultiKeyUp(vcl::TObject*, uint16_t&, vcl::TShiftState) {
+  ValidateNumber(Multi, DialogControl::Multi);
+}
+void TForm11::PaclenKeyUp(vcl::TObject*, uint16_t&, vcl::TShiftState) {
+  ValidateNumber(Paclen, DialogControl::Paclen);
+}
+void TForm11::MaxframeKeyUp(vcl::TObject*, uint16_t&, vcl::TShiftState) {
+  ValidateNumber(Maxframe, DialogControl::Maxframe);
+}
+void TForm11::MaxblockKeyUp(vcl::TObject*, uint16_t&, vcl::TShiftState) {
+  ValidateNumber(Maxblock, DialogControl::Maxblock);
+}
+void TForm11::FwdminuteKeyUp(vcl::TObject*, uint16_t&, vcl::TShiftState) {
+  ValidateNumber(Fwdminute, DialogControl::Fwdminute);
+}
+void TForm11::FwdperiodoKeyUp(vcl::TObject*, uint16_t&, vcl::TShiftState) {
+  ValidateNumber(Fwdperiodo, DialogControl::Fwdperiodo);
+}
+void TForm11::NumcanalesfwdKeyUp(vcl::TObject*, uint16_t&, vcl::TShiftState) {
+  ValidateNumber(Numcanalesfwd, DialogControl::Numcanalesfwd);
+}
+
+// ---------------------------------------------------------------- applying
+
+puertos::DialogSnapshot TForm11::Snapshot() const {
+  puertos::DialogSnapshot dialog;
+  dialog.driver_type = Modopuerto2.Text();
+  dialog.com = Comports.Text();
+  dialog.max_block = Maxblock.Text();
+  dialog.max_frame = Maxframe.Text();
+  dialog.fwd_minute = Fwdminute.Text();
+  dialog.num_channels = Numcanales.Text();
+  dialog.fwd_period = Fwdperiodo.Text();
+  dialog.num_fwd_channels = Numcanalesfwd.Text();
+  dialog.multi = Multi.Text();
+  dialog.speed = Velocidadserie.Text();
+  dialog.speed_enabled = Velocidadserie.Enabled();
+  dialog.address = Direccionserie.Text();
+  dialog.address_enabled = Direccionserie.Enabled();
+  dialog.port_use_index = Tipopuerto.ItemIndex();
+  dialog.paclen = Paclen.Text();
+  dialog.label = Infocanal.Text();
+  dialog.ui_lists = Unprotos.Checked();
+  dialog.yapp = Yapp.Checked();
+  dialog.gateway = Gateway.Checked();
+  dialog.read_only = Rdonly.Checked();
+  dialog.disabled = Disport.Checked();
+  return dialog;
+}
+
+void TForm11::ShowRefusal(const puertos::ApplyRefusal& refusal) {
+  using Reason = puertos::ApplyRefusal::Reason;
+  if (refusal.reason == Reason::NoDriverType) {
+    vcl::Application->MessageBox(refusal.text, Str(puertos::kCaption), refusal.flags);
+  } else {
+    // A system box owned by the application's window, not by the dialog.
+    vcl::Application->Dialogs().MessageBox(vcl::Application->Handle(), refusal.text,
+                                           Str(puertos::kCaption), refusal.flags);
+  }
+  if (refusal.focus) FocusControl(ControlOf(*refusal.focus));
+}
+
+// The port's row shows the record as stored; the sorted list puts it where the old
+// row stood.
+void TForm11::ReplacePortRow() {
+  const PortRecord& record = PortTable[SelectedPort];
+  vcl::TListView& list = Form1->ListView1;
+  list.DeleteRow(SelectedRow);
+  int row = list.AddRow(std::to_string(SelectedPort));
+  list.AddSubItem(row, record.Driver);
+  list.AddSubItem(row, record.Label);
+}
+
+void TForm11::BotonaplicarClick(vcl::TObject*) {
+  if (auto refusal = puertos::ApplyEdit(Snapshot(), PortTable[SelectedPort])) {
+    ShowRefusal(*refusal);
+    return;
+  }
+  ReplacePortRow();
+  ConfigModified = true;
+  Form1->StatusBar1.SetPanelText(0, "Modified");
+  SetModalResult(vcl::mrOk);
+}
