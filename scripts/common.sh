@@ -4,7 +4,7 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$ROOT/build
 PACKAGES=(g++ cmake ninja-build googletest g++-mingw-w64-x86-64 g++-mingw-w64-i686
-          wine64 wine xvfb xauth)
+          wine64 wine fonts-wine xvfb xauth)
 
 say() { printf '== %s\n' "$*" >&2; }
 
@@ -58,6 +58,9 @@ ensure_prefix() {
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
   wineserver -w
+  # Wine's own fonts (MS Sans Serif, Marlett for the title-bar buttons), which this
+  # Wine does not find by itself.
+  cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 }
 
 # Windows that no window manager looks after: on a bare virtual display, Wine would
