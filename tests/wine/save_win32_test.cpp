@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/messages_win32.h"
@@ -15,110 +12,10 @@
 #include "shared/recording_port_list.h"
 #include "store/cargaregistro.h"
 #include "store/saveports.h"
+#include "wine/support/listener.h"
 #include "wine/support/win32_registry_fixture.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr LPARAM kSentinel = -1;
-
-std::string BesideThisProgram(const std::string& name) {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string text = path;
-  return text.substr(0, text.find_last_of("\\/") + 1) + name;
-}
-
-std::string Quoted(const std::string& text) {
-  return std::string(1, '"').append(text).append(1, '"');
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream file(path);
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
-}
-
-template <class Condition>
-bool WaitFor(Condition condition) {
-  for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;
-       std::this_thread::sleep_for(20ms)) {
-    if (condition()) return true;
-  }
-  return condition();
-}
-
-// The listener program, running while this object lives.
-class Listener {
- public:
-  Listener() {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    record_ = std::string(temp) + "orvane_notify_" + std::to_string(GetCurrentProcessId()) +
-              ".txt";
-    DeleteFileA(record_.c_str());
-    DeleteFileA((record_ + ".ready").c_str());
-    std::string command = Quoted(BesideThisProgram("notify_listener.exe")) + " " + Quoted(record_);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              nullptr, &startup, &process_);
-    if (started_)
-      ready_ = WaitFor([this] { return GetFileAttributesA((record_ + ".ready").c_str()) !=
-                                       INVALID_FILE_ATTRIBUTES; });
-    if (ready_) EnumWindows(FindOwnWindow, reinterpret_cast<LPARAM>(this));
-  }
-
-  ~Listener() {
-    if (window_ != nullptr) PostMessageA(window_, WM_CLOSE, 0, 0);
-    if (started_) {
-      if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0)
-        TerminateProcess(process_.hProcess, 1);
-      CloseHandle(process_.hThread);
-      CloseHandle(process_.hProcess);
-    }
-    DeleteFileA(record_.c_str());
-    DeleteFileA((record_ + ".ready").c_str());
-  }
-
-  bool Ready() const { return window_ != nullptr; }
-
-  // The lines recorded up to now: posts a last message to the listener's window, which
-  // arrives after every message that this thread posted before it.
-  std::vector<std::string> Received() {
-    PostMessageA(window_, RegisterWindowMessageA("ORVANECFG_NOTIFY"), 0, kSentinel);
-    std::vector<std::string> lines;
-    const std::string sentinel_end = " 0 " + std::to_string(kSentinel);
-    WaitFor([&] {
-      lines = ReadLines(record_);
-      return !lines.empty() && lines.back().ends_with(sentinel_end);
-    });
-    if (!lines.empty() && lines.back().ends_with(sentinel_end)) lines.pop_back();
-    return lines;
-  }
-
- private:
-  static BOOL CALLBACK FindOwnWindow(HWND window, LPARAM self_pointer) {
-    auto* self = reinterpret_cast<Listener*>(self_pointer);
-    DWORD process_id = 0;
-    GetWindowThreadProcessId(window, &process_id);
-    char class_name[64] = "";
-    GetClassNameA(window, class_name, sizeof class_name);
-    if (process_id != self->process_.dwProcessId ||
-        std::strcmp(class_name, "OrvaneNotifyListener") != 0)
-      return TRUE;
-    self->window_ = window;
-    return FALSE;
-  }
-
-  std::string record_;
-  PROCESS_INFORMATION process_ = {};
-  bool started_ = false;
-  bool ready_ = false;
-  HWND window_ = nullptr;
-};
 
 class SaveOnWin32 : public ::testing::Test {
  protected:
@@ -146,7 +43,7 @@ class SaveOnWin32 : public ::testing::Test {
   wine_registry::Win32RegistryFixture fixture_;
   platform::Win32Registry registry_;
   platform::Win32WindowMessages messages_;
-  Listener listener_;
+  test::Listener listener_;
 };
 
 TEST_F(SaveOnWin32, WritesAppliedPortsAndAnnouncesThemInAscendingOrder) {

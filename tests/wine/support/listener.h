@@ -1,0 +1,42 @@
+// The broadcast listener: the notify_listener program beside the test programs, in a
+// process of its own, recording every "ORVANECFG_NOTIFY" that reaches its window.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace test {
+
+// Polls `condition` for up to 20 s.
+bool WaitUntil(const std::function<bool()>& condition);
+
+// The path of a file beside this test program.
+std::string BesideThisProgram(const std::string& name);
+
+// The listener program, running while this object lives.
+class Listener {
+ public:
+  Listener();
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  bool Ready() const { return window_ != nullptr; }
+
+  // The lines "<message> <wParam> <lParam>" recorded up to now: posts a last message to
+  // the listener's window, which arrives after every message posted before it.
+  std::vector<std::string> Received();
+
+ private:
+  static BOOL CALLBACK FindOwnWindow(HWND window, LPARAM self_pointer);
+
+  std::string record_;
+  PROCESS_INFORMATION process_ = {};
+  bool started_ = false;
+  HWND window_ = nullptr;
+};
+
+}  // namespace test
