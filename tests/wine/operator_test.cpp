@@ -1,0 +1,223 @@
+// The program as an operator uses it, from outside: orvanecfg.exe runs in a process of
+// its own; this test finds its windows and controls at their places, clicks and types
+// into them through their message queues, reads the system's message boxes as they
+// show, and reads the registry back once the program has ended.
+#include <gtest/gtest.h>
+
+#include "platform/win32.h"
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/wine/support/listener.h"
+#include "tests/wine/support/orvane_registry.h"
+
+namespace {
+
+std::string TextOf(HWND window) {
+  char text[512] = "";
+  DWORD_PTR length = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                      SMTO_ABORTIFHUNG, 5000, &length);
+  return text;
+}
+
+// The visible control under a point of a window's client area, searched into the
+// groups that hold controls.
+HWND ControlAt(HWND window, int x, int y) {
+  HWND found = ChildWindowFromPointEx(window, {x, y}, CWP_SKIPINVISIBLE);
+  if (!found || found == window) return nullptr;
+  if (!(GetWindowLongA(found, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)) return found;
+  POINT inside{x, y};
+  MapWindowPoints(window, found, &inside, 1);
+  HWND deeper = ControlAt(found, inside.x, inside.y);
+  return deeper ? deeper : found;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+void Click(HWND window, int x, int y) {
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+void DoubleClick(HWND window, int x, int y) {
+  Click(window, x, y);
+  PostMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+// Each character as the keyboard delivers it to the field: the character, then the
+// key's release. (A posted key press would be translated into a second character by
+// the program's message loop, in lower case since no shift key is held there.)
+void Type(HWND field, const std::string& text) {
+  for (char c : text) {
+    PostMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
+    PostMessageA(field, WM_KEYUP, LOBYTE(VkKeyScanA(c)), 1 | (3u << 30));
+  }
+}
+
+// Waits for a top-level window of the program with this caption.
+HWND WaitForWindow(const char* window_class, const char* caption) {
+  HWND window = nullptr;
+  test::WaitUntil([&] {
+    window = FindWindowA(window_class, caption);
+    return window != nullptr && IsWindowVisible(window);
+  });
+  return window;
+}
+
+struct ShownBox {
+  std::string caption, text;
+};
+
+// Reads the system message box with this caption as it shows, then presses a button.
+ShownBox AnswerMessageBox(const char* caption, int button) {
+  HWND box = WaitForWindow("#32770", caption);
+  if (!box) return {};
+  ShownBox shown{TextOf(box), TextOf(GetDlgItem(box, 0xFFFF))};
+  PostMessageA(GetDlgItem(box, button), BM_CLICK, 0, 0);
+  test::WaitUntil([&] { return !IsWindow(box); });
+  return shown;
+}
+
+class OperatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RemoveOrvaneKeys();
+    drivers_ = std::filesystem::temp_directory_path() / "orvane_operator_drivers";
+    std::filesystem::create_directories(drivers_);
+    for (const char* name : {"BPQ.DLL", "TCP.DLL", "AGW.DLL"}) {
+      std::fclose(std::fopen((drivers_ / name).string().c_str(), "w"));
+    }
+    test::WriteString("Software\\Orvane\\Directories", "Drivers", drivers_.string());
+    test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Com", "2"}, {"Label", "VHF"}});
+    test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "HF"}});
+    test::WritePortKey("Port10", {{"Driver", "TCP"}, {"BaudRate", "6300"}, {"Label", "Net"}});
+  }
+
+  void TearDown() override {
+    if (program_.hProcess) {
+      if (WaitForSingleObject(program_.hProcess, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(program_.hProcess, 1);
+      }
+      CloseHandle(program_.hProcess);
+      CloseHandle(program_.hThread);
+    }
+    test::RemoveOrvaneKeys();
+    std::filesystem::remove_all(drivers_);
+  }
+
+  HWND StartProgram() {
+    std::string command = "\"" + test::BesideThisProgram("orvanecfg.exe") + "\"";
+    STARTUPINFOA startup{sizeof startup};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &program_)) {
+      return nullptr;
+    }
+    return WaitForWindow(nullptr, "Orvane Ports Add-in");
+  }
+
+  bool ProgramEnded() { return WaitForSingleObject(program_.hProcess, 20000) == WAIT_OBJECT_0; }
+
+  // The list's first row, a few pixels below its column headers.
+  static POINT FirstRow(HWND list) {
+    RECT header;
+    GetWindowRect(ListView_GetHeader(list), &header);
+    return {20, header.bottom - header.top + 5};
+  }
+
+  std::filesystem::path drivers_;
+  PROCESS_INFORMATION program_{};
+};
+
+TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
+  test::Listener listener;
+  ASSERT_TRUE(listener.Ready());
+  HWND main = StartProgram();
+  ASSERT_NE(main, nullptr);
+  HWND list = ControlAt(main, 30, 120);
+  ASSERT_EQ(ClassOf(list), "SysListView32");
+  EXPECT_EQ(TextOf(ControlAt(main, 140, 25)), "Installed Ports");
+  EXPECT_EQ(TextOf(ControlAt(main, 160, 229)), "&Params");
+
+  POINT row = FirstRow(list);
+  DoubleClick(list, row.x, row.y);
+  HWND editor = WaitForWindow(nullptr, "Port 1");
+  ASSERT_NE(editor, nullptr);
+  RECT main_frame, editor_frame;
+  GetWindowRect(main, &main_frame);
+  GetWindowRect(editor, &editor_frame);
+  EXPECT_EQ(editor_frame.top, main_frame.top + 20);
+  EXPECT_EQ(editor_frame.left, main_frame.left - 35);
+  EXPECT_FALSE(IsWindowEnabled(main));
+
+  HWND apply = ControlAt(editor, 340, 282);
+  EXPECT_EQ(TextOf(apply), "&Apply");
+  EXPECT_FALSE(IsWindowEnabled(apply));
+  HWND driver_type = ControlAt(editor, 330, 172);
+  ASSERT_EQ(ClassOf(driver_type), "ComboBox");
+  EXPECT_EQ(TextOf(driver_type), "BPQ");
+  HWND driver_text = FindWindowExA(driver_type, nullptr, "Edit", nullptr);
+  PostMessageA(driver_text, EM_SETSEL, 0, -1);
+  Type(driver_text, "TCP");
+  HWND address = ControlAt(editor, 120, 144);
+  ASSERT_TRUE(test::WaitUntil([&] { return TextOf(address) == "6300"; }));
+  EXPECT_EQ(TextOf(ControlAt(editor, 40, 144)), "TCP Port:");
+  EXPECT_TRUE(IsWindowEnabled(apply));
+  PostMessageA(apply, BM_CLICK, 0, 0);
+  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
+
+  HWND status = ControlAt(main, 20, 286);
+  EXPECT_EQ(TextOf(status), "Modified");
+  PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ShownBox question = AnswerMessageBox("Orvane Ports Configurator", IDYES);
+  EXPECT_EQ(question.text, "Save Configuration?");
+  ASSERT_TRUE(ProgramEnded());
+
+  EXPECT_EQ(test::ReadAllStrings("Software\\Orvane\\Ports\\Port1"), (test::Values{
+      {"Com", "0"}, {"Driver", "TCP"}, {"HexAddress", "0"}, {"BaudRate", "6300"},
+      {"NumChannels", "7"}, {"Canal", "0"}, {"Paclen", "250"}, {"MaxFrame", "4"},
+      {"NumFwdChannels", "2"}, {"MaxBlock", "50"}, {"Disabled", "false"},
+      {"FwdPeriode", "00/30"}, {"Mode", "RG"}, {"Label", "TCP"}}));
+  std::string message = std::to_string(RegisterWindowMessageA("ORVANECFG_NOTIFY"));
+  EXPECT_EQ(listener.Received(), std::vector<std::string>{message + " 0 2"});
+}
+
+TEST_F(OperatorTest, MessagesReadAsTheSystemShowsThem) {
+  HWND main = StartProgram();
+  ASSERT_NE(main, nullptr);
+  HWND list = ControlAt(main, 30, 120);
+  HWND params = ControlAt(main, 160, 229);
+  PostMessageA(params, BM_CLICK, 0, 0);
+  ShownBox select = AnswerMessageBox("Orvanecfg", IDOK);
+  EXPECT_EQ(select.caption, "Orvanecfg");
+  EXPECT_EQ(select.text, "Select a Port");
+
+  POINT row = FirstRow(list);
+  Click(list, row.x, row.y);
+  PostMessageA(params, BM_CLICK, 0, 0);
+  HWND editor = WaitForWindow(nullptr, "Port 1");
+  ASSERT_NE(editor, nullptr);
+  HWND paclen = ControlAt(editor, 120, 114);
+  Type(paclen, "2x");
+  ShownBox invalid = AnswerMessageBox("Orvanecfg", IDOK);
+  EXPECT_EQ(invalid.text, "Packet length\nmust be a number");
+  EXPECT_EQ(TextOf(paclen), "");
+  PostMessageA(ControlAt(editor, 340, 320), BM_CLICK, 0, 0);  // Cancel
+  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
+
+  PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);  // nothing applied: no question
+  ASSERT_TRUE(ProgramEnded());
+  EXPECT_EQ(test::ReadAllStrings("Software\\Orvane\\Ports\\Port1"),
+            (test::Values{{"Driver", "BPQ"}, {"Com", "2"}, {"Label", "VHF"}}));
+}
+
+}  // namespace
