@@ -17,6 +17,20 @@ void CALLBACK RunPendingAction(HWND, UINT, UINT_PTR timer, DWORD) {
 
 LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
 
+void PostKey(HWND window, UINT message, WORD virtual_key) {
+  LPARAM flags = 1 | (MapVirtualKeyA(virtual_key, MAPVK_VK_TO_VSC) << 16);
+  if (message == WM_KEYUP) flags |= 3u << 30;
+  PostMessageA(window, message, virtual_key, flags);
+}
+
+// Shift as the thread's keyboard state shows it while the keys are translated.
+void HoldShift(bool down) {
+  BYTE state[256];
+  GetKeyboardState(state);
+  state[VK_SHIFT] = state[VK_LSHIFT] = down ? 0x80 : 0;
+  SetKeyboardState(state);
+}
+
 }  // namespace
 
 void Pump() {
@@ -39,20 +53,37 @@ void DoubleClick(HWND window, int x, int y) {
 }
 
 void PressKey(HWND window, WORD virtual_key) {
-  UINT scan = MapVirtualKeyA(virtual_key, MAPVK_VK_TO_VSC);
-  PostMessageA(window, WM_KEYDOWN, virtual_key, 1 | (scan << 16));
-  PostMessageA(window, WM_KEYUP, virtual_key, 1 | (scan << 16) | (3u << 30));
+  PostKey(window, WM_KEYDOWN, virtual_key);
+  PostKey(window, WM_KEYUP, virtual_key);
+  Pump();
+}
+
+void PressKeyInFocus(WORD virtual_key) {
+  PostKey(GetFocus(), WM_KEYDOWN, virtual_key);
+  Pump();
+  PostKey(GetFocus(), WM_KEYUP, virtual_key);
+  Pump();
+}
+
+void PickItem(HWND combo, int index) {
+  SendMessageA(combo, CB_SETCURSEL, index, 0);
+  SendMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo));
   Pump();
 }
 
 void TypeText(HWND window, const std::string& text) {
   for (char c : text) {
     SHORT key = VkKeyScanA(c);
-    WORD virtual_key = LOBYTE(key);
-    UINT scan = MapVirtualKeyA(virtual_key, MAPVK_VK_TO_VSC);
-    PostMessageA(window, WM_KEYDOWN, virtual_key, 1 | (scan << 16));
-    PostMessageA(window, WM_CHAR, static_cast<unsigned char>(c), 1 | (scan << 16));
-    PostMessageA(window, WM_KEYUP, virtual_key, 1 | (scan << 16) | (3u << 30));
+    bool shifted = HIBYTE(key) & 1;
+    if (shifted) PostKey(window, WM_KEYDOWN, VK_SHIFT);
+    PostKey(window, WM_KEYDOWN, LOBYTE(key));
+    PostKey(window, WM_KEYUP, LOBYTE(key));
+    HoldShift(shifted);
+    Pump();
+    if (!shifted) continue;
+    HoldShift(false);
+    PostKey(window, WM_KEYUP, VK_SHIFT);
     Pump();
   }
 }
@@ -61,6 +92,8 @@ void WhenModal(std::function<void()> action) {
   pending_action = std::move(action);
   SetTimer(nullptr, 0, 10, RunPendingAction);
 }
+
+void CancelWhenModal() { pending_action = nullptr; }
 
 std::string WindowText(HWND window) {
   char text[1024] = "";

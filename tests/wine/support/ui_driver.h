@@ -16,13 +16,24 @@ void Pump();
 void Click(HWND window, int x, int y);
 // A double-click at a point: down, up, double-click, up.
 void DoubleClick(HWND window, int x, int y);
-// Key presses: key down, the character, key up, each through the queue.
+// Key presses: key down and key up through the queue; the message loop's translation
+// makes the character, as it does for a keyboard's keys. Capitals and other shifted
+// characters are typed with Shift held (its release is a key release too).
 void TypeText(HWND window, const std::string& text);
 void PressKey(HWND window, WORD virtual_key);
+// A key as the keyboard sends it: the key down to the window that has the focus, the
+// key up to the window that has it then (Tab moves it in between).
+void PressKeyInFocus(WORD virtual_key);
+
+// A pick in a combo box's list: the selection, then the notification that the pick
+// sends to the combo box's parent.
+void PickItem(HWND combo, int index);
 
 // Runs `action` once a modal loop that starts after this call is running (a one-shot
 // timer, as GUI test suites do). Call before opening the modal window.
 void WhenModal(std::function<void()> action);
+// Forgets an action that WhenModal armed and that has not run.
+void CancelWhenModal();
 
 // The window text of a control or window.
 std::string WindowText(HWND window);

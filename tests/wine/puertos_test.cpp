@@ -1,0 +1,647 @@
+// The port editor under Wine, opened from the main window as the operator opens it and
+// driven through its real controls: keys through the message queue, clicks, list picks.
+// The ports and the driver folder are in the real registry and file system of the
+// prefix; message boxes go through the scripted double, and once through the system's.
+#include <gtest/gtest.h>
+
+#include "platform/win32.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dialogs_scripted.h"
+#include "store/portrecord.h"
+#include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/ui_driver.h"
+#include "ui/principal.h"
+#include "ui/puertos.h"
+
+namespace {
+
+using test::Values;
+using vcl::Bounds;
+
+const char kCaption[] = "Orvanecfg";
+const unsigned kInformationBox = MB_OK | MB_ICONINFORMATION;
+const unsigned kWarningBox = MB_OK | MB_ICONWARNING;
+
+// ---------------------------------------------------------------- the driver folder
+
+// A folder of placeholder driver libraries in the temporary folder, named by the
+// BBS's registry value "Drivers"; removed with its files on destruction.
+class DriverFolder {
+ public:
+  DriverFolder() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    path_ = std::string(temp) + "orvane-editor-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(path_.c_str(), nullptr);
+    for (const char* name : {"BPQ.DLL", "AGW.DLL", "TCP.DLL", "TLN.DLL", "ded.dll", "KAM.DLL",
+                             "xy.dll", "readme.txt"}) {
+      Add(name);
+    }
+  }
+  ~DriverFolder() {
+    for (const std::string& file : files_) DeleteFileA((path_ + "\\" + file).c_str());
+    RemoveDirectoryA(path_.c_str());
+  }
+  void Add(const std::string& name) {
+    HANDLE file = CreateFileA((path_ + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << name;
+    CloseHandle(file);
+    files_.push_back(name);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::vector<std::string> files_;
+};
+
+// ---------------------------------------------------------------- what the dialog shows
+
+// The four driver-dependent fields: enabled or not, and the address field's label.
+struct Layout {
+  bool multi, com, speed, address;
+  std::string address_caption;
+  bool operator==(const Layout&) const = default;
+};
+
+void PrintTo(const Layout& l, std::ostream* out) {
+  *out << "{multi " << l.multi << ", com " << l.com << ", speed " << l.speed << ", address "
+       << l.address << ", \"" << l.address_caption << "\"}";
+}
+
+// The contents of every field.
+struct Shown {
+  std::string type, com, speed, address, multi, num_channels, paclen, max_frame,
+      num_fwd_channels, max_block, fwd_minute, fwd_period, label;
+  int mode;             // Tipopuerto's item, -1 for none
+  std::string options;  // the ticked option boxes: L (UI Lists), Y, W, R
+  bool disabled;
+  bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& s, std::ostream* out) {
+  *out << "{type \"" << s.type << "\", com \"" << s.com << "\", speed \"" << s.speed
+       << "\", address \"" << s.address << "\", multi \"" << s.multi << "\", chans \""
+       << s.num_channels << "\", paclen \"" << s.paclen << "\", maxframe \"" << s.max_frame
+       << "\", fwd chans \"" << s.num_fwd_channels << "\", maxblock \"" << s.max_block
+       << "\", fwd minute \"" << s.fwd_minute << "\", fwd period \"" << s.fwd_period
+       << "\", label \"" << s.label << "\", mode " << s.mode << ", options \"" << s.options
+       << "\", disabled " << s.disabled << "}";
+}
+
+Layout LayoutOf(TForm11& e) {
+  // A label goes with its control.
+  EXPECT_EQ(e.Label81.Enabled(), e.Multi.Enabled());
+  EXPECT_EQ(e.Label50.Enabled(), e.Comports.Enabled());
+  EXPECT_EQ(e.Label84.Enabled(), e.Velocidadserie.Enabled());
+  EXPECT_EQ(e.Label83.Enabled(), e.Direccionserie.Enabled());
+  return {e.Multi.Enabled(), e.Comports.Enabled(), e.Velocidadserie.Enabled(),
+          e.Direccionserie.Enabled(), e.Label83.Caption()};
+}
+
+Shown ShownIn(TForm11& e) {
+  std::string options;
+  if (e.Unprotos.Checked()) options += 'L';
+  if (e.Yapp.Checked()) options += 'Y';
+  if (e.Gateway.Checked()) options += 'W';
+  if (e.Rdonly.Checked()) options += 'R';
+  return {e.Modopuerto2.Text(), e.Comports.Text(),      e.Velocidadserie.Text(),
+          e.Direccionserie.Text(), e.Multi.Text(),       e.Numcanales.Text(),
+          e.Paclen.Text(),       e.Maxframe.Text(),      e.Numcanalesfwd.Text(),
+          e.Maxblock.Text(),     e.Fwdminute.Text(),     e.Fwdperiodo.Text(),
+          e.Infocanal.Text(),    e.Tipopuerto.ItemIndex(), options,
+          e.Disport.Checked()};
+}
+
+// Every control of the dialog by name, in the order of the form.
+std::vector<std::pair<std::string, vcl::TWinControl*>> ControlsOf(TForm11& e) {
+  return {{"Label50", &e.Label50},         {"Label51", &e.Label51},
+          {"Label52", &e.Label52},         {"Label53", &e.Label53},
+          {"Label54", &e.Label54},         {"Label55", &e.Label55},
+          {"Label57", &e.Label57},         {"Label58", &e.Label58},
+          {"Label59", &e.Label59},         {"Label83", &e.Label83},
+          {"Label81", &e.Label81},         {"Label10", &e.Label10},
+          {"Label84", &e.Label84},         {"Comports", &e.Comports},
+          {"Numcanales", &e.Numcanales},   {"Paclen", &e.Paclen},
+          {"Maxframe", &e.Maxframe},       {"Numcanalesfwd", &e.Numcanalesfwd},
+          {"Infocanal", &e.Infocanal},     {"Tipopuerto", &e.Tipopuerto},
+          {"Maxblock", &e.Maxblock},       {"Fwdminute", &e.Fwdminute},
+          {"Fwdperiodo", &e.Fwdperiodo},   {"Direccionserie", &e.Direccionserie},
+          {"Velocidadserie", &e.Velocidadserie}, {"Multi", &e.Multi},
+          {"Disport", &e.Disport},         {"Modopuerto2", &e.Modopuerto2},
+          {"GroupBox1", &e.GroupBox1},     {"Unprotos", &e.Unprotos},
+          {"Yapp", &e.Yapp},               {"Gateway", &e.Gateway},
+          {"Rdonly", &e.Rdonly},           {"Botonaplicar", &e.Botonaplicar},
+          {"Button2", &e.Button2}};
+}
+
+// The name of the control that has the keyboard focus (the innermost one).
+std::string FocusedControl(TForm11& e) {
+  std::string name = "(none)";
+  for (auto& [control_name, control] : ControlsOf(e)) {
+    if (control->Focused()) name = control_name;
+  }
+  return name;
+}
+
+// ---------------------------------------------------------------- the operator's actions
+
+// A click in the middle of a control.
+void ClickOn(vcl::TWinControl& control) {
+  RECT r;
+  GetClientRect(control.Handle(), &r);
+  test::Click(control.Handle(), r.right / 2, r.bottom / 2);
+}
+
+// Keys typed into a control that has the focus. A combo box takes them in its edit.
+void TypeInto(vcl::TWinControl& control, const std::string& text) {
+  control.SetFocus();
+  test::TypeText(GetFocus(), text);
+}
+
+// Selects the whole text of an edit box or a combo box's edit and types over it; an
+// empty text is typed as the Delete key.
+void Retype(vcl::TWinControl& control, const std::string& text) {
+  control.SetFocus();
+  SendMessageA(GetFocus(), EM_SETSEL, 0, -1);
+  if (text.empty()) test::PressKey(GetFocus(), VK_DELETE);
+  test::TypeText(GetFocus(), text);
+}
+
+// Text that reaches a field without a key in it, as a paste with the mouse does.
+void Paste(vcl::TWinControl& control, const std::string& text) {
+  SendMessageA(control.Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  test::Pump();
+}
+
+void PickItem(vcl::TComboBox& combo, const std::string& item) {
+  LRESULT index = SendMessageA(combo.Handle(), CB_FINDSTRINGEXACT, -1,
+                               reinterpret_cast<LPARAM>(item.c_str()));
+  ASSERT_NE(index, CB_ERR) << item;
+  test::PickItem(combo.Handle(), static_cast<int>(index));
+}
+
+// A click on a radio group's item.
+void ChooseMode(TForm11& e, int item) {
+  RECT r;
+  GetClientRect(e.Tipopuerto.Button(item), &r);
+  test::Click(e.Tipopuerto.Button(item), 5, r.bottom / 2);
+}
+
+// ---------------------------------------------------------------- ports
+
+// Port 10, the port that the tests open: a TCP port whose every field differs from
+// the defaults of every family.
+const Values kTcpPort = {{"Driver", "TCP"},     {"Com", "2"},        {"BaudRate", "6300"},
+                         {"HexAddress", "2f8"}, {"NumChannels", "4"}, {"Canal", "3"},
+                         {"Paclen", "128"},     {"MaxFrame", "3"},   {"NumFwdChannels", "1"},
+                         {"MaxBlock", "40"},    {"FwdPeriode", "05/20"}, {"Mode", "LYWB"},
+                         {"Label", "Hill"},     {"Disabled", "true"}};
+
+// The same port with another driver type.
+Values WithDriver(const std::string& driver) {
+  Values port = kTcpPort;
+  port["Driver"] = driver;
+  return port;
+}
+
+// The record's fields that Apply writes, as texts, with the two flags.
+Values StoredIn(const PortRecord& r) {
+  return {{"InUse", std::to_string(r.InUse)},
+          {"Changed", std::to_string(r.Changed)},
+          {"Driver", r.Driver},
+          {"Com", r.Com},
+          {"BaudRate", r.BaudRate},
+          {"HexAddress", r.HexAddress},
+          {"Canal", r.Canal},
+          {"NumChannels", r.NumChannels},
+          {"NumFwdChannels", r.NumFwdChannels},
+          {"Paclen", r.Paclen},
+          {"MaxFrame", r.MaxFrame},
+          {"MaxBlock", r.MaxBlock},
+          {"FwdMinute", r.FwdMinute},
+          {"FwdPeriod", r.FwdPeriod},
+          {"PortUse", r.PortUse},
+          {"Flags", std::string(r.UiListsFlag) + r.YappFlag + r.GatewayFlag + r.ReadOnlyFlag},
+          {"Label", r.Label},
+          {"Disabled", r.Disabled}};
+}
+
+struct Row {
+  std::string port, type, label;
+  bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << "{" << row.port << ", " << row.type << ", " << row.label << "}";
+}
+
+// ---------------------------------------------------------------- the fixture
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RemoveOrvaneKeys();
+    test::WriteString("Software\\Orvane\\Directories", "Drivers", drivers_.path());
+    std::memset(PortTable, 0, sizeof(PortRecord) * kPortCount);
+    SelectedPort = SelectedRow = 0;
+    ConfigModified = Populating = DriverTypeChanged = false;
+    vcl::Application->Initialize();
+    vcl::Application->SetTitle("Orvane Configuration Ports Tool");
+    vcl::Application->SetDialogs(&dialogs);
+  }
+
+  void TearDown() override {
+    delete Form1;
+    Form1 = nullptr;
+    vcl::Application->SetDialogs(nullptr);
+    test::RemoveOrvaneKeys();
+  }
+
+  // Lists ports 1, 2 and 10 (port 10 holding `port10`, in the list's second row) and
+  // selects port 10 with a click on its row.
+  void OpenMainWindow(const Values& port10 = kTcpPort) {
+    test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
+    test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "HF"}});
+    test::WritePortKey("Port10", port10);
+    vcl::Application->CreateForm(Form1);
+    Form1->Show();
+    test::Pump();
+    RECT r{LVIR_BOUNDS};
+    SendMessageA(Form1->ListView1.Handle(), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+    test::Click(Form1->ListView1.Handle(), 20, (r.top + r.bottom) / 2);
+    ASSERT_EQ(SelectedPort, 10);
+  }
+
+  // Presses Params and runs `action` on the editor while its modal loop runs. Returns
+  // whether the editor was still open when the action ended; it is then cancelled.
+  bool WithEditor(const std::function<void(TForm11&)>& action) {
+    bool ran = false, still_open = false;
+    test::WhenModal([&] {
+      ran = true;
+      TForm11* editor = ModalEditor();
+      if (!editor) {
+        ADD_FAILURE() << "no modal editor";
+        return;
+      }
+      action(*editor);
+      still_open = editor->ModalResult() == vcl::mrNone;
+      if (still_open) editor->SetModalResult(vcl::mrCancel);
+    });
+    SendMessageA(Form1->Botonparams.Handle(), BM_CLICK, 0, 0);
+    test::Pump();
+    if (!ran) {
+      test::CancelWhenModal();
+      ADD_FAILURE() << "the editor did not run modally";
+    }
+    return still_open;
+  }
+
+  static TForm11* ModalEditor() {
+    TForm11* found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found_pointer) -> BOOL {
+          auto* editor = dynamic_cast<TForm11*>(vcl::TWinControl::FromHandle(window));
+          if (editor && editor->Modal()) *reinterpret_cast<TForm11**>(found_pointer) = editor;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+
+  std::vector<Row> Rows() {
+    std::vector<Row> rows;
+    for (int i = 0; i < Form1->ListView1.Count(); ++i) {
+      rows.push_back({Form1->ListView1.Caption(i), Form1->ListView1.SubItem(i, 1),
+                      Form1->ListView1.SubItem(i, 2)});
+    }
+    return rows;
+  }
+
+  // Nothing was applied: the record, the list, the flag and the status bar as loaded.
+  void ExpectNothingApplied(const PortRecord& loaded) {
+    EXPECT_EQ(StoredIn(PortTable[10]), StoredIn(loaded));
+    EXPECT_EQ(std::memcmp(&PortTable[10], &loaded, sizeof loaded), 0);
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
+                                        {"10", loaded.Driver, loaded.Label},
+                                        {"2", "AGW", "HF"}}));
+    EXPECT_FALSE(ConfigModified);
+    EXPECT_EQ(Form1->StatusBar1.PanelText(0), "");
+  }
+
+  DriverFolder drivers_;
+  platform::ScriptedDialogs dialogs;
+};
+
+// ---------------------------------------------------------------- opening
+
+TEST_F(EditorTest, OpensAsPortNBelowAndLeftOfTheMainWindow) {
+  OpenMainWindow();
+  bool still_open = WithEditor([&](TForm11& e) {
+    EXPECT_EQ(e.Caption(), "Port 10");
+    EXPECT_EQ(e.Top(), Form1->Top() + 20);
+    EXPECT_EQ(e.Left(), Form1->Left() - 35);
+    RECT client;
+    GetClientRect(e.Handle(), &client);
+    EXPECT_EQ(client.right, 391);
+    EXPECT_EQ(client.bottom, 344);
+    LONG style = GetWindowLongA(e.Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    EXPECT_EQ(GetWindow(e.Handle(), GW_OWNER), Form1->Handle());
+    EXPECT_FALSE(IsWindowEnabled(Form1->Handle())) << "the main window takes no input";
+    EXPECT_FALSE(e.Botonaplicar.Enabled());
+  });
+  EXPECT_TRUE(still_open);
+  EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
+  EXPECT_EQ(SelectedPort, 10) << "opening and closing keep the selection";
+  EXPECT_EQ(SelectedRow, 1);
+}
+
+TEST_F(EditorTest, ControlsHaveTheirCaptionsAndPlaces) {
+  OpenMainWindow(WithDriver("XY"));
+  struct Expected {
+    const char* name;
+    const char* caption;  // null: not a caption
+    Bounds place;
+  };
+  const Expected expected[] = {
+      {"Label50", "COM:", {50, 20, 27, 13}},
+      {"Label51", "Num. chans:", {17, 48, 60, 13}},
+      {"Label52", "Paclen:", {41, 108, 36, 13}},
+      {"Label53", "Maxframe:", {238, 20, 49, 13}},
+      {"Label54", "Number of fwd chans:", {183, 140, 104, 13}},
+      {"Label55", "Label:", {74, 213, 29, 13}},
+      {"Label57", "Max Block:", {234, 50, 53, 13}},
+      {"Label58", "Fwd minute:", {230, 79, 57, 13}},
+      {"Label59", "Fwd periode:", {226, 109, 61, 13}},
+      {"Label83", "Hex address:", {15, 138, 62, 13}},
+      {"Label81", "Multi Chan:", {24, 78, 53, 13}},
+      {"Label10", "Type:", {260, 168, 27, 13}},
+      {"Label84", "Bauds:", {44, 170, 33, 13}},
+      {"Comports", nullptr, {82, 14, 80, 21}},
+      {"Numcanales", nullptr, {82, 44, 80, 21}},
+      {"Paclen", nullptr, {82, 104, 80, 21}},
+      {"Maxframe", nullptr, {294, 14, 85, 21}},
+      {"Numcanalesfwd", nullptr, {294, 134, 85, 21}},
+      {"Infocanal", nullptr, {112, 206, 205, 21}},
+      {"Tipopuerto", "Mode", {23, 241, 67, 92}},
+      {"Maxblock", nullptr, {294, 44, 85, 21}},
+      {"Fwdminute", nullptr, {294, 74, 85, 21}},
+      {"Fwdperiodo", nullptr, {294, 104, 85, 21}},
+      {"Direccionserie", nullptr, {82, 134, 80, 21}},
+      {"Velocidadserie", nullptr, {82, 165, 80, 21}},
+      {"Multi", nullptr, {82, 74, 80, 21}},
+      {"Disport", "Disable", {212, 270, 63, 17}},
+      {"Modopuerto2", nullptr, {294, 164, 85, 21}},
+      {"GroupBox1", "Options", {100, 241, 99, 92}},
+      {"Unprotos", "UI Lists", {14, 21, 65, 14}},
+      {"Yapp", "YAPP", {14, 39, 59, 14}},
+      {"Gateway", "GATEWAY", {14, 56, 72, 14}},
+      {"Rdonly", "RD - ONLY", {14, 74, 72, 13}},
+      {"Botonaplicar", "&Apply", {304, 270, 75, 25}},
+      {"Button2", "&Cancel", {304, 308, 75, 25}},
+  };
+  WithEditor([&](TForm11& e) {
+    auto controls = ControlsOf(e);
+    ASSERT_EQ(controls.size(), std::size(expected));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      const Expected& x = expected[i];
+      SCOPED_TRACE(x.name);
+      vcl::TWinControl& control = *controls[i].second;
+      EXPECT_EQ(controls[i].first, x.name);
+      if (x.caption) {
+        EXPECT_EQ(control.Text(), x.caption);
+      }
+      Bounds place = control.BoundsRect();
+      EXPECT_EQ(place.left, x.place.left);
+      EXPECT_EQ(place.top, x.place.top);
+      EXPECT_EQ(place.width, x.place.width);
+      EXPECT_EQ(place.height, x.place.height);
+      EXPECT_EQ(control.Enabled(), &control != &e.Botonaplicar) << "only Apply starts disabled";
+    }
+    const char* items[] = {"Users", "Guest", "BBS"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(test::WindowText(e.Tipopuerto.Button(i)), items[i]);
+    EXPECT_EQ(GetParent(e.Unprotos.Handle()), e.GroupBox1.Handle());
+    EXPECT_TRUE(e.Botonaplicar.Default);
+    EXPECT_TRUE(e.Button2.Cancel);
+    EXPECT_EQ(e.Button2.ModalResult, vcl::mrCancel);
+  });
+}
+
+
+TEST_F(EditorTest, ShowsTheRecordInEveryField) {
+  struct Case {
+    const char* name;
+    Values port;
+    Shown shown;
+    std::string address_caption;
+    int speed_index, speed_count, com_index, com_count;
+  };
+  Values tcp_on_com12 = kTcpPort;
+  tcp_on_com12["Com"] = "12";
+  Values ded = WithDriver("DED");
+  ded.insert_or_assign("BaudRate", "0009600");
+  ded.insert_or_assign("Com", "3");
+  ded.insert_or_assign("MaxBlock", "12345");  // longer than the field takes from the keys
+  ded.insert_or_assign("Disabled", "TRUE");
+  ded.insert_or_assign("Mode", "");
+  ded.erase("Label");
+  ded.erase("NumChannels");
+  Values tln = WithDriver("TLN");
+  tln.insert_or_assign("BaudRate", "");
+  tln.insert_or_assign("Com", "");
+  tln.insert_or_assign("Mode", "RG");
+  tln.insert_or_assign("Disabled", "false");
+  const Case cases[] = {
+      {"TCP port, COM outside the list", tcp_on_com12,
+       {"TCP", "12", "6300", "6300", "3", "4", "128", "3", "1", "40", "05", "20", "Hill", 2, "LYW", true},
+       "TCP Port:", 12, 13, 10, 11},
+      {"DED port, speed with zeros in front", ded,
+       {"DED", "3", "9600", "2F8", "3", "", "128", "3", "1", "12345", "05", "20", "", -1, "", false},
+       "Hex address:", 5, 12, 2, 10},
+      {"TLN port, empty speed and COM", tln,
+       {"TLN", "", "", "", "3", "4", "128", "3", "1", "40", "05", "20", "Hill", 1, "R", false},
+       "TLN Port:", 12, 13, 10, 11},
+      {"tcp in small letters", WithDriver("tcp"),
+       {"tcp", "2", "6300", "2F8", "3", "4", "128", "3", "1", "40", "05", "20", "Hill", 2, "LYW", true},
+       "Hex address:", 12, 13, 1, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    OpenMainWindow(c.port);
+    WithEditor([&](TForm11& e) {
+      EXPECT_EQ(ShownIn(e), c.shown);
+      EXPECT_EQ(e.Label83.Caption(), c.address_caption);
+      EXPECT_EQ(e.Velocidadserie.ItemIndex(), c.speed_index);
+      EXPECT_EQ(e.Velocidadserie.Count(), c.speed_count);
+      EXPECT_EQ(e.Comports.ItemIndex(), c.com_index);
+      EXPECT_EQ(e.Comports.Count(), c.com_count);
+      EXPECT_FALSE(e.Botonaplicar.Enabled());
+      EXPECT_FALSE(Populating);
+      EXPECT_FALSE(DriverTypeChanged);
+    });
+  }
+}
+
+TEST_F(EditorTest, OffersTheDriverFolderAtEachOpening) {
+  OpenMainWindow();
+  auto offered = [&] {
+    std::vector<std::string> items;
+    WithEditor([&](TForm11& e) {
+      for (int i = 0; i < e.Modopuerto2.Count(); ++i) items.push_back(e.Modopuerto2.Item(i));
+    });
+    std::sort(items.begin(), items.end());
+    return items;
+  };
+  EXPECT_EQ(offered(), (std::vector<std::string>{"AGW", "BPQ", "DED", "KAM", "TCP", "TLN", "XY"}));
+  drivers_.Add("Pk.dll");
+  EXPECT_EQ(offered(),
+            (std::vector<std::string>{"AGW", "BPQ", "DED", "KAM", "PK", "TCP", "TLN", "XY"}));
+}
+
+TEST_F(EditorTest, TabVisitsTheControlsInTheirOrder) {
+  OpenMainWindow(WithDriver("XY"));  // every field enabled
+  WithEditor([&](TForm11& e) {
+    ClickOn(e.Label54);  // enables Apply, which then takes its place in the order
+    e.Comports.SetFocus();
+    std::vector<std::string> visited = {FocusedControl(e)};
+    for (int i = 0; i < 21; ++i) {
+      test::PressKeyInFocus(VK_TAB);
+      visited.push_back(FocusedControl(e));
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{
+                           "Comports", "Numcanales", "Paclen", "Maxframe", "Numcanalesfwd",
+                           "Infocanal", "Tipopuerto", "Maxblock", "Fwdminute", "Fwdperiodo",
+                           "Direccionserie", "Velocidadserie", "Multi", "Disport", "Modopuerto2",
+                           "Unprotos", "Yapp", "Gateway", "Rdonly", "Botonaplicar", "Button2",
+                           "Comports"}));
+    EXPECT_TRUE(dialogs.Boxes().empty());
+  });
+}
+
+// ---------------------------------------------------------------- driver layout
+
+TEST_F(EditorTest, LaysTheFieldsOutForTheStoredDriverType) {
+  const std::pair<const char*, Layout> cases[] = {
+      {"BPQ", {true, true, false, false, "Hex address:"}},
+      {"AGW", {true, false, false, false, "Hex address:"}},
+      {"TCP", {false, true, false, true, "TCP Port:"}},
+      {"TLN", {false, true, false, true, "TLN Port:"}},
+      {"DED", {true, true, true, false, "Hex address:"}},
+      {"KAM", {true, true, true, false, "Hex address:"}},
+      {"tcp", {true, true, true, true, "Hex address:"}},
+      {"XY", {true, true, true, true, "Hex address:"}},
+      {"", {true, true, true, true, "Hex address:"}},
+  };
+  for (const auto& [driver, layout] : cases) {
+    SCOPED_TRACE(driver);
+    TearDown();
+    SetUp();
+    Values port = WithDriver(driver);
+    port.erase("NumChannels");  // an empty field gets no default either
+    OpenMainWindow(port);
+    WithEditor([&](TForm11& e) {
+      EXPECT_EQ(LayoutOf(e), layout);
+      EXPECT_EQ(e.Numcanales.Text(), "");
+      EXPECT_EQ(e.Multi.Text(), "3");
+      EXPECT_EQ(e.Infocanal.Text(), "Hill");
+      EXPECT_FALSE(e.Botonaplicar.Enabled());
+    });
+  }
+}
+
+// A change of driver type from the TCP port: the new layout, the family's defaults
+// over the fields, and Apply enabled.
+TEST_F(EditorTest, AChangeOfDriverTypeLaysOutAndLoadsTheDefaults) {
+  enum How { kPick, kType };
+  struct Case {
+    std::string type;
+    How how;
+    Layout layout;
+    Shown shown;
+  };
+  // What the TCP port shows in the fields that a family's defaults leave alone.
+  const Case cases[] = {
+      {"BPQ", kPick, {true, true, false, false, "TCP Port:"},
+       {"BPQ", "8", "6300", "6300", "3", "7", "250", "4", "2", "50", "00", "30", "BPQ", 1, "R", true}},
+      {"AGW", kPick, {true, false, false, false, "TCP Port:"},
+       {"AGW", "8", "6300", "6300", "3", "7", "250", "4", "2", "50", "00", "30", "AGW", 1, "R", true}},
+      {"TCP", kPick, {false, true, false, true, "TCP Port:"},
+       {"TCP", "8", "6300", "6300", "3", "7", "250", "4", "2", "50", "00", "30", "TCP", 1, "R", true}},
+      {"TLN", kPick, {false, true, false, true, "TLN Port:"},
+       {"TLN", "8", "6300", "23", "3", "7", "250", "4", "2", "50", "00", "30", "TLN", 1, "R", true}},
+      {"DED", kPick, {true, true, true, false, "Hex address:"},
+       {"DED", "1", "9600", "3F8", "0", "7", "250", "4", "2", "50", "00", "30", "DED", 1, "R", true}},
+      {"KAM", kPick, {true, true, true, false, "Hex address:"},
+       {"KAM", "1", "9600", "3F8", "0", "7", "250", "4", "2", "50", "00", "30", "KAM", 1, "R", true}},
+      {"XY", kPick, {true, true, true, true, "Hex address:"},
+       {"XY", "1", "9600", "3F8", "0", "7", "250", "4", "2", "50", "00", "30", "XY", 1, "R", true}},
+      {"bpq", kType, {true, true, true, true, "Hex address:"},
+       {"bpq", "1", "9600", "3F8", "0", "7", "250", "4", "2", "50", "00", "30", "bpq", 1, "R", true}},
+      // "T" and "TL" load the other family's speed and Multi first.
+      {"TLN", kType, {false, true, false, true, "TLN Port:"},
+       {"TLN", "8", "9600", "23", "0", "7", "250", "4", "2", "50", "00", "30", "TLN", 1, "R", true}},
+      {"", kType, {true, true, true, true, "Hex address:"},
+       {"", "1", "9600", "3F8", "0", "7", "250", "4", "2", "50", "00", "30", "", 1, "R", true}},
+  };
+  OpenMainWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.how == kPick ? "picked " : "typed ") + c.type);
+    WithEditor([&](TForm11& e) {
+      if (c.how == kPick) {
+        PickItem(e.Modopuerto2, c.type);
+      } else {
+        Retype(e.Modopuerto2, c.type);
+      }
+      EXPECT_EQ(LayoutOf(e), c.layout);
+      EXPECT_EQ(ShownIn(e), c.shown);
+      EXPECT_TRUE(e.Botonaplicar.Enabled());
+      EXPECT_FALSE(Populating);
+      EXPECT_FALSE(DriverTypeChanged);
+    });
+  }
+}
+
+// The runs for "B" and "BP" load the other family's defaults; a pick of "BPQ" does not.
+TEST_F(EditorTest, TypingBpqLetterByLetterIsNotPickingIt) {
+  Values agw = WithDriver("AGW");
+  agw.insert_or_assign("BaudRate", "1200");
+  OpenMainWindow(agw);
+  struct Case {
+    const char* name;
+    std::function<void(TForm11&)> change;
+    std::string multi, speed, address;
+  } cases[] = {
+      {"typed", [](TForm11& e) { Retype(e.Modopuerto2, "BPQ"); }, "0", "9600", "3F8"},
+      {"picked", [](TForm11& e) { PickItem(e.Modopuerto2, "BPQ"); }, "3", "1200", "2F8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WithEditor([&](TForm11& e) {
+      c.change(e);
+      EXPECT_EQ(e.Modopuerto2.Text(), "BPQ");
+      EXPECT_EQ(LayoutOf(e), (Layout{true, true, false, false, "Hex address:"}));
+      EXPECT_EQ(e.Multi.Text(), c.multi);
+      EXPECT_EQ(e.Velocidadserie.Text(), c.speed);
+      EXPECT_EQ(e.Direccionserie.Text(), c.address);
+      EXPECT_EQ(e.Infocanal.Text(), "BPQ");
+    });
+  }
+}
+
+}  // namespace
