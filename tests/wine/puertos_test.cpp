@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -259,6 +260,8 @@ class EditorTest : public ::testing::Test {
     ConfigModified = Populating = DriverTypeChanged = false;
     vcl::Application->Initialize();
     vcl::Application->SetTitle("Orvane Configuration Ports Tool");
+    dialogs.Clear();
+    dialogs.WhileShown = nullptr;
     vcl::Application->SetDialogs(&dialogs);
   }
 
@@ -642,6 +645,512 @@ TEST_F(EditorTest, TypingBpqLetterByLetterIsNotPickingIt) {
       EXPECT_EQ(e.Infocanal.Text(), "BPQ");
     });
   }
+}
+
+// ---------------------------------------------------------------- change tracking
+
+TEST_F(EditorTest, WhichActionsEnableApply) {
+  struct Case {
+    const char* name;
+    std::function<void(TForm11&)> act;
+    bool enables;
+  } cases[] = {
+      {"opening alone", [](TForm11&) {}, false},
+      {"ticking and unticking the four option boxes",
+       [](TForm11& e) {
+         for (vcl::TCheckBox* box : {&e.Unprotos, &e.Yapp, &e.Gateway, &e.Rdonly}) ClickOn(*box);
+         EXPECT_EQ(ShownIn(e).options, "R");
+       },
+       false},
+      {"a click on the Options group's own surface",
+       [](TForm11& e) { test::Click(e.GroupBox1.Handle(), 92, 50); }, true},
+      {"a click on the label Number of fwd chans:", [](TForm11& e) { ClickOn(e.Label54); }, true},
+      {"a click on another label", [](TForm11& e) { ClickOn(e.Label51); }, false},
+      {"typing in Num. chans", [](TForm11& e) { Retype(e.Numcanales, "5"); }, false},
+      {"typing in Paclen", [](TForm11& e) { Retype(e.Paclen, "99"); }, false},
+      {"typing in Multi Chan", [](TForm11& e) { Retype(e.Multi, "2"); }, false},
+      {"typing in Hex address", [](TForm11& e) { Retype(e.Direccionserie, "2e8"); }, false},
+      {"a click in Num. chans", [](TForm11& e) { ClickOn(e.Numcanales); }, true},
+      {"a click in Paclen", [](TForm11& e) { ClickOn(e.Paclen); }, true},
+      {"a click in Multi Chan", [](TForm11& e) { ClickOn(e.Multi); }, true},
+      {"a click in Hex address", [](TForm11& e) { ClickOn(e.Direccionserie); }, true},
+      {"typing in Maxframe", [](TForm11& e) { Retype(e.Maxframe, "7"); }, true},
+      {"typing in Number of fwd chans", [](TForm11& e) { Retype(e.Numcanalesfwd, "2"); }, true},
+      {"typing in Label", [](TForm11& e) { Retype(e.Infocanal, "Mountain"); }, true},
+      {"typing in Max Block", [](TForm11& e) { Retype(e.Maxblock, "60"); }, true},
+      {"typing in Fwd minute", [](TForm11& e) { Retype(e.Fwdminute, "15"); }, true},
+      {"typing in Fwd periode", [](TForm11& e) { Retype(e.Fwdperiodo, "45"); }, true},
+      {"picking a COM port", [](TForm11& e) { PickItem(e.Comports, "5"); }, true},
+      {"picking a speed", [](TForm11& e) { PickItem(e.Velocidadserie, "4800"); }, true},
+      {"a COM port selected without a pick",
+       [](TForm11& e) { SendMessageA(e.Comports.Handle(), CB_SETCURSEL, 4, 0); }, false},
+      {"choosing a mode", [](TForm11& e) { ChooseMode(e, 0); }, true},
+      {"choosing the mode already chosen", [](TForm11& e) { ChooseMode(e, 2); }, false},
+      {"toggling Disable", [](TForm11& e) { ClickOn(e.Disport); }, true},
+      {"picking a driver type", [](TForm11& e) { PickItem(e.Modopuerto2, "DED"); }, true},
+  };
+  OpenMainWindow(WithDriver("XY"));  // every field enabled
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WithEditor([&](TForm11& e) {
+      c.act(e);
+      EXPECT_EQ(e.Botonaplicar.Enabled(), c.enables);
+    });
+  }
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+// ---------------------------------------------------------------- validation
+
+using Field = vcl::TEdit TForm11::*;
+
+TEST_F(EditorTest, EachValidatorEmptiesItsFieldWithItsMessage) {
+  const std::tuple<const char*, Field, const char*> fields[] = {
+      {"Numcanales", &TForm11::Numcanales, "Number of channels\nmust be a number"},
+      {"Multi", &TForm11::Multi, "Multi Channel\nmust be a number"},
+      {"Paclen", &TForm11::Paclen, "Packet length\nmust be a number"},
+      {"Maxframe", &TForm11::Maxframe, "Maxframe must be a number"},
+      {"Maxblock", &TForm11::Maxblock, "Max. length of Fwd. block\nmust be a number"},
+      {"Fwdminute", &TForm11::Fwdminute, "Minute of Fwd. start\nmust be a number"},
+      {"Fwdperiodo", &TForm11::Fwdperiodo, "Time between Fwd. sessions\nmust be a number"},
+      {"Numcanalesfwd", &TForm11::Numcanalesfwd, "Number of Fwd. channels\nmust be a number"},
+  };
+  OpenMainWindow(WithDriver("XY"));  // every field enabled
+  for (const auto& [name, field, message] : fields) {
+    SCOPED_TRACE(name);
+    dialogs.Clear();
+    WithEditor([&](TForm11& e) {
+      std::string text_while_shown, focus_while_shown;
+      bool editor_enabled_while_shown = true;
+      dialogs.WhileShown = [&](const platform::RecordedBox&) {
+        text_while_shown = (e.*field).Text();
+        focus_while_shown = FocusedControl(e);
+        editor_enabled_while_shown = IsWindowEnabled(e.Handle());
+      };
+      Retype(e.*field, "q");
+      dialogs.WhileShown = nullptr;
+      ASSERT_EQ(dialogs.Boxes().size(), 1u);
+      EXPECT_EQ(dialogs.Boxes()[0].text, message);
+      EXPECT_EQ(dialogs.Boxes()[0].caption, kCaption);
+      EXPECT_EQ(dialogs.Boxes()[0].flags, kInformationBox);
+      EXPECT_EQ(text_while_shown, "") << "emptied before the message";
+      EXPECT_EQ(focus_while_shown, name);
+      EXPECT_FALSE(editor_enabled_while_shown) << "the box is modal";
+      EXPECT_EQ((e.*field).Text(), "");
+      EXPECT_EQ(FocusedControl(e), name);
+    });
+  }
+}
+
+// Texts that reach a field as a paste does, checked at the next key release there
+// (Shift's): whole numbers in decimal with a sign or in hexadecimal with a prefix,
+// within the field's length.
+TEST_F(EditorTest, ValidatorsAcceptWholeNumbersOnly) {
+  struct Case {
+    const char* name;
+    Field field;
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {"Multi", &TForm11::Multi, "5", true},
+      {"Multi", &TForm11::Multi, "-5", true},
+      {"Multi", &TForm11::Multi, "+5", true},
+      {"Multi", &TForm11::Multi, " 5", true},
+      {"Multi", &TForm11::Multi, "5 ", false},
+      {"Multi", &TForm11::Multi, "$1F", true},
+      {"Multi", &TForm11::Multi, "x1f", true},
+      {"Multi", &TForm11::Multi, "X1F", true},
+      {"Multi", &TForm11::Multi, "0x1F", true},
+      {"Multi", &TForm11::Multi, "0X1F", true},
+      {"Multi", &TForm11::Multi, "1F", false},
+      {"Multi", &TForm11::Multi, "-", false},
+      {"Multi", &TForm11::Multi, "$", false},
+      {"Multi", &TForm11::Multi, "2147483647", true},
+      {"Multi", &TForm11::Multi, "-2147483648", true},
+      {"Multi", &TForm11::Multi, "2147483648", false},
+      {"Multi", &TForm11::Multi, "", false},
+      {"Numcanales", &TForm11::Numcanales, "-5", true},
+      {"Paclen", &TForm11::Paclen, "$1F", true},
+      {"Paclen", &TForm11::Paclen, "x1F", true},
+      {"Maxblock", &TForm11::Maxblock, "12a", false},
+  };
+  OpenMainWindow(WithDriver("XY"));
+  WithEditor([&](TForm11& e) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " \"" + c.text + "\"");
+      dialogs.Clear();
+      Paste(e.*c.field, c.text);
+      EXPECT_TRUE(dialogs.Boxes().empty()) << "a paste is not checked";
+      (e.*c.field).SetFocus();
+      test::PressKey((e.*c.field).Handle(), VK_SHIFT);
+      EXPECT_EQ(dialogs.Boxes().size(), c.accepted ? 0u : 1u);
+      EXPECT_EQ((e.*c.field).Text(), c.accepted ? c.text : "");
+    }
+  });
+}
+
+// As an operator types them: a sign or a prefix alone is refused at once; put in
+// front of digits it makes a number.
+TEST_F(EditorTest, SignsAndPrefixesTypedInFrontOfDigits) {
+  OpenMainWindow();
+  WithEditor([&](TForm11& e) {
+    Retype(e.Numcanales, "-");
+    EXPECT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(e.Numcanales.Text(), "");
+    dialogs.Clear();
+
+    TypeInto(e.Numcanales, "5");
+    test::PressKey(e.Numcanales.Handle(), VK_HOME);
+    TypeInto(e.Numcanales, "-");
+    Retype(e.Paclen, "1");
+    test::PressKey(e.Paclen.Handle(), VK_HOME);
+    TypeInto(e.Paclen, "$");
+    test::PressKey(e.Paclen.Handle(), VK_END);
+    TypeInto(e.Paclen, "F");
+    EXPECT_TRUE(dialogs.Boxes().empty());
+    EXPECT_EQ(e.Numcanales.Text(), "-5");
+    EXPECT_EQ(e.Paclen.Text(), "$1F");
+
+    TypeInto(e.Maxblock, "");
+    Retype(e.Maxblock, "12");
+    TypeInto(e.Maxblock, "a");
+    EXPECT_EQ(e.Maxblock.Text(), "") << "the whole field goes, not only the letter";
+    EXPECT_EQ(dialogs.Boxes().size(), 1u);
+  });
+}
+
+TEST_F(EditorTest, BackspaceToEmptyShowsTheMessageAtEachRelease) {
+  OpenMainWindow();  // Paclen "128"
+  WithEditor([&](TForm11& e) {
+    e.Paclen.SetFocus();
+    test::PressKey(e.Paclen.Handle(), VK_END);
+    std::vector<std::size_t> boxes;
+    for (int i = 0; i < 4; ++i) {
+      test::PressKey(e.Paclen.Handle(), VK_BACK);
+      boxes.push_back(dialogs.Boxes().size());
+    }
+    EXPECT_EQ(boxes, (std::vector<std::size_t>{0, 0, 1, 2}));
+    EXPECT_EQ(e.Paclen.Text(), "");
+    EXPECT_EQ(FocusedControl(e), "Paclen");
+    for (const platform::RecordedBox& box : dialogs.Boxes()) {
+      EXPECT_EQ(box.text, "Packet length\nmust be a number");
+    }
+  });
+}
+
+// Tab goes down in Num. chans and comes up in Paclen, which it checks.
+TEST_F(EditorTest, ReleasingTabInAFieldThatJustGotTheFocusChecksIt) {
+  OpenMainWindow();
+  WithEditor([&](TForm11& e) {
+    Paste(e.Paclen, "");
+    e.Numcanales.SetFocus();
+    test::PressKeyInFocus(VK_TAB);
+    EXPECT_EQ(FocusedControl(e), "Paclen");
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, "Packet length\nmust be a number");
+  });
+}
+
+// ---------------------------------------------------------------- applying
+
+TEST_F(EditorTest, ApplyWithoutADriverTypeChangesNothing) {
+  OpenMainWindow();
+  const PortRecord loaded = PortTable[10];
+  bool still_open = WithEditor([&](TForm11& e) {
+    Retype(e.Modopuerto2, "");
+    ClickOn(e.Botonaplicar);
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, "Plase, select a port type");
+    EXPECT_EQ(dialogs.Boxes()[0].caption, kCaption);
+    EXPECT_EQ(dialogs.Boxes()[0].flags, static_cast<unsigned>(MB_OK));
+    EXPECT_EQ(dialogs.Boxes()[0].owner, e.Handle());
+    EXPECT_TRUE(e.Botonaplicar.Enabled());
+  });
+  EXPECT_TRUE(still_open);
+  ExpectNothingApplied(loaded);
+}
+
+// The forward channels may not outnumber the channels; empty counts as 0.
+TEST_F(EditorTest, ApplyChecksTheForwardChannels) {
+  struct Case {
+    std::string channels, fwd_channels;
+    bool refused;
+  } cases[] = {
+      {"2", "3", true}, {"2", "2", false}, {"0", "", false}, {"", "1", true}, {"0", "-1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("channels \"" + c.channels + "\", fwd \"" + c.fwd_channels + "\"");
+    TearDown();
+    SetUp();
+    OpenMainWindow();
+    const PortRecord loaded = PortTable[10];
+    std::string focus_after;
+    bool still_open = WithEditor([&](TForm11& e) {
+      Paste(e.Numcanales, c.channels);
+      Paste(e.Numcanalesfwd, c.fwd_channels);
+      ClickOn(e.Botonaplicar);
+      focus_after = FocusedControl(e);
+    });
+    EXPECT_EQ(still_open, c.refused);
+    if (c.refused) {
+      ASSERT_EQ(dialogs.Boxes().size(), 1u);
+      const platform::RecordedBox& box = dialogs.Boxes()[0];
+      EXPECT_EQ(box.text, "Number of Fwd Channels must be equal or minor of Num.Channels");
+      EXPECT_EQ(box.caption, kCaption);
+      EXPECT_EQ(box.flags, static_cast<unsigned>(MB_ICONWARNING));
+      EXPECT_EQ(box.owner, vcl::Application->Handle()) << "the application's window owns it";
+      EXPECT_EQ(focus_after, "Numcanalesfwd");
+      ExpectNothingApplied(loaded);
+    } else {
+      EXPECT_TRUE(dialogs.Boxes().empty());
+      EXPECT_EQ(PortTable[10].NumChannels, c.channels);
+      EXPECT_EQ(PortTable[10].NumFwdChannels, c.fwd_channels);
+    }
+  }
+}
+
+// What Apply stores by driver type: the fixed values of the named types, the fields as
+// far as they are enabled for any other text. The port's row shows the result in place.
+TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
+  Values other_with_empty_lists = WithDriver("XY");
+  other_with_empty_lists.insert_or_assign("BaudRate", "");
+  other_with_empty_lists.insert_or_assign("Com", "");
+  other_with_empty_lists.insert_or_assign("Mode", "L");
+  struct Case {
+    const char* name;
+    Values port;
+    std::function<void(TForm11&)> edit;
+    Values stored;  // Driver, Com, BaudRate, HexAddress, Canal, PortUse, Label
+  } cases[] = {
+      {"TCP picked", kTcpPort, [](TForm11& e) { PickItem(e.Modopuerto2, "TCP"); },
+       {{"Driver", "TCP"}, {"Com", "0"}, {"BaudRate", "6300"}, {"HexAddress", "0"},
+        {"Canal", "0"}, {"PortUse", "G"}, {"Label", "TCP"}}},
+      {"TLN picked, its port typed",
+       kTcpPort,
+       [](TForm11& e) {
+         PickItem(e.Modopuerto2, "TLN");
+         Retype(e.Direccionserie, "2323");
+       },
+       {{"Driver", "TLN"}, {"Com", "0"}, {"BaudRate", "2323"}, {"HexAddress", "0"},
+        {"Canal", "0"}, {"PortUse", "G"}, {"Label", "TLN"}}},
+      {"the TCP port with a new label: COM 2 shown, 0 stored", kTcpPort,
+       [](TForm11& e) { Retype(e.Infocanal, "Mountain"); },
+       {{"Driver", "TCP"}, {"Com", "0"}, {"BaudRate", "6300"}, {"HexAddress", "0"},
+        {"Canal", "0"}, {"PortUse", "B"}, {"Label", "Mountain"}}},
+      {"BPQ picked, Multi 5, COM 3",
+       kTcpPort,
+       [](TForm11& e) {
+         PickItem(e.Modopuerto2, "BPQ");
+         Retype(e.Multi, "5");
+         PickItem(e.Comports, "3");
+       },
+       {{"Driver", "BPQ"}, {"Com", "3"}, {"BaudRate", "0"}, {"HexAddress", "0"},
+        {"Canal", "1"}, {"PortUse", "G"}, {"Label", "BPQ"}}},
+      {"AGW picked, Multi 5",
+       kTcpPort,
+       [](TForm11& e) {
+         PickItem(e.Modopuerto2, "AGW");
+         Retype(e.Multi, "5");
+       },
+       {{"Driver", "AGW"}, {"Com", "0"}, {"BaudRate", "0"}, {"HexAddress", "0"},
+        {"Canal", "5"}, {"PortUse", "G"}, {"Label", "AGW"}}},
+      {"DED picked: its disabled address not stored", kTcpPort,
+       [](TForm11& e) { PickItem(e.Modopuerto2, "DED"); },
+       {{"Driver", "DED"}, {"Com", "1"}, {"BaudRate", "9600"}, {"HexAddress", "0"},
+        {"Canal", "0"}, {"PortUse", "G"}, {"Label", "DED"}}},
+      {"tcp typed in small letters", kTcpPort, [](TForm11& e) { Retype(e.Modopuerto2, "tcp"); },
+       {{"Driver", "tcp"}, {"Com", "1"}, {"BaudRate", "9600"}, {"HexAddress", "3F8"},
+        {"Canal", "0"}, {"PortUse", "G"}, {"Label", "tcp"}}},
+      {"XY picked, its fields edited",
+       kTcpPort,
+       [](TForm11& e) {
+         PickItem(e.Modopuerto2, "XY");
+         PickItem(e.Velocidadserie, "19200");
+         Retype(e.Direccionserie, "2e8");
+         PickItem(e.Comports, "4");
+         Retype(e.Multi, "2");
+       },
+       {{"Driver", "XY"}, {"Com", "4"}, {"BaudRate", "19200"}, {"HexAddress", "2E8"},
+        {"Canal", "2"}, {"PortUse", "G"}, {"Label", "XY"}}},
+      {"XY with empty speed and COM items and no mode", other_with_empty_lists,
+       [](TForm11& e) { ClickOn(e.Label54); },
+       {{"Driver", "XY"}, {"Com", ""}, {"BaudRate", ""}, {"HexAddress", "2F8"},
+        {"Canal", "3"}, {"PortUse", ""}, {"Label", "Hill"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    OpenMainWindow(c.port);
+    bool still_open = WithEditor([&](TForm11& e) {
+      c.edit(e);
+      ClickOn(e.Botonaplicar);
+    });
+    EXPECT_FALSE(still_open);
+    EXPECT_TRUE(dialogs.Boxes().empty());
+    Values stored;
+    for (const auto& [name, text] : StoredIn(PortTable[10])) {
+      if (c.stored.count(name)) stored[name] = text;
+    }
+    EXPECT_EQ(stored, c.stored);
+    EXPECT_EQ(PortTable[10].Changed, 1);
+    EXPECT_EQ(PortTable[10].InUse, 1);
+    EXPECT_TRUE(ConfigModified);
+    EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
+    EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
+                                        {"10", c.stored.at("Driver"), c.stored.at("Label")},
+                                        {"2", "AGW", "HF"}}));
+  }
+}
+
+TEST_F(EditorTest, ApplyCopiesEveryField) {
+  OpenMainWindow(WithDriver("XY"));
+  bool still_open = WithEditor([&](TForm11& e) {
+    PickItem(e.Comports, "5");
+    Retype(e.Maxblock, "60");
+    Retype(e.Maxframe, "7");
+    Retype(e.Fwdminute, "15");
+    Retype(e.Numcanales, "6");
+    Retype(e.Fwdperiodo, "45");
+    Retype(e.Numcanalesfwd, "3");
+    Retype(e.Multi, "2");
+    PickItem(e.Velocidadserie, "4800");
+    Retype(e.Direccionserie, "2e8");
+    ChooseMode(e, 0);
+    Retype(e.Paclen, "200");
+    Retype(e.Infocanal, "Repeater");
+    ClickOn(e.Unprotos);
+    ClickOn(e.Rdonly);
+    ClickOn(e.Disport);
+    ClickOn(e.Botonaplicar);
+  });
+  EXPECT_FALSE(still_open);
+  EXPECT_EQ(StoredIn(PortTable[10]),
+            (Values{{"InUse", "1"},       {"Changed", "1"},       {"Driver", "XY"},
+                    {"Com", "5"},         {"BaudRate", "4800"},   {"HexAddress", "2E8"},
+                    {"Canal", "2"},       {"NumChannels", "6"},   {"NumFwdChannels", "3"},
+                    {"Paclen", "200"},    {"MaxFrame", "7"},      {"MaxBlock", "60"},
+                    {"FwdMinute", "15"},  {"FwdPeriod", "45"},    {"PortUse", "U"},
+                    {"Flags", "YWR"},     {"Label", "Repeater"},  {"Disabled", "false"}}));
+}
+
+// Params again without a new click reopens the port; the second Apply replaces the
+// same row again.
+TEST_F(EditorTest, ASecondApplyReplacesTheSameRowAgain) {
+  OpenMainWindow();
+  for (const char* label : {"First", "Second"}) {
+    WithEditor([&](TForm11& e) {
+      Retype(e.Infocanal, label);
+      ClickOn(e.Botonaplicar);
+    });
+  }
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"10", "TCP", "Second"}, {"2", "AGW", "HF"}}));
+  EXPECT_EQ(PortTable[10].Changed, 1);
+  EXPECT_EQ(SelectedRow, 1);
+}
+
+// A text that does not fit its field is refused whole: nothing is cut or stored.
+TEST_F(EditorTest, ApplyRefusesATextLongerThanItsField) {
+  struct Case {
+    const char* name;
+    Values port;
+    std::function<void(TForm11&)> edit;
+    std::string focus, message;
+  } cases[] = {
+      {"a driver type of five letters", kTcpPort,
+       [](TForm11& e) { Retype(e.Modopuerto2, "ABCDE"); }, "Modopuerto2",
+       "Port type\nmust not be longer than 4 characters"},
+      {"a hex address of 15 characters", WithDriver("XY"),
+       [](TForm11& e) {
+         ClickOn(e.Direccionserie);
+         Retype(e.Direccionserie, "123456789abcdef");
+       },
+       "Direccionserie",
+       "Hex address\nmust not be longer than 14 characters"},
+      {"a TCP port of 10 digits", kTcpPort,
+       [](TForm11& e) {
+         ClickOn(e.Direccionserie);
+         Retype(e.Direccionserie, "1234567890");
+       },
+       "Direccionserie",
+       "TCP port\nmust not be longer than 9 characters"},
+      {"a Multi Chan of 5 digits", WithDriver("XY"),
+       [](TForm11& e) {
+         ClickOn(e.Multi);
+         Retype(e.Multi, "12345");
+       },
+       "Multi",
+       "Multi Channel\nmust not be longer than 4 characters"},
+      {"a driver type of 51 letters, which the label receives", kTcpPort,
+       [](TForm11& e) { Retype(e.Modopuerto2, std::string(51, 'a')); }, "Infocanal",
+       "Label\nmust not be longer than 50 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    OpenMainWindow(c.port);
+    const PortRecord loaded = PortTable[10];
+    std::string focus_after;
+    bool still_open = WithEditor([&](TForm11& e) {
+      c.edit(e);
+      ClickOn(e.Botonaplicar);
+      focus_after = FocusedControl(e);
+    });
+    EXPECT_TRUE(still_open);
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, c.message);
+    EXPECT_EQ(dialogs.Boxes()[0].caption, kCaption);
+    EXPECT_EQ(dialogs.Boxes()[0].flags, kWarningBox);
+    EXPECT_EQ(focus_after, c.focus);
+    ExpectNothingApplied(loaded);
+  }
+}
+
+// ---------------------------------------------------------------- closing
+
+TEST_F(EditorTest, CancelEscAndTheCloseBoxChangeNothing) {
+  const std::pair<const char*, std::function<void(TForm11&)>> closings[] = {
+      {"Cancel", [](TForm11& e) { ClickOn(e.Button2); }},
+      {"Esc", [](TForm11&) { test::PressKeyInFocus(VK_ESCAPE); }},
+      {"close box",
+       [](TForm11& e) {
+         PostMessageA(e.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+         test::Pump();
+       }},
+  };
+  OpenMainWindow();
+  const PortRecord loaded = PortTable[10];
+  for (const auto& [name, close] : closings) {
+    SCOPED_TRACE(name);
+    bool still_open = WithEditor([&](TForm11& e) {
+      PickItem(e.Modopuerto2, "TLN");
+      Retype(e.Infocanal, "Changed");
+      close(e);
+    });
+    EXPECT_FALSE(still_open);
+    ExpectNothingApplied(loaded);
+  }
+  EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+TEST_F(EditorTest, EnterPressesApplyOnlyWhenItIsEnabled) {
+  OpenMainWindow();
+  const PortRecord loaded = PortTable[10];
+  bool still_open = WithEditor([&](TForm11& e) {
+    e.Infocanal.SetFocus();
+    test::PressKeyInFocus(VK_RETURN);
+  });
+  EXPECT_TRUE(still_open);
+  ExpectNothingApplied(loaded);
+
+  still_open = WithEditor([&](TForm11& e) {
+    Retype(e.Infocanal, "Mountain");
+    test::PressKeyInFocus(VK_RETURN);
+  });
+  EXPECT_FALSE(still_open);
+  EXPECT_EQ(std::string(PortTable[10].Label), "Mountain");
+  EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ void DoubleClick(HWND window, int x, int y) {
 
 void PressKey(HWND window, WORD virtual_key) {
   PostKey(window, WM_KEYDOWN, virtual_key);
+  Pump();
   PostKey(window, WM_KEYUP, virtual_key);
   Pump();
 }
@@ -72,14 +73,17 @@ void PickItem(HWND combo, int index) {
   Pump();
 }
 
+// The key down first: its translation queues the character, which comes before the
+// key up as it does from a keyboard.
 void TypeText(HWND window, const std::string& text) {
   for (char c : text) {
     SHORT key = VkKeyScanA(c);
     bool shifted = HIBYTE(key) & 1;
     if (shifted) PostKey(window, WM_KEYDOWN, VK_SHIFT);
     PostKey(window, WM_KEYDOWN, LOBYTE(key));
-    PostKey(window, WM_KEYUP, LOBYTE(key));
     HoldShift(shifted);
+    Pump();
+    PostKey(window, WM_KEYUP, LOBYTE(key));
     Pump();
     if (!shifted) continue;
     HoldShift(false);
