@@ -115,8 +115,14 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcA(hwnd_, message, wparam, lparam);
 }
 
-// Presses the default button (Enter) or the cancel button (Esc) when it is enabled.
+// Enter presses the button that has the focus, or else the default button; Esc presses
+// the cancel button. A disabled button is not pressed.
 void TForm::PressButton(bool default_button) {
+  auto* focused = dynamic_cast<TButton*>(FromHandle(GetFocus()));
+  if (default_button && focused && IsChild(hwnd_, focused->Handle())) {
+    focused->Click();
+    return;
+  }
   for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     auto* button = dynamic_cast<TButton*>(FromHandle(child));
     if (button && (default_button ? button->Default : button->Cancel)) {
@@ -268,10 +274,13 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   Initialize();
   HWND owner = GetActiveWindow();
   if (!owner && main_form_) owner = main_form_->Handle();
+  // Activating the owner again would put the focus on the window itself.
+  HWND focus = GetFocus();
   TaskWindows windows(nullptr);
   int answer = dialogs_->MessageBox(owner, text, caption, flags);
   windows.Enable();
   if (owner) SetActiveWindow(owner);
+  if (focus && IsWindow(focus)) SetFocus(focus);
   return answer;
 }
 

@@ -1146,11 +1146,72 @@ TEST_F(EditorTest, EnterPressesApplyOnlyWhenItIsEnabled) {
 
   still_open = WithEditor([&](TForm11& e) {
     Retype(e.Infocanal, "Mountain");
+    e.Button2.SetFocus();
+    test::PressKeyInFocus(VK_RETURN);
+  });
+  {
+    SCOPED_TRACE("Enter presses the button that has the focus");
+    EXPECT_FALSE(still_open);
+    ExpectNothingApplied(loaded);
+  }
+
+  still_open = WithEditor([&](TForm11& e) {
+    Retype(e.Infocanal, "Mountain");
     test::PressKeyInFocus(VK_RETURN);
   });
   EXPECT_FALSE(still_open);
   EXPECT_EQ(std::string(PortTable[10].Label), "Mountain");
   EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
+}
+
+// ---------------------------------------------------------------- the system's boxes
+
+// A system message box as it showed itself.
+struct SeenBox {
+  std::string caption, text;
+  HWND owner = nullptr;
+};
+
+// Reads the next system message box captioned "Orvanecfg" once it shows, and closes it
+// with OK.
+void ReadAndCloseNextBox(SeenBox& seen, int tries = 300) {
+  test::WhenModal([&seen, tries] {
+    HWND box = FindWindowA("#32770", kCaption);
+    if (!box) {
+      if (tries > 0) ReadAndCloseNextBox(seen, tries - 1);
+      return;
+    }
+    seen = {test::WindowText(box), test::WindowText(GetDlgItem(box, 0xFFFF)),
+            GetWindow(box, GW_OWNER)};
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  });
+}
+
+TEST_F(EditorTest, TheSystemMessageBoxes) {
+  OpenMainWindow(WithDriver("XY"));
+  vcl::Application->SetDialogs(nullptr);
+  WithEditor([&](TForm11& e) {
+    SeenBox seen;
+    ReadAndCloseNextBox(seen);
+    Retype(e.Paclen, "q");
+    test::CancelWhenModal();
+    EXPECT_EQ(seen.caption, kCaption);
+    EXPECT_EQ(seen.text, "Packet length\nmust be a number");
+    EXPECT_EQ(seen.owner, e.Handle());
+    EXPECT_EQ(e.Paclen.Text(), "");
+    EXPECT_EQ(FocusedControl(e), "Paclen") << "the focus stays in the field";
+
+    seen = {};
+    Paste(e.Numcanales, "2");
+    Paste(e.Numcanalesfwd, "3");
+    ReadAndCloseNextBox(seen);
+    ClickOn(e.Botonaplicar);
+    test::CancelWhenModal();
+    EXPECT_EQ(seen.caption, kCaption);
+    EXPECT_EQ(seen.text, "Number of Fwd Channels must be equal or minor of Num.Channels");
+    EXPECT_EQ(seen.owner, vcl::Application->Handle());
+    EXPECT_EQ(FocusedControl(e), "Numcanalesfwd");
+  });
 }
 
 }  // namespace
