@@ -142,7 +142,8 @@ void TEdit::Create(HWND parent, Bounds bounds, Options options) {
   if (options.oem_convert) style |= ES_OEMCONVERT;
   if (options.upper_case) style |= ES_UPPERCASE;
   CreateHandle(parent, "EDIT", style, WS_EX_CLIENTEDGE, bounds, "");
-  if (options.max_length > 0) SendMessageA(hwnd_, EM_LIMITTEXT, options.max_length, 0);
+  // 0 lifts the control's default limit: as long as the control can hold.
+  SendMessageA(hwnd_, EM_LIMITTEXT, options.max_length, 0);
   Subclass();
 }
 
@@ -189,6 +190,8 @@ void TComboBox::Create(HWND parent, Bounds bounds, Style style,
   // The window's height includes its drop-down list.
   bounds.height += 200;
   CreateHandle(parent, "COMBOBOX", window_style, 0, bounds, "");
+  // An editable text takes as much as its edit can hold.
+  if (style == csDropDown) SendMessageA(hwnd_, CB_LIMITTEXT, 0, 0);
   for (const std::string& item : items) AddItem(item);
 }
 

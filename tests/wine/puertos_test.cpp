@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -445,6 +446,88 @@ TEST_F(EditorTest, ControlsHaveTheirCaptionsAndPlaces) {
 }
 
 
+// The hints of a form's controls: the text of each tool of its tooltip windows.
+std::map<HWND, std::string> HintsOf(HWND form) {
+  std::vector<HWND> tooltips;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM list) -> BOOL {
+        char name[64] = "";
+        GetClassNameA(window, name, sizeof name);
+        if (lstrcmpiA(name, TOOLTIPS_CLASSA) == 0) {
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&tooltips));
+  std::map<HWND, std::string> hints;
+  for (HWND tooltip : tooltips) {
+    if (GetWindow(tooltip, GW_OWNER) != form) continue;
+    char text[256];
+    TOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V1_SIZE;
+    tool.lpszText = text;
+    for (int i = 0; SendMessageA(tooltip, TTM_ENUMTOOLSA, i, reinterpret_cast<LPARAM>(&tool)); ++i) {
+      hints[reinterpret_cast<HWND>(tool.uId)] = text;
+    }
+  }
+  return hints;
+}
+
+std::vector<std::string> ItemsOf(const vcl::TComboBox& combo) {
+  std::vector<std::string> items;
+  for (int i = 0; i < combo.Count(); ++i) items.push_back(combo.Item(i));
+  return items;
+}
+
+TEST_F(EditorTest, FieldsHaveTheirSettings) {
+  Values port = WithDriver("XY");
+  port.insert_or_assign("BaudRate", "9600");  // nothing appended to the speeds
+  OpenMainWindow(port);
+  WithEditor([&](TForm11& e) {
+    struct Edit {
+      const char* name;
+      vcl::TEdit& edit;
+      int max_length;  // 0: no limit
+      bool upper_case;
+    } edits[] = {
+        {"Numcanales", e.Numcanales, 2, false},     {"Paclen", e.Paclen, 3, false},
+        {"Maxframe", e.Maxframe, 1, false},         {"Numcanalesfwd", e.Numcanalesfwd, 2, false},
+        {"Infocanal", e.Infocanal, 50, false},      {"Maxblock", e.Maxblock, 3, false},
+        {"Fwdminute", e.Fwdminute, 2, false},       {"Fwdperiodo", e.Fwdperiodo, 2, false},
+        {"Direccionserie", e.Direccionserie, 0, true}, {"Multi", e.Multi, 0, false},
+    };
+    for (const Edit& x : edits) {
+      SCOPED_TRACE(x.name);
+      LONG style = GetWindowLongA(x.edit.Handle(), GWL_STYLE);
+      EXPECT_TRUE(style & ES_OEMCONVERT);
+      EXPECT_EQ((style & ES_UPPERCASE) != 0, x.upper_case);
+      LRESULT limit = SendMessageA(x.edit.Handle(), EM_GETLIMITTEXT, 0, 0);
+      if (x.max_length) {
+        EXPECT_EQ(limit, x.max_length);
+      } else {
+        EXPECT_EQ(limit, 0x7FFFFFFE) << "as long as the control can hold";
+      }
+    }
+    auto combo_style = [](vcl::TComboBox& combo) {
+      return GetWindowLongA(combo.Handle(), GWL_STYLE) & (CBS_DROPDOWNLIST | CBS_SORT);
+    };
+    EXPECT_EQ(combo_style(e.Comports), CBS_DROPDOWNLIST);
+    EXPECT_EQ(combo_style(e.Velocidadserie), CBS_DROPDOWNLIST);
+    EXPECT_EQ(combo_style(e.Modopuerto2), CBS_DROPDOWN);
+    HWND type_edit = FindWindowExA(e.Modopuerto2.Handle(), nullptr, "Edit", nullptr);
+    EXPECT_EQ(SendMessageA(type_edit, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE) << "Type: no limit";
+    EXPECT_EQ(ItemsOf(e.Comports),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(ItemsOf(e.Velocidadserie),
+              (std::vector<std::string>{"300", "600", "1200", "2400", "4800", "9600", "14400",
+                                        "19200", "28800", "38400", "57600", "115200"}));
+    EXPECT_EQ(HintsOf(e.Handle()),
+              (std::map<HWND, std::string>{{e.Fwdminute.Handle(), "Minute to start Fwd."},
+                                           {e.Fwdperiodo.Handle(), "Minutes between Fwd"}}));
+  });
+}
+
 TEST_F(EditorTest, ShowsTheRecordInEveryField) {
   struct Case {
     const char* name;
@@ -505,9 +588,7 @@ TEST_F(EditorTest, OffersTheDriverFolderAtEachOpening) {
   OpenMainWindow();
   auto offered = [&] {
     std::vector<std::string> items;
-    WithEditor([&](TForm11& e) {
-      for (int i = 0; i < e.Modopuerto2.Count(); ++i) items.push_back(e.Modopuerto2.Item(i));
-    });
+    WithEditor([&](TForm11& e) { items = ItemsOf(e.Modopuerto2); });
     std::sort(items.begin(), items.end());
     return items;
   };
@@ -1134,34 +1215,67 @@ TEST_F(EditorTest, CancelEscAndTheCloseBoxChangeNothing) {
   EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
-TEST_F(EditorTest, EnterPressesApplyOnlyWhenItIsEnabled) {
-  OpenMainWindow();
-  const PortRecord loaded = PortTable[10];
-  bool still_open = WithEditor([&](TForm11& e) {
-    e.Infocanal.SetFocus();
-    test::PressKeyInFocus(VK_RETURN);
-  });
-  EXPECT_TRUE(still_open);
-  ExpectNothingApplied(loaded);
-
-  still_open = WithEditor([&](TForm11& e) {
-    Retype(e.Infocanal, "Mountain");
-    e.Button2.SetFocus();
-    test::PressKeyInFocus(VK_RETURN);
-  });
-  {
-    SCOPED_TRACE("Enter presses the button that has the focus");
-    EXPECT_FALSE(still_open);
-    ExpectNothingApplied(loaded);
+// Enter presses the focused button, else Apply when it is enabled; Alt with the
+// underlined letter presses its button.
+TEST_F(EditorTest, KeysThatPressTheButtons) {
+  struct Case {
+    const char* name;
+    std::function<void(TForm11&)> keys;
+    bool applied, closed;
+  } cases[] = {
+      {"Enter while Apply is disabled",
+       [](TForm11& e) {
+         e.Infocanal.SetFocus();
+         test::PressKeyInFocus(VK_RETURN);
+       },
+       false, false},
+      {"Enter after an edit",
+       [](TForm11& e) {
+         Retype(e.Infocanal, "Mountain");
+         test::PressKeyInFocus(VK_RETURN);
+       },
+       true, true},
+      {"Enter on Cancel after an edit",
+       [](TForm11& e) {
+         Retype(e.Infocanal, "Mountain");
+         e.Button2.SetFocus();
+         test::PressKeyInFocus(VK_RETURN);
+       },
+       false, true},
+      {"Alt+A after an edit",
+       [](TForm11& e) {
+         Retype(e.Infocanal, "Mountain");
+         test::PressWithAlt('A');
+       },
+       true, true},
+      {"Alt+A while Apply is disabled",
+       [](TForm11& e) {
+         e.Infocanal.SetFocus();
+         test::PressWithAlt('A');
+       },
+       false, false},
+      {"Alt+C after an edit",
+       [](TForm11& e) {
+         Retype(e.Infocanal, "Mountain");
+         test::PressWithAlt('C');
+       },
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    OpenMainWindow();
+    const PortRecord loaded = PortTable[10];
+    bool still_open = WithEditor(c.keys);
+    EXPECT_EQ(still_open, !c.closed);
+    if (c.applied) {
+      EXPECT_EQ(std::string(PortTable[10].Label), "Mountain");
+      EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
+    } else {
+      ExpectNothingApplied(loaded);
+    }
   }
-
-  still_open = WithEditor([&](TForm11& e) {
-    Retype(e.Infocanal, "Mountain");
-    test::PressKeyInFocus(VK_RETURN);
-  });
-  EXPECT_FALSE(still_open);
-  EXPECT_EQ(std::string(PortTable[10].Label), "Mountain");
-  EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
 }
 
 // ---------------------------------------------------------------- the system's boxes

@@ -19,15 +19,16 @@ LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
 
 void PostKey(HWND window, UINT message, WORD virtual_key) {
   LPARAM flags = 1 | (MapVirtualKeyA(virtual_key, MAPVK_VK_TO_VSC) << 16);
-  if (message == WM_KEYUP) flags |= 3u << 30;
+  if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) flags |= 1 << 29;  // Alt held
+  if (message == WM_KEYUP || message == WM_SYSKEYUP) flags |= 3u << 30;
   PostMessageA(window, message, virtual_key, flags);
 }
 
-// Shift as the thread's keyboard state shows it while the keys are translated.
-void HoldShift(bool down) {
+// A key held down as the thread's keyboard state shows it while keys are translated.
+void HoldKey(WORD virtual_key, bool down) {
   BYTE state[256];
   GetKeyboardState(state);
-  state[VK_SHIFT] = state[VK_LSHIFT] = down ? 0x80 : 0;
+  state[virtual_key] = down ? 0x80 : 0;
   SetKeyboardState(state);
 }
 
@@ -66,6 +67,18 @@ void PressKeyInFocus(WORD virtual_key) {
   Pump();
 }
 
+void PressWithAlt(WORD virtual_key) {
+  PostKey(GetFocus(), WM_SYSKEYDOWN, VK_MENU);
+  PostKey(GetFocus(), WM_SYSKEYDOWN, virtual_key);
+  HoldKey(VK_MENU, true);
+  Pump();
+  PostKey(GetFocus(), WM_SYSKEYUP, virtual_key);
+  Pump();
+  HoldKey(VK_MENU, false);
+  PostKey(GetFocus(), WM_KEYUP, VK_MENU);
+  Pump();
+}
+
 void PickItem(HWND combo, int index) {
   SendMessageA(combo, CB_SETCURSEL, index, 0);
   SendMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
@@ -81,12 +94,12 @@ void TypeText(HWND window, const std::string& text) {
     bool shifted = HIBYTE(key) & 1;
     if (shifted) PostKey(window, WM_KEYDOWN, VK_SHIFT);
     PostKey(window, WM_KEYDOWN, LOBYTE(key));
-    HoldShift(shifted);
+    HoldKey(VK_SHIFT, shifted);
     Pump();
     PostKey(window, WM_KEYUP, LOBYTE(key));
     Pump();
     if (!shifted) continue;
-    HoldShift(false);
+    HoldKey(VK_SHIFT, false);
     PostKey(window, WM_KEYUP, VK_SHIFT);
     Pump();
   }

@@ -24,6 +24,8 @@ void PressKey(HWND window, WORD virtual_key);
 // A key as the keyboard sends it: the key down to the window that has the focus, the
 // key up to the window that has it then (Tab moves it in between).
 void PressKeyInFocus(WORD virtual_key);
+// A key pressed with Alt held, as a control's access key is, to the focus window.
+void PressWithAlt(WORD virtual_key);
 
 // A pick in a combo box's list: the selection, then the notification that the pick
 // sends to the combo box's parent.
