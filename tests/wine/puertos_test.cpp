@@ -588,14 +588,25 @@ TEST_F(EditorTest, OffersTheDriverFolderAtEachOpening) {
   OpenMainWindow();
   auto offered = [&] {
     std::vector<std::string> items;
-    WithEditor([&](TForm11& e) { items = ItemsOf(e.Modopuerto2); });
+    bool opened = false;
+    WithEditor([&](TForm11& e) {
+      opened = true;
+      items = ItemsOf(e.Modopuerto2);
+    });
+    EXPECT_TRUE(opened);
     std::sort(items.begin(), items.end());
     return items;
   };
-  EXPECT_EQ(offered(), (std::vector<std::string>{"AGW", "BPQ", "DED", "KAM", "TCP", "TLN", "XY"}));
+  const std::vector<std::string> found = {"AGW", "BPQ", "DED", "KAM", "TCP", "TLN", "XY"};
+  EXPECT_EQ(offered(), found);
   drivers_.Add("Pk.dll");
   EXPECT_EQ(offered(),
             (std::vector<std::string>{"AGW", "BPQ", "DED", "KAM", "PK", "TCP", "TLN", "XY"}));
+  test::WriteString("Software\\Orvane\\Directories", "Drivers", drivers_.path() + "\\");
+  EXPECT_EQ(offered().size(), 8u) << "with a trailing backslash";
+  test::WriteString("Software\\Orvane\\Directories", "Drivers", drivers_.path() + "\\missing");
+  EXPECT_EQ(offered(), std::vector<std::string>{}) << "a missing folder offers nothing";
+  EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
 TEST_F(EditorTest, TabVisitsTheControlsInTheirOrder) {

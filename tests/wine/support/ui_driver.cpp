@@ -32,6 +32,14 @@ void HoldKey(WORD virtual_key, bool down) {
   SetKeyboardState(state);
 }
 
+// Key down, then key up, each to the window that `target` names at that moment.
+void PressKeyTo(const std::function<HWND()>& target, WORD virtual_key) {
+  PostKey(target(), WM_KEYDOWN, virtual_key);
+  Pump();
+  PostKey(target(), WM_KEYUP, virtual_key);
+  Pump();
+}
+
 }  // namespace
 
 void Pump() {
@@ -54,18 +62,10 @@ void DoubleClick(HWND window, int x, int y) {
 }
 
 void PressKey(HWND window, WORD virtual_key) {
-  PostKey(window, WM_KEYDOWN, virtual_key);
-  Pump();
-  PostKey(window, WM_KEYUP, virtual_key);
-  Pump();
+  PressKeyTo([window] { return window; }, virtual_key);
 }
 
-void PressKeyInFocus(WORD virtual_key) {
-  PostKey(GetFocus(), WM_KEYDOWN, virtual_key);
-  Pump();
-  PostKey(GetFocus(), WM_KEYUP, virtual_key);
-  Pump();
-}
+void PressKeyInFocus(WORD virtual_key) { PressKeyTo(GetFocus, virtual_key); }
 
 void PressWithAlt(WORD virtual_key) {
   PostKey(GetFocus(), WM_SYSKEYDOWN, VK_MENU);
