@@ -106,8 +106,13 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) PressButton(LOWORD(wparam) == IDOK);
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE) RaiseEvent([&] { if (OnActivate) OnActivate(this); });
-      break;
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        SaveFocus();
+        break;
+      }
+      if (!HIWORD(wparam)) RestoreFocus();  // not minimised
+      RaiseEvent([&] { if (OnActivate) OnActivate(this); });
+      return 0;
     case WM_CLOSE:
       Close();
       return 0;
@@ -131,6 +136,21 @@ void TForm::PressButton(bool default_button) {
     }
   }
   if (!default_button && modal_) modal_result_ = mrCancel;
+}
+
+void TForm::SaveFocus() {
+  HWND focus = GetFocus();
+  if (focus && IsChild(hwnd_, focus)) active_control_ = focus;
+}
+
+// The control that had the focus when the form was deactivated gets it back; else the
+// first control in the tab order, or the form itself when it has none.
+void TForm::RestoreFocus() {
+  HWND focus = active_control_;
+  if (!focus || !IsChild(hwnd_, focus) || !IsWindowEnabled(focus) || !IsWindowVisible(focus)) {
+    focus = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+  }
+  ::SetFocus(focus ? focus : hwnd_);
 }
 
 int TForm::Left() const {

@@ -64,8 +64,11 @@ class TForm : public TWinControl {
  private:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void PressButton(bool default_button);
+  void SaveFocus();
+  void RestoreFocus();
 
   int modal_result_ = mrNone;
+  HWND active_control_ = nullptr;  // had the focus when the form was last deactivated
   bool modal_ = false;
 };
 

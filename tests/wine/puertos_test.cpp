@@ -367,6 +367,7 @@ TEST_F(EditorTest, OpensAsPortNBelowAndLeftOfTheMainWindow) {
     EXPECT_EQ(GetWindow(e.Handle(), GW_OWNER), Form1->Handle());
     EXPECT_FALSE(IsWindowEnabled(Form1->Handle())) << "the main window takes no input";
     EXPECT_FALSE(e.Botonaplicar.Enabled());
+    EXPECT_EQ(FocusedControl(e), "Comports") << "the first in the tab order";
   });
   EXPECT_TRUE(still_open);
   EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
