@@ -904,11 +904,11 @@ TEST_F(EditorTest, SignsAndPrefixesTypedInFrontOfDigits) {
     EXPECT_EQ(e.Numcanales.Text(), "-5");
     EXPECT_EQ(e.Paclen.Text(), "$1F");
 
-    TypeInto(e.Maxblock, "");
-    Retype(e.Maxblock, "12");
-    TypeInto(e.Maxblock, "a");
-    EXPECT_EQ(e.Maxblock.Text(), "") << "the whole field goes, not only the letter";
-    EXPECT_EQ(dialogs.Boxes().size(), 1u);
+    Retype(e.Paclen, "12");
+    TypeInto(e.Paclen, "a");
+    EXPECT_EQ(e.Paclen.Text(), "") << "the whole field goes, not only the letter";
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, "Packet length\nmust be a number");
   });
 }
 
