@@ -294,7 +294,8 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   Initialize();
   HWND owner = GetActiveWindow();
   if (!owner && main_form_) owner = main_form_->Handle();
-  // Activating the owner again would put the focus on the window itself.
+  // Disabling the windows and activating the owner again may move the focus: it goes
+  // back to the control that had it.
   HWND focus = GetFocus();
   TaskWindows windows(nullptr);
   int answer = dialogs_->MessageBox(owner, text, caption, flags);
