@@ -14,6 +14,7 @@
 #include "platform/exception.h"
 #include "platform/registry_win32.h"
 #include "store/portrecord.h"
+#include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
 #include "ui/principal.h"
@@ -21,57 +22,17 @@
 
 namespace {
 
-const char kTitle[] = "Orvane Configuration Ports Tool";
-
-struct Row {
-  std::string port, type, label;
-  bool operator==(const Row&) const = default;
-};
-
-void PrintTo(const Row& row, std::ostream* out) {
-  *out << "{" << row.port << ", " << row.type << ", " << row.label << "}";
-}
+using test::kTitle;
+using test::Row;
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    test::RemoveOrvaneKeys();
-    std::memset(PortTable, 0, sizeof(PortRecord) * kPortCount);
-    SelectedPort = SelectedRow = 0;
-    ConfigModified = false;
-    vcl::Application->Initialize();
-    vcl::Application->SetTitle(kTitle);
-    vcl::Application->SetDialogs(&dialogs);
-  }
+  void SetUp() override { test::ResetProgram(dialogs); }
+  void TearDown() override { test::EndProgram(); }
 
-  void TearDown() override {
-    delete Form1;
-    Form1 = nullptr;
-    vcl::Application->SetDialogs(nullptr);
-    test::RemoveOrvaneKeys();
-  }
-
-  void Open() {
-    vcl::Application->CreateForm(Form1);
-    Form1->Show();
-    test::Pump();
-  }
-
-  std::vector<Row> Rows() {
-    std::vector<Row> rows;
-    for (int i = 0; i < Form1->ListView1.Count(); ++i) {
-      rows.push_back({Form1->ListView1.Caption(i), Form1->ListView1.SubItem(i, 1),
-                      Form1->ListView1.SubItem(i, 2)});
-    }
-    return rows;
-  }
-
-  // A click at the middle of a row, or below the last row.
-  void ClickRow(int row) {
-    RECT r{LVIR_BOUNDS};
-    SendMessageA(Form1->ListView1.Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
-    test::Click(Form1->ListView1.Handle(), 20, (r.top + r.bottom) / 2);
-  }
+  void Open() { test::OpenMainWindow(); }
+  static std::vector<Row> Rows() { return test::ListedRows(); }
+  static void ClickRow(int row) { test::ClickRow(row); }
   void ClickEmptySpace() { test::Click(Form1->ListView1.Handle(), 20, 125); }
   void PressParams() {
     SendMessageA(Form1->Botonparams.Handle(), BM_CLICK, 0, 0);

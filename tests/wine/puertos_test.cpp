@@ -20,6 +20,7 @@
 
 #include "platform/dialogs_scripted.h"
 #include "store/portrecord.h"
+#include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
 #include "ui/principal.h"
@@ -240,38 +241,18 @@ Values StoredIn(const PortRecord& r) {
           {"Disabled", r.Disabled}};
 }
 
-struct Row {
-  std::string port, type, label;
-  bool operator==(const Row&) const = default;
-};
-
-void PrintTo(const Row& row, std::ostream* out) {
-  *out << "{" << row.port << ", " << row.type << ", " << row.label << "}";
-}
+using test::Row;
 
 // ---------------------------------------------------------------- the fixture
 
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::RemoveOrvaneKeys();
+    test::ResetProgram(dialogs);
     test::WriteString("Software\\Orvane\\Directories", "Drivers", drivers_.path());
-    std::memset(PortTable, 0, sizeof(PortRecord) * kPortCount);
-    SelectedPort = SelectedRow = 0;
-    ConfigModified = Populating = DriverTypeChanged = false;
-    vcl::Application->Initialize();
-    vcl::Application->SetTitle("Orvane Configuration Ports Tool");
-    dialogs.Clear();
-    dialogs.WhileShown = nullptr;
-    vcl::Application->SetDialogs(&dialogs);
   }
 
-  void TearDown() override {
-    delete Form1;
-    Form1 = nullptr;
-    vcl::Application->SetDialogs(nullptr);
-    test::RemoveOrvaneKeys();
-  }
+  void TearDown() override { test::EndProgram(); }
 
   // Lists ports 1, 2 and 10 (port 10 holding `port10`, in the list's second row) and
   // selects port 10 with a click on its row.
@@ -279,60 +260,17 @@ class EditorTest : public ::testing::Test {
     test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
     test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "HF"}});
     test::WritePortKey("Port10", port10);
-    vcl::Application->CreateForm(Form1);
-    Form1->Show();
-    test::Pump();
-    RECT r{LVIR_BOUNDS};
-    SendMessageA(Form1->ListView1.Handle(), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
-    test::Click(Form1->ListView1.Handle(), 20, (r.top + r.bottom) / 2);
+    test::OpenMainWindow();
+    test::ClickRow(1);
     ASSERT_EQ(SelectedPort, 10);
   }
 
-  // Presses Params and runs `action` on the editor while its modal loop runs. Returns
-  // whether the editor was still open when the action ended; it is then cancelled.
-  bool WithEditor(const std::function<void(TForm11&)>& action) {
-    bool ran = false, still_open = false;
-    test::WhenModal([&] {
-      ran = true;
-      TForm11* editor = ModalEditor();
-      if (!editor) {
-        ADD_FAILURE() << "no modal editor";
-        return;
-      }
-      action(*editor);
-      still_open = editor->ModalResult() == vcl::mrNone;
-      if (still_open) editor->SetModalResult(vcl::mrCancel);
-    });
-    SendMessageA(Form1->Botonparams.Handle(), BM_CLICK, 0, 0);
-    test::Pump();
-    if (!ran) {
-      test::CancelWhenModal();
-      ADD_FAILURE() << "the editor did not run modally";
-    }
-    return still_open;
+  static bool WithEditor(const std::function<void(TForm11&)>& action) {
+    return test::WithEditor(action);
   }
+  static TForm11* ModalEditor() { return test::ModalEditor(); }
 
-  static TForm11* ModalEditor() {
-    TForm11* found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM found_pointer) -> BOOL {
-          auto* editor = dynamic_cast<TForm11*>(vcl::TWinControl::FromHandle(window));
-          if (editor && editor->Modal()) *reinterpret_cast<TForm11**>(found_pointer) = editor;
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-  }
-
-  std::vector<Row> Rows() {
-    std::vector<Row> rows;
-    for (int i = 0; i < Form1->ListView1.Count(); ++i) {
-      rows.push_back({Form1->ListView1.Caption(i), Form1->ListView1.SubItem(i, 1),
-                      Form1->ListView1.SubItem(i, 2)});
-    }
-    return rows;
-  }
+  static std::vector<Row> Rows() { return test::ListedRows(); }
 
   // Nothing was applied: the record, the list, the flag and the status bar as loaded.
   void ExpectNothingApplied(const PortRecord& loaded) {

@@ -6,9 +6,7 @@
 
 #include "platform/win32.h"
 
-#include <commctrl.h>
-
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,6 +15,7 @@
 #include "platform/dialogs_scripted.h"
 #include "store/portrecord.h"
 #include "tests/wine/support/listener.h"
+#include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
 #include "ui/principal.h"
@@ -24,17 +23,14 @@
 
 namespace {
 
-const char kTitle[] = "Orvane Configuration Ports Tool";
+using test::kTitle;
 
 std::string PortKey(int port) { return "Software\\Orvane\\Ports\\Port" + std::to_string(port); }
 
 class SaveEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::RemoveOrvaneKeys();
-    std::memset(PortTable, 0, sizeof(PortRecord) * kPortCount);
-    SelectedPort = SelectedRow = 0;
-    ConfigModified = false;
+    test::ResetProgram(dialogs_);
     drivers_ = std::filesystem::temp_directory_path() / "orvane_e2e_drivers";
     std::filesystem::create_directories(drivers_);
     for (const char* name : {"AGW.DLL", "BPQ.DLL", "TCP.DLL", "TLN.DLL"}) {
@@ -46,49 +42,28 @@ class SaveEndToEnd : public ::testing::Test {
                                  {"Disabled", "false"}, {"Beacon", "untouched"}});
     test::WritePortKey("Port12", {{"Driver", "AGW"}, {"Canal", "2"}, {"Label", "HF"},
                                   {"Disabled", "true"}, {"Paclen", "128"}});
-    vcl::Application->Initialize();
-    vcl::Application->SetTitle(kTitle);
-    vcl::Application->SetDialogs(&dialogs_);
-    NotifyMessage = RegisterWindowMessageA("ORVANECFG_NOTIFY");
-    vcl::Application->CreateForm(Form1);
-    Form1->Show();
-    test::Pump();
+    test::OpenMainWindow();
   }
 
   void TearDown() override {
-    delete Form1;
-    Form1 = nullptr;
-    MSG quit;
-    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-    vcl::Application->SetDialogs(nullptr);
-    test::RemoveOrvaneKeys();
+    test::EndProgram();
     std::filesystem::remove_all(drivers_);
   }
 
   // Opens the editor on a port's row and picks a driver type from its list, then Apply.
   void ApplyDriverType(int port, const std::string& driver_type) {
-    vcl::TListView& list = Form1->ListView1;
-    int row = 0;
-    while (row < list.Count() && list.Caption(row) != std::to_string(port)) ++row;
-    ASSERT_LT(row, list.Count());
-    RECT r{LVIR_BOUNDS};
-    SendMessageA(list.Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
-    test::Click(list.Handle(), 20, (r.top + r.bottom) / 2);
+    std::vector<test::Row> rows = test::ListedRows();
+    auto row = std::find_if(rows.begin(), rows.end(),
+                            [&](const test::Row& r) { return r.port == std::to_string(port); });
+    ASSERT_NE(row, rows.end());
+    test::ClickRow(static_cast<int>(row - rows.begin()));
     ASSERT_EQ(SelectedPort, port);
-
-    test::WhenModal([&] {
-      auto* editor = dynamic_cast<TForm11*>(vcl::TWinControl::FromHandle(GetActiveWindow()));
-      ASSERT_NE(editor, nullptr);
-      HWND box = editor->Modopuerto2.Handle();
-      LRESULT index = SendMessageA(box, CB_FINDSTRINGEXACT, -1,
-                                   reinterpret_cast<LPARAM>(driver_type.c_str()));
-      SendMessageA(box, CB_SETCURSEL, index, 0);
-      SendMessageA(GetParent(box), WM_COMMAND,
-                   MAKEWPARAM(GetDlgCtrlID(box), CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
-      SendMessageA(editor->Botonaplicar.Handle(), BM_CLICK, 0, 0);
+    test::WithEditor([&](TForm11& editor) {
+      HWND types = editor.Modopuerto2.Handle();
+      test::PickItem(types, static_cast<int>(SendMessageA(types, CB_FINDSTRINGEXACT, -1,
+                                                          reinterpret_cast<LPARAM>(driver_type.c_str()))));
+      SendMessageA(editor.Botonaplicar.Handle(), BM_CLICK, 0, 0);
     });
-    SendMessageA(Form1->Botonparams.Handle(), BM_CLICK, 0, 0);
-    test::Pump();
   }
 
   void CloseMainWindow(int answer) {

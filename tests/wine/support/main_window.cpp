@@ -1,0 +1,101 @@
+#include "tests/wine/support/main_window.h"
+
+#include "platform/win32.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "store/portrecord.h"
+#include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/ui_driver.h"
+#include "ui/principal.h"
+#include "ui/puertos.h"
+
+namespace test {
+
+void ResetProgram(platform::ScriptedDialogs& dialogs) {
+  RemoveOrvaneKeys();
+  std::memset(PortTable, 0, sizeof(PortRecord) * kPortCount);
+  SelectedPort = SelectedRow = 0;
+  ConfigModified = Populating = DriverTypeChanged = false;
+  NotifyMessage = RegisterWindowMessageA("ORVANECFG_NOTIFY");
+  vcl::Application->Initialize();
+  vcl::Application->SetTitle(kTitle);
+  dialogs.Clear();
+  dialogs.WhileShown = nullptr;
+  vcl::Application->SetDialogs(&dialogs);
+}
+
+void OpenMainWindow() {
+  vcl::Application->CreateForm(Form1);
+  Form1->Show();
+  Pump();
+}
+
+void EndProgram() {
+  delete Form1;
+  Form1 = nullptr;
+  MSG quit;
+  PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  vcl::Application->SetDialogs(nullptr);
+  RemoveOrvaneKeys();
+}
+
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << "{" << row.port << ", " << row.type << ", " << row.label << "}";
+}
+
+std::vector<Row> ListedRows() {
+  std::vector<Row> rows;
+  const vcl::TListView& list = Form1->ListView1;
+  for (int i = 0; i < list.Count(); ++i) {
+    rows.push_back({list.Caption(i), list.SubItem(i, 1), list.SubItem(i, 2)});
+  }
+  return rows;
+}
+
+void ClickRow(int row) {
+  RECT r{LVIR_BOUNDS};
+  SendMessageA(Form1->ListView1.Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+  Click(Form1->ListView1.Handle(), 20, (r.top + r.bottom) / 2);
+}
+
+TForm11* ModalEditor() {
+  TForm11* found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found_pointer) -> BOOL {
+        auto* editor = dynamic_cast<TForm11*>(vcl::TWinControl::FromHandle(window));
+        if (editor && editor->Modal()) *reinterpret_cast<TForm11**>(found_pointer) = editor;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+bool WithEditor(const std::function<void(TForm11&)>& action) {
+  bool ran = false, still_open = false;
+  WhenModal([&] {
+    ran = true;
+    TForm11* editor = ModalEditor();
+    if (!editor) {
+      ADD_FAILURE() << "no modal editor";
+      return;
+    }
+    action(*editor);
+    still_open = editor->ModalResult() == vcl::mrNone;
+    if (still_open) editor->SetModalResult(vcl::mrCancel);
+  });
+  SendMessageA(Form1->Botonparams.Handle(), BM_CLICK, 0, 0);
+  Pump();
+  if (!ran) {
+    CancelWhenModal();
+    ADD_FAILURE() << "the editor did not run modally";
+  }
+  return still_open;
+}
+
+}  // namespace test

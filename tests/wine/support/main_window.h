@@ -1,0 +1,44 @@
+// The program in the test's own process, as start-up leaves it: for tests that drive
+// the main window (and the editor it opens) through their real controls.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs_scripted.h"
+
+class TForm11;
+
+namespace test {
+
+inline constexpr char kTitle[] = "Orvane Configuration Ports Tool";
+
+// Start-up's state: an empty port table and shared values, no BBS keys in the registry,
+// the application titled, its message boxes answered by `dialogs`.
+void ResetProgram(platform::ScriptedDialogs& dialogs);
+// Creates and shows the main window, which loads the ports.
+void OpenMainWindow();
+// Destroys the main window, drops the quit request its close left, removes the BBS
+// keys and gives the message boxes back to the system.
+void EndProgram();
+
+// A row of the port list: its three columns.
+struct Row {
+  std::string port, type, label;
+  bool operator==(const Row&) const = default;
+};
+void PrintTo(const Row& row, std::ostream* out);
+std::vector<Row> ListedRows();
+
+// A left click in the middle of a row of the port list.
+void ClickRow(int row);
+
+// The port editor running modally, or null.
+TForm11* ModalEditor();
+// Presses Params and runs `action` on the editor while its modal loop runs. Returns
+// whether the editor was still open when the action ended; it is then cancelled.
+bool WithEditor(const std::function<void(TForm11&)>& action);
+
+}  // namespace test
