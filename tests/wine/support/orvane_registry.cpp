@@ -1,6 +1,7 @@
 #include "tests/wine/support/orvane_registry.h"
 
 #include "platform/win32.h"
+#include "tests/wine/support/win32_registry_fixture.h"
 
 namespace test {
 
@@ -8,48 +9,29 @@ namespace {
 
 const REGSAM kView = KEY_WOW64_32KEY;
 
-HKEY Create(const std::string& path) {
-  HKEY key = nullptr;
-  RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | kView,
-                  nullptr, &key, nullptr);
-  return key;
+wine_registry::Win32RegistryFixture& Keys() {
+  static wine_registry::Win32RegistryFixture keys;
+  return keys;
 }
 
 }  // namespace
 
-void RemoveOrvaneKeys() {
-  HKEY software = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_ALL_ACCESS | kView, &software) == 0) {
-    RegDeleteTreeA(software, "Orvane");
-    RegCloseKey(software);
-  }
-}
+void RemoveOrvaneKeys() { Keys().DeleteTree("Software\\Orvane"); }
 
 void WriteString(const std::string& path, const std::string& name, const std::string& value) {
-  HKEY key = Create(path);
-  RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>(value.size() + 1));
-  RegCloseKey(key);
+  Keys().SetText(path, name, value);
 }
 
 void WritePortKey(const std::string& name, const Values& values) {
   std::string path = "Software\\Orvane\\Ports\\" + name;
-  RegCloseKey(Create(path));
+  Keys().MakeKey(path);
   for (const auto& [value_name, text] : values) WriteString(path, value_name, text);
 }
 
 std::optional<std::string> ReadString(const std::string& path, const std::string& name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | kView, &key) != 0) {
-    return std::nullopt;
-  }
-  char text[1024];
-  DWORD size = sizeof text - 1, type = 0;
-  LONG result = RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-  RegCloseKey(key);
-  if (result != 0 || type != REG_SZ) return std::nullopt;
-  text[size] = 0;
-  return std::string(text);
+  auto value = Keys().Read(path, name);
+  if (!value || value->type != REG_SZ) return std::nullopt;
+  return Keys().ReadText(path, name);
 }
 
 Values ReadAllStrings(const std::string& path) {
