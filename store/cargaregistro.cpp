@@ -21,23 +21,15 @@ bool IsBlank(char c) {
 }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::string_view FirstWord(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   return text.substr(0, std::find_if(text.begin(), text.end(), IsBlank) - text.begin());
 }
 
-// Stores `part` when it is a decimal text that fits the field; empties the field
-// otherwise.
+// Stores `part` when it fits the field; empties the field otherwise.
 template <std::size_t N>
-void StoreDecimal(char (&field)[N], std::string_view part) {
-  const bool decimal = !part.empty() && std::all_of(part.begin(), part.end(), IsDigit);
-  if (!decimal || !StoreText(field, part)) field[0] = '\0';
+void StoreOrEmpty(char (&field)[N], std::string_view part) {
+  if (!StoreText(field, part)) field[0] = '\0';
 }
 
 // A value read as a text that, with its terminator, fits `capacity` bytes; nothing when
@@ -104,10 +96,10 @@ std::optional<int> PortNumberOfKeyName(std::string_view name) {
 
 void SplitFwdPeriode(std::string_view text, PortRecord& record) {
   const size_t slash = text.find('/');
-  StoreDecimal(record.FwdMinute, TrimBlanks(text.substr(0, slash)));
+  StoreOrEmpty(record.FwdMinute, text.substr(0, slash));
   const std::string_view after_slash =
       slash == std::string_view::npos ? std::string_view() : text.substr(slash + 1);
-  StoreDecimal(record.FwdPeriod, FirstWord(after_slash));
+  StoreOrEmpty(record.FwdPeriod, FirstWord(after_slash));
 }
 
 void SplitMode(std::string_view text, PortRecord& record) {

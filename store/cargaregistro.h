@@ -20,9 +20,9 @@ void LoadPorts(platform::Registry& registry, PortList& list);
 // in decimal without leading zeros; nothing for any other name.
 std::optional<int> PortNumberOfKeyName(std::string_view name);
 
-// Sets FwdMinute and FwdPeriod from a "FwdPeriode" text: the minute before the first
-// "/", the period the first word after it. Each ends up a decimal text of 1 to 3
-// digits, or empty when its part is missing, not decimal, or too long for the field.
+// Sets FwdMinute and FwdPeriod from a "FwdPeriode" text: the minute is the text before
+// the first "/" (all of it when there is none), the period the first word after it,
+// both as they stand. A part that is missing or too long for its field leaves it empty.
 void SplitFwdPeriode(std::string_view text, PortRecord& record);
 
 // Sets the option flags and PortUse from a "Mode" text: a letter counts wherever it

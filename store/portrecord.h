@@ -54,7 +54,7 @@ extern uint32_t NotifyMessage;    // identifier of "ORVANECFG_NOTIFY"
 template <std::size_t N>
 bool StoreText(char (&field)[N], std::string_view text) {
   if (text.size() >= N) return false;
-  std::memcpy(field, text.data(), text.size());
+  if (!text.empty()) std::memcpy(field, text.data(), text.size());
   field[text.size()] = '\0';
   return true;
 }

@@ -185,7 +185,7 @@ TEST_F(LoaderTest, FwdPeriodeSplitsIntoMinuteAndPeriod) {
       {"00/30", "00", "30"},
       {"05/ 45 minutes and more", "05", "45"},
       {"05/\t45\r\nnext", "05", "45"},
-      {" 5 /15", "5", "15"},
+      {" 5 /15", " 5 ", "15"},    // the minute as it stands
       {"15", "15", ""},          // no "/": all of it is the minute
       {"/20", "", "20"},
       {"10/   ", "10", ""},
@@ -193,10 +193,10 @@ TEST_F(LoaderTest, FwdPeriodeSplitsIntoMinuteAndPeriod) {
       {"1234/30", "", "30"},     // too long for a field of 4
       {"10/1234", "10", ""},
       {"999/999", "999", "999"},
-      {"ab/cd", "", ""},
+      {"ab/cd", "ab", "cd"},
       {"10/45min", "10", ""},
-      {"-5/+5", "", ""},
-      {"10/30/15", "10", ""},
+      {"-5/+5", "-5", "+5"},
+      {"10/30/15", "10", ""},    // the word after the first "/" is 30/15
       {"", "", ""},
       {"05/" + std::string(145, ' ') + "1", "05", "1"},
   };
