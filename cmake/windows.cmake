@@ -11,7 +11,7 @@ target_link_libraries(forms PUBLIC portable comctl32 advapi32 user32 gdi32)
 
 add_executable(orvanecfg WIN32 ui/main.cpp ui/orvanecfg.rc)
 target_link_libraries(orvanecfg PRIVATE forms)
-target_link_options(orvanecfg PRIVATE ${static_runtime})
+target_link_options(orvanecfg PRIVATE ${static_runtime} -s)  # stripped: the program ships alone
 
 if(ORVANE_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
