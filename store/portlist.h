@@ -12,6 +12,4 @@ class PortList {
   virtual int AddRow(const std::string& caption) = 0;
   // Appends a sub-item (type, then label) to the row at this position.
   virtual void AddSubItem(int row, const std::string& text) = 0;
-  virtual void DeleteRow(int row) = 0;
-  virtual int Count() const = 0;
 };

@@ -26,8 +26,6 @@ class ListViewPortList : public PortList {
   void Clear() override { list_.Clear(); }
   int AddRow(const std::string& caption) override { return list_.AddRow(caption); }
   void AddSubItem(int row, const std::string& text) override { list_.AddSubItem(row, text); }
-  void DeleteRow(int row) override { list_.DeleteRow(row); }
-  int Count() const override { return list_.Count(); }
 
  private:
   vcl::TListView& list_;

@@ -9,6 +9,7 @@
 
 #include "platform/registry_memory.h"
 #include "shared/recording_port_list.h"
+#include "shared/port_table.h"
 #include "store/portrecord.h"
 
 namespace {
@@ -19,12 +20,6 @@ const std::string kPorts = "Software\\Orvane\\Ports";
 
 using Values = std::map<std::string, std::string>;
 
-PortRecord* ZeroedTable() {
-  static PortRecord* table = AllocatePortTable();
-  std::memset(table, 0, sizeof(PortRecord) * kPortCount);
-  return table;
-}
-
 bool IsZero(const PortRecord& record) {
   static const PortRecord zero{};
   return std::memcmp(&record, &zero, sizeof zero) == 0;
@@ -32,7 +27,7 @@ bool IsZero(const PortRecord& record) {
 
 class LoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { PortTable = ZeroedTable(); }
+  void SetUp() override { ResetPortTable(); }
   void TearDown() override { EXPECT_EQ(registry_.OpenHandleCount(), 0) << "a key left open"; }
 
   void AddPort(const std::string& key_name, const Values& values = {}) {
@@ -262,7 +257,7 @@ class FailingPortList : public RecordingPortList {
  public:
   explicit FailingPortList(int failing_row) : failing_row_(failing_row) {}
   int AddRow(const std::string& caption) override {
-    if (Count() == failing_row_) throw std::runtime_error("the list is full");
+    if (static_cast<int>(rows.size()) == failing_row_) throw std::runtime_error("the list is full");
     return RecordingPortList::AddRow(caption);
   }
 

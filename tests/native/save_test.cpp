@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "platform/registry_memory.h"
+#include "shared/port_table.h"
 #include "store/portrecord.h"
 
 namespace {
@@ -43,9 +44,7 @@ class RecordingMessages : public platform::WindowMessages {
 class SaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static PortRecord* const table = AllocatePortTable();
-    std::memset(table, 0, sizeof(PortRecord) * kPortCount);
-    PortTable = table;
+    ResetPortTable();
     ConfigModified = true;
     NotifyMessage = kNotify;
   }

@@ -16,8 +16,6 @@ class RecordingPortList : public PortList {
     return static_cast<int>(rows.size()) - 1;
   }
   void AddSubItem(int row, const std::string& text) override { rows.at(row).push_back(text); }
-  void DeleteRow(int row) override { rows.erase(rows.begin() + row); }
-  int Count() const override { return static_cast<int>(rows.size()); }
 
   std::vector<ListRow> rows;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/registry_win32.h"
 #include "shared/recording_port_list.h"
+#include "shared/port_table.h"
 #include "store/cargaregistro.h"
 #include "wine/support/win32_registry_fixture.h"
 
@@ -14,9 +15,7 @@ namespace {
 class LoaderOnWin32 : public ::testing::Test {
  protected:
   void SetUp() override {
-    static PortRecord* const table = AllocatePortTable();
-    std::memset(table, 0, sizeof(PortRecord) * kPortCount);
-    PortTable = table;
+    ResetPortTable();
     fixture_.DeleteTree(kPortsKeyPath);
   }
   void TearDown() override { fixture_.DeleteTree(kPortsKeyPath); }

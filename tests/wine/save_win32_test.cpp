@@ -10,6 +10,7 @@
 #include "platform/messages_win32.h"
 #include "platform/registry_win32.h"
 #include "shared/recording_port_list.h"
+#include "shared/port_table.h"
 #include "store/cargaregistro.h"
 #include "store/saveports.h"
 #include "wine/support/listener.h"
@@ -20,9 +21,7 @@ namespace {
 class SaveOnWin32 : public ::testing::Test {
  protected:
   void SetUp() override {
-    static PortRecord* const table = AllocatePortTable();
-    std::memset(table, 0, sizeof(PortRecord) * kPortCount);
-    PortTable = table;
+    ResetPortTable();
     ConfigModified = true;
     NotifyMessage = messages_.Register("ORVANECFG_NOTIFY");
     fixture_.DeleteTree(kPortsKeyPath);

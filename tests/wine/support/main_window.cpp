@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
+#include "shared/port_table.h"
 #include "store/portrecord.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
@@ -18,7 +17,7 @@ namespace test {
 
 void ResetProgram(platform::ScriptedDialogs& dialogs) {
   RemoveOrvaneKeys();
-  std::memset(PortTable, 0, sizeof(PortRecord) * kPortCount);
+  ResetPortTable();
   SelectedPort = SelectedRow = 0;
   ConfigModified = Populating = DriverTypeChanged = false;
   NotifyMessage = RegisterWindowMessageA("ORVANECFG_NOTIFY");
