@@ -13,6 +13,9 @@ add_executable(orvanecfg WIN32 ui/main.cpp ui/orvanecfg.rc)
 target_link_libraries(orvanecfg PRIVATE forms)
 target_link_options(orvanecfg PRIVATE ${static_runtime} -s)  # stripped: the program ships alone
 
+# The benchmark's programs (./bench).
+include(cmake/bench.cmake OPTIONAL)
+
 if(ORVANE_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
