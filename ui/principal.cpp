@@ -67,8 +67,8 @@ void TForm1::ListView1Click(vcl::TObject*) {
 void TForm1::BotonparamsClick(vcl::TObject*) {
   if (SelectedPort != 0) {
     auto editor = vcl::CreateForm<TForm11>(this);
-    editor->SetTop(Top() + 20);
-    editor->SetLeft(Left() - 35);
+    editor->SetTop(Top() + Scaled(20));
+    editor->SetLeft(Left() - Scaled(35));
     editor->SetCaption("Port " + std::to_string(SelectedPort));
     editor->ShowModal();
   } else if (ListView1.Count() > 0) {

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "platform/vcl/dpi.h"
 #include "platform/vcl/forms.h"
 
 namespace vcl {
@@ -37,12 +38,27 @@ TWinControl* TWinControl::FromHandle(HWND hwnd) {
 }
 
 void TWinControl::CreateHandle(HWND parent, const char* window_class, DWORD style,
-                               DWORD ex_style, Bounds b, const std::string& text) {
+                               DWORD ex_style, Bounds bounds, const std::string& text) {
   HMENU id = parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(next_control_id++)) : nullptr;
-  hwnd_ = CreateWindowExA(ex_style, window_class, text.c_str(), style, b.left, b.top, b.width,
-                          b.height, parent, id, GetModuleHandleA(nullptr), nullptr);
+  hwnd_ = CreateWindowExA(ex_style, window_class, text.c_str(), style, bounds.left, bounds.top,
+                          bounds.width, bounds.height, parent, id, GetModuleHandleA(nullptr),
+                          nullptr);
   SetPropA(hwnd_, kControlProperty, this);
-  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+  design_bounds_ = bounds;
+  TWinControl::ScaleTo(Dpi());
+}
+
+void TWinControl::ScaleTo(int dpi) {
+  const Bounds& b = design_bounds_;
+  SetWindowPos(hwnd_, nullptr, ScaleToDpi(b.left, dpi), ScaleToDpi(b.top, dpi),
+               ScaleToDpi(b.width, dpi), ScaleToDpi(b.height, dpi),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontForDpi(dpi)), TRUE);
+}
+
+int TWinControl::Dpi() const {
+  auto* form = dynamic_cast<TForm*>(FromHandle(GetAncestor(hwnd_, GA_ROOT)));
+  return form ? form->Dpi() : WindowDpi(hwnd_);
 }
 
 void TWinControl::Subclass() {
@@ -294,7 +310,9 @@ LRESULT CALLBACK TGroupBox::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
       HDC dc = BeginPaint(hwnd, &paint);
       RECT frame;
       GetClientRect(hwnd, &frame);
-      HGDIOBJ old_font = SelectObject(dc, DefaultFont());
+      auto* group = dynamic_cast<TGroupBox*>(FromHandle(hwnd));
+      const int dpi = group ? group->Dpi() : kDesignDpi;
+      HGDIOBJ old_font = SelectObject(dc, FontForDpi(dpi));
       TEXTMETRICA metrics;
       GetTextMetricsA(dc, &metrics);
       frame.top += metrics.tmHeight / 2;
@@ -303,7 +321,7 @@ LRESULT CALLBACK TGroupBox::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
       int length = GetWindowTextA(hwnd, caption, sizeof caption);
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-      TextOutA(dc, 8, 0, caption, length);
+      TextOutA(dc, ScaleToDpi(8, dpi), 0, caption, length);
       SelectObject(dc, old_font);
       EndPaint(hwnd, &paint);
       return 0;
@@ -376,10 +394,11 @@ void TListView::Create(HWND parent, Bounds bounds, const std::vector<Column>& co
   SendMessageA(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   Subclass();
   for (std::size_t i = 0; i < columns.size(); ++i) {
+    column_widths_.push_back(columns[i].width);
     LVCOLUMNA column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     column.pszText = const_cast<char*>(columns[i].caption.c_str());
-    column.cx = columns[i].width;
+    column.cx = ScaleToDpi(columns[i].width, Dpi());
     column.iSubItem = static_cast<int>(i);
     SendMessageA(hwnd_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
   }
@@ -444,6 +463,13 @@ bool TListView::Notify(NMHDR* header, LRESULT*) {
   return false;
 }
 
+void TListView::ScaleTo(int dpi) {
+  TWinControl::ScaleTo(dpi);
+  for (std::size_t i = 0; i < column_widths_.size(); ++i) {
+    SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, i, ScaleToDpi(column_widths_[i], dpi));
+  }
+}
+
 // The columns keep their widths: the header's dividers cannot be dragged.
 bool TListView::BeforeMessage(UINT message, WPARAM, LPARAM lparam, LRESULT* result) {
   if (message != WM_NOTIFY) return false;
@@ -463,7 +489,13 @@ bool TListView::BeforeMessage(UINT message, WPARAM, LPARAM lparam, LRESULT* resu
 void TStatusBar::Create(HWND parent, Bounds bounds, int panel_width) {
   CreateHandle(parent, STATUSCLASSNAMEA,
                WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE, 0, bounds, "");
-  int right_edges[] = {panel_width};
+  panel_width_ = panel_width;
+  ScaleTo(Dpi());
+}
+
+void TStatusBar::ScaleTo(int dpi) {
+  TWinControl::ScaleTo(dpi);
+  int right_edges[] = {ScaleToDpi(panel_width_, dpi)};
   SendMessageA(hwnd_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
 }
 

@@ -58,6 +58,8 @@ class TWinControl : public TObject {
   bool Focused() const;
   void SetFocus();
   Bounds BoundsRect() const;  // in the parent's client area
+  // Places and sizes the control, and sets its font, for `dpi` from its 96-dpi design.
+  virtual void ScaleTo(int dpi);
 
   // Called by the parent for the WM_COMMAND / WM_NOTIFY that this control sent.
   virtual void Command(WORD /*code*/) {}
@@ -75,8 +77,11 @@ class TWinControl : public TObject {
   virtual bool BeforeMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
   virtual void AfterMessage(UINT, WPARAM, LPARAM) {}
   void Subclass();
+  // The dpi of the form that holds the control.
+  int Dpi() const;
 
   HWND hwnd_ = nullptr;
+  Bounds design_bounds_ = {};  // at 96 dpi, in the parent's client area
 
  private:
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
@@ -212,9 +217,13 @@ class TListView : public TWinControl {
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   bool Notify(NMHDR* header, LRESULT* result) override;
+  void ScaleTo(int dpi) override;
 
  protected:
   bool BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
+
+ private:
+  std::vector<int> column_widths_;  // at 96 dpi
 };
 
 class TStatusBar : public TWinControl {
@@ -222,6 +231,10 @@ class TStatusBar : public TWinControl {
   void Create(HWND parent, Bounds bounds, int panel_width);
   void SetPanelText(int panel, const std::string& text);
   std::string PanelText(int panel) const;
+  void ScaleTo(int dpi) override;
+
+ private:
+  int panel_width_ = 0;  // at 96 dpi
 };
 
 }  // namespace vcl

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dialogs_win32.h"
+#include "platform/vcl/dpi.h"
 
 namespace vcl {
 
@@ -59,24 +60,43 @@ void RegisterWindowClass(const char* name, WNDPROC procedure) {
 
 TApplication* Application = &application_instance;
 
-HFONT DefaultFont() {
-  static HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                  DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
-  return font;
-}
-
 // ---------------------------------------------------------------- TForm
 
-TForm::TForm(HWND owner, const Design& design) {
+TForm::TForm(HWND owner, const Design& design) : dpi_(kDesignDpi) {
   Application->Initialize();
-  RECT frame = {0, 0, design.client_width, design.client_height};
-  AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+  SIZE frame = FrameSize(design.client_width, design.client_height, kFormStyle, kFormExStyle,
+                         kDesignDpi);
   hwnd_ = CreateWindowExA(kFormExStyle, kFormClass, design.caption.c_str(), kFormStyle,
-                          design.left, design.top, frame.right - frame.left,
-                          frame.bottom - frame.top, owner, nullptr, GetModuleHandleA(nullptr),
-                          this);
-  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+                          design.left, design.top, frame.cx, frame.cy, owner, nullptr,
+                          GetModuleHandleA(nullptr), this);
+  design_bounds_ = {0, 0, design.client_width, design.client_height};
+  ScaleTo(WindowDpi(hwnd_));
+}
+
+int TForm::Scaled(int design_length) const { return ScaleToDpi(design_length, dpi_); }
+
+void TForm::ScaleTo(int dpi) {
+  dpi_ = dpi;
+  SetClientSize(Scaled(design_bounds_.width), Scaled(design_bounds_.height));
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontForDpi(dpi)), FALSE);
+  EnumChildWindows(
+      hwnd_,
+      [](HWND child, LPARAM dpi) -> BOOL {
+        if (TWinControl* control = FromHandle(child)) control->ScaleTo(static_cast<int>(dpi));
+        return TRUE;
+      },
+      dpi);
+}
+
+// Sizes the frame so that the client area is exactly `width` x `height`, whatever the
+// title bar and borders measure at the form's dpi.
+void TForm::SetClientSize(int width, int height) {
+  RECT frame, client;
+  GetWindowRect(hwnd_, &frame);
+  GetClientRect(hwnd_, &client);
+  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left + width - client.right,
+               frame.bottom - frame.top + height - client.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TForm::~TForm() {
@@ -92,6 +112,7 @@ LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARA
     auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
     form->hwnd_ = hwnd;
     SetPropA(hwnd, "OrvaneControl", static_cast<TWinControl*>(form));
+    EnableTitleBarScaling(hwnd);
   }
   auto* form = dynamic_cast<TForm*>(FromHandle(hwnd));
   if (form) return form->HandleMessage(message, wparam, lparam);
@@ -116,6 +137,13 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       Close();
       return 0;
+    case WM_DPICHANGED: {  // moved to a monitor of another dpi
+      const RECT& suggested = *reinterpret_cast<RECT*>(lparam);
+      SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ScaleTo(HIWORD(wparam));
+      return 0;
+    }
   }
   return DefWindowProcA(hwnd_, message, wparam, lparam);
 }

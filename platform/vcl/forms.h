@@ -17,9 +17,6 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& can_close)>;
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 
-// The standard dialog font of the program's windows.
-HFONT DefaultFont();
-
 class TForm : public TWinControl {
  public:
   struct Design {
@@ -27,7 +24,8 @@ class TForm : public TWinControl {
     int client_width, client_height;
     int left = CW_USEDEFAULT, top = CW_USEDEFAULT;  // screen place of the outer frame
   };
-  // Creates the window, hidden. `owner` is the owning form's window or null.
+  // Creates the window, hidden, scaled to the dpi of its monitor. `owner` is the owning
+  // form's window or null.
   TForm(HWND owner, const Design& design);
   ~TForm() override;
 
@@ -59,6 +57,12 @@ class TForm : public TWinControl {
 
   bool Modal() const { return modal_; }
 
+  // The dpi that the form is shown at, and a length of its 96-dpi design at that dpi.
+  int Dpi() const { return dpi_; }
+  int Scaled(int design_length) const;
+  // Scales the form and every control on it from the design to `dpi`.
+  void ScaleTo(int dpi) override;
+
   static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
 
  private:
@@ -66,7 +70,9 @@ class TForm : public TWinControl {
   void PressButton(bool default_button);
   void SaveFocus();
   void RestoreFocus();
+  void SetClientSize(int width, int height);
 
+  int dpi_;
   int modal_result_ = mrNone;
   HWND active_control_ = nullptr;  // had the focus when the form was last deactivated
   bool modal_ = false;

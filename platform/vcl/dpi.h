@@ -1,0 +1,28 @@
+// Dots per inch: the forms are designed at 96 and scaled to the dpi of the monitor
+// that shows them. Every function works from Windows 7 on, with what the system offers.
+#pragma once
+
+#include "platform/win32.h"
+
+namespace vcl {
+
+constexpr int kDesignDpi = 96;
+
+// A length of the 96-dpi design at `dpi`.
+inline int ScaleToDpi(int design_length, int dpi) { return MulDiv(design_length, dpi, kDesignDpi); }
+
+// The dpi that `window` is shown at: its monitor's for a per-monitor aware program,
+// else the system's.
+int WindowDpi(HWND window);
+
+// The outer size of a window whose client area is `width` x `height` at `dpi`.
+SIZE FrameSize(int width, int height, DWORD style, DWORD ex_style, int dpi);
+
+// The program's font, 8-point MS Sans Serif, at `dpi`. Made once per dpi.
+HFONT FontForDpi(int dpi);
+
+// Lets the system scale the title bar of a per-monitor aware window where it would
+// not by itself (Windows 10 before the Creators Update). Called on WM_NCCREATE.
+void EnableTitleBarScaling(HWND window);
+
+}  // namespace vcl
