@@ -9,7 +9,9 @@ list(FILTER win32_sources EXCLUDE REGEX "_rules\\.cpp$|ui/main\\.cpp$")
 add_library(forms STATIC ${win32_sources})
 target_link_libraries(forms PUBLIC portable comctl32 advapi32 user32 gdi32)
 
+configure_file(ui/version.h.in ${CMAKE_BINARY_DIR}/generated/version.h @ONLY)
 add_executable(orvanecfg WIN32 ui/main.cpp ui/orvanecfg.rc)
+target_include_directories(orvanecfg PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(orvanecfg PRIVATE forms)
 target_link_options(orvanecfg PRIVATE ${static_runtime} -s)  # stripped: the program ships alone
 
@@ -37,10 +39,12 @@ if(ORVANE_TESTS)
   target_include_directories(wine_test_support PUBLIC tests)
   target_link_libraries(wine_test_support PUBLIC forms gtest)
 
+  # The test programs look as the program does (manifest and icon), so that the forms
+  # are tested with the same common controls.
   file(GLOB wine_tests CONFIGURE_DEPENDS tests/wine/*_test.cpp)
   foreach(source ${wine_tests})
     get_filename_component(name ${source} NAME_WE)
-    add_executable(${name} ${source})
+    add_executable(${name} ${source} ui/look.rc)
     target_link_libraries(${name} PRIVATE wine_test_support gtest_main)
     target_link_options(${name} PRIVATE ${static_runtime})
     add_dependencies(${name} orvanecfg ${helper_targets})
