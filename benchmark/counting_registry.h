@@ -1,0 +1,52 @@
+// A registry that counts the calls made through it and passes each on to another one:
+// every call is one round trip to the registry.
+#pragma once
+
+#include "platform/registry.h"
+
+namespace bench {
+
+struct RoundTrips {
+  int open = 0, enumerate = 0, query = 0, set = 0, close = 0;
+
+  int Total() const { return open + enumerate + query + set + close; }
+  // Whether no kind of call is made more often than in `limit`.
+  bool Within(const RoundTrips& limit) const {
+    return open <= limit.open && enumerate <= limit.enumerate && query <= limit.query &&
+           set <= limit.set && close <= limit.close;
+  }
+};
+
+class CountingRegistry : public platform::Registry {
+ public:
+  explicit CountingRegistry(platform::Registry& inner) : inner_(inner) {}
+
+  int32_t OpenKey(platform::RegKey parent, const char* path, uint32_t access,
+                  platform::RegKey* key) override {
+    ++trips.open;
+    return inner_.OpenKey(parent, path, access, key);
+  }
+  int32_t EnumKey(platform::RegKey key, uint32_t index, char* name, uint32_t* capacity) override {
+    ++trips.enumerate;
+    return inner_.EnumKey(key, index, name, capacity);
+  }
+  int32_t QueryValue(platform::RegKey key, const char* name, void* data, uint32_t* size) override {
+    ++trips.query;
+    return inner_.QueryValue(key, name, data, size);
+  }
+  int32_t SetString(platform::RegKey key, const char* name, const char* text) override {
+    ++trips.set;
+    return inner_.SetString(key, name, text);
+  }
+  int32_t CloseKey(platform::RegKey key) override {
+    ++trips.close;
+    return inner_.CloseKey(key);
+  }
+
+  RoundTrips trips;
+
+ private:
+  platform::Registry& inner_;
+};
+
+}  // namespace bench

@@ -1,0 +1,191 @@
+// Registry round trips of the load and the save, counted through the registry interface
+// around the real registry, next to the counts that the loading and saving rules imply.
+//
+//   bench_roundtrips seed   makes the benchmark's BBS: Port1 to Port99, each with every
+//                           value, and the driver folder, in the 32-bit registry view
+//   bench_roundtrips        makes it, then prints a line per case:
+//                           <case>|<counted>|<implied>|<met or MISSED>|<counted by kind>|<implied by kind>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "benchmark/counting_registry.h"
+#include "platform/registry_win32.h"
+#include "store/cargaregistro.h"
+#include "store/portlist.h"
+#include "store/portrecord.h"
+#include "store/saveports.h"
+
+namespace {
+
+using bench::CountingRegistry;
+using bench::RoundTrips;
+
+constexpr int kPorts = 99;
+
+struct PortValue {
+  const char* name;
+  const char* text;
+};
+
+// Every value that a port key holds, each text within its field's capacity.
+const PortValue kPortValues[] = {
+    {"Driver", "BPQ"},      {"Com", "1"},          {"HexAddress", "0"},
+    {"NumChannels", "7"},   {"Canal", "1"},        {"BaudRate", "1200"},
+    {"Paclen", "250"},      {"MaxFrame", "4"},     {"NumFwdChannels", "2"},
+    {"MaxBlock", "50"},     {"FwdPeriode", "00/30"}, {"Mode", "RG"},
+    {"Label", "VHF 1200 bauds"}, {"Disabled", "false"},
+};
+constexpr int kValues = static_cast<int>(std::size(kPortValues));
+
+const char* const kDriverFiles[] = {"BPQ.DLL", "AGW.DLL", "TCP.DLL", "TLN.DLL", "DED.DLL"};
+
+[[noreturn]] void Die(const std::string& what) {
+  std::fprintf(stderr, "bench_roundtrips: %s\n", what.c_str());
+  std::exit(1);
+}
+
+HKEY CreateKey(const std::string& path) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                      KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    Die("cannot create " + path);
+  return key;
+}
+
+void SetText(HKEY key, const char* name, const char* text) {
+  if (RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                     static_cast<DWORD>(std::strlen(text) + 1)) != ERROR_SUCCESS)
+    Die(std::string("cannot set ") + name);
+}
+
+void RemoveOrvaneKeys() {
+  HKEY software = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                    &software) != ERROR_SUCCESS)
+    Die("cannot open Software");
+  RegDeleteTreeA(software, "Orvane");  // nothing to do when it is missing
+  RegCloseKey(software);
+}
+
+void MakeDriverFolder() {
+  CreateDirectoryA("C:\\Orvane", nullptr);
+  CreateDirectoryA("C:\\Orvane\\Drivers", nullptr);
+  for (const char* name : kDriverFiles) {
+    const std::string path = std::string("C:\\Orvane\\Drivers\\") + name;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) Die("cannot create " + path);
+    CloseHandle(file);
+  }
+}
+
+void MakeBbs() {
+  RemoveOrvaneKeys();
+  for (int port = 1; port <= kPorts; ++port) {
+    HKEY key = CreateKey("Software\\Orvane\\Ports\\Port" + std::to_string(port));
+    for (const PortValue& value : kPortValues) SetText(key, value.name, value.text);
+    RegCloseKey(key);
+  }
+  HKEY directories = CreateKey("Software\\Orvane\\Directories");
+  SetText(directories, "Drivers", "C:\\Orvane\\Drivers\\");
+  RegCloseKey(directories);
+  MakeDriverFolder();
+}
+
+// Loading: the ports key is opened once, enumerated one step per subkey plus the step
+// that finds the end, and closed; each port key is opened, each of its values queried
+// once, and closed.
+RoundTrips LoadImplied(int ports) {
+  return {.open = 1 + ports, .enumerate = ports + 1, .query = ports * kValues, .set = 0,
+          .close = 1 + ports};
+}
+
+// Saving: for each port in use, the ports key and then the port's key are opened, and
+// both closed. An applied port gets every value written; any other port has each value
+// looked up and gets written only those it lacks (none here: every port has them all).
+RoundTrips SaveImplied(int ports, int applied) {
+  const int kept = ports - applied;
+  return {.open = 2 * ports, .enumerate = 0, .query = kept * kValues,
+          .set = applied * kValues, .close = 2 * ports};
+}
+
+// The load's rows are not what is counted.
+class NoList : public PortList {
+ public:
+  void Clear() override {}
+  int AddRow(const std::string&) override { return 0; }
+  void AddSubItem(int, const std::string&) override {}
+};
+
+// Announcements are no registry round trips.
+class NoMessages : public platform::WindowMessages {
+ public:
+  uint32_t Register(const char*) override { return 0; }
+  void Broadcast(uint32_t, uintptr_t, intptr_t) override {}
+};
+
+// The table as start-up leaves it: every byte zero, nothing modified.
+void ResetPortTable() {
+  if (!PortTable) PortTable = AllocatePortTable();
+  std::memset(PortTable, 0, sizeof(PortRecord) * kPortCount);
+  ConfigModified = false;
+}
+
+void LoadAllPorts(platform::Registry& registry) {
+  ResetPortTable();
+  NoList list;
+  LoadPorts(registry, list);
+  int loaded = 0;
+  for (int port = 1; port < kPortCount; ++port) loaded += PortTable[port].InUse;
+  if (loaded != kPorts) Die("loaded " + std::to_string(loaded) + " ports");
+}
+
+RoundTrips CountLoad() {
+  platform::Win32Registry real;
+  CountingRegistry counting(real);
+  LoadAllPorts(counting);
+  return counting.trips;
+}
+
+// Ports 1 to `applied` are applied; the others stay as loaded.
+RoundTrips CountSave(int applied) {
+  platform::Win32Registry real;
+  LoadAllPorts(real);
+  for (int port = 1; port <= applied; ++port) PortTable[port].Changed = 1;
+  ConfigModified = true;
+  CountingRegistry counting(real);
+  NoMessages messages;
+  const auto failures = SavePorts(counting, messages);
+  if (!failures.empty()) Die(DescribeSaveFailures(failures));
+  return counting.trips;
+}
+
+std::string ByKind(const RoundTrips& trips) {
+  char text[128];
+  std::snprintf(text, sizeof text, "open %d, enumerate %d, query %d, set %d, close %d",
+                trips.open, trips.enumerate, trips.query, trips.set, trips.close);
+  return text;
+}
+
+void Report(const char* name, const RoundTrips& counted, const RoundTrips& implied) {
+  std::printf("%s|%d|%d|%s|%s|%s\n", name, counted.Total(), implied.Total(),
+              counted.Within(implied) ? "met" : "MISSED", ByKind(counted).c_str(),
+              ByKind(implied).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MakeBbs();
+  if (argc > 1 && std::strcmp(argv[1], "seed") == 0) return 0;
+  Report("load, 99 ports", CountLoad(), LoadImplied(kPorts));
+  Report("save, 1 of 99 applied", CountSave(1), SaveImplied(kPorts, 1));
+  Report("save, 99 of 99 applied", CountSave(kPorts), SaveImplied(kPorts, kPorts));
+  MakeBbs();  // as it was, for the start-up runs
+  return 0;
+}

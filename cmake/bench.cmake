@@ -1,0 +1,13 @@
+# The benchmark's programs, run by ./bench and never by ./test: the floor program
+# (an empty window, built like orvanecfg: Release, static runtime, stripped), the
+# start-up probe, and the registry round-trip counter.
+add_executable(bench_floor WIN32 benchmark/floor.cpp)
+target_link_options(bench_floor PRIVATE ${static_runtime} -s)
+
+add_executable(bench_probe benchmark/probe.cpp)
+target_link_libraries(bench_probe PRIVATE psapi)
+target_link_options(bench_probe PRIVATE ${static_runtime})
+
+add_executable(bench_roundtrips benchmark/roundtrips.cpp)
+target_link_libraries(bench_roundtrips PRIVATE forms)
+target_link_options(bench_roundtrips PRIVATE ${static_runtime})
