@@ -44,16 +44,24 @@ class TaskWindows {
   std::vector<HWND> disabled_;
 };
 
+// The program's icon (resource 1) at one of the system's icon sizes.
+HICON ProgramIcon(int size_metric) {
+  int size = GetSystemMetrics(size_metric);
+  return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON,
+                                       size, size, LR_SHARED));
+}
+
 void RegisterWindowClass(const char* name, WNDPROC procedure) {
-  WNDCLASSA window_class{};
+  WNDCLASSEXA window_class{sizeof window_class};
   window_class.lpfnWndProc = procedure;
   window_class.hInstance = GetModuleHandleA(nullptr);
-  window_class.hIcon = LoadIconA(window_class.hInstance, MAKEINTRESOURCEA(1));
+  window_class.hIcon = ProgramIcon(SM_CXICON);
+  window_class.hIconSm = ProgramIcon(SM_CXSMICON);
   if (!window_class.hIcon) window_class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = name;
-  RegisterClassA(&window_class);
+  RegisterClassExA(&window_class);
 }
 
 }  // namespace

@@ -14,79 +14,16 @@
 
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/outside.h"
 
 namespace {
 
-std::string TextOf(HWND window) {
-  char text[512] = "";
-  DWORD_PTR length = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
-                      SMTO_ABORTIFHUNG, 5000, &length);
-  return text;
-}
-
-// The visible control under a point of a window's client area, searched into the
-// groups that hold controls.
-HWND ControlAt(HWND window, int x, int y) {
-  HWND found = ChildWindowFromPointEx(window, {x, y}, CWP_SKIPINVISIBLE);
-  if (!found || found == window) return nullptr;
-  if (!(GetWindowLongA(found, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)) return found;
-  POINT inside{x, y};
-  MapWindowPoints(window, found, &inside, 1);
-  HWND deeper = ControlAt(found, inside.x, inside.y);
-  return deeper ? deeper : found;
-}
-
-std::string ClassOf(HWND window) {
-  char name[64] = "";
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-void Click(HWND window, int x, int y) {
-  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-}
-
-void DoubleClick(HWND window, int x, int y) {
-  Click(window, x, y);
-  PostMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
-  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-}
-
-// Each character as the keyboard delivers it to the field: the character, then the
-// key's release. (A posted key press would be translated into a second character by
-// the program's message loop, in lower case since no shift key is held there.)
-void Type(HWND field, const std::string& text) {
-  for (char c : text) {
-    PostMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
-    PostMessageA(field, WM_KEYUP, LOBYTE(VkKeyScanA(c)), 1 | (3u << 30));
-  }
-}
-
-// Waits for a top-level window of the program with this caption.
-HWND WaitForWindow(const char* window_class, const char* caption) {
-  HWND window = nullptr;
-  test::WaitUntil([&] {
-    window = FindWindowA(window_class, caption);
-    return window != nullptr && IsWindowVisible(window);
-  });
-  return window;
-}
-
-struct ShownBox {
-  std::string caption, text;
-};
-
-// Reads the system message box with this caption as it shows, then presses a button.
-ShownBox AnswerMessageBox(const char* caption, int button) {
-  HWND box = WaitForWindow("#32770", caption);
-  if (!box) return {};
-  ShownBox shown{TextOf(box), TextOf(GetDlgItem(box, 0xFFFF))};
-  PostMessageA(GetDlgItem(box, button), BM_CLICK, 0, 0);
-  test::WaitUntil([&] { return !IsWindow(box); });
-  return shown;
-}
+using test::AnswerMessageBox;
+using test::ClassOf;
+using test::ControlAt;
+using test::ShownBox;
+using test::TextOf;
+using test::WaitForWindow;
 
 class OperatorTest : public ::testing::Test {
  protected:
@@ -104,28 +41,12 @@ class OperatorTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (program_.hProcess) {
-      if (WaitForSingleObject(program_.hProcess, 0) != WAIT_OBJECT_0) {
-        TerminateProcess(program_.hProcess, 1);
-      }
-      CloseHandle(program_.hProcess);
-      CloseHandle(program_.hThread);
-    }
     test::RemoveOrvaneKeys();
     std::filesystem::remove_all(drivers_);
   }
 
-  HWND StartProgram() {
-    std::string command = "\"" + test::BesideThisProgram("orvanecfg.exe") + "\"";
-    STARTUPINFOA startup{sizeof startup};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &program_)) {
-      return nullptr;
-    }
-    return WaitForWindow(nullptr, "Orvane Ports Add-in");
-  }
-
-  bool ProgramEnded() { return WaitForSingleObject(program_.hProcess, 20000) == WAIT_OBJECT_0; }
+  HWND StartProgram() { return program_.Start(); }
+  bool ProgramEnded() { return program_.Ended(); }
 
   // The list's first row, a few pixels below its column headers.
   static POINT FirstRow(HWND list) {
@@ -135,7 +56,7 @@ class OperatorTest : public ::testing::Test {
   }
 
   std::filesystem::path drivers_;
-  PROCESS_INFORMATION program_{};
+  test::OutsideProgram program_;
 };
 
 TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
@@ -149,7 +70,7 @@ TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
   EXPECT_EQ(TextOf(ControlAt(main, 160, 229)), "&Params");
 
   POINT row = FirstRow(list);
-  DoubleClick(list, row.x, row.y);
+  test::PostDoubleClick(list, row.x, row.y);
   HWND editor = WaitForWindow(nullptr, "Port 1");
   ASSERT_NE(editor, nullptr);
   RECT main_frame, editor_frame;
@@ -167,7 +88,7 @@ TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
   EXPECT_EQ(TextOf(driver_type), "BPQ");
   HWND driver_text = FindWindowExA(driver_type, nullptr, "Edit", nullptr);
   PostMessageA(driver_text, EM_SETSEL, 0, -1);
-  Type(driver_text, "TCP");
+  test::PostText(driver_text, "TCP");
   HWND address = ControlAt(editor, 120, 144);
   ASSERT_TRUE(test::WaitUntil([&] { return TextOf(address) == "6300"; }));
   EXPECT_EQ(TextOf(ControlAt(editor, 40, 144)), "TCP Port:");
@@ -202,12 +123,12 @@ TEST_F(OperatorTest, MessagesReadAsTheSystemShowsThem) {
   EXPECT_EQ(select.text, "Select a Port");
 
   POINT row = FirstRow(list);
-  Click(list, row.x, row.y);
+  test::PostClick(list, row.x, row.y);
   PostMessageA(params, BM_CLICK, 0, 0);
   HWND editor = WaitForWindow(nullptr, "Port 1");
   ASSERT_NE(editor, nullptr);
   HWND paclen = ControlAt(editor, 120, 114);
-  Type(paclen, "2x");
+  test::PostText(paclen, "2x");
   ShownBox invalid = AnswerMessageBox("Orvanecfg", IDOK);
   EXPECT_EQ(invalid.text, "Packet length\nmust be a number");
   EXPECT_EQ(TextOf(paclen), "");

@@ -1,0 +1,257 @@
+// Both windows at other dpi: designed at 96 dots per inch, scaled when created on a
+// monitor of another dpi (Wine's LogPixels setting, the program in a process of its own)
+// and when moved to one (WM_DPICHANGED, in this process).
+#include <gtest/gtest.h>
+
+#include "platform/win32.h"
+
+#include <commctrl.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs_scripted.h"
+#include "tests/wine/support/listener.h"
+#include "tests/wine/support/main_window.h"
+#include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/outside.h"
+#include "tests/wine/support/ui_driver.h"
+#include "ui/principal.h"
+#include "ui/puertos.h"
+
+namespace {
+
+const SIZE kMainDesign = {328, 296};
+const SIZE kEditorDesign = {391, 344};
+
+int Scale(int design, int dpi) { return MulDiv(design, dpi, 96); }
+
+SIZE ClientSize(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+// A control of a form, at its place within its parent's client area.
+struct Place {
+  std::string window_class, text;
+  RECT rect;
+};
+
+// Every control of a form, in window order; the inner parts of combo boxes and lists
+// (placed by the controls themselves) left out.
+std::vector<Place> ControlPlaces(HWND form) {
+  std::vector<Place> places;
+  EnumChildWindows(
+      form,
+      [](HWND child, LPARAM list) -> BOOL {
+        std::string parent_class = test::ClassOf(GetParent(child));
+        if (parent_class == "ComboBox" || parent_class == "SysListView32") return TRUE;
+        RECT rect;
+        GetWindowRect(child, &rect);
+        MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+        reinterpret_cast<std::vector<Place>*>(list)->push_back(
+            {test::ClassOf(child), test::TextOf(child), rect});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&places));
+  return places;
+}
+
+// Each control at `dpi` where its 96-dpi place puts it: left, top, width and height
+// scaled (a combo box's height is its selection field's, which its font decides).
+void ExpectScaledPlaces(const std::vector<Place>& at_96, const std::vector<Place>& scaled,
+                        int dpi) {
+  ASSERT_EQ(at_96.size(), scaled.size());
+  for (std::size_t i = 0; i < at_96.size(); ++i) {
+    const RECT& design = at_96[i].rect;
+    const RECT& shown = scaled[i].rect;
+    SCOPED_TRACE(at_96[i].window_class + " \"" + at_96[i].text + "\"");
+    EXPECT_EQ(scaled[i].text, at_96[i].text);
+    EXPECT_EQ(shown.left, Scale(design.left, dpi));
+    EXPECT_EQ(shown.top, Scale(design.top, dpi));
+    EXPECT_EQ(shown.right - shown.left, Scale(design.right - design.left, dpi));
+    if (at_96[i].window_class != "ComboBox") {
+      EXPECT_EQ(shown.bottom - shown.top, Scale(design.bottom - design.top, dpi));
+    }
+  }
+}
+
+int FontHeight(HWND window) {
+  LOGFONTA font{};
+  GetObjectA(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font.lfHeight;
+}
+
+// As the system tells a window that it now shows on a monitor of `dpi`.
+void MoveToMonitorOfDpi(HWND form, int dpi) {
+  RECT suggested;
+  GetWindowRect(form, &suggested);
+  SendMessageA(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+// Moves a form to a 144-dpi monitor and back, checking it at each.
+void ExpectRescaledOnDpiChange(HWND form, SIZE design) {
+  const std::vector<Place> at_96 = ControlPlaces(form);
+  HWND first_control = GetWindow(form, GW_CHILD);
+  EXPECT_EQ(FontHeight(first_control), -11);
+
+  MoveToMonitorOfDpi(form, 144);
+  SIZE client = ClientSize(form);
+  EXPECT_EQ(client.cx, Scale(design.cx, 144));
+  EXPECT_EQ(client.cy, Scale(design.cy, 144));
+  ExpectScaledPlaces(at_96, ControlPlaces(form), 144);
+  EXPECT_EQ(FontHeight(first_control), -16);  // 8 points at 144 dpi
+
+  MoveToMonitorOfDpi(form, 96);
+  client = ClientSize(form);
+  EXPECT_EQ(client.cx, design.cx);
+  EXPECT_EQ(client.cy, design.cy);
+  ExpectScaledPlaces(at_96, ControlPlaces(form), 96);
+  EXPECT_EQ(FontHeight(first_control), -11);
+}
+
+class DpiChangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ResetProgram(dialogs);
+    test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
+  }
+  void TearDown() override { test::EndProgram(); }
+  platform::ScriptedDialogs dialogs;
+};
+
+TEST_F(DpiChangeTest, TheMainWindowFollowsItsMonitor) {
+  test::OpenMainWindow();
+  ExpectRescaledOnDpiChange(Form1->Handle(), kMainDesign);
+  EXPECT_EQ(ListView_GetColumnWidth(Form1->ListView1.Handle(), 2), 185);
+  MoveToMonitorOfDpi(Form1->Handle(), 144);
+  EXPECT_EQ(ListView_GetColumnWidth(Form1->ListView1.Handle(), 2), Scale(185, 144));
+}
+
+TEST_F(DpiChangeTest, TheEditorFollowsItsMonitor) {
+  test::OpenMainWindow();
+  test::ClickRow(0);
+  test::WithEditor([](TForm11& editor) { ExpectRescaledOnDpiChange(editor.Handle(), kEditorDesign); });
+}
+
+// ---------------------------------------------------------------- created at a dpi
+
+// The system dpi of the programs started while this object lives (Wine's LogPixels).
+class SystemDpi {
+ public:
+  explicit SystemDpi(int dpi) { Set(dpi); }
+  ~SystemDpi() { Set(96); }
+
+ private:
+  static void Set(int dpi) {
+    HKEY desktop;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE,
+                        nullptr, &desktop, nullptr) != ERROR_SUCCESS) {
+      return;
+    }
+    DWORD value = dpi;
+    if (dpi == 96) {
+      RegDeleteValueA(desktop, "LogPixels");
+    } else {
+      RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value),
+                     sizeof value);
+    }
+    RegCloseKey(desktop);
+  }
+};
+
+// What an operator meets at one dpi, from outside.
+struct ShownProgram {
+  std::vector<Place> main, editor;
+  std::vector<int> editor_tab_order;  // control IDs, from the first control on
+};
+
+class ScaledProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RemoveOrvaneKeys();
+    test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Com", "2"}, {"Label", "VHF"}});
+    test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "HF"}});
+  }
+  void TearDown() override { test::RemoveOrvaneKeys(); }
+
+  // Starts the program at `dpi`, checks its windows' sizes and the editor's place, and
+  // works it with the keyboard: Alt+P opens the editor, Tab walks it, Esc and Alt+C
+  // close it.
+  static ShownProgram RunAt(int dpi) {
+    SystemDpi system_dpi(dpi);
+    test::OutsideProgram program;
+    ShownProgram shown;
+    HWND main = program.Start();
+    if (!main) {
+      ADD_FAILURE() << "the program did not show its window";
+      return shown;
+    }
+    SIZE client = ClientSize(main);
+    EXPECT_EQ(client.cx, Scale(kMainDesign.cx, dpi));
+    EXPECT_EQ(client.cy, Scale(kMainDesign.cy, dpi));
+    shown.main = ControlPlaces(main);
+
+    HWND list = test::ControlAt(main, Scale(30, dpi), Scale(120, dpi));
+    EXPECT_EQ(test::ClassOf(list), "SysListView32");
+    RECT header;
+    GetWindowRect(ListView_GetHeader(list), &header);
+    test::PostClick(list, Scale(20, dpi), header.bottom - header.top + Scale(5, dpi));
+    EXPECT_TRUE(test::WaitUntil([&] { return program.Focus() == list; }));
+
+    // Alt+P, then the editor once it has the keyboard focus.
+    auto open_editor = [&] {
+      program.PressWithAlt('P');
+      HWND editor = test::WaitForWindow(nullptr, "Port 1");
+      test::WaitUntil([&] { return editor && IsChild(editor, program.Focus()); });
+      return editor;
+    };
+    HWND editor = open_editor();
+    if (!editor) {
+      ADD_FAILURE() << "Alt+P opened no editor";
+      return shown;
+    }
+    client = ClientSize(editor);
+    EXPECT_EQ(client.cx, Scale(kEditorDesign.cx, dpi));
+    EXPECT_EQ(client.cy, Scale(kEditorDesign.cy, dpi));
+    RECT main_frame, editor_frame;
+    GetWindowRect(main, &main_frame);
+    GetWindowRect(editor, &editor_frame);
+    EXPECT_EQ(editor_frame.top, main_frame.top + Scale(20, dpi));
+    EXPECT_EQ(editor_frame.left, main_frame.left - Scale(35, dpi));
+    shown.editor = ControlPlaces(editor);
+
+    HWND first = program.Focus();
+    for (HWND focus = first; focus && shown.editor_tab_order.size() < 40;) {
+      shown.editor_tab_order.push_back(GetDlgCtrlID(focus));
+      program.PressKey(VK_TAB);
+      test::WaitUntil([&] { return program.Focus() != focus; });
+      focus = program.Focus();
+      if (focus == first) break;
+    }
+    program.PressKey(VK_ESCAPE);
+    EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); })) << "Esc";
+
+    editor = open_editor();
+    EXPECT_NE(editor, nullptr) << "Alt+P again";
+    program.PressWithAlt('C');
+    EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); })) << "Alt+C";
+
+    PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);  // nothing applied: no question
+    EXPECT_TRUE(program.Ended());
+    return shown;
+  }
+};
+
+TEST_F(ScaledProgramTest, At144DpiBothWindowsAreOneAndAHalfTimesTheirDesign) {
+  ShownProgram at_96 = RunAt(96);
+  ShownProgram at_144 = RunAt(144);
+  ExpectScaledPlaces(at_96.main, at_144.main, 144);
+  ExpectScaledPlaces(at_96.editor, at_144.editor, 144);
+  EXPECT_GE(at_96.editor_tab_order.size(), 10u);  // the fields that a BPQ port uses
+  EXPECT_EQ(at_144.editor_tab_order, at_96.editor_tab_order);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "tests/wine/support/outside.h"
+
+#include <cctype>
+
+#include "tests/wine/support/listener.h"
+
+namespace test {
+
+std::string TextOf(HWND window) {
+  char text[512] = "";
+  DWORD_PTR length = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                      SMTO_ABORTIFHUNG, 5000, &length);
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+HWND ControlAt(HWND window, int x, int y) {
+  HWND found = ChildWindowFromPointEx(window, {x, y}, CWP_SKIPINVISIBLE);
+  if (!found || found == window) return nullptr;
+  if (!(GetWindowLongA(found, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)) return found;
+  POINT inside{x, y};
+  MapWindowPoints(window, found, &inside, 1);
+  HWND deeper = ControlAt(found, inside.x, inside.y);
+  return deeper ? deeper : found;
+}
+
+void PostClick(HWND window, int x, int y) {
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+void PostDoubleClick(HWND window, int x, int y) {
+  PostClick(window, x, y);
+  PostMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+void PostText(HWND field, const std::string& text) {
+  for (char c : text) {
+    PostMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
+    PostMessageA(field, WM_KEYUP, LOBYTE(VkKeyScanA(c)), 1 | (3u << 30));
+  }
+}
+
+HWND WaitForWindow(const char* window_class, const char* caption) {
+  HWND window = nullptr;
+  WaitUntil([&] {
+    window = FindWindowA(window_class, caption);
+    return window != nullptr && IsWindowVisible(window);
+  });
+  return window;
+}
+
+ShownBox AnswerMessageBox(const char* caption, int button) {
+  HWND box = WaitForWindow("#32770", caption);
+  if (!box) return {};
+  ShownBox shown{TextOf(box), TextOf(GetDlgItem(box, 0xFFFF))};
+  PostMessageA(GetDlgItem(box, button), BM_CLICK, 0, 0);
+  WaitUntil([&] { return !IsWindow(box); });
+  return shown;
+}
+
+OutsideProgram::~OutsideProgram() {
+  if (!process_.hProcess) return;
+  if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(process_.hProcess, 1);
+    WaitForSingleObject(process_.hProcess, 5000);
+  }
+  CloseHandle(process_.hProcess);
+  CloseHandle(process_.hThread);
+}
+
+HWND OutsideProgram::Start() {
+  std::string command = "\"" + BesideThisProgram("orvanecfg.exe") + "\"";
+  STARTUPINFOA startup{sizeof startup};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process_)) {
+    return nullptr;
+  }
+  return WaitForWindow(nullptr, "Orvane Ports Add-in");
+}
+
+bool OutsideProgram::Ended() {
+  return WaitForSingleObject(process_.hProcess, 20000) == WAIT_OBJECT_0;
+}
+
+HWND OutsideProgram::Focus() const {
+  GUITHREADINFO info{sizeof info};
+  return GetGUIThreadInfo(process_.dwThreadId, &info) ? info.hwndFocus : nullptr;
+}
+
+void OutsideProgram::PressKey(WORD virtual_key) const {
+  UINT scan = MapVirtualKeyA(virtual_key, MAPVK_VK_TO_VSC);
+  PostMessageA(Focus(), WM_KEYDOWN, virtual_key, 1 | (scan << 16));
+}
+
+void OutsideProgram::PressWithAlt(char key) const {
+  const LPARAM alt_held = 1 | (1 << 29);
+  PostMessageA(Focus(), WM_SYSCHAR, std::tolower(static_cast<unsigned char>(key)), alt_held);
+}
+
+}  // namespace test

@@ -1,0 +1,57 @@
+// The program as an operator meets it, from outside: orvanecfg.exe in a process of its
+// own, its windows and controls found at their places, driven through their message
+// queues, the system's message boxes read as they show.
+#pragma once
+
+#include <string>
+
+#include "platform/win32.h"
+
+namespace test {
+
+std::string TextOf(HWND window);
+std::string ClassOf(HWND window);
+// The visible control under a point of a window's client area, searched into the
+// groups that hold controls.
+HWND ControlAt(HWND window, int x, int y);
+
+void PostClick(HWND window, int x, int y);
+void PostDoubleClick(HWND window, int x, int y);
+// Each character as the keyboard delivers it to the field: the character, then the
+// key's release. (A posted key press would be translated into a second character by
+// the program's message loop, in lower case since no shift key is held there.)
+void PostText(HWND field, const std::string& text);
+
+// Waits for a visible top-level window with this class (null: any) and caption.
+HWND WaitForWindow(const char* window_class, const char* caption);
+
+struct ShownBox {
+  std::string caption, text;
+};
+// Reads the system message box with this caption as it shows, then presses a button.
+ShownBox AnswerMessageBox(const char* caption, int button);
+
+// orvanecfg.exe, started beside this test program; ended when this object goes.
+class OutsideProgram {
+ public:
+  OutsideProgram() = default;
+  ~OutsideProgram();
+  OutsideProgram(const OutsideProgram&) = delete;
+  OutsideProgram& operator=(const OutsideProgram&) = delete;
+
+  // Starts it and returns its main window once shown, or null.
+  HWND Start();
+  bool Ended();  // waits up to 20 s
+  // The window of the program that has the keyboard focus.
+  HWND Focus() const;
+  // A key pressed on the keyboard while the focus is in the program: the key down goes
+  // to the focus window, through the program's keyboard navigation.
+  void PressKey(WORD virtual_key) const;
+  // An access key: the character with Alt held.
+  void PressWithAlt(char key) const;
+
+ private:
+  PROCESS_INFORMATION process_ = {};
+};
+
+}  // namespace test
