@@ -87,13 +87,12 @@ void TForm::ScaleTo(int dpi) {
   dpi_ = dpi;
   SetClientSize(Scaled(design_bounds_.width), Scaled(design_bounds_.height));
   SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontForDpi(dpi)), FALSE);
-  EnumChildWindows(
-      hwnd_,
-      [](HWND child, LPARAM dpi) -> BOOL {
-        if (TWinControl* control = FromHandle(child)) control->ScaleTo(static_cast<int>(dpi));
-        return TRUE;
-      },
-      dpi);
+  EnumChildWindows(hwnd_, ScaleChild, dpi);
+}
+
+BOOL CALLBACK TForm::ScaleChild(HWND child, LPARAM dpi) {
+  if (TWinControl* control = FromHandle(child)) control->ScaleTo(static_cast<int>(dpi));
+  return TRUE;
 }
 
 // Sizes the frame so that the client area is exactly `width` x `height`, whatever the

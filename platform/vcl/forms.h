@@ -71,6 +71,7 @@ class TForm : public TWinControl {
   void SaveFocus();
   void RestoreFocus();
   void SetClientSize(int width, int height);
+  static BOOL CALLBACK ScaleChild(HWND child, LPARAM dpi);
 
   int dpi_;
   int modal_result_ = mrNone;
