@@ -15,6 +15,28 @@ target_include_directories(orvanecfg PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(orvanecfg PRIVATE forms)
 target_link_options(orvanecfg PRIVATE ${static_runtime} -s)  # stripped: the program ships alone
 
+# The release: orvanecfg-<version>-win64.zip (or -win32), the program and a read-me.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(RELEASE_PLATFORM win64)
+else()
+  set(RELEASE_PLATFORM win32)
+endif()
+set(release_dir ${CMAKE_BINARY_DIR}/release)
+set(release_zip ${CMAKE_BINARY_DIR}/orvanecfg-${PROJECT_VERSION}-${RELEASE_PLATFORM}.zip)
+configure_file(docs/release-readme.txt.in ${release_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
+add_custom_command(OUTPUT ${release_zip}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:orvanecfg> ${release_dir}/orvanecfg.exe
+  COMMAND ${CMAKE_COMMAND} -E chdir ${release_dir}
+          ${CMAKE_COMMAND} -E tar cf ${release_zip} --format=zip orvanecfg.exe README.txt
+  DEPENDS orvanecfg ${release_dir}/README.txt
+  COMMENT "Packing ${release_zip}")
+add_custom_target(release ALL DEPENDS ${release_zip})
+# What the release must be: the right PE format, a GUI program importing only system
+# libraries, and the zip holding exactly the program and its read-me.
+add_test(NAME release.check
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-release ${release_zip} $<TARGET_FILE:orvanecfg>
+          ${RELEASE_PLATFORM})
+
 # The benchmark's programs (./bench).
 include(cmake/bench.cmake OPTIONAL)
 

@@ -40,11 +40,12 @@ build_windows() {  # [targets...]
   cmake --build "$BUILD/windows" ${1:+--target "$@"}
 }
 
-# The 32-bit release: compiled here, never run (32-bit programs cannot run here).
+# The 32-bit release and its zip: compiled here, never run (32-bit programs cannot run
+# here); its checks read the files.
 build_win32_release() {
   configure_once "$BUILD/win32" -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake"
-  cmake --build "$BUILD/win32" --target orvanecfg
+  cmake --build "$BUILD/win32"
 }
 
 wine_env() {  # <prefix>
