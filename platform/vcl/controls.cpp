@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "platform/vcl/dpi.h"
 #include "platform/vcl/forms.h"
 
@@ -12,6 +14,21 @@ namespace {
 const char kControlProperty[] = "OrvaneControl";
 const char kGroupBoxClass[] = "OrvaneGroupBox";
 int next_control_id = 1000;  // clear of IDOK and IDCANCEL
+
+// The width of a window's text on one line in its font, as a static control draws it
+// (an "&" marks the access key).
+int TextWidth(HWND window) {
+  char text[256];
+  const int length = GetWindowTextA(window, text, sizeof text);
+  HDC dc = GetDC(window);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+  HGDIOBJ old_font = SelectObject(dc, font);
+  RECT extent = {};
+  DrawTextA(dc, text, length, &extent, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, old_font);
+  ReleaseDC(window, dc);
+  return extent.right;
+}
 
 }  // namespace
 
@@ -123,8 +140,28 @@ bool ReflectToControl(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* resul
 // ---------------------------------------------------------------- TLabel
 
 void TLabel::Create(HWND parent, Bounds bounds, const std::string& caption) {
-  CreateHandle(parent, "STATIC", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY, 0, bounds,
-               caption);
+  CreateHandle(parent, "STATIC", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0,
+               bounds, caption);
+  FitCaption();
+}
+
+void TLabel::SetCaption(const std::string& caption) {
+  SetText(caption);
+  FitCaption();
+}
+
+void TLabel::ScaleTo(int dpi) {
+  TWinControl::ScaleTo(dpi);
+  FitCaption();
+}
+
+void TLabel::FitCaption() {
+  const int width = std::max(ScaleToDpi(design_bounds_.width, Dpi()), TextWidth(hwnd_));
+  RECT shown;
+  GetWindowRect(hwnd_, &shown);
+  if (width == shown.right - shown.left) return;
+  SetWindowPos(hwnd_, nullptr, 0, 0, width, shown.bottom - shown.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TLabel::Command(WORD code) {

@@ -95,9 +95,16 @@ class TLabel : public TWinControl {
  public:
   void Create(HWND parent, Bounds bounds, const std::string& caption);
   std::string Caption() const { return Text(); }
-  void SetCaption(const std::string& caption) { SetText(caption); }
+  void SetCaption(const std::string& caption);
   TNotifyEvent OnClick;
   void Command(WORD code) override;
+  void ScaleTo(int dpi) override;
+
+ private:
+  // A label shows its caption on one line, whole: it is widened to the right when the
+  // caption is wider than its scaled design width (a font at another dpi is seldom
+  // exactly proportional).
+  void FitCaption();
 };
 
 class TButton : public TWinControl {

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,7 +38,28 @@ SIZE ClientSize(HWND window) {
 struct Place {
   std::string window_class, text;
   RECT rect;
+  HWND parent;
+  int text_width;  // a label's caption on one line in its font; -1: not measured
 };
+
+bool IsLabel(const Place& place) { return place.window_class == "Static"; }
+
+// The caption's width as it shows on one line in the window's font; measured only in
+// this process, which alone may use the window's font.
+int TextWidth(HWND window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != GetCurrentProcessId()) return -1;
+  const std::string text = test::TextOf(window);
+  HDC dc = GetDC(window);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+  HGDIOBJ old_font = SelectObject(dc, font);
+  RECT extent = {};
+  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, old_font);
+  ReleaseDC(window, dc);
+  return extent.right;
+}
 
 // Every control of a form, in window order; the inner parts of combo boxes and lists
 // (placed by the controls themselves) left out.
@@ -46,13 +68,14 @@ std::vector<Place> ControlPlaces(HWND form) {
   EnumChildWindows(
       form,
       [](HWND child, LPARAM list) -> BOOL {
-        std::string parent_class = test::ClassOf(GetParent(child));
+        HWND parent = GetParent(child);
+        std::string parent_class = test::ClassOf(parent);
         if (parent_class == "ComboBox" || parent_class == "SysListView32") return TRUE;
         RECT rect;
         GetWindowRect(child, &rect);
-        MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
         reinterpret_cast<std::vector<Place>*>(list)->push_back(
-            {test::ClassOf(child), test::TextOf(child), rect});
+            {test::ClassOf(child), test::TextOf(child), rect, parent, TextWidth(child)});
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&places));
@@ -60,7 +83,9 @@ std::vector<Place> ControlPlaces(HWND form) {
 }
 
 // Each control at `dpi` where its 96-dpi place puts it: left, top, width and height
-// scaled (a combo box's height is its selection field's, which its font decides).
+// scaled (a combo box's height is its selection field's, which its font decides). A
+// label is wider only when its whole caption needs it; controls apart at 96 dpi stay
+// apart.
 void ExpectScaledPlaces(const std::vector<Place>& at_96, const std::vector<Place>& scaled,
                         int dpi) {
   ASSERT_EQ(at_96.size(), scaled.size());
@@ -71,9 +96,23 @@ void ExpectScaledPlaces(const std::vector<Place>& at_96, const std::vector<Place
     EXPECT_EQ(scaled[i].text, at_96[i].text);
     EXPECT_EQ(shown.left, Scale(design.left, dpi));
     EXPECT_EQ(shown.top, Scale(design.top, dpi));
-    EXPECT_EQ(shown.right - shown.left, Scale(design.right - design.left, dpi));
+    const int width = Scale(design.right - design.left, dpi);
+    if (!IsLabel(scaled[i])) {
+      EXPECT_EQ(shown.right - shown.left, width);
+    } else if (scaled[i].text_width >= 0) {
+      EXPECT_EQ(shown.right - shown.left, std::max(width, scaled[i].text_width));
+    } else {
+      EXPECT_GE(shown.right - shown.left, width);
+    }
     if (at_96[i].window_class != "ComboBox") {
       EXPECT_EQ(shown.bottom - shown.top, Scale(design.bottom - design.top, dpi));
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      RECT common;
+      if (at_96[j].parent != at_96[i].parent || IntersectRect(&common, &design, &at_96[j].rect))
+        continue;
+      EXPECT_FALSE(IntersectRect(&common, &shown, &scaled[j].rect))
+          << "overlaps " << at_96[j].window_class << " \"" << at_96[j].text << "\"";
     }
   }
 }
@@ -91,21 +130,24 @@ void MoveToMonitorOfDpi(HWND form, int dpi) {
   SendMessageA(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
-// Moves a form to a 144-dpi monitor and back, checking it at each.
+// Moves a form to monitors of 125, 150 and 200 % and back, checking it at each.
 void ExpectRescaledOnDpiChange(HWND form, SIZE design) {
   const std::vector<Place> at_96 = ControlPlaces(form);
   HWND first_control = GetWindow(form, GW_CHILD);
   EXPECT_EQ(FontHeight(first_control), -11);
 
-  MoveToMonitorOfDpi(form, 144);
-  SIZE client = ClientSize(form);
-  EXPECT_EQ(client.cx, Scale(design.cx, 144));
-  EXPECT_EQ(client.cy, Scale(design.cy, 144));
-  ExpectScaledPlaces(at_96, ControlPlaces(form), 144);
-  EXPECT_EQ(FontHeight(first_control), -16);  // 8 points at 144 dpi
+  for (int dpi : {120, 144, 192}) {
+    SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
+    MoveToMonitorOfDpi(form, dpi);
+    SIZE client = ClientSize(form);
+    EXPECT_EQ(client.cx, Scale(design.cx, dpi));
+    EXPECT_EQ(client.cy, Scale(design.cy, dpi));
+    ExpectScaledPlaces(at_96, ControlPlaces(form), dpi);
+    EXPECT_EQ(FontHeight(first_control), -MulDiv(8, dpi, 72));  // 8 points
+  }
 
   MoveToMonitorOfDpi(form, 96);
-  client = ClientSize(form);
+  SIZE client = ClientSize(form);
   EXPECT_EQ(client.cx, design.cx);
   EXPECT_EQ(client.cy, design.cy);
   ExpectScaledPlaces(at_96, ControlPlaces(form), 96);
