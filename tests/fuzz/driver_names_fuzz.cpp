@@ -1,0 +1,173 @@
+// The driver-name rules on any file name, and driver discovery on any registry value
+// and any folder listing. Checked: the "???.dll" match is exactly one to three
+// characters other than "." and then ".dll" in any letter case; a type name is the
+// upper-cased name (or its tail from the first "_") cut at the first "." after its
+// leading dots; ".." is skipped after the first entry; the folder searched is the one
+// the registry names, with its pattern within the path limit; and every type that
+// discovery offers fits the port's Driver field, so that Apply can store it.
+//
+// Input, read from the front (fuzz_support.h): a byte of flags (1: the Directories key
+// exists, 2: it holds "Drivers", 4: its values cannot be set; 8: the Folders key exists,
+// 16: it holds "Drivers", 32: its values cannot be read), a byte choosing the values'
+// type, the two "Drivers" values as long texts, then folder entries, each a byte and a
+// short text: an even byte takes the text as the whole name, an odd one adds ".dll" in
+// one of four letter cases.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/files.h"
+#include "platform/files_memory.h"
+#include "platform/registry_memory.h"
+#include "ui/puertos_rules.h"
+
+namespace {
+
+using platform::MemoryRegistry;
+
+const std::string kDirectories = "Software\\Orvane\\Directories";
+const std::string kFolders = "Software\\Orvane\\Folders";
+const char* const kDllSuffixes[] = {".dll", ".DLL", ".Dll", ".dlL"};
+constexpr uint32_t kTypes[] = {platform::kRegSz, platform::kRegExpandSz, platform::kRegBinary,
+                               7 /* REG_MULTI_SZ */};
+constexpr size_t kMaxEntries = 64;
+
+// --- Building the registry and the folder --------------------------------------------
+
+void AddFolderKey(MemoryRegistry& registry, const std::string& path, bool exists,
+                  bool has_value, uint32_t denied, uint32_t type, const std::string& value) {
+  if (!exists) return;
+  registry.CreateKey(path);
+  if (has_value) registry.SetRaw(path, "Drivers", type, value);
+  if (denied) registry.DenyAccess(path, denied);
+}
+
+void BuildRegistry(FuzzInput& input, MemoryRegistry& registry) {
+  const uint8_t flags = input.Byte();
+  const uint32_t type = kTypes[input.Byte() % std::size(kTypes)];
+  const std::string directories = input.LongText();
+  const std::string folders = input.LongText();
+  AddFolderKey(registry, kDirectories, flags & 1, flags & 2,
+               flags & 4 ? platform::kKeySetValue : 0, type, directories);
+  AddFolderKey(registry, kFolders, flags & 8, flags & 16,
+               flags & 32 ? platform::kKeyQueryValue : 0, type, folders);
+}
+
+std::vector<std::string> EntryNames(FuzzInput& input) {
+  std::vector<std::string> names;
+  while (!input.empty() && names.size() < kMaxEntries) {
+    const uint8_t style = input.Byte();
+    std::string name = input.ShortText();
+    std::erase(name, '\0');  // a file name holds no terminator
+    if (style % 2) name += kDllSuffixes[style / 2 % std::size(kDllSuffixes)];
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// --- The rules read plainly ------------------------------------------------------------
+
+bool CanOpen(MemoryRegistry& registry, const std::string& path, uint32_t access) {
+  platform::RegKey key = 0;
+  if (registry.OpenKey(platform::kHkeyLocalMachine, path.c_str(), access, &key) !=
+      platform::kErrorSuccess)
+    return false;
+  registry.CloseKey(key);
+  return true;
+}
+
+// The folder named by "Drivers" of the first key that opens for query and set: its
+// bytes up to the first zero byte, when they fit the path limit.
+std::string ExpectedFolder(MemoryRegistry& registry) {
+  for (const std::string& path : {kDirectories, kFolders}) {
+    if (!CanOpen(registry, path, platform::kKeyQueryValue | platform::kKeySetValue)) continue;
+    const auto value = registry.ReadValue(path, "Drivers");
+    if (!value || value->bytes.size() > puertos::kMaxPath) return "";
+    return value->bytes.substr(0, value->bytes.find('\0'));
+  }
+  return "";
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper;
+  for (char c : text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+
+// "???.dll": one to three characters, none of them a ".", then ".dll" in any case.
+bool MatchesDllMask(std::string_view name) {
+  if (name.size() < 4 || name.size() > 7) return false;
+  const std::string_view stem = name.substr(0, name.size() - 4);
+  return EqualIgnoringCase(name.substr(stem.size()), ".dll") &&
+         stem.find('.') == std::string_view::npos;
+}
+
+// `type` is `upper` ended at its first "." after the dots it begins with.
+void RequireCutAtFirstDot(std::string_view type, std::string_view upper) {
+  const size_t leading_dots = std::min(upper.find_first_not_of('.'), upper.size());
+  REQUIRE(upper.starts_with(type));
+  REQUIRE(type.size() >= leading_dots);
+  REQUIRE(type.find('.', leading_dots) == std::string_view::npos);
+  REQUIRE(type.size() == upper.size() || upper[type.size()] == '.');
+}
+
+void RequireNameRules(const std::string& name) {
+  REQUIRE(platform::MatchesFileMask("???.dll", name) == MatchesDllMask(name));
+  const std::string upper = Upper(name);
+  RequireCutAtFirstDot(puertos::DriverTypeFromFirstEntry(name), upper);
+  const std::optional<std::string> later = puertos::DriverTypeFromLaterEntry(name);
+  REQUIRE(later.has_value() == (name != ".."));
+  const size_t underscore = upper.find('_');
+  if (later) RequireCutAtFirstDot(*later, upper.substr(underscore == upper.npos ? 0 : underscore));
+}
+
+// A type that discovery offers is stored whole by Apply into a fresh port.
+void RequireAppliable(const std::string& type) {
+  REQUIRE(!type.empty() && type.size() < sizeof(PortRecord::Driver));
+  puertos::DialogSnapshot dialog;
+  dialog.driver_type = type;
+  PortRecord record{};
+  REQUIRE(!puertos::ApplyEdit(dialog, record));
+  REQUIRE(std::string_view(record.Driver) == type);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzInput input(data, size);
+  MemoryRegistry registry;
+  BuildRegistry(input, registry);
+  const std::vector<std::string> names = EntryNames(input);
+
+  for (const std::string& name : names) RequireNameRules(name);
+  const std::vector<std::string> all_types = puertos::DriverTypesFromEntries(names);
+  const auto skipped = names.empty() ? 0 : std::count(names.begin() + 1, names.end(), "..");
+  REQUIRE(all_types.size() == names.size() - skipped);
+
+  // Discovery searches the folder the registry names and lists what matches there.
+  const std::string folder = ExpectedFolder(registry);
+  const std::string searched = folder.ends_with('\\') ? folder : folder + "\\";
+  const std::string pattern = searched + "???.dll";
+  const bool searchable = !folder.empty() && pattern.size() < puertos::kMaxPath;
+  platform::MemoryFileSearch files;
+  files.folders[searched] = names;
+  const std::vector<std::string> types = puertos::DiscoverDriverTypes(registry, files);
+  REQUIRE(registry.OpenHandleCount() == 0);
+  REQUIRE(files.patterns_asked == (searchable ? std::vector{pattern} : std::vector<std::string>{}));
+
+  std::vector<std::string> matching;
+  for (const std::string& name : names) {
+    if (searchable && MatchesDllMask(name)) matching.push_back(name);
+  }
+  REQUIRE(types == puertos::DriverTypesFromEntries(matching));
+  for (const std::string& type : types) RequireAppliable(type);
+  return 0;
+}
