@@ -73,15 +73,6 @@ std::vector<std::string> EntryNames(FuzzInput& input) {
 
 // --- The rules read plainly ------------------------------------------------------------
 
-bool CanOpen(MemoryRegistry& registry, const std::string& path, uint32_t access) {
-  platform::RegKey key = 0;
-  if (registry.OpenKey(platform::kHkeyLocalMachine, path.c_str(), access, &key) !=
-      platform::kErrorSuccess)
-    return false;
-  registry.CloseKey(key);
-  return true;
-}
-
 // The folder named by "Drivers" of the first key that opens for query and set: its
 // bytes up to the first zero byte, when they fit the path limit.
 std::string ExpectedFolder(MemoryRegistry& registry) {

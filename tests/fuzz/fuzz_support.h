@@ -1,5 +1,5 @@
-// What the fuzz targets share: reading the fuzzer's bytes, and stopping at a broken
-// invariant.
+// What the fuzz targets share: reading the fuzzer's bytes, stopping at a broken
+// invariant, and whether a key of the memory registry opens.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "platform/registry_memory.h"
 
 // Aborts with the condition's text when it does not hold, so that libFuzzer keeps the
 // input as a crash.
@@ -53,3 +55,14 @@ class FuzzInput {
   size_t size_;
   size_t position_ = 0;
 };
+
+// Whether the key at `path` under HKEY_LOCAL_MACHINE opens with `access`.
+inline bool CanOpen(platform::MemoryRegistry& registry, const std::string& path,
+                    uint32_t access) {
+  platform::RegKey key = 0;
+  if (registry.OpenKey(platform::kHkeyLocalMachine, path.c_str(), access, &key) !=
+      platform::kErrorSuccess)
+    return false;
+  registry.CloseKey(key);
+  return true;
+}

@@ -123,15 +123,6 @@ void Build(FuzzInput& input, MemoryRegistry& registry) {
 
 // --- What a plain reading of the registry gives -----------------------------------------
 
-bool CanOpen(MemoryRegistry& registry, const std::string& path, uint32_t access) {
-  platform::RegKey key = 0;
-  if (registry.OpenKey(platform::kHkeyLocalMachine, path.c_str(), access, &key) !=
-      platform::kErrorSuccess)
-    return false;
-  registry.CloseKey(key);
-  return true;
-}
-
 // The port numbers that the names of the ports key's subkeys stand for: "Port" in any
 // letter case, then the number from 1 to 99 as decimal digits without leading zeros.
 std::vector<int> PortNumbersOfSubkeys(MemoryRegistry& registry) {
