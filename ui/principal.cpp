@@ -19,10 +19,12 @@ namespace {
 const char kTitle[] = "Orvane Configuration Ports Tool";
 const char kCaption[] = "Orvanecfg";
 
-// The port list as the store sees it, over the main window's list view.
+// The port list as the store sees it, over the main window's list view; the rows
+// added while it lives are drawn once, when it ends.
 class ListViewPortList : public PortList {
  public:
-  explicit ListViewPortList(vcl::TListView& list) : list_(list) {}
+  explicit ListViewPortList(vcl::TListView& list) : list_(list) { list_.BeginUpdate(); }
+  ~ListViewPortList() override { list_.EndUpdate(); }
   void Clear() override { list_.Clear(); }
   int AddRow(const std::string& caption) override { return list_.AddRow(caption); }
   void AddSubItem(int row, const std::string& text) override { list_.AddSubItem(row, text); }

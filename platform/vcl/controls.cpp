@@ -472,6 +472,16 @@ void TListView::DeleteRow(int row) { SendMessageA(hwnd_, LVM_DELETEITEM, row, 0)
 
 void TListView::Clear() { SendMessageA(hwnd_, LVM_DELETEALLITEMS, 0, 0); }
 
+void TListView::BeginUpdate() {
+  if (update_depth_++ == 0) SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+}
+
+void TListView::EndUpdate() {
+  if (--update_depth_ > 0) return;
+  SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 int TListView::Selected() const {
   return static_cast<int>(SendMessageA(hwnd_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
 }

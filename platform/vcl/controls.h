@@ -218,6 +218,9 @@ class TListView : public TWinControl {
   void AddSubItem(int row, const std::string& text);
   void DeleteRow(int row);
   void Clear();
+  // Rows added between these are drawn once, at the end (calls may nest).
+  void BeginUpdate();
+  void EndUpdate();
   int Selected() const;  // position of the selected row, or -1
   std::string Caption(int row) const;
   std::string SubItem(int row, int sub_item) const;
@@ -231,6 +234,7 @@ class TListView : public TWinControl {
 
  private:
   std::vector<int> column_widths_;  // at 96 dpi
+  int update_depth_ = 0;
 };
 
 class TStatusBar : public TWinControl {
