@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/vcl/dpi.h"
 #include "platform/vcl/forms.h"
@@ -11,7 +12,13 @@ namespace vcl {
 
 namespace {
 
-const char kControlProperty[] = "OrvaneControl";
+// The component of each window that has one. Kept in the process rather than as a
+// window property: a window property is a round trip to the window server under Wine,
+// and every message to a form looks its component up.
+std::unordered_map<HWND, TWinControl*>& Components() {
+  static std::unordered_map<HWND, TWinControl*> components;
+  return components;
+}
 const char kGroupBoxClass[] = "OrvaneGroupBox";
 int next_control_id = 1000;  // clear of IDOK and IDCANCEL
 
@@ -44,14 +51,21 @@ void RaiseEvent(const std::function<void()>& handler) {
 // ---------------------------------------------------------------- TWinControl
 
 TWinControl::~TWinControl() {
-  if (hwnd_ && IsWindow(hwnd_)) {
-    RemovePropA(hwnd_, kControlProperty);
-    DestroyWindow(hwnd_);
-  }
+  if (!hwnd_) return;
+  if (FromHandle(hwnd_) == this) Components().erase(hwnd_);
+  if (!IsWindow(hwnd_)) return;
+  if (class_proc_) SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(class_proc_));
+  DestroyWindow(hwnd_);
 }
 
 TWinControl* TWinControl::FromHandle(HWND hwnd) {
-  return static_cast<TWinControl*>(GetPropA(hwnd, kControlProperty));
+  auto found = Components().find(hwnd);
+  return found == Components().end() ? nullptr : found->second;
+}
+
+void TWinControl::Attach(HWND hwnd, TWinControl* control) {
+  control->hwnd_ = hwnd;
+  Components()[hwnd] = control;
 }
 
 void TWinControl::CreateHandle(HWND parent, const char* window_class, DWORD style,
@@ -60,7 +74,7 @@ void TWinControl::CreateHandle(HWND parent, const char* window_class, DWORD styl
   hwnd_ = CreateWindowExA(ex_style, window_class, text.c_str(), style, bounds.left, bounds.top,
                           bounds.width, bounds.height, parent, id, GetModuleHandleA(nullptr),
                           nullptr);
-  SetPropA(hwnd_, kControlProperty, this);
+  Attach(hwnd_, this);
   design_bounds_ = bounds;
   TWinControl::ScaleTo(Dpi());
 }
@@ -78,21 +92,22 @@ int TWinControl::Dpi() const {
   return form ? form->Dpi() : WindowDpi(hwnd_);
 }
 
+// Classic subclassing: the component is found in the process, so a message to the
+// control costs no round trip to the window server.
 void TWinControl::Subclass() {
-  SetWindowSubclass(hwnd_, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  class_proc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
 }
 
 LRESULT CALLBACK TWinControl::SubclassProc(HWND hwnd, UINT message, WPARAM wparam,
-                                           LPARAM lparam, UINT_PTR, DWORD_PTR data) {
-  auto* control = reinterpret_cast<TWinControl*>(data);
+                                           LPARAM lparam) {
+  TWinControl* control = FromHandle(hwnd);
+  if (!control || !control->class_proc_) return DefWindowProcW(hwnd, message, wparam, lparam);
+  WNDPROC class_proc = control->class_proc_;
   LRESULT result = 0;
-  if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(hwnd, SubclassProc, 1);
-    return DefSubclassProc(hwnd, message, wparam, lparam);
-  }
   if (control->BeforeMessage(message, wparam, lparam, &result)) return result;
-  result = DefSubclassProc(hwnd, message, wparam, lparam);
-  control->AfterMessage(message, wparam, lparam);
+  result = CallWindowProcW(class_proc, hwnd, message, wparam, lparam);
+  if (message != WM_NCDESTROY) control->AfterMessage(message, wparam, lparam);
   return result;
 }
 

@@ -69,6 +69,8 @@ class TWinControl : public TObject {
   static TWinControl* FromHandle(HWND hwnd);
 
  protected:
+  // Makes `control` the component of the window `hwnd`.
+  static void Attach(HWND hwnd, TWinControl* control);
   void CreateHandle(HWND parent, const char* window_class, DWORD style, DWORD ex_style,
                     Bounds bounds, const std::string& text);
   // Messages of the control's own window once Subclass() has run: BeforeMessage sees
@@ -84,7 +86,9 @@ class TWinControl : public TObject {
   Bounds design_bounds_ = {};  // at 96 dpi, in the parent's client area
 
  private:
-  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
+
+  WNDPROC class_proc_ = nullptr;  // the window class's own procedure, once subclassed
 };
 
 // Reflects WM_COMMAND and WM_NOTIFY to the component that sent them. Returns true

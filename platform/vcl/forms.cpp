@@ -117,8 +117,7 @@ void TForm::AfterConstruction() {
 LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-    form->hwnd_ = hwnd;
-    SetPropA(hwnd, "OrvaneControl", static_cast<TWinControl*>(form));
+    Attach(hwnd, form);
     EnableTitleBarScaling(hwnd);
   }
   auto* form = dynamic_cast<TForm*>(FromHandle(hwnd));
