@@ -5,13 +5,16 @@
 //                           value, and the driver folder, in the 32-bit registry view
 //   bench_roundtrips        makes it, then prints a line per case:
 //                           <case>|<counted>|<implied>|<met or MISSED>|<counted by kind>|<implied by kind>
+//                           and last "load time|<median milliseconds of a load of 99 ports>"
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "benchmark/counting_registry.h"
 #include "platform/registry_win32.h"
@@ -165,6 +168,24 @@ RoundTrips CountSave(int applied) {
   return counting.trips;
 }
 
+// The median time of a load of every port through the real registry, the list left
+// out: the share of the start-up that the loading rules themselves take.
+double MedianLoadMilliseconds() {
+  platform::Win32Registry real;
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  std::vector<double> times;
+  for (int run = 0; run < 7; ++run) {
+    QueryPerformanceCounter(&start);
+    LoadAllPorts(real);
+    QueryPerformanceCounter(&end);
+    times.push_back(1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                    static_cast<double>(frequency.QuadPart));
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 std::string ByKind(const RoundTrips& trips) {
   char text[128];
   std::snprintf(text, sizeof text, "open %d, enumerate %d, query %d, set %d, close %d",
@@ -186,6 +207,7 @@ int main(int argc, char** argv) {
   Report("load, 99 ports", CountLoad(), LoadImplied(kPorts));
   Report("save, 1 of 99 applied", CountSave(1), SaveImplied(kPorts, 1));
   Report("save, 99 of 99 applied", CountSave(kPorts), SaveImplied(kPorts, kPorts));
+  std::printf("load time|%.1f\n", MedianLoadMilliseconds());
   MakeBbs();  // as it was, for the start-up runs
   return 0;
 }
