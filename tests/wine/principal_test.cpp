@@ -106,6 +106,25 @@ TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
   EXPECT_EQ(GetFocus(), list) << "the list comes first in the focus order";
 }
 
+// Whether the first row of a list shows on the screen: its cells hold pixels of more
+// than the background's colour.
+bool ShowsText(HWND list) {
+  UpdateWindow(list);
+  RECT row;
+  ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS);
+  MapWindowPoints(list, HWND_DESKTOP, reinterpret_cast<POINT*>(&row), 2);
+  HDC screen = GetDC(nullptr);
+  const COLORREF background = GetPixel(screen, row.left + 1, row.top);
+  bool other_colour = false;
+  for (int y = row.top; y < row.bottom && !other_colour; ++y) {
+    for (int x = row.left; x < row.right && !other_colour; ++x) {
+      other_colour = GetPixel(screen, x, y) != background;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return other_colour;
+}
+
 TEST_F(MainWindowTest, ListsThePortsSortedByCaptionText) {
   WriteThreePorts();
   test::WritePortKey("Port5", {{"Driver", "KAM"}});  // no label: an empty cell
@@ -115,6 +134,7 @@ TEST_F(MainWindowTest, ListsThePortsSortedByCaptionText) {
                                       {"2", "AGW", "HF"},
                                       {"5", "KAM", ""}}));
   EXPECT_TRUE(dialogs.Boxes().empty());
+  EXPECT_TRUE(ShowsText(Form1->ListView1.Handle())) << "drawn again after the load";
 }
 
 TEST_F(MainWindowTest, ColumnsKeepTheirWidths) {
@@ -260,6 +280,7 @@ TEST_F(MainWindowTest, ALoaderErrorIsShownAndTheWindowStillOpens) {
   EXPECT_EQ(dialogs.Boxes()[0].caption, kTitle);
   EXPECT_EQ(dialogs.Boxes()[0].flags, static_cast<unsigned>(MB_OK | MB_ICONERROR));
   EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+  EXPECT_TRUE(ShowsText(Form1->ListView1.Handle())) << "drawn again after the error";
   EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"}}));
 }
 
