@@ -22,6 +22,7 @@
 #include "store/portlist.h"
 #include "store/portrecord.h"
 #include "store/saveports.h"
+#include "tests/shared/port_table.h"
 
 namespace {
 
@@ -131,13 +132,6 @@ class NoMessages : public platform::WindowMessages {
   uint32_t Register(const char*) override { return 0; }
   void Broadcast(uint32_t, uintptr_t, intptr_t) override {}
 };
-
-// The table as start-up leaves it: every byte zero, nothing modified.
-void ResetPortTable() {
-  if (!PortTable) PortTable = AllocatePortTable();
-  std::memset(PortTable, 0, sizeof(PortRecord) * kPortCount);
-  ConfigModified = false;
-}
 
 void LoadAllPorts(platform::Registry& registry) {
   ResetPortTable();

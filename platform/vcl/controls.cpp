@@ -68,28 +68,36 @@ void TWinControl::Attach(HWND hwnd, TWinControl* control) {
   Components()[hwnd] = control;
 }
 
+// The control is created where its design puts it at its form's dpi, in one step.
 void TWinControl::CreateHandle(HWND parent, const char* window_class, DWORD style,
                                DWORD ex_style, Bounds bounds, const std::string& text) {
   HMENU id = parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(next_control_id++)) : nullptr;
-  hwnd_ = CreateWindowExA(ex_style, window_class, text.c_str(), style, bounds.left, bounds.top,
-                          bounds.width, bounds.height, parent, id, GetModuleHandleA(nullptr),
-                          nullptr);
-  Attach(hwnd_, this);
   design_bounds_ = bounds;
-  TWinControl::ScaleTo(Dpi());
-}
-
-void TWinControl::ScaleTo(int dpi) {
-  const Bounds& b = design_bounds_;
-  SetWindowPos(hwnd_, nullptr, ScaleToDpi(b.left, dpi), ScaleToDpi(b.top, dpi),
-               ScaleToDpi(b.width, dpi), ScaleToDpi(b.height, dpi),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  const int dpi = DpiOf(parent);
+  const Bounds b = ScaledBounds(dpi);
+  hwnd_ = CreateWindowExA(ex_style, window_class, text.c_str(), style, b.left, b.top, b.width,
+                          b.height, parent, id, GetModuleHandleA(nullptr), nullptr);
+  Attach(hwnd_, this);
   SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontForDpi(dpi)), TRUE);
 }
 
-int TWinControl::Dpi() const {
-  auto* form = dynamic_cast<TForm*>(FromHandle(GetAncestor(hwnd_, GA_ROOT)));
-  return form ? form->Dpi() : WindowDpi(hwnd_);
+void TWinControl::ScaleTo(int dpi) {
+  const Bounds b = ScaledBounds(dpi);
+  SetWindowPos(hwnd_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontForDpi(dpi)), TRUE);
+}
+
+Bounds TWinControl::ScaledBounds(int dpi) const {
+  const Bounds& b = design_bounds_;
+  return {ScaleToDpi(b.left, dpi), ScaleToDpi(b.top, dpi), ScaleToDpi(b.width, dpi),
+          ScaleToDpi(b.height, dpi)};
+}
+
+int TWinControl::Dpi() const { return DpiOf(hwnd_); }
+
+int TWinControl::DpiOf(HWND window) {
+  auto* form = dynamic_cast<TForm*>(FromHandle(GetAncestor(window, GA_ROOT)));
+  return form ? form->Dpi() : WindowDpi(window);
 }
 
 // Classic subclassing: the component is found in the process, so a message to the
@@ -171,7 +179,7 @@ void TLabel::ScaleTo(int dpi) {
 }
 
 void TLabel::FitCaption() {
-  const int width = std::max(ScaleToDpi(design_bounds_.width, Dpi()), TextWidth(hwnd_));
+  const int width = std::max(ScaledBounds(Dpi()).width, TextWidth(hwnd_));
   RECT shown;
   GetWindowRect(hwnd_, &shown);
   if (width == shown.right - shown.left) return;

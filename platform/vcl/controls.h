@@ -79,8 +79,11 @@ class TWinControl : public TObject {
   virtual bool BeforeMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
   virtual void AfterMessage(UINT, WPARAM, LPARAM) {}
   void Subclass();
-  // The dpi of the form that holds the control.
+  // The dpi of the form that holds the control, or the window.
   int Dpi() const;
+  static int DpiOf(HWND window);
+  // The design bounds at `dpi`.
+  Bounds ScaledBounds(int dpi) const;
 
   HWND hwnd_ = nullptr;
   Bounds design_bounds_ = {};  // at 96 dpi, in the parent's client area

@@ -101,6 +101,7 @@ void TForm::SetClientSize(int width, int height) {
   RECT frame, client;
   GetWindowRect(hwnd_, &frame);
   GetClientRect(hwnd_, &client);
+  if (client.right == width && client.bottom == height) return;
   SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left + width - client.right,
                frame.bottom - frame.top + height - client.bottom,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
