@@ -37,16 +37,22 @@ class ListViewPortList : public PortList {
 
 TForm1::TForm1() : TForm(nullptr, {"Orvane Ports Add-in", 328, 296}) {
   HWND parent = Handle();
-  ListView1.Create(parent, {20, 52, 289, 137}, {{"Port", 50}, {"Type", 50}, {"Label", 185}});
-  StatusBar1.Create(parent, {0, 277, 328, 19}, 50);
-  Botonparams.Create(parent, {126, 217, 75, 25}, "&Params");
+  // In the order of the keyboard, each label just before the control it names: that
+  // is the name that assistive technology gives the control.
   Label1.Create(parent, {131, 20, 66, 13}, "Installed Ports");
+  ListView1.Create(parent, {20, 52, 289, 137}, {{"Port", 50}, {"Type", 50}, {"Label", 185}});
+  Botonparams.Create(parent, {126, 217, 75, 25}, "&Params");
+  StatusBar1.Create(parent, {0, 277, 328, 19}, 50);
 
   OnCreate = [this](vcl::TObject* sender) { FormCreate(sender); };
   OnClose = [this](vcl::TObject* sender, vcl::TCloseAction& action) { FormClose(sender, action); };
   OnCloseQuery = [this](vcl::TObject* sender, bool& can_close) { FormCloseQuery(sender, can_close); };
+  // The selection follows the list however it changes: clicks, arrow keys, Home and
+  // End, page keys, type-ahead. Enter on a row opens it, as a double-click does.
   ListView1.OnClick = [this](vcl::TObject* sender) { ListView1Click(sender); };
+  ListView1.OnSelectItem = [this](vcl::TObject* sender) { ListView1Click(sender); };
   ListView1.OnDblClick = [this](vcl::TObject* sender) { BotonparamsClick(sender); };
+  ListView1.OnReturn = [this](vcl::TObject* sender) { BotonparamsClick(sender); };
   Botonparams.OnClick = [this](vcl::TObject* sender) { BotonparamsClick(sender); };
   ListView1.SetFocus();
 }

@@ -28,40 +28,40 @@ TForm11::TForm11(vcl::TForm* Owner)
   BindEvents();
 }
 
+// In the keyboard's tab order, each label just before the control that it names: that
+// is the name that assistive technology gives the control.
 void TForm11::CreateControls() {
   HWND form = Handle();
   Label50.Create(form, {50, 20, 27, 13}, "COM:");
-  Label51.Create(form, {17, 48, 60, 13}, "Num. chans:");
-  Label52.Create(form, {41, 108, 36, 13}, "Paclen:");
-  Label53.Create(form, {238, 20, 49, 13}, "Maxframe:");
-  Label54.Create(form, {183, 140, 104, 13}, "Number of fwd chans:");
-  Label55.Create(form, {74, 213, 29, 13}, "Label:");
-  Label57.Create(form, {234, 50, 53, 13}, "Max Block:");
-  Label58.Create(form, {230, 79, 57, 13}, "Fwd minute:");
-  Label59.Create(form, {226, 109, 61, 13}, "Fwd periode:");
-  Label83.Create(form, {15, 138, 62, 13}, Str(puertos::kHexAddressCaption));
-  Label81.Create(form, {24, 78, 53, 13}, "Multi Chan:");
-  Label10.Create(form, {260, 168, 27, 13}, "Type:");
-  Label84.Create(form, {44, 170, 33, 13}, "Bauds:");
-
-  // In the keyboard's tab order.
   Comports.Create(form, {82, 14, 80, 21}, vcl::TComboBox::csDropDownList, Items(puertos::kComItems));
+  Label51.Create(form, {17, 48, 60, 13}, "Num. chans:");
   Numcanales.Create(form, {82, 44, 80, 21}, {.max_length = 2});
+  Label52.Create(form, {41, 108, 36, 13}, "Paclen:");
   Paclen.Create(form, {82, 104, 80, 21}, {.max_length = 3});
+  Label53.Create(form, {238, 20, 49, 13}, "Maxframe:");
   Maxframe.Create(form, {294, 14, 85, 21}, {.max_length = 1});
+  Label54.Create(form, {183, 140, 104, 13}, "Number of fwd chans:");
   Numcanalesfwd.Create(form, {294, 134, 85, 21}, {.max_length = 2});
+  Label55.Create(form, {74, 213, 29, 13}, "Label:");
   Infocanal.Create(form, {112, 206, 205, 21}, {.max_length = 50});
   Tipopuerto.Create(form, {23, 241, 67, 92}, "Mode", Items(puertos::kPortUseItems));
+  Label57.Create(form, {234, 50, 53, 13}, "Max Block:");
   Maxblock.Create(form, {294, 44, 85, 21}, {.max_length = 3});
+  Label58.Create(form, {230, 79, 57, 13}, "Fwd minute:");
   Fwdminute.Create(form, {294, 74, 85, 21}, {.max_length = 2});
   Fwdminute.SetHint("Minute to start Fwd.");
+  Label59.Create(form, {226, 109, 61, 13}, "Fwd periode:");
   Fwdperiodo.Create(form, {294, 104, 85, 21}, {.max_length = 2});
   Fwdperiodo.SetHint("Minutes between Fwd");
+  Label83.Create(form, {15, 138, 62, 13}, Str(puertos::kHexAddressCaption));
   Direccionserie.Create(form, {82, 134, 80, 21}, {.upper_case = true});
+  Label84.Create(form, {44, 170, 33, 13}, "Bauds:");
   Velocidadserie.Create(form, {82, 165, 80, 21}, vcl::TComboBox::csDropDownList,
                         Items(puertos::kSpeedItems));
+  Label81.Create(form, {24, 78, 53, 13}, "Multi Chan:");
   Multi.Create(form, {82, 74, 80, 21}, {});
   Disport.Create(form, {212, 270, 63, 17}, "Disable");
+  Label10.Create(form, {260, 168, 27, 13}, "Type:");
   Modopuerto2.Create(form, {294, 164, 85, 21}, vcl::TComboBox::csDropDown, {});
   GroupBox1.Create(form, {100, 241, 99, 92}, "Options");
   HWND group = GroupBox1.Handle();
@@ -70,7 +70,7 @@ void TForm11::CreateControls() {
   Gateway.Create(group, {14, 56, 72, 14}, "GATEWAY");
   Rdonly.Create(group, {14, 74, 72, 13}, "RD - ONLY");
   Botonaplicar.Create(form, {304, 270, 75, 25}, "&Apply");
-  Botonaplicar.Default = true;
+  Botonaplicar.SetDefault(true);
   Botonaplicar.SetEnabled(false);
   Button2.Create(form, {304, 308, 75, 25}, "&Cancel");
   Button2.Cancel = true;
@@ -240,7 +240,11 @@ void TForm11::ComportsChange(vcl::TObject*) {
   if (!Populating) Botonaplicar.SetEnabled(true);
 }
 
+// Only for a key that went down in the field: the release of Tab that brought the
+// focus here, or of the Enter that closed this check's own box, is not the operator
+// typing here. An empty field is left alone: the check itself empties fields.
 void TForm11::ValidateNumber(vcl::TEdit& field, DialogControl control) {
+  if (!field.ReleasedKeyWentDownHere() || field.Text().empty()) return;
   try {
     platform::StrToInt(field.Text());
   } catch (const platform::EConvertError&) {
@@ -317,14 +321,16 @@ void TForm11::ShowRefusal(const puertos::ApplyRefusal& refusal) {
 }
 
 // The port's row shows the record as stored; the sorted list puts it where the old
-// row stood.
+// row stood. The row is selected again, so that the keyboard operator keeps their place.
 void TForm11::ReplacePortRow() {
-  const PortRecord& record = PortTable[SelectedPort];
+  const int port = SelectedPort;  // the list's selection names it, and goes with the row
+  const PortRecord& record = PortTable[port];
   vcl::TListView& list = Form1->ListView1;
   list.DeleteRow(SelectedRow);
-  int row = list.AddRow(std::to_string(SelectedPort));
+  int row = list.AddRow(std::to_string(port));
   list.AddSubItem(row, record.Driver);
   list.AddSubItem(row, record.Label);
+  list.Select(row);
 }
 
 void TForm11::BotonaplicarClick(vcl::TObject*) {

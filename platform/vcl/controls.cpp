@@ -196,6 +196,32 @@ void TLabel::Command(WORD code) {
 void TButton::Create(HWND parent, Bounds bounds, const std::string& caption) {
   CreateHandle(parent, "BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
                bounds, caption);
+  Subclass();
+}
+
+void TButton::SetDefault(bool is_default) {
+  default_ = is_default;
+  ShowAsDefault(is_default);
+}
+
+void TButton::ShowAsDefault(bool shown) {
+  const DWORD style = shown ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+  if ((GetWindowLongA(hwnd_, GWL_STYLE) & BS_TYPEMASK) != style) {
+    SendMessageA(hwnd_, BM_SETSTYLE, style, TRUE);
+  }
+}
+
+// As the dialog manager does: a push button that has the focus is the one that Enter
+// presses, and is drawn so; once the focus has left it, the default button is again.
+void TButton::AfterMessage(UINT message, WPARAM, LPARAM) {
+  if (message != WM_SETFOCUS && message != WM_KILLFOCUS) return;
+  const bool focused_here = message == WM_SETFOCUS;
+  for (HWND child = GetWindow(GetParent(hwnd_), GW_CHILD); child;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (auto* button = dynamic_cast<TButton*>(FromHandle(child))) {
+      button->ShowAsDefault(focused_here ? button == this : button->Default());
+    }
+  }
 }
 
 void TButton::Click() {
@@ -244,9 +270,16 @@ void TEdit::Command(WORD code) {
 }
 
 void TEdit::AfterMessage(UINT message, WPARAM wparam, LPARAM) {
+  const std::size_t key = wparam & 0xFF;
   if (message == WM_LBUTTONUP) {
     RaiseEvent([&] { if (OnClick) OnClick(this); });
+  } else if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+    keys_down_.set(key);
+  } else if (message == WM_KILLFOCUS) {
+    keys_down_.reset();  // their releases will come up elsewhere, or after a box
   } else if (message == WM_KEYUP || message == WM_SYSKEYUP) {
+    released_key_went_down_here_ = keys_down_.test(key);
+    keys_down_.reset(key);
     TShiftState shift = 0;
     if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
     if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
@@ -397,12 +430,13 @@ LRESULT CALLBACK TGroupBox::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
 
 // ---------------------------------------------------------------- TRadioGroup
 
+// An automatic radio button: the arrow keys choose as they move through the group.
 class RadioButtonControl : public TWinControl {
  public:
   RadioButtonControl(TRadioGroup* group, int index, HWND parent, Bounds bounds,
                      const std::string& caption, DWORD extra_style)
       : group_(group), index_(index) {
-    CreateHandle(parent, "BUTTON", WS_CHILD | WS_VISIBLE | BS_RADIOBUTTON | extra_style, 0,
+    CreateHandle(parent, "BUTTON", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | extra_style, 0,
                  bounds, caption);
   }
   void Command(WORD code) override {
@@ -509,6 +543,13 @@ int TListView::Selected() const {
   return static_cast<int>(SendMessageA(hwnd_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
 }
 
+void TListView::Select(int row) {
+  LVITEMA item{};
+  item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(hwnd_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  SendMessageA(hwnd_, LVM_ENSUREVISIBLE, row, FALSE);
+}
+
 std::string TListView::SubItem(int row, int sub_item) const {
   char buffer[260] = "";
   LVITEMA item{};
@@ -529,6 +570,17 @@ bool TListView::Notify(NMHDR* header, LRESULT*) {
     case NM_DBLCLK:
       RaiseEvent([&] { if (OnDblClick) OnDblClick(this); });
       return false;
+    case NM_RETURN:
+      RaiseEvent([&] { if (OnReturn) OnReturn(this); });
+      return false;
+    case LVN_ITEMCHANGED: {
+      const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+      if ((change->uChanged & LVIF_STATE) &&
+          ((change->uOldState ^ change->uNewState) & LVIS_SELECTED)) {
+        RaiseEvent([&] { if (OnSelectItem) OnSelectItem(this); });
+      }
+      return false;
+    }
   }
   return false;
 }
@@ -540,8 +592,15 @@ void TListView::ScaleTo(int dpi) {
   }
 }
 
-// The columns keep their widths: the header's dividers cannot be dragged.
+// The columns keep their widths: the header's dividers cannot be dragged. The Enter key
+// reaches the list, which opens its row with it, rather than the keyboard navigation.
 bool TListView::BeforeMessage(UINT message, WPARAM, LPARAM lparam, LRESULT* result) {
+  if (message == WM_GETDLGCODE) {
+    const auto* key = reinterpret_cast<const MSG*>(lparam);
+    if (!key || key->message != WM_KEYDOWN || key->wParam != VK_RETURN) return false;
+    *result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
+    return true;
+  }
   if (message != WM_NOTIFY) return false;
   switch (reinterpret_cast<NMHDR*>(lparam)->code) {
     case HDN_BEGINTRACKA:

@@ -10,6 +10,9 @@
 //   check box OnClick     its tick changes, by a click or in code
 //   label OnClick         STN_CLICKED
 //   group box OnClick     a click on the group's own surface
+//   list view             OnClick on NM_CLICK, OnDblClick on NM_DBLCLK, OnReturn on the
+//                         Enter key, OnSelectItem whenever a row is selected or
+//                         unselected (by the mouse, the keys or in code)
 //
 // Parents (forms and group boxes) reflect WM_COMMAND and WM_NOTIFY to the component
 // that sent them. Every event runs guarded: an error that escapes it is shown by the
@@ -18,6 +21,7 @@
 
 #include "platform/win32.h"
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -117,13 +121,24 @@ class TLabel : public TWinControl {
 class TButton : public TWinControl {
  public:
   void Create(HWND parent, Bounds bounds, const std::string& caption);
-  bool Default = false;    // the Enter key presses it
+  // The form's default button: the Enter key presses it, and it is drawn as such
+  // while no other button has the focus.
+  bool Default() const { return default_; }
+  void SetDefault(bool is_default);
   bool Cancel = false;     // the Esc key presses it
   int ModalResult = 0;     // given to the form when pressed
   TNotifyEvent OnClick;
   // Presses the button, as a click does.
   void Click();
   void Command(WORD code) override;
+  // Draws the button as the one that Enter presses, or not.
+  void ShowAsDefault(bool shown);
+
+ protected:
+  void AfterMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  bool default_ = false;
 };
 
 class TEdit : public TWinControl {
@@ -138,6 +153,10 @@ class TEdit : public TWinControl {
   TNotifyEvent OnChange;
   TNotifyEvent OnClick;
   TKeyEvent OnKeyUp;
+  // While OnKeyUp runs: whether the key released went down in this field too. A key
+  // that went down elsewhere (Tab in the field before, Enter in a box that has closed)
+  // comes up here as well.
+  bool ReleasedKeyWentDownHere() const { return released_key_went_down_here_; }
   void Command(WORD code) override;
 
  protected:
@@ -145,6 +164,8 @@ class TEdit : public TWinControl {
 
  private:
   HWND tooltip_ = nullptr;
+  std::bitset<256> keys_down_;  // keys that went down here and are not released yet
+  bool released_key_went_down_here_ = false;
 };
 
 class TComboBox : public TWinControl {
@@ -229,10 +250,14 @@ class TListView : public TWinControl {
   void BeginUpdate();
   void EndUpdate();
   int Selected() const;  // position of the selected row, or -1
+  // Selects a row, gives it the list's focus mark and scrolls it into view.
+  void Select(int row);
   std::string Caption(int row) const;
   std::string SubItem(int row, int sub_item) const;
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
+  TNotifyEvent OnReturn;
+  TNotifyEvent OnSelectItem;
   bool Notify(NMHDR* header, LRESULT* result) override;
   void ScaleTo(int dpi) override;
 

@@ -133,13 +133,22 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:  // Enter and Esc, as the keyboard navigation sends them
       if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) PressButton(LOWORD(wparam) == IDOK);
       return 0;
+    case DM_GETDEFID:  // the keyboard navigation asks which button Enter presses
+      if (TButton* button = DefaultButton()) {
+        return MAKELRESULT(GetDlgCtrlID(button->Handle()), DC_HASDEFID);
+      }
+      return 0;
+    case DM_SETDEFID:
+      SetDefaultButton(static_cast<int>(wparam));
+      return TRUE;
     case WM_ACTIVATE:
       if (LOWORD(wparam) == WA_INACTIVE) {
         SaveFocus();
         break;
       }
-      if (!HIWORD(wparam)) RestoreFocus();  // not minimised
       RaiseEvent([&] { if (OnActivate) OnActivate(this); });
+      // After OnActivate, which may disable the control that had the focus.
+      if (!HIWORD(wparam)) RestoreFocus();  // not minimised
       return 0;
     case WM_CLOSE:
       Close();
@@ -163,14 +172,32 @@ void TForm::PressButton(bool default_button) {
     focused->Click();
     return;
   }
-  for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    auto* button = dynamic_cast<TButton*>(FromHandle(child));
-    if (button && (default_button ? button->Default : button->Cancel)) {
+  for (TButton* button : Buttons()) {
+    if (default_button ? button->Default() : button->Cancel) {
       if (button->Enabled()) button->Click();
       return;
     }
   }
   if (!default_button && modal_) modal_result_ = mrCancel;
+}
+
+std::vector<TButton*> TForm::Buttons() const {
+  std::vector<TButton*> buttons;
+  for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (auto* button = dynamic_cast<TButton*>(FromHandle(child))) buttons.push_back(button);
+  }
+  return buttons;
+}
+
+TButton* TForm::DefaultButton() const {
+  for (TButton* button : Buttons()) {
+    if (button->Default()) return button;
+  }
+  return nullptr;
+}
+
+void TForm::SetDefaultButton(int id) {
+  for (TButton* button : Buttons()) button->SetDefault(GetDlgCtrlID(button->Handle()) == id);
 }
 
 void TForm::SaveFocus() {

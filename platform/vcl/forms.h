@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/vcl/controls.h"
@@ -68,6 +69,9 @@ class TForm : public TWinControl {
  private:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void PressButton(bool default_button);
+  std::vector<TButton*> Buttons() const;
+  TButton* DefaultButton() const;
+  void SetDefaultButton(int id);
   void SaveFocus();
   void RestoreFocus();
   void SetClientSize(int width, int height);

@@ -1,7 +1,7 @@
 // The program as an operator uses it, from outside: orvanecfg.exe runs in a process of
 // its own; this test finds its windows and controls at their places, clicks and types
-// into them through their message queues, reads the system's message boxes as they
-// show, and reads the registry back once the program has ended.
+// into them through their message queues or as real input, reads the system's message
+// boxes as they show, and reads the registry back once the program has ended.
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
@@ -15,6 +15,7 @@
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
+#include "tests/wine/support/real_input.h"
 
 namespace {
 
@@ -128,7 +129,9 @@ TEST_F(OperatorTest, MessagesReadAsTheSystemShowsThem) {
   HWND editor = WaitForWindow(nullptr, "Port 1");
   ASSERT_NE(editor, nullptr);
   HWND paclen = ControlAt(editor, 120, 114);
-  test::PostText(paclen, "2x");
+  ASSERT_TRUE(test::FocusForKeys(editor));
+  ASSERT_TRUE(test::RealClickOn(paclen));
+  ASSERT_TRUE(test::RealKeys("End 2 x"));
   ShownBox invalid = AnswerMessageBox("Orvanecfg", IDOK);
   EXPECT_EQ(invalid.text, "Packet length\nmust be a number");
   EXPECT_EQ(TextOf(paclen), "");

@@ -378,7 +378,7 @@ TEST_F(EditorTest, ControlsHaveTheirCaptionsAndPlaces) {
     const char* items[] = {"Users", "Guest", "BBS"};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(test::WindowText(e.Tipopuerto.Button(i)), items[i]);
     EXPECT_EQ(GetParent(e.Unprotos.Handle()), e.GroupBox1.Handle());
-    EXPECT_TRUE(e.Botonaplicar.Default);
+    EXPECT_TRUE(e.Botonaplicar.Default());
     EXPECT_TRUE(e.Button2.Cancel);
     EXPECT_EQ(e.Button2.ModalResult, vcl::mrCancel);
   });
@@ -799,7 +799,7 @@ TEST_F(EditorTest, ValidatorsAcceptWholeNumbersOnly) {
       {"Multi", &TForm11::Multi, "2147483647", true},
       {"Multi", &TForm11::Multi, "-2147483648", true},
       {"Multi", &TForm11::Multi, "2147483648", false},
-      {"Multi", &TForm11::Multi, "", false},
+      {"Multi", &TForm11::Multi, "", true},  // an empty field is left alone
       {"Numcanales", &TForm11::Numcanales, "-5", true},
       {"Paclen", &TForm11::Paclen, "$1F", true},
       {"Paclen", &TForm11::Paclen, "x1F", true},
@@ -850,35 +850,35 @@ TEST_F(EditorTest, SignsAndPrefixesTypedInFrontOfDigits) {
   });
 }
 
-TEST_F(EditorTest, BackspaceToEmptyShowsTheMessageAtEachRelease) {
+// The check itself empties a field, so an empty field is a state that the program
+// makes: emptying it with Backspace shows no message.
+TEST_F(EditorTest, BackspaceToEmptyShowsNoMessage) {
   OpenMainWindow();  // Paclen "128"
   WithEditor([&](TForm11& e) {
     e.Paclen.SetFocus();
     test::PressKey(e.Paclen.Handle(), VK_END);
-    std::vector<std::size_t> boxes;
-    for (int i = 0; i < 4; ++i) {
-      test::PressKey(e.Paclen.Handle(), VK_BACK);
-      boxes.push_back(dialogs.Boxes().size());
-    }
-    EXPECT_EQ(boxes, (std::vector<std::size_t>{0, 0, 1, 2}));
+    for (int i = 0; i < 4; ++i) test::PressKey(e.Paclen.Handle(), VK_BACK);
+    EXPECT_TRUE(dialogs.Boxes().empty());
     EXPECT_EQ(e.Paclen.Text(), "");
     EXPECT_EQ(FocusedControl(e), "Paclen");
-    for (const platform::RecordedBox& box : dialogs.Boxes()) {
-      EXPECT_EQ(box.text, "Packet length\nmust be a number");
-    }
   });
 }
 
-// Tab goes down in Num. chans and comes up in Paclen, which it checks.
-TEST_F(EditorTest, ReleasingTabInAFieldThatJustGotTheFocusChecksIt) {
+// Tab goes down in Num. chans and comes up in Paclen: its release is not the operator
+// typing in Paclen, which is checked at the next key that goes down and up there.
+TEST_F(EditorTest, OnlyAKeyThatWentDownInTheFieldChecksIt) {
   OpenMainWindow();
   WithEditor([&](TForm11& e) {
-    Paste(e.Paclen, "");
+    Paste(e.Paclen, "x");
     e.Numcanales.SetFocus();
     test::PressKeyInFocus(VK_TAB);
     EXPECT_EQ(FocusedControl(e), "Paclen");
+    EXPECT_TRUE(dialogs.Boxes().empty());
+    EXPECT_EQ(e.Paclen.Text(), "x");
+    test::PressKeyInFocus(VK_SHIFT);
     ASSERT_EQ(dialogs.Boxes().size(), 1u);
     EXPECT_EQ(dialogs.Boxes()[0].text, "Packet length\nmust be a number");
+    EXPECT_EQ(e.Paclen.Text(), "");
   });
 }
 

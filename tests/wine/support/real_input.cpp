@@ -1,0 +1,89 @@
+#include "tests/wine/support/real_input.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "tests/wine/support/listener.h"
+
+namespace test {
+
+namespace {
+
+// Wine runs a Unix program from its Unix path but gives no handle that tells when it
+// ends: the shell writes the program's exit status into a file, which is waited for.
+bool RunUnixCommand(const std::string& command) {
+  static int serial = 0;
+  const std::string done = "/tmp/orvane-input-" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(++serial);
+  std::string seen_from_wine = "Z:" + done;
+  for (char& c : seen_from_wine) c = c == '/' ? '\\' : c;
+  std::string line = "/bin/sh -c \"" + command + "; echo $? > " + done + ".tmp; mv " + done +
+                     ".tmp " + done + "\"";
+  fprintf(stderr, "RUN %s\n", line.c_str());
+  STARTUPINFOA startup{sizeof startup};
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  bool finished = WaitUntil(
+      [&] { return GetFileAttributesA(seen_from_wine.c_str()) != INVALID_FILE_ATTRIBUTES; });
+  int status = -1;
+  std::ifstream(seen_from_wine) >> status;
+  DeleteFileA(seen_from_wine.c_str());
+  return finished && status == 0;
+}
+
+std::string XWindowOf(HWND top_level) {
+  auto id = reinterpret_cast<UINT_PTR>(GetPropA(top_level, "__wine_x11_whole_window"));
+  return std::to_string(id);
+}
+
+POINT OnScreen(HWND window, int x, int y) {
+  POINT point{x, y};
+  ClientToScreen(window, &point);
+  return point;
+}
+
+}  // namespace
+
+bool Xdotool(const std::string& arguments) { return RunUnixCommand("xdotool " + arguments); }
+
+bool FocusForKeys(HWND top_level) {
+  RECT frame;
+  GetWindowRect(top_level, &frame);
+  const std::string window = XWindowOf(top_level);
+  return window != "0" &&
+         Xdotool("mousemove " + std::to_string((frame.left + frame.right) / 2) + " " +
+                 std::to_string(frame.top + 5) + " windowfocus --sync " + window);
+}
+
+bool RealKeys(const std::string& keys) { return Xdotool("key --delay 30 " + keys); }
+bool RealKeyDown(const std::string& key) { return Xdotool("keydown " + key); }
+bool RealKeyUp(const std::string& key) { return Xdotool("keyup " + key); }
+
+bool RealType(const std::string& text) {
+  return Xdotool("type --delay 30 '" + text + "'");
+}
+
+bool RealClick(HWND window, int x, int y) {
+  POINT at = OnScreen(window, x, y);
+  return Xdotool("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                 " click 1");
+}
+
+bool RealDoubleClick(HWND window, int x, int y) {
+  POINT at = OnScreen(window, x, y);
+  return Xdotool("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                 " click --repeat 2 --delay 80 1");
+}
+
+bool RealClickOn(HWND control) {
+  RECT r;
+  GetClientRect(control, &r);
+  return RealClick(control, r.right / 2, r.bottom / 2);
+}
+
+}  // namespace test
