@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/vcl/accessible.h"
 #include "platform/vcl/dpi.h"
 #include "platform/vcl/forms.h"
 
@@ -211,17 +212,12 @@ void TButton::ShowAsDefault(bool shown) {
   }
 }
 
-// As the dialog manager does: a push button that has the focus is the one that Enter
-// presses, and is drawn so; once the focus has left it, the default button is again.
-void TButton::AfterMessage(UINT message, WPARAM, LPARAM) {
+// A push button that takes the focus is the one that Enter presses, and is drawn so.
+void TButton::AfterMessage(UINT message, WPARAM wparam, LPARAM) {
   if (message != WM_SETFOCUS && message != WM_KILLFOCUS) return;
-  const bool focused_here = message == WM_SETFOCUS;
-  for (HWND child = GetWindow(GetParent(hwnd_), GW_CHILD); child;
-       child = GetWindow(child, GW_HWNDNEXT)) {
-    if (auto* button = dynamic_cast<TButton*>(FromHandle(child))) {
-      button->ShowAsDefault(focused_here ? button == this : button->Default());
-    }
-  }
+  auto* form = dynamic_cast<TForm*>(FromHandle(GetAncestor(hwnd_, GA_ROOT)));
+  HWND focus = message == WM_SETFOCUS ? hwnd_ : reinterpret_cast<HWND>(wparam);
+  if (form) form->ShowDefaultButton(focus);
 }
 
 void TButton::Click() {
@@ -302,6 +298,11 @@ void TComboBox::Create(HWND parent, Bounds bounds, Style style,
   // An editable text takes as much as its edit can hold.
   if (style == csDropDown) SendMessageA(hwnd_, CB_LIMITTEXT, 0, 0);
   for (const std::string& item : items) AddItem(item);
+  Subclass();
+}
+
+bool TComboBox::BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+  return message == WM_GETOBJECT && AnswerGetObject(hwnd_, wparam, lparam, result);
 }
 
 int TComboBox::Count() const { return static_cast<int>(SendMessageA(hwnd_, CB_GETCOUNT, 0, 0)); }
@@ -594,7 +595,9 @@ void TListView::ScaleTo(int dpi) {
 
 // The columns keep their widths: the header's dividers cannot be dragged. The Enter key
 // reaches the list, which opens its row with it, rather than the keyboard navigation.
-bool TListView::BeforeMessage(UINT message, WPARAM, LPARAM lparam, LRESULT* result) {
+// The list is named after its label for assistive technology.
+bool TListView::BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+  if (message == WM_GETOBJECT) return AnswerGetObject(hwnd_, wparam, lparam, result);
   if (message == WM_GETDLGCODE) {
     const auto* key = reinterpret_cast<const MSG*>(lparam);
     if (!key || key->message != WM_KEYDOWN || key->wParam != VK_RETURN) return false;

@@ -184,6 +184,10 @@ class TComboBox : public TWinControl {
   TNotifyEvent OnClick;
   void Command(WORD code) override;
 
+ protected:
+  // Named after its label for assistive technology.
+  bool BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
+
  private:
   Style style_ = csDropDownList;
 };

@@ -196,6 +196,13 @@ TButton* TForm::DefaultButton() const {
   return nullptr;
 }
 
+void TForm::ShowDefaultButton(HWND focus) {
+  auto* focused = dynamic_cast<TButton*>(FromHandle(focus));
+  for (TButton* button : Buttons()) {
+    button->ShowAsDefault(focused ? button == focused : button->Default());
+  }
+}
+
 void TForm::SetDefaultButton(int id) {
   for (TButton* button : Buttons()) button->SetDefault(GetDlgCtrlID(button->Handle()) == id);
 }
@@ -315,7 +322,10 @@ void TApplication::SetDialogs(platform::Dialogs* dialogs) {
 
 void TApplication::Dispatch(MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (root && dynamic_cast<TForm*>(TWinControl::FromHandle(root)) && IsDialogMessageA(root, &msg)) {
+  auto* form = root ? dynamic_cast<TForm*>(TWinControl::FromHandle(root)) : nullptr;
+  if (form && IsDialogMessageA(root, &msg)) {
+    // The navigation may have moved the focus, and drawn the buttons its own way.
+    if (msg.message == WM_KEYDOWN) form->ShowDefaultButton(GetFocus());
     return;
   }
   TranslateMessage(&msg);

@@ -55,6 +55,9 @@ class TForm : public TWinControl {
   // As the close box does: the close question, then the close.
   void Close();
   void FocusControl(TWinControl& control);
+  // As the dialog manager does: the push button that has the focus is drawn as the one
+  // that Enter presses; while no push button has it, the default button is.
+  void ShowDefaultButton(HWND focus);
 
   bool Modal() const { return modal_; }
 

@@ -180,30 +180,6 @@ TEST_F(DpiChangeTest, TheEditorFollowsItsMonitor) {
 
 // ---------------------------------------------------------------- created at a dpi
 
-// The system dpi of the programs started while this object lives (Wine's LogPixels).
-class SystemDpi {
- public:
-  explicit SystemDpi(int dpi) { Set(dpi); }
-  ~SystemDpi() { Set(96); }
-
- private:
-  static void Set(int dpi) {
-    HKEY desktop;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE,
-                        nullptr, &desktop, nullptr) != ERROR_SUCCESS) {
-      return;
-    }
-    DWORD value = dpi;
-    if (dpi == 96) {
-      RegDeleteValueA(desktop, "LogPixels");
-    } else {
-      RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value),
-                     sizeof value);
-    }
-    RegCloseKey(desktop);
-  }
-};
-
 // What an operator meets at one dpi, from outside.
 struct ShownProgram {
   std::vector<Place> main, editor;
@@ -223,7 +199,7 @@ class ScaledProgramTest : public ::testing::Test {
   // works it with the keyboard: Alt+P opens the editor, Tab walks it, Esc and Alt+C
   // close it.
   static ShownProgram RunAt(int dpi) {
-    SystemDpi system_dpi(dpi);
+    test::SystemDpi system_dpi(dpi);
     test::OutsideProgram program;
     ShownProgram shown;
     HWND main = program.Start();

@@ -66,6 +66,22 @@ ShownBox AnswerMessageBox(const char* caption, int button) {
   return shown;
 }
 
+void SystemDpi::Set(int dpi) {
+  HKEY desktop;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE,
+                      nullptr, &desktop, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  DWORD value = dpi;
+  if (dpi == 96) {
+    RegDeleteValueA(desktop, "LogPixels");
+  } else {
+    RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value),
+                   sizeof value);
+  }
+  RegCloseKey(desktop);
+}
+
 OutsideProgram::~OutsideProgram() {
   if (!process_.hProcess) return;
   if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) {

@@ -31,6 +31,18 @@ struct ShownBox {
 // Reads the system message box with this caption as it shows, then presses a button.
 ShownBox AnswerMessageBox(const char* caption, int button);
 
+// The system dpi of the programs started while this object lives (Wine's LogPixels).
+class SystemDpi {
+ public:
+  explicit SystemDpi(int dpi) { Set(dpi); }
+  ~SystemDpi() { Set(96); }
+  SystemDpi(const SystemDpi&) = delete;
+  SystemDpi& operator=(const SystemDpi&) = delete;
+
+ private:
+  static void Set(int dpi);
+};
+
 // orvanecfg.exe, started beside this test program; ended when this object goes.
 class OutsideProgram {
  public:

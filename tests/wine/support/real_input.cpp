@@ -1,6 +1,5 @@
 #include "tests/wine/support/real_input.h"
 
-#include <cstdio>
 #include <fstream>
 
 #include "tests/wine/support/listener.h"
@@ -19,7 +18,6 @@ bool RunUnixCommand(const std::string& command) {
   for (char& c : seen_from_wine) c = c == '/' ? '\\' : c;
   std::string line = "/bin/sh -c \"" + command + "; echo $? > " + done + ".tmp; mv " + done +
                      ".tmp " + done + "\"";
-  fprintf(stderr, "RUN %s\n", line.c_str());
   STARTUPINFOA startup{sizeof startup};
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,

@@ -1,0 +1,202 @@
+#include "platform/vcl/accessible.h"
+
+#include <oleacc.h>
+
+#include <atomic>
+
+namespace vcl {
+
+namespace {
+
+// IAccessible's identifier, spelled out: mingw's static oleacc library resolves its own
+// IID_IAccessible to an import that oleacc.dll does not export.
+const IID kIAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+// oleacc and oleaut32, loaded when a screen reader first asks: a program that nobody
+// reads aloud does not load them.
+struct AccessibilityLibrary {
+  decltype(&CreateStdAccessibleObject) create_standard = nullptr;
+  decltype(&LresultFromObject) result_from_object = nullptr;
+  decltype(&SysAllocString) allocate_string = nullptr;
+
+  AccessibilityLibrary() {
+    HMODULE oleacc = LoadLibraryA("oleacc.dll");
+    HMODULE oleaut = LoadLibraryA("oleaut32.dll");
+    if (!oleacc || !oleaut) return;
+    create_standard = reinterpret_cast<decltype(create_standard)>(
+        reinterpret_cast<void*>(GetProcAddress(oleacc, "CreateStdAccessibleObject")));
+    result_from_object = reinterpret_cast<decltype(result_from_object)>(
+        reinterpret_cast<void*>(GetProcAddress(oleacc, "LresultFromObject")));
+    allocate_string = reinterpret_cast<decltype(allocate_string)>(
+        reinterpret_cast<void*>(GetProcAddress(oleaut, "SysAllocString")));
+  }
+  bool Loaded() const { return create_standard && result_from_object && allocate_string; }
+};
+
+const AccessibilityLibrary& Library() {
+  static const AccessibilityLibrary library;
+  return library;
+}
+
+bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+
+// The system's object for a control, under another name; everything else is the
+// system's object's own answer.
+class NamedAccessible final : public IAccessible {
+ public:
+  NamedAccessible(IAccessible* system, std::wstring name) : system_(system), name_(std::move(name)) {}
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kIAccessible) {
+      *object = static_cast<IAccessible*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return system_->QueryInterface(iid, object);  // IEnumVARIANT, IOleWindow
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  // IDispatch
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    return system_->GetTypeInfoCount(count);
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override {
+    return system_->GetTypeInfo(index, locale, info);
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                          DISPID* ids) override {
+    return system_->GetIDsOfNames(iid, names, count, locale, ids);
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags,
+                                   DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
+                                   UINT* argument_error) override {
+    return system_->Invoke(id, iid, locale, flags, parameters, result, exception, argument_error);
+  }
+
+  // IAccessible: the name of the control itself is the label's.
+  HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+    if (!IsSelf(child)) return system_->get_accName(child, name);
+    if (!name) return E_POINTER;
+    *name = Library().allocate_string(name_.c_str());
+    return *name ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+    return system_->get_accParent(parent);
+  }
+  HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
+    return system_->get_accChildCount(count);
+  }
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
+    return system_->get_accChild(child, object);
+  }
+  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+    return system_->get_accValue(child, value);
+  }
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
+    return system_->get_accDescription(child, description);
+  }
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+    return system_->get_accRole(child, role);
+  }
+  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+    return system_->get_accState(child, state);
+  }
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
+    return system_->get_accHelp(child, help);
+  }
+  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override {
+    return system_->get_accHelpTopic(file, child, topic);
+  }
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
+    return system_->get_accKeyboardShortcut(child, shortcut);
+  }
+  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override {
+    return system_->get_accFocus(child);
+  }
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override {
+    return system_->get_accSelection(children);
+  }
+  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
+    return system_->get_accDefaultAction(child, action);
+  }
+  HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override {
+    return system_->accSelect(flags, child);
+  }
+  HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
+                                        VARIANT child) override {
+    return system_->accLocation(left, top, width, height, child);
+  }
+  HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override {
+    return system_->accNavigate(direction, start, end);
+  }
+  HRESULT STDMETHODCALLTYPE accHitTest(LONG left, LONG top, VARIANT* child) override {
+    return system_->accHitTest(left, top, child);
+  }
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+    return system_->accDoDefaultAction(child);
+  }
+  HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
+    return system_->put_accName(child, name);
+  }
+  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
+    return system_->put_accValue(child, value);
+  }
+
+ private:
+  ~NamedAccessible() { system_->Release(); }
+
+  std::atomic<ULONG> references_ = 1;
+  IAccessible* system_;
+  std::wstring name_;
+};
+
+std::wstring Wide(const std::string& text) {
+  std::wstring wide(MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+  wide.pop_back();  // the terminator
+  return wide;
+}
+
+}  // namespace
+
+std::string LabelBefore(HWND control) {
+  HWND label = GetWindow(control, GW_HWNDPREV);
+  char class_name[16] = "";
+  if (!label || !GetClassNameA(label, class_name, sizeof class_name) ||
+      lstrcmpiA(class_name, "Static") != 0) {
+    return {};
+  }
+  char caption[256] = "";
+  GetWindowTextA(label, caption, sizeof caption);
+  std::string name;
+  for (const char* c = caption; *c; ++c) {
+    if (*c == '&' && c[1]) ++c;  // "&&" stands for "&"
+    name += *c;
+  }
+  return name;
+}
+
+bool AnswerGetObject(HWND control, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+  if (static_cast<DWORD>(lparam) != static_cast<DWORD>(OBJID_CLIENT)) return false;
+  const std::string label = LabelBefore(control);
+  const AccessibilityLibrary& library = Library();
+  if (label.empty() || !library.Loaded()) return false;
+  IAccessible* system = nullptr;
+  if (FAILED(library.create_standard(control, OBJID_CLIENT, kIAccessible,
+                                     reinterpret_cast<void**>(&system)))) {
+    return false;
+  }
+  auto* named = new NamedAccessible(system, Wide(label));
+  *result = library.result_from_object(kIAccessible, wparam, named);
+  named->Release();  // the result holds its own reference
+  return true;
+}
+
+}  // namespace vcl
