@@ -257,6 +257,11 @@ TEST_F(KeyboardTest, EveryClickOnAnEnabledButtonActsAtTheFirstClick) {
     ASSERT_TRUE(test::RealClickOn(apply));
     EXPECT_TRUE(Closed(editor)) << "applied at the first click";
     EXPECT_EQ(test::TextOf(At(main_, 20, 286)), "Modified");
+    ASSERT_TRUE(test::RealClickOn(At(main_, 160, 229)));  // Params
+    editor = Editor("Port 3");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(test::RealClickOn(At(editor, 340, 320)));  // Cancel
+    EXPECT_TRUE(Closed(editor)) << "cancelled at the first click";
     program_.reset();
   }
 }
