@@ -30,9 +30,10 @@ class CountingRegistry : public platform::Registry {
     ++trips.enumerate;
     return inner_.EnumKey(key, index, name, capacity);
   }
-  int32_t QueryValue(platform::RegKey key, const char* name, void* data, uint32_t* size) override {
+  int32_t QueryValue(platform::RegKey key, const char* name, void* data, uint32_t* size,
+                     uint32_t* type = nullptr) override {
     ++trips.query;
-    return inner_.QueryValue(key, name, data, size);
+    return inner_.QueryValue(key, name, data, size, type);
   }
   int32_t SetString(platform::RegKey key, const char* name, const char* text) override {
     ++trips.set;

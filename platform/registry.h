@@ -28,6 +28,18 @@ enum RegAccess : uint32_t {
   kKeyAllAccess = 0xF003F,
 };
 
+// Value types, numbered as Win32 numbers them.
+enum RegType : uint32_t {
+  kRegNone = 0,
+  kRegSz = 1,
+  kRegExpandSz = 2,
+  kRegBinary = 3,
+  kRegDword = 4,
+  kRegDwordBigEndian = 5,
+  kRegMultiSz = 7,
+  kRegQword = 11,
+};
+
 // An open key, or a predefined root. 0 is no key.
 using RegKey = std::uintptr_t;
 inline constexpr RegKey kHkeyLocalMachine = 0x80000002u;
@@ -46,10 +58,12 @@ class Registry {
   // does not fit; kErrorNoMoreItems past the last subkey.
   virtual int32_t EnumKey(RegKey key, uint32_t index, char* name, uint32_t* capacity) = 0;
 
-  // RegQueryValueExA without asking for the type: `data` (may be null) receives the
-  // stored bytes, *size holds its capacity on entry and the stored size on return.
-  // kErrorMoreData with `data` untouched when it does not fit.
-  virtual int32_t QueryValue(RegKey key, const char* name, void* data, uint32_t* size) = 0;
+  // RegQueryValueExA: `data` (may be null) receives the stored bytes, *size holds its
+  // capacity on entry and the stored size on return; `type` (may be null) receives the
+  // stored type, also with kErrorMoreData. kErrorMoreData with `data` untouched when it
+  // does not fit.
+  virtual int32_t QueryValue(RegKey key, const char* name, void* data, uint32_t* size,
+                             uint32_t* type = nullptr) = 0;
 
   // RegSetValueExA with REG_SZ: the text and its terminator.
   virtual int32_t SetString(RegKey key, const char* name, const char* text) = 0;

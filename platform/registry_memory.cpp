@@ -33,7 +33,6 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
   return parts;
 }
 
-constexpr uint32_t kRegMultiSz = 7;
 bool IsStringType(uint32_t type) {
   return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
 }
@@ -113,12 +112,14 @@ int32_t MemoryRegistry::EnumKey(RegKey key, uint32_t index, char* name, uint32_t
   return kErrorSuccess;
 }
 
-int32_t MemoryRegistry::QueryValue(RegKey key, const char* name, void* data, uint32_t* size) {
+int32_t MemoryRegistry::QueryValue(RegKey key, const char* name, void* data, uint32_t* size,
+                                   uint32_t* type) {
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeyQueryValue, &node)) return result;
   auto it = node->values.find(std::string_view(name == nullptr ? "" : name));
   if (it == node->values.end()) return kErrorFileNotFound;
   const StoredValue& value = it->second;
+  if (type) *type = value.type;
   const auto stored = static_cast<uint32_t>(value.bytes.size());
   if (data != nullptr) {
     if (stored > *size) {

@@ -17,9 +17,6 @@
 
 namespace platform {
 
-// Registry value types, numbered as Win32 numbers them.
-enum RegType : uint32_t { kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4 };
-
 struct StoredValue {
   uint32_t type = kRegSz;
   std::string bytes;  // exactly as stored: a REG_SZ text includes its terminator
@@ -32,7 +29,8 @@ class MemoryRegistry : public Registry {
 
   int32_t OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) override;
   int32_t EnumKey(RegKey key, uint32_t index, char* name, uint32_t* capacity) override;
-  int32_t QueryValue(RegKey key, const char* name, void* data, uint32_t* size) override;
+  int32_t QueryValue(RegKey key, const char* name, void* data, uint32_t* size,
+                     uint32_t* type = nullptr) override;
   int32_t SetString(RegKey key, const char* name, const char* text) override;
   int32_t CloseKey(RegKey key) override;
 

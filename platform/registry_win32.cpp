@@ -30,11 +30,13 @@ int32_t Win32Registry::EnumKey(RegKey key, uint32_t index, char* name, uint32_t*
   return result;
 }
 
-int32_t Win32Registry::QueryValue(RegKey key, const char* name, void* data, uint32_t* size) {
-  DWORD length = *size;
-  LONG result = RegQueryValueExA(ToHkey(key), name, nullptr, nullptr,
+int32_t Win32Registry::QueryValue(RegKey key, const char* name, void* data, uint32_t* size,
+                                  uint32_t* type) {
+  DWORD length = *size, stored_type = REG_NONE;
+  LONG result = RegQueryValueExA(ToHkey(key), name, nullptr, type ? &stored_type : nullptr,
                                  static_cast<BYTE*>(data), &length);
   *size = length;
+  if (type) *type = stored_type;
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using platform::kErrorMoreData;
 using platform::kErrorSuccess;
@@ -32,25 +33,96 @@ void StoreOrEmpty(char (&field)[N], std::string_view part) {
   if (!StoreText(field, part)) field[0] = '\0';
 }
 
-// A value read as a text that, with its terminator, fits `capacity` bytes; nothing when
-// the value is missing or does not fit.
-std::optional<std::string> ReadText(Registry& registry, RegKey key, const char* name,
-                                    uint32_t capacity) {
-  char buffer[kWorkTextCapacity] = {};
-  uint32_t size = capacity;
-  if (registry.QueryValue(key, name, buffer, &size) != kErrorSuccess) return std::nullopt;
-  const char* end = std::find(buffer, buffer + capacity, '\0');
-  if (end == buffer + capacity) return std::nullopt;  // no room left for a terminator
-  return std::string(buffer, end - buffer);
+// One value as the loader reads it.
+struct ValueRead {
+  enum Kind { kMissing, kText, kKept } kind = kMissing;
+  // kText: the text. kKept (too long for its field, or not stored as a string): how
+  // it can be shown, or nothing.
+  std::string text;
+};
+
+bool IsPrintable(unsigned char c) { return c >= 0x20 && c != 0x7F; }
+
+// How a value not stored as a string can be shown: a number stored as a number in
+// decimal, bytes that are text (up to trailing terminators) as that text; else nothing.
+std::string ShownForm(uint32_t type, const char* bytes, uint32_t size) {
+  auto unsigned_at = [bytes](int count, bool big_endian) {
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[big_endian ? i : count - 1 - i]);
+      value = value << 8 | byte;
+    }
+    return std::to_string(value);
+  };
+  if (type == platform::kRegDword && size == 4) return unsigned_at(4, false);
+  if (type == platform::kRegDwordBigEndian && size == 4) return unsigned_at(4, true);
+  if (type == platform::kRegQword && size == 8) return unsigned_at(8, false);
+  std::string_view text(bytes, size);
+  while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return IsPrintable(c); })) return {};
+  return std::string(text);
 }
 
-// Reads a value into its field with the field's capacity; the field keeps what it held
-// when the value is missing or too long.
-template <std::size_t N>
-void ReadField(Registry& registry, RegKey key, const char* name, char (&field)[N]) {
-  static_assert(N <= kWorkTextCapacity);
-  if (auto text = ReadText(registry, key, name, N)) StoreText(field, *text);
+// Reads a value whose text, with its terminator, must fit `capacity` bytes. Room is
+// made for a number stored as a number, whatever the capacity.
+ValueRead ReadValue(Registry& registry, RegKey key, const char* name, uint32_t capacity) {
+  char buffer[kWorkTextCapacity] = {};
+  uint32_t size = std::max<uint32_t>(capacity, sizeof(uint64_t)), type = platform::kRegNone;
+  const int32_t result = registry.QueryValue(key, name, buffer, &size, &type);
+  if (result == kErrorMoreData) return {ValueRead::kKept, {}};  // too long to be shown
+  if (result != kErrorSuccess) return {};
+  if (type != platform::kRegSz && type != platform::kRegExpandSz)
+    return {ValueRead::kKept, ShownForm(type, buffer, size)};
+  const char* end = std::find(buffer, buffer + capacity, '\0');
+  if (end == buffer + capacity) return {ValueRead::kKept, {}};  // no room left for a terminator
+  return {ValueRead::kText, std::string(buffer, end - buffer)};
 }
+
+// Loads the values of one port key into its record, and notes the values that the
+// record cannot hold as they are stored.
+class PortReader {
+ public:
+  PortReader(Registry& registry, RegKey key, PortRecord& record)
+      : registry_(registry), key_(key), record_(record) {}
+
+  // A value into its field, with the field's capacity. A value that is missing, or
+  // kept and not shown in that capacity, leaves the field as it was.
+  template <std::size_t N>
+  void Field(const char* name, char (&field)[N]) {
+    static_assert(N <= kWorkTextCapacity);
+    const ValueRead read = Read(name, N);
+    if (read.kind == ValueRead::kText || !read.text.empty()) StoreText(field, read.text);
+  }
+
+  // A value read whole and split into its fields by `split`; a value that is missing,
+  // or kept and not shown, leaves those fields as they were.
+  void Composite(const char* name, void (*split)(std::string_view, PortRecord&)) {
+    const ValueRead read = Read(name, kWorkTextCapacity);
+    if (read.kind == ValueRead::kText || !read.text.empty()) split(read.text, record_);
+  }
+
+  // The kept values, with what their fields hold once the port is loaded.
+  KeptValues Kept() const {
+    KeptValues kept;
+    for (const std::string& name : kept_) kept[name] = FieldsOf(record_, name);
+    return kept;
+  }
+
+ private:
+  ValueRead Read(const char* name, uint32_t capacity) {
+    ValueRead read = ReadValue(registry_, key_, name, capacity);
+    if (read.kind == ValueRead::kKept) {
+      kept_.push_back(name);
+      if (read.text.size() >= capacity) read.text.clear();  // cannot be shown whole
+    }
+    return read;
+  }
+
+  Registry& registry_;
+  RegKey key_;
+  PortRecord& record_;
+  std::vector<std::string> kept_;
+};
 
 void LoadPort(Registry& registry, const char* key_name, int number, PortList& list) {
   const std::string path = std::string(kPortsKeyPath) + "\\" + key_name;
@@ -61,24 +133,24 @@ void LoadPort(Registry& registry, const char* key_name, int number, PortList& li
   record.InUse = 1;
   const int row = list.AddRow(std::to_string(number));
 
-  ReadField(registry, port.get(), "Driver", record.Driver);
+  PortReader read(registry, port.get(), record);
+  read.Field("Driver", record.Driver);
   list.AddSubItem(row, record.Driver);
-  ReadField(registry, port.get(), "Com", record.Com);
-  ReadField(registry, port.get(), "HexAddress", record.HexAddress);
-  ReadField(registry, port.get(), "NumChannels", record.NumChannels);
-  ReadField(registry, port.get(), "Canal", record.Canal);
-  ReadField(registry, port.get(), "BaudRate", record.BaudRate);
-  ReadField(registry, port.get(), "Paclen", record.Paclen);
-  ReadField(registry, port.get(), "MaxFrame", record.MaxFrame);
-  ReadField(registry, port.get(), "NumFwdChannels", record.NumFwdChannels);
-  ReadField(registry, port.get(), "MaxBlock", record.MaxBlock);
-  if (auto text = ReadText(registry, port.get(), "FwdPeriode", kWorkTextCapacity))
-    SplitFwdPeriode(*text, record);
-  if (auto text = ReadText(registry, port.get(), "Mode", kWorkTextCapacity))
-    SplitMode(*text, record);
-  ReadField(registry, port.get(), "Label", record.Label);
+  read.Field("Com", record.Com);
+  read.Field("HexAddress", record.HexAddress);
+  read.Field("NumChannels", record.NumChannels);
+  read.Field("Canal", record.Canal);
+  read.Field("BaudRate", record.BaudRate);
+  read.Field("Paclen", record.Paclen);
+  read.Field("MaxFrame", record.MaxFrame);
+  read.Field("NumFwdChannels", record.NumFwdChannels);
+  read.Field("MaxBlock", record.MaxBlock);
+  read.Composite("FwdPeriode", SplitFwdPeriode);
+  read.Composite("Mode", SplitMode);
+  read.Field("Label", record.Label);
   list.AddSubItem(row, record.Label);
-  ReadField(registry, port.get(), "Disabled", record.Disabled);
+  read.Field("Disabled", record.Disabled);
+  PortKeptValues[number] = read.Kept();
 }
 
 }  // namespace

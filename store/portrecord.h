@@ -1,9 +1,12 @@
 // One radio port's settings, as texts of fixed capacity, and the table of all ports.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <string>
 #include <string_view>
 
 // Each text field holds a terminated 8-bit text; its size counts the terminator.
@@ -41,6 +44,23 @@ inline constexpr char kPortsKeyPath[] = "Software\\Orvane\\Ports";
 // Allocated once at start-up with every byte zero; never freed.
 extern PortRecord* PortTable;
 PortRecord* AllocatePortTable();
+
+// The fourteen values of a port key, in the order in which the save writes them.
+inline constexpr std::array<std::string_view, 14> kPortValueNames = {
+    "Com",    "Driver",   "HexAddress", "BaudRate",   "NumChannels", "Canal", "Paclen",
+    "MaxFrame", "NumFwdChannels", "MaxBlock", "Disabled", "FwdPeriode", "Mode", "Label"};
+
+// What the fields of a value hold, as they stand: the field's text; for "FwdPeriode"
+// the minute, "/" and the period; for "Mode" the letters set, in the order L, Y, W, R
+// and the use letter.
+std::string FieldsOf(const PortRecord& record, std::string_view value_name);
+
+// Values of a port key that the loader could not take as text for their field (too
+// long for it, or stored as another type than a string), by name, each with what its
+// fields held once loaded (FieldsOf). The save leaves them as they are stored; an Apply
+// that enters a new value for one hands it back to the save.
+using KeptValues = std::map<std::string, std::string, std::less<>>;
+extern std::array<KeptValues, kPortCount> PortKeptValues;  // entry N for port N
 
 extern int32_t SelectedPort;      // port of the row selected at the last list click, or 0
 extern int32_t SelectedRow;       // that row's position in the list

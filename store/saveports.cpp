@@ -12,41 +12,31 @@ using platform::ScopedKey;
 
 namespace {
 
-// A value of a port key: its name, the text written for an empty field (or for a
-// missing value of a port that was not applied), and its text from the record.
+// A value of a port key: its name, and the text written for an empty field (or for a
+// missing value of a port that was not applied).
 struct SavedValue {
-  const char* name;
+  std::string_view name;
   const char* when_empty;
-  std::string (*from_record)(PortRecord& record);
+};
+
+// In the order in which they are written.
+const SavedValue kSavedValues[] = {
+    {"Com", "0"},        {"Driver", ""},      {"HexAddress", "0"},     {"BaudRate", "0"},
+    {"NumChannels", "3"}, {"Canal", "1"},     {"Paclen", "80"},       {"MaxFrame", "3"},
+    {"NumFwdChannels", "0"}, {"MaxBlock", "10"}, {"Disabled", "false"}, {"FwdPeriode", "00/30"},
+    {"Mode", "G"},       {"Label", "Default"},
 };
 
 std::string TextOr(const char* field, const char* fixed) { return *field ? field : fixed; }
 
-std::string ComposeMode(PortRecord& r) {
-  const std::string mode =
-      std::string(r.UiListsFlag) + r.YappFlag + r.GatewayFlag + r.ReadOnlyFlag + r.PortUse;
-  StoreText(r.ModeText, mode);  // five letters at most: it always fits
-  return r.ModeText;
+// The text of a value from the record: "FwdPeriode" gets a fixed text for each empty
+// part, "Mode" is composed in ModeText.
+std::string FromRecord(const SavedValue& value, PortRecord& r) {
+  if (value.name == "FwdPeriode") return TextOr(r.FwdMinute, "00") + "/" + TextOr(r.FwdPeriod, "30");
+  if (value.name == "Mode") StoreText(r.ModeText, FieldsOf(r, "Mode"));  // five letters at most
+  const std::string text = FieldsOf(r, value.name);
+  return text.empty() ? value.when_empty : text;
 }
-
-// In the order in which they are written.
-const SavedValue kSavedValues[] = {
-    {"Com", "0", [](PortRecord& r) -> std::string { return r.Com; }},
-    {"Driver", "", [](PortRecord& r) -> std::string { return r.Driver; }},
-    {"HexAddress", "0", [](PortRecord& r) -> std::string { return r.HexAddress; }},
-    {"BaudRate", "0", [](PortRecord& r) -> std::string { return r.BaudRate; }},
-    {"NumChannels", "3", [](PortRecord& r) -> std::string { return r.NumChannels; }},
-    {"Canal", "1", [](PortRecord& r) -> std::string { return r.Canal; }},
-    {"Paclen", "80", [](PortRecord& r) -> std::string { return r.Paclen; }},
-    {"MaxFrame", "3", [](PortRecord& r) -> std::string { return r.MaxFrame; }},
-    {"NumFwdChannels", "0", [](PortRecord& r) -> std::string { return r.NumFwdChannels; }},
-    {"MaxBlock", "10", [](PortRecord& r) -> std::string { return r.MaxBlock; }},
-    {"Disabled", "false", [](PortRecord& r) -> std::string { return r.Disabled; }},
-    {"FwdPeriode", "00/30",
-     [](PortRecord& r) { return TextOr(r.FwdMinute, "00") + "/" + TextOr(r.FwdPeriod, "30"); }},
-    {"Mode", "G", [](PortRecord& r) { return ComposeMode(r); }},
-    {"Label", "Default", [](PortRecord& r) -> std::string { return r.Label; }},
-};
 
 PortSaveFailure KeyFailure(int port, int32_t result) {
   SaveFailureReason reason = SaveFailureReason::kKeyNotOpened;
@@ -55,42 +45,47 @@ PortSaveFailure KeyFailure(int port, int32_t result) {
   return PortSaveFailure{port, reason, result, {}};
 }
 
-// Opens a port's key for writing, without creating it or the ports key.
+// Opens a port's key to read and set its values, without creating it or the ports
+// key; each key is asked for the rights that are used, and no more.
 int32_t OpenPortKey(Registry& registry, int port, ScopedKey& key) {
   ScopedKey ports(registry);
   int32_t result =
-      ports.Open(platform::kHkeyLocalMachine, kPortsKeyPath, platform::kKeyAllAccess);
+      ports.Open(platform::kHkeyLocalMachine, kPortsKeyPath, platform::kKeyQueryValue);
   if (result != kErrorSuccess) return result;
   const std::string name = "Port" + std::to_string(port);
-  return key.Open(ports.get(), name.c_str(), platform::kKeyAllAccess);
+  return key.Open(ports.get(), name.c_str(), platform::kKeyQueryValue | platform::kKeySetValue);
 }
 
 // The text to write for a value, or nothing when the value stays as it is: an applied
-// port gets its record's texts, any other port only the values it lacks.
-std::optional<std::string> TextToWrite(const SavedValue& value, PortRecord& record,
-                                       Registry& registry, RegKey key) {
+// port gets its record's texts, any other port only the values it lacks. A value that
+// the record could not hold as stored stays as it is, unless an Apply entered a new one.
+std::optional<std::string> TextToWrite(const SavedValue& value, int port, Registry& registry,
+                                       RegKey key) {
+  PortRecord& record = PortTable[port];
+  const std::string name(value.name);
+  if (PortKeptValues[port].count(name)) return std::nullopt;
   if (!record.Changed) {
-    if (registry.ValueExists(key, value.name)) return std::nullopt;
+    if (registry.ValueExists(key, name.c_str())) return std::nullopt;
     return value.when_empty;
   }
-  std::string text = value.from_record(record);
-  return text.empty() ? value.when_empty : text;
+  return FromRecord(value, record);
 }
 
 // Writes one port's values; its key is closed on return.
-std::optional<PortSaveFailure> SavePort(Registry& registry, int port, PortRecord& record) {
+std::optional<PortSaveFailure> SavePort(Registry& registry, int port) {
   ScopedKey key(registry);
   if (int32_t result = OpenPortKey(registry, port, key); result != kErrorSuccess)
     return KeyFailure(port, result);
 
   PortSaveFailure failure{port, SaveFailureReason::kValueNotSet, kErrorSuccess, {}};
   for (const SavedValue& value : kSavedValues) {
-    auto text = TextToWrite(value, record, registry, key.get());
+    auto text = TextToWrite(value, port, registry, key.get());
     if (!text) continue;
-    if (int32_t result = registry.SetString(key.get(), value.name, text->c_str());
+    const std::string name(value.name);
+    if (int32_t result = registry.SetString(key.get(), name.c_str(), text->c_str());
         result != kErrorSuccess) {
       failure.result = result;
-      failure.values.push_back(value.name);
+      failure.values.push_back(name);
     }
   }
   if (failure.values.empty()) return std::nullopt;
@@ -126,7 +121,7 @@ std::vector<PortSaveFailure> SavePorts(Registry& registry, platform::WindowMessa
   for (int port = 1; port < kPortCount; ++port) {
     PortRecord& record = PortTable[port];
     if (!record.InUse) continue;
-    auto failure = SavePort(registry, port, record);
+    auto failure = SavePort(registry, port);
     if (!record.Changed) continue;
     if (failure)
       failures.push_back(*failure);

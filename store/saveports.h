@@ -25,12 +25,14 @@ struct PortSaveFailure {
 };
 
 // When ConfigModified is set, visits the ports 1 to 99 whose entry is in use and whose
-// key exists (keys are opened with full access, never created):
+// key exists (keys are opened to query and set values, never created):
 //  - an applied port (Changed) gets all fourteen values from its record, with the fixed
 //    texts for empty fields and "Mode" composed in ModeText; once its key is closed,
 //    NotifyMessage is broadcast with wParam 0 and lParam port + 1;
 //  - any other port keeps the values it has and only gets the missing ones, with the
-//    fixed texts.
+//    fixed texts;
+//  - a value that the loader could not take as text (PortKeptValues) is left as it is
+//    stored.
 // Goes on past failures and returns the applied ports that could not be written whole,
 // in ascending order; those ports are not announced. Clears no flag.
 std::vector<PortSaveFailure> SavePorts(platform::Registry& registry,

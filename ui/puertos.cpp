@@ -334,7 +334,8 @@ void TForm11::ReplacePortRow() {
 }
 
 void TForm11::BotonaplicarClick(vcl::TObject*) {
-  if (auto refusal = puertos::ApplyEdit(Snapshot(), PortTable[SelectedPort])) {
+  if (auto refusal =
+          puertos::ApplyEdit(Snapshot(), PortTable[SelectedPort], &PortKeptValues[SelectedPort])) {
     ShowRefusal(*refusal);
     return;
   }

@@ -100,7 +100,7 @@ namespace {
 
 // The value "Drivers" of the BBS's folders key, or "" when it cannot be read.
 std::string ReadDriverFolder(platform::Registry& registry) {
-  constexpr uint32_t kAccess = platform::kKeyQueryValue | platform::kKeySetValue;
+  constexpr uint32_t kAccess = platform::kKeyQueryValue;  // read: nothing is set here
   platform::RegKey key = 0;
   if (registry.OpenKey(platform::kHkeyLocalMachine, "Software\\Orvane\\Directories", kAccess,
                        &key) != platform::kErrorSuccess &&
@@ -282,30 +282,39 @@ class RecordWriter {
     refusal_ = TooLong(from, driver_type_, N - 1);
   }
 
-  // A fixed text, which always fits.
+  // A text from a control that always fits.
   template <std::size_t N>
   void Set(char (&field)[N], std::string_view text) {
     StoreText(field, text);
   }
 
+  // One of the driver type's fixed values for the registry value `name`: it counts as
+  // entered by the operator.
+  template <std::size_t N>
+  void Fix(char (&field)[N], std::string_view text, std::string_view name) {
+    StoreText(field, text);
+    fixed_.emplace_back(name);
+  }
+
   std::optional<ApplyRefusal> refusal() const { return refusal_; }
+  const std::vector<std::string>& fixed() const { return fixed_; }
 
  private:
   std::string_view driver_type_;
   std::optional<ApplyRefusal> refusal_;
+  std::vector<std::string> fixed_;
 };
 
 // Writes every field that Apply replaces; each field receives its final text once,
 // so that a text that a fixed value replaces is never checked against its field.
-std::optional<ApplyRefusal> CopyDialog(const DialogSnapshot& dialog, PortRecord& record) {
+void CopyDialog(const DialogSnapshot& dialog, PortRecord& record, RecordWriter& out) {
   const std::string& type = dialog.driver_type;
   const bool tcp_tln = FamilyOf(type) == DriverFamily::TcpTln;
   const bool bpq = type == "BPQ", agw = type == "AGW";
   const bool named = tcp_tln || bpq || agw;
-  RecordWriter out(type);
   using C = DialogControl;
 
-  if (tcp_tln || agw) out.Set(record.Com, "0");
+  if (tcp_tln || agw) out.Fix(record.Com, "0", "Com");
   else out.Copy(record.Com, dialog.com, C::Comports);
   out.Copy(record.MaxBlock, dialog.max_block, C::Maxblock);
   out.Copy(record.MaxFrame, dialog.max_frame, C::Maxframe);
@@ -313,15 +322,15 @@ std::optional<ApplyRefusal> CopyDialog(const DialogSnapshot& dialog, PortRecord&
   out.Copy(record.NumChannels, dialog.num_channels, C::Numcanales);
   out.Copy(record.FwdPeriod, dialog.fwd_period, C::Fwdperiodo);
   out.Copy(record.NumFwdChannels, dialog.num_fwd_channels, C::Numcanalesfwd);
-  if (tcp_tln) out.Set(record.Canal, "0");
-  else if (bpq) out.Set(record.Canal, "1");
+  if (tcp_tln) out.Fix(record.Canal, "0", "Canal");
+  else if (bpq) out.Fix(record.Canal, "1", "Canal");
   else out.Copy(record.Canal, dialog.multi, C::Multi);
   // For TCP and TLN the address box holds the port number, stored as the speed.
   if (tcp_tln) out.Copy(record.BaudRate, dialog.address, C::Direccionserie);
   else if (!named && dialog.speed_enabled) out.Copy(record.BaudRate, dialog.speed, C::Velocidadserie);
-  else out.Set(record.BaudRate, "0");
+  else out.Fix(record.BaudRate, "0", "BaudRate");
   if (!named && dialog.address_enabled) out.Copy(record.HexAddress, dialog.address, C::Direccionserie);
-  else out.Set(record.HexAddress, "0");
+  else out.Fix(record.HexAddress, "0", "HexAddress");
   const int use = dialog.port_use_index;
   out.Set(record.PortUse, use >= 0 && use < 3 ? kPortUseLetters[use] : "");
   out.Copy(record.Paclen, dialog.paclen, C::Paclen);
@@ -332,12 +341,23 @@ std::optional<ApplyRefusal> CopyDialog(const DialogSnapshot& dialog, PortRecord&
   out.Set(record.ReadOnlyFlag, dialog.read_only ? "R" : "");
   out.Set(record.Disabled, dialog.disabled ? "true" : "false");
   out.Copy(record.Driver, type, C::Modopuerto2);
-  return out.refusal();
+}
+
+// A kept value is handed back to the save once the operator has entered a new value
+// for it: its fields hold something else than they did, or a fixed value.
+void ForgetEnteredValues(const PortRecord& applied, const std::vector<std::string>& fixed,
+                         KeptValues& kept) {
+  for (auto value = kept.begin(); value != kept.end();) {
+    const bool entered = FieldsOf(applied, value->first) != value->second ||
+                         std::find(fixed.begin(), fixed.end(), value->first) != fixed.end();
+    value = entered ? kept.erase(value) : std::next(value);
+  }
 }
 
 }  // namespace
 
-std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& dialog, PortRecord& record) {
+std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& dialog, PortRecord& record,
+                                      KeptValues* kept) {
   if (dialog.driver_type.empty()) {
     return ApplyRefusal{ApplyRefusal::Reason::NoDriverType, std::nullopt,
                         std::string(kNoDriverTypeMessage), platform::kMbOk};
@@ -347,10 +367,13 @@ std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& dialog, PortRecord& 
                         std::string(kFwdChannelsMessage), platform::kMbIconWarning};
   }
   PortRecord edited = record;
-  if (auto refusal = CopyDialog(dialog, edited)) return refusal;
+  RecordWriter out(dialog.driver_type);
+  CopyDialog(dialog, edited, out);
+  if (auto refusal = out.refusal()) return refusal;
   edited.Changed = 1;
   edited.InUse = 1;
   record = edited;
+  if (kept) ForgetEnteredValues(record, out.fixed(), *kept);
   return std::nullopt;
 }
 

@@ -106,7 +106,7 @@ std::optional<std::string> DriverSearchPattern(std::string_view folder);
 
 // The driver types offered in the "Type:" list: the folder is the value "Drivers" of
 // HKLM "Software\Orvane\Directories", or of "Software\Orvane\Folders" when the first
-// key cannot be opened for query and set. When no key opens, the value cannot be read
+// key cannot be opened for reading. When no key opens, the value cannot be read
 // or no pattern can be made, nothing is searched and the list is empty. Driver
 // libraries are only listed by name, never loaded.
 std::vector<std::string> DiscoverDriverTypes(platform::Registry& registry,
@@ -234,7 +234,10 @@ struct ApplyRefusal {
 
 // Checks the dialog's contents and, when they pass and every text fits its field,
 // writes them into `record` with the driver type's fixed values and sets its Changed
-// and InUse flags. A refusal leaves `record` exactly as it was.
-std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& dialog, PortRecord& record);
+// and InUse flags. The port's `kept` values for which a new value was entered (fields
+// that now hold something else, or a fixed value) are handed back to the save. A
+// refusal leaves `record` and `kept` exactly as they were.
+std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& dialog, PortRecord& record,
+                                      KeptValues* kept = nullptr);
 
 }  // namespace puertos

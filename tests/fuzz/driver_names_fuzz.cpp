@@ -35,7 +35,7 @@ const std::string kDirectories = "Software\\Orvane\\Directories";
 const std::string kFolders = "Software\\Orvane\\Folders";
 const char* const kDllSuffixes[] = {".dll", ".DLL", ".Dll", ".dlL"};
 constexpr uint32_t kTypes[] = {platform::kRegSz, platform::kRegExpandSz, platform::kRegBinary,
-                               7 /* REG_MULTI_SZ */};
+                               platform::kRegMultiSz};
 constexpr size_t kMaxEntries = 64;
 
 // --- Building the registry and the folder --------------------------------------------
@@ -73,11 +73,11 @@ std::vector<std::string> EntryNames(FuzzInput& input) {
 
 // --- The rules read plainly ------------------------------------------------------------
 
-// The folder named by "Drivers" of the first key that opens for query and set: its
-// bytes up to the first zero byte, when they fit the path limit.
+// The folder named by "Drivers" of the first key that opens for reading: its bytes up
+// to the first zero byte, when they fit the path limit.
 std::string ExpectedFolder(MemoryRegistry& registry) {
   for (const std::string& path : {kDirectories, kFolders}) {
-    if (!CanOpen(registry, path, platform::kKeyQueryValue | platform::kKeySetValue)) continue;
+    if (!CanOpen(registry, path, platform::kKeyQueryValue)) continue;
     const auto value = registry.ReadValue(path, "Drivers");
     if (!value || value->bytes.size() > puertos::kMaxPath) return "";
     return value->bytes.substr(0, value->bytes.find('\0'));

@@ -37,7 +37,7 @@ const char* const kValueNames[] = {
     "Driver",   "Com",            "HexAddress", "NumChannels", "Canal", "BaudRate", "Paclen",
     "MaxFrame", "NumFwdChannels", "MaxBlock",   "FwdPeriode",  "Mode",  "Label",    "Disabled"};
 constexpr uint32_t kTypes[] = {platform::kRegSz, platform::kRegExpandSz, platform::kRegBinary,
-                               platform::kRegDword, 7 /* REG_MULTI_SZ */, 0 /* REG_NONE */};
+                               platform::kRegDword, platform::kRegMultiSz, platform::kRegNone};
 constexpr size_t kWorkTextCapacity = 150;
 constexpr int kMaxOperations = 300;
 
@@ -143,26 +143,51 @@ std::vector<int> PortNumbersOfSubkeys(MemoryRegistry& registry) {
   return numbers;
 }
 
-// A value read with `capacity` bytes: its text up to the first zero byte, when the
-// stored bytes fit and the text leaves room for a terminator.
-std::optional<std::string> Read(const MemoryRegistry& registry, const std::string& key,
-                                const char* name, size_t capacity) {
-  const auto value = registry.ReadValue(key, name);
-  if (!value || value->bytes.size() > capacity) return std::nullopt;
-  std::string text = value->bytes.substr(0, value->bytes.find('\0'));
-  if (text.size() >= capacity) return std::nullopt;
+// A number stored as a number, in decimal; bytes that are all printable once their
+// trailing zero bytes are dropped, as that text; else nothing.
+std::string Shown(const platform::StoredValue& value) {
+  const std::string& b = value.bytes;
+  auto number = [&](bool big_endian) {
+    uint64_t n = 0;
+    for (size_t i = 0; i < b.size(); ++i)
+      n = n << 8 | static_cast<unsigned char>(b[big_endian ? i : b.size() - 1 - i]);
+    return std::to_string(n);
+  };
+  if (value.type == platform::kRegDword && b.size() == 4) return number(false);
+  if (value.type == platform::kRegDwordBigEndian && b.size() == 4) return number(true);
+  if (value.type == platform::kRegQword && b.size() == 8) return number(false);
+  std::string text = b.substr(0, b.find_last_not_of('\0') + 1);
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {};
+  }
   return text;
+}
+
+// How a value reaches fields of `capacity` bytes: `text` is what they receive (nothing:
+// they stay as they were); `kept` when the value is not a string that fits.
+struct Reading {
+  std::optional<std::string> text;
+  bool kept = false;
+};
+
+Reading Read(const MemoryRegistry& registry, const std::string& key, const char* name,
+             size_t capacity) {
+  const auto value = registry.ReadValue(key, name);
+  if (!value) return {};
+  if (value->bytes.size() > std::max<size_t>(capacity, 8)) return {std::nullopt, true};
+  if (value->type == platform::kRegSz || value->type == platform::kRegExpandSz) {
+    std::string text = value->bytes.substr(0, value->bytes.find('\0'));
+    if (text.size() >= capacity) return {std::nullopt, true};
+    return {text, false};
+  }
+  std::string shown = Shown(*value);
+  if (shown.empty() || shown.size() >= capacity) return {std::nullopt, true};
+  return {shown, true};
 }
 
 template <size_t N>
 void Put(char (&field)[N], std::string_view text) {
   if (text.size() < N) std::memcpy(field, text.data(), text.size());  // else left empty
-}
-
-template <size_t N>
-void ReadInto(const MemoryRegistry& registry, const std::string& key, const char* name,
-              char (&field)[N]) {
-  Put(field, Read(registry, key, name, N).value_or(""));
 }
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -193,25 +218,34 @@ void ExpectMode(std::string_view text, PortRecord& record) {
   }
 }
 
-// The record of a port loaded from `key` into an entry that was all zero.
-PortRecord Expected(const MemoryRegistry& registry, const std::string& key) {
+// The record of a port loaded from `key` into an entry that was all zero, and the
+// names of the values kept for the save.
+PortRecord Expected(const MemoryRegistry& registry, const std::string& key,
+                    std::vector<std::string>& kept) {
   PortRecord record{};
   record.InUse = 1;
-  ReadInto(registry, key, "Driver", record.Driver);
-  ReadInto(registry, key, "Com", record.Com);
-  ReadInto(registry, key, "HexAddress", record.HexAddress);
-  ReadInto(registry, key, "NumChannels", record.NumChannels);
-  ReadInto(registry, key, "Canal", record.Canal);
-  ReadInto(registry, key, "BaudRate", record.BaudRate);
-  ReadInto(registry, key, "Paclen", record.Paclen);
-  ReadInto(registry, key, "MaxFrame", record.MaxFrame);
-  ReadInto(registry, key, "NumFwdChannels", record.NumFwdChannels);
-  ReadInto(registry, key, "MaxBlock", record.MaxBlock);
-  ReadInto(registry, key, "Label", record.Label);
-  ReadInto(registry, key, "Disabled", record.Disabled);
-  if (auto text = Read(registry, key, "FwdPeriode", kWorkTextCapacity))
-    ExpectFwdPeriode(*text, record);
-  if (auto text = Read(registry, key, "Mode", kWorkTextCapacity)) ExpectMode(*text, record);
+  auto read = [&](const char* name, size_t capacity) {
+    Reading reading = Read(registry, key, name, capacity);
+    if (reading.kept) kept.push_back(name);
+    return reading.text;
+  };
+  auto into = [&](const char* name, auto& field) {
+    if (auto text = read(name, sizeof field)) Put(field, *text);
+  };
+  into("Driver", record.Driver);
+  into("Com", record.Com);
+  into("HexAddress", record.HexAddress);
+  into("NumChannels", record.NumChannels);
+  into("Canal", record.Canal);
+  into("BaudRate", record.BaudRate);
+  into("Paclen", record.Paclen);
+  into("MaxFrame", record.MaxFrame);
+  into("NumFwdChannels", record.NumFwdChannels);
+  into("MaxBlock", record.MaxBlock);
+  if (auto text = read("FwdPeriode", kWorkTextCapacity)) ExpectFwdPeriode(*text, record);
+  if (auto text = read("Mode", kWorkTextCapacity)) ExpectMode(*text, record);
+  into("Label", record.Label);
+  into("Disabled", record.Disabled);
   return record;
 }
 
@@ -251,7 +285,11 @@ void Check(MemoryRegistry& registry, const std::vector<ListRow>& rows,
     const std::string key = kPorts + "\\Port" + std::to_string(number);
     if (!CanOpen(registry, key, platform::kKeyQueryValue)) continue;
     const PortRecord& record = PortTable[number];
-    RequireSameTexts(record, Expected(registry, key));
+    std::vector<std::string> kept;
+    RequireSameTexts(record, Expected(registry, key, kept));
+    REQUIRE(PortKeptValues[number].size() == kept.size());
+    for (const std::string& name : kept)
+      REQUIRE(PortKeptValues[number].at(name) == FieldsOf(record, name));
     expected_rows.push_back({std::to_string(number), std::string(TextOf(record.Driver)),
                              std::string(TextOf(record.Label))});
     loaded[number] = true;

@@ -85,14 +85,20 @@ TEST_F(DriverDiscoveryTest, TrailingBackslashIsNotDoubled) {
   EXPECT_EQ(files_.patterns_asked, (Names{"C:\\BBS\\Drivers\\???.dll"}));
 }
 
-TEST_F(DriverDiscoveryTest, FoldersIsReadOnlyWhenDirectoriesCannotBeOpenedForQueryAndSet) {
+// The keys are only read: a user who may read them but not set their values (any user
+// who is not an administrator) is offered the driver types too.
+TEST_F(DriverDiscoveryTest, FoldersIsReadOnlyWhenDirectoriesCannotBeRead) {
   registry_.SetText(kFolders, "Drivers", "D:\\drv");
   files_.folders["D:\\drv\\"] = {"agw.dll"};
+  files_.folders["C:\\BBS\\Drivers\\"] = {"bpq.dll"};
   EXPECT_EQ(Discover(), (Names{"AGW"})) << "Directories missing";
 
   registry_.SetText(kDirectories, "Drivers", "C:\\BBS\\Drivers");
   registry_.DenyAccess(kDirectories, platform::kKeySetValue);
-  EXPECT_EQ(Discover(), (Names{"AGW"})) << "Directories read-only";
+  EXPECT_EQ(Discover(), (Names{"BPQ"})) << "Directories read-only";
+
+  registry_.DenyAccess(kDirectories, platform::kKeyQueryValue);
+  EXPECT_EQ(Discover(), (Names{"AGW"})) << "Directories unreadable";
 }
 
 TEST_F(DriverDiscoveryTest, NothingIsSearchedWithoutAReadableFolder) {
@@ -100,8 +106,8 @@ TEST_F(DriverDiscoveryTest, NothingIsSearchedWithoutAReadableFolder) {
   EXPECT_TRUE(NothingSearched());
 
   registry_.SetText(kFolders, "Drivers", "D:\\drv");
-  registry_.DenyAccess(kFolders, platform::kKeySetValue);
-  EXPECT_TRUE(Discover().empty()) << "no key opens for query and set";
+  registry_.DenyAccess(kFolders, platform::kKeyQueryValue);
+  EXPECT_TRUE(Discover().empty()) << "no key opens for reading";
   EXPECT_TRUE(NothingSearched());
 }
 

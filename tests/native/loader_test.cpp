@@ -277,3 +277,52 @@ TEST_F(LoaderTest, ErrorThatEscapesKeepsThePortsLoadedAndClosesEveryKey) {
 }
 
 }  // namespace
+
+// Values that the record cannot hold as stored: too long for their field, or stored as
+// another type than a string. They are shown as faithfully as they can be (a number in
+// decimal, bytes that are text as that text) or not at all, and kept for the save.
+TEST_F(LoaderTest, ValuesNotTakenAsTextAreShownFaithfullyAndKept) {
+  using platform::kRegBinary;
+  using platform::kRegDword;
+  struct Case {
+    const char* name;
+    uint32_t type;
+    std::string bytes;
+    const char* shown;  // what the fields hold
+    bool kept;
+  };
+  const std::string long_label(55, 'x');
+  const Case cases[] = {
+      {"Label", platform::kRegSz, long_label + '\0', "", true},
+      {"Label", platform::kRegSz, std::string(5000, 'y') + '\0', "", true},
+      {"Paclen", kRegDword, std::string("\x80\0\0\0", 4), "128", true},
+      {"NumChannels", kRegDword, std::string("\x04\0\0\0", 4), "4", true},
+      {"MaxBlock", kRegDword, std::string("\x32\0\0\0", 4), "50", true},
+      {"Paclen", kRegDword, std::string("\x40\xE2\x01\0", 4), "", true},  // 123456: too long
+      {"BaudRate", platform::kRegDwordBigEndian, std::string("\0\0\x25\x80", 4), "9600", true},
+      {"MaxBlock", platform::kRegQword, std::string("\x0A\0\0\0\0\0\0\0", 8), "10", true},
+      {"BaudRate", kRegBinary, "9600", "9600", true},
+      {"Label", kRegBinary, std::string("Hill\0\0", 6), "Hill", true},
+      {"Driver", kRegBinary, "\x01\x02", "", true},
+      {"Label", platform::kRegMultiSz, std::string("a\0b\0\0", 5), "", true},
+      {"FwdPeriode", kRegBinary, "05/20", "05/20", true},
+      {"Mode", kRegDword, std::string("\x05\0\0\0", 4), "", true},
+      {"Mode", kRegBinary, "LYB", "LYB", true},
+      {"Com", platform::kRegExpandSz, std::string("3\0", 2), "3", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(c.type));
+    ResetPortTable();
+    registry_.DeleteTree(kPorts);
+    AddPort("Port2");
+    registry_.SetRaw(kPorts + "\\Port2", c.name, c.type, c.bytes);
+    list_.rows.clear();
+    Load();
+    EXPECT_EQ(FieldsOf(PortTable[2], c.name), c.shown);
+    EXPECT_EQ(PortKeptValues[2], c.kept ? (KeptValues{{c.name, FieldsOf(PortTable[2], c.name)}})
+                                        : KeptValues{});
+    ASSERT_EQ(list_.rows.size(), 1u);
+    EXPECT_EQ(list_.rows[0][1], PortTable[2].Driver);
+    EXPECT_EQ(list_.rows[0][2], PortTable[2].Label);
+  }
+}

@@ -397,6 +397,43 @@ TEST_F(ApplyEditTest, DriverTypeDecidesTheFixedFields) {
   }
 }
 
+// A kept value goes back to the save when its fields now hold something else, or one
+// of the driver type's fixed values; one left as it was shown stays kept.
+TEST_F(ApplyEditTest, EnteredValuesAreNoLongerKept) {
+  StoreText(record_.Paclen, "250");  // as shown: a number stored as a number
+  StoreText(record_.HexAddress, "0");
+  const KeptValues loaded = {{"Paclen", "250"},   {"Label", ""},       {"HexAddress", "0"},
+                             {"MaxBlock", "50"},  {"FwdPeriode", "00/30"}, {"Mode", "RG"}};
+  struct Case {
+    const char* type;
+    const char* label;  // Infocanal
+    KeptValues still_kept;
+  };
+  const Case cases[] = {
+      // Paclen and MaxBlock as shown; the label entered; BPQ fixes the address at "0".
+      {"BPQ", "Radio", {{"Paclen", "250"}, {"MaxBlock", "50"}, {"FwdPeriode", "00/30"},
+                        {"Mode", "RG"}}},
+      // The label left empty as shown; XYZ copies the enabled address box, "3F8".
+      {"XYZ", "", {{"Paclen", "250"}, {"Label", ""}, {"MaxBlock", "50"},
+                   {"FwdPeriode", "00/30"}, {"Mode", "RG"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    LayOut(c.type);
+    dialog_.label = c.label;
+    PortRecord record = record_;
+    KeptValues kept = loaded;
+    ASSERT_EQ(ApplyEdit(dialog_, record, &kept), std::nullopt);
+    EXPECT_EQ(kept, c.still_kept);
+  }
+
+  LayOut("XYZ");
+  dialog_.num_fwd_channels = "9";  // refused: nothing changes
+  KeptValues kept = loaded;
+  ASSERT_NE(ApplyEdit(dialog_, record_, &kept), std::nullopt);
+  EXPECT_EQ(kept, loaded);
+}
+
 TEST_F(ApplyEditTest, TcpPortIsStoredEvenWhileTheAddressBoxIsDisabled) {
   LayOut("TCP");
   dialog_.address = "6300";

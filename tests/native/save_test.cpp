@@ -159,7 +159,9 @@ class UntouchableRegistry : public platform::Registry {
     return platform::kErrorAccessDenied;
   }
   int32_t EnumKey(platform::RegKey, uint32_t, char*, uint32_t*) override { return Fail(); }
-  int32_t QueryValue(platform::RegKey, const char*, void*, uint32_t*) override { return Fail(); }
+  int32_t QueryValue(platform::RegKey, const char*, void*, uint32_t*, uint32_t*) override {
+    return Fail();
+  }
   int32_t SetString(platform::RegKey, const char*, const char*) override { return Fail(); }
   int32_t CloseKey(platform::RegKey) override { return Fail(); }
 
@@ -296,3 +298,26 @@ TEST(DescribeSaveFailures, NamesEveryPortAndWhyOnALineEach) {
 }
 
 }  // namespace
+
+// A value that the loader could not take as text stays as it is stored, byte for byte,
+// whatever happened to the port; an Apply that entered a new value for it hands it back.
+TEST_F(SaveTest, KeptValuesStayAsStoredUnlessANewValueWasEntered) {
+  AddKey(2, {{"Driver", "BPQ"}});
+  const std::string dword_128("\x80\0\0\0", 4), long_label = std::string(55, 'x') + '\0';
+  registry_.SetRaw(Key(2), "Paclen", platform::kRegDword, dword_128);
+  registry_.SetRaw(Key(2), "Label", platform::kRegSz, long_label);
+  registry_.SetRaw(Key(2), "MaxBlock", platform::kRegDword, std::string("\x32\0\0\0", 4));
+  PortRecord& port = Applied(2);
+  StoreText(port.Driver, "BPQ");
+  StoreText(port.Paclen, "128");
+  StoreText(port.MaxBlock, "60");  // entered over the kept 50
+  PortKeptValues[2] = {{"Paclen", "128"}, {"Label", ""}};
+  EXPECT_TRUE(Save().empty());
+  EXPECT_EQ(registry_.ReadValue(Key(2), "Paclen")->type, platform::kRegDword);
+  EXPECT_EQ(registry_.ReadValue(Key(2), "Paclen")->bytes, dword_128);
+  EXPECT_EQ(registry_.ReadValue(Key(2), "Label")->bytes, long_label);
+  EXPECT_EQ(registry_.ReadValue(Key(2), "MaxBlock")->type, platform::kRegSz);
+  EXPECT_EQ(registry_.ReadText(Key(2), "MaxBlock"), "60");
+  EXPECT_EQ(registry_.ReadText(Key(2), "Driver"), "BPQ");
+  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(2)});
+}

@@ -9,4 +9,5 @@ inline void ResetPortTable() {
   static PortRecord* const table = PortTable ? PortTable : AllocatePortTable();
   std::memset(table, 0, sizeof(PortRecord) * kPortCount);
   PortTable = table;
+  for (KeptValues& kept : PortKeptValues) kept.clear();
 }

@@ -118,10 +118,17 @@ TYPED_TEST_P(RegistryContract, QueryGivesOtherTypesAsStoredBytes) {
   EXPECT_TRUE(this->registry().ValueExists(key, "Number"));
   char buffer[8];
   std::memset(buffer, '#', sizeof buffer);
-  uint32_t size = sizeof buffer;
-  EXPECT_EQ(this->registry().QueryValue(key, "Number", buffer, &size), kErrorSuccess);
+  uint32_t size = sizeof buffer, type = 0;
+  EXPECT_EQ(this->registry().QueryValue(key, "Number", buffer, &size, &type), kErrorSuccess);
   EXPECT_EQ(size, 4u);
+  EXPECT_EQ(type, kTypeDword);
   EXPECT_EQ(std::string(buffer, sizeof buffer), std::string("\x07\0\0\0####", 8));
+
+  size = 2;
+  type = 0;
+  EXPECT_EQ(this->registry().QueryValue(key, "Number", buffer, &size, &type), kErrorMoreData);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(type, kTypeDword) << "the type comes with a value that does not fit too";
 }
 
 TYPED_TEST_P(RegistryContract, StringStoredWithoutTerminatorGetsOneWhenThereIsRoom) {

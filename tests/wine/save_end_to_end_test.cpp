@@ -172,3 +172,63 @@ TEST_F(SaveEndToEnd, AnAppliedPortThatCannotBeWrittenIsReportedAndKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// A port whose key another tool has touched: a label too long for the field, numbers
+// stored as numbers. Only Paclen is edited; the rest stays exactly as it was stored.
+class KeptValuesEndToEnd : public ::testing::Test {
+ protected:
+  const std::string long_label_ = std::string(55, 'L') + '\0';
+  const std::string dword_128_{"\x80\0\0\0", 4}, dword_4_{"\x04\0\0\0", 4},
+      dword_50_{"\x32\0\0\0", 4};
+
+  void SetUp() override {
+    test::ResetProgram(dialogs_);
+    test::WritePortKey("Port2", {{"Driver", "BPQ"}, {"Com", "1"}});
+    test::WriteRaw(PortKey(2), "Label", REG_SZ, long_label_);
+    test::WriteRaw(PortKey(2), "Paclen", REG_DWORD, dword_128_);
+    test::WriteRaw(PortKey(2), "NumChannels", REG_DWORD, dword_4_);
+    test::WriteRaw(PortKey(2), "MaxBlock", REG_DWORD, dword_50_);
+    test::OpenMainWindow();
+    test::ClickRow(0);
+  }
+  void TearDown() override { test::EndProgram(); }
+
+  platform::ScriptedDialogs dialogs_;
+};
+
+TEST_F(KeptValuesEndToEnd, OnlyTheValueEnteredIsWrittenTheOthersKeepTheirTypeAndBytes) {
+  EXPECT_EQ(test::ListedRows(), (std::vector<test::Row>{{"2", "BPQ", ""}}));
+  test::WithEditor([&](TForm11& e) {
+    EXPECT_EQ(e.Paclen.Text(), "128") << "a number stored as a number, in decimal";
+    EXPECT_EQ(e.Numcanales.Text(), "4");
+    EXPECT_EQ(e.Maxblock.Text(), "50");
+    EXPECT_EQ(e.Infocanal.Text(), "") << "too long to be shown whole";
+    e.Paclen.SetText("250");
+    test::Click(e.Paclen.Handle(), 5, 5);  // a click in the field enables Apply
+    SendMessageA(e.Botonaplicar.Handle(), BM_CLICK, 0, 0);
+  });
+  ASSERT_TRUE(PortTable[2].Changed);
+  dialogs_.QueueAnswer(IDYES);
+  PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
+  test::Pump();
+  ASSERT_FALSE(IsWindowVisible(Form1->Handle()));
+
+  const std::pair<const char*, contract::RawValue> stored[] = {
+      {"Label", {REG_SZ, long_label_}},
+      {"NumChannels", {REG_DWORD, dword_4_}},
+      {"MaxBlock", {REG_DWORD, dword_50_}},
+      {"Paclen", {REG_SZ, std::string("250\0", 4)}},
+      {"Driver", {REG_SZ, std::string("BPQ\0", 4)}},
+      {"Canal", {REG_SZ, std::string("1\0", 2)}},
+  };
+  for (const auto& [name, expected] : stored) {
+    auto value = test::ReadRaw(PortKey(2), name);
+    ASSERT_TRUE(value.has_value()) << name;
+    EXPECT_EQ(value->type, expected.type) << name;
+    EXPECT_EQ(value->bytes, expected.bytes) << name;
+  }
+}
+
+}  // namespace

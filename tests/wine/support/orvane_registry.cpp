@@ -22,6 +22,16 @@ void WriteString(const std::string& path, const std::string& name, const std::st
   Keys().SetText(path, name, value);
 }
 
+void WriteRaw(const std::string& path, const std::string& name, uint32_t type,
+              const std::string& bytes) {
+  Keys().MakeKey(path);
+  Keys().SetRaw(path, name, type, bytes);
+}
+
+std::optional<contract::RawValue> ReadRaw(const std::string& path, const std::string& name) {
+  return Keys().Read(path, name);
+}
+
 void WritePortKey(const std::string& name, const Values& values) {
   std::string path = "Software\\Orvane\\Ports\\" + name;
   Keys().MakeKey(path);

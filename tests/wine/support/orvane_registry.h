@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "shared/registry_fixture.h"
+
 namespace test {
 
 using Values = std::map<std::string, std::string>;
@@ -19,5 +21,9 @@ std::optional<std::string> ReadString(const std::string& path, const std::string
 // Every value of a key below HKLM, as texts.
 Values ReadAllStrings(const std::string& path);
 void WriteString(const std::string& path, const std::string& name, const std::string& value);
+// A value of any type, as its bytes.
+void WriteRaw(const std::string& path, const std::string& name, uint32_t type,
+              const std::string& bytes);
+std::optional<contract::RawValue> ReadRaw(const std::string& path, const std::string& name);
 
 }  // namespace test
