@@ -308,15 +308,10 @@ puertos::DialogSnapshot TForm11::Snapshot() const {
   return dialog;
 }
 
+// Every refusal is modal to the dialog: while it is up, no window of the program takes
+// input, so that Apply cannot be pressed again behind it.
 void TForm11::ShowRefusal(const puertos::ApplyRefusal& refusal) {
-  using Reason = puertos::ApplyRefusal::Reason;
-  if (refusal.reason == Reason::NoDriverType) {
-    vcl::Application->MessageBox(refusal.text, Str(puertos::kCaption), refusal.flags);
-  } else {
-    // A system box owned by the application's window, not by the dialog.
-    vcl::Application->Dialogs().MessageBox(vcl::Application->Handle(), refusal.text,
-                                           Str(puertos::kCaption), refusal.flags);
-  }
+  vcl::Application->MessageBox(refusal.text, Str(puertos::kCaption), refusal.flags);
   if (refusal.focus) FocusControl(ControlOf(*refusal.focus));
 }
 

@@ -221,9 +221,7 @@ struct DialogSnapshot {
 };
 
 // Why Apply stored nothing, and the message box to show: caption kCaption, `text`,
-// `flags` (platform::MessageBoxFlags). NoDriverType goes through the application's
-// message box; the others through a system box owned by the application's window,
-// after which the focus moves to `focus`.
+// `flags` (platform::MessageBoxFlags); once it is closed, the focus moves to `focus`.
 struct ApplyRefusal {
   enum class Reason { NoDriverType, TooManyFwdChannels, TextTooLong };
   Reason reason;

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -244,8 +245,24 @@ void TForm::SetTop(int top) {
 
 void TForm::Show() {
   RaiseEvent([&] { if (OnShow) OnShow(this); });
+  KeepInsideWorkArea();
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
+}
+
+// Moves the window as little as it takes to stand wholly inside the work area of the
+// monitor it is placed on (or the nearest one); where it is inside, it stays put.
+void TForm::KeepInsideWorkArea() {
+  RECT frame;
+  GetWindowRect(hwnd_, &frame);
+  MONITORINFO monitor{sizeof monitor};
+  if (!GetMonitorInfoA(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& work = monitor.rcWork;
+  const LONG width = frame.right - frame.left, height = frame.bottom - frame.top;
+  const LONG left = std::max(work.left, std::min(frame.left, work.right - width));
+  const LONG top = std::max(work.top, std::min(frame.top, work.bottom - height));
+  if (left == frame.left && top == frame.top) return;
+  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int TForm::ShowModal() {

@@ -78,6 +78,7 @@ class TForm : public TWinControl {
   void SaveFocus();
   void RestoreFocus();
   void SetClientSize(int width, int height);
+  void KeepInsideWorkArea();
   static BOOL CALLBACK ScaleChild(HWND child, LPARAM dpi);
 
   int dpi_;

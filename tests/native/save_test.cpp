@@ -321,3 +321,17 @@ TEST_F(SaveTest, KeptValuesStayAsStoredUnlessANewValueWasEntered) {
   EXPECT_EQ(registry_.ReadText(Key(2), "Driver"), "BPQ");
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(2)});
 }
+
+// Keys are asked for the rights that the save uses, and no more: a port key that grants
+// only query and set, under a ports key that grants only query, is saved.
+TEST_F(SaveTest, KeysGrantingOnlyWhatTheSaveUsesAreSaved) {
+  AddKey(4, {{"Driver", "BPQ"}});
+  StoreText(Applied(4).Driver, "AGW");
+  const uint32_t all_but_query_and_set = platform::kKeyAllAccess & ~(platform::kKeyQueryValue |
+                                                                      platform::kKeySetValue);
+  registry_.DenyAccess(Key(4), all_but_query_and_set);
+  registry_.DenyAccess(kPorts, all_but_query_and_set | platform::kKeySetValue);
+  EXPECT_TRUE(Save().empty());
+  EXPECT_EQ(registry_.ReadText(Key(4), "Driver"), "AGW");
+  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(4)});
+}

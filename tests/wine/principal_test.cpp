@@ -318,3 +318,40 @@ TEST_F(MainWindowTest, SelectAPortInTheSystemMessageBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// Placed partly off the work area (a position that another monitor or an old screen
+// size left), the main window comes up wholly inside it, moved as little as it takes.
+TEST(MainWindowPlace, ComesUpWhollyInsideTheWorkArea) {
+  platform::ScriptedDialogs dialogs;
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const struct {
+    const char* where;
+    POINT placed;
+  } cases[] = {
+      {"left", {work.left - 100, 200}},
+      {"above", {200, work.top - 100}},
+      {"right", {work.right - 50, 200}},
+      {"below", {200, work.bottom - 20}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    test::ResetProgram(dialogs);
+    vcl::Application->CreateForm(Form1);
+    Form1->SetLeft(c.placed.x);
+    Form1->SetTop(c.placed.y);
+    Form1->Show();
+    RECT frame;
+    GetWindowRect(Form1->Handle(), &frame);
+    EXPECT_GE(frame.left, work.left);
+    EXPECT_GE(frame.top, work.top);
+    EXPECT_LE(frame.right, work.right);
+    EXPECT_LE(frame.bottom, work.bottom);
+    EXPECT_TRUE(frame.left == c.placed.x || frame.top == c.placed.y) << "moved one way only";
+    test::EndProgram();
+  }
+}
+
+}  // namespace

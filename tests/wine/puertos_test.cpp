@@ -289,8 +289,17 @@ class EditorTest : public ::testing::Test {
 
 // ---------------------------------------------------------------- opening
 
+// The work area of the primary monitor.
+RECT WorkArea() {
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
 TEST_F(EditorTest, OpensAsPortNBelowAndLeftOfTheMainWindow) {
   OpenMainWindow();
+  Form1->SetLeft(200);
+  Form1->SetTop(100);
   bool still_open = WithEditor([&](TForm11& e) {
     EXPECT_EQ(e.Caption(), "Port 10");
     EXPECT_EQ(e.Top(), Form1->Top() + 20);
@@ -311,6 +320,45 @@ TEST_F(EditorTest, OpensAsPortNBelowAndLeftOfTheMainWindow) {
   EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
   EXPECT_EQ(SelectedPort, 10) << "opening and closing keep the selection";
   EXPECT_EQ(SelectedRow, 1);
+}
+
+// With the main window at an edge of the work area, the editor still opens wholly
+// inside it, keeping the offset in the direction where it fits.
+TEST_F(EditorTest, OpensWhollyInsideTheWorkAreaAtEachEdge) {
+  OpenMainWindow();
+  const RECT work = WorkArea();
+  RECT main_frame;
+  GetWindowRect(Form1->Handle(), &main_frame);
+  const int width = main_frame.right - main_frame.left, height = main_frame.bottom - main_frame.top;
+  const struct {
+    const char* edge;
+    POINT main;
+  } cases[] = {
+      {"left", {work.left, 300}},
+      {"top", {300, work.top}},
+      {"right", {work.right - width, 300}},
+      {"bottom", {300, work.bottom - height}},
+      {"top left", {work.left, work.top}},
+      {"bottom right", {work.right - width, work.bottom - height}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    Form1->SetLeft(c.main.x);
+    Form1->SetTop(c.main.y);
+    WithEditor([&](TForm11& e) {
+      RECT frame;
+      GetWindowRect(e.Handle(), &frame);
+      EXPECT_GE(frame.left, work.left);
+      EXPECT_GE(frame.top, work.top);
+      EXPECT_LE(frame.right, work.right);
+      EXPECT_LE(frame.bottom, work.bottom);
+      const int wanted_left = c.main.x - 35, wanted_top = c.main.y + 20;
+      if (wanted_left >= work.left && wanted_left + (frame.right - frame.left) <= work.right)
+        EXPECT_EQ(frame.left, wanted_left);
+      if (wanted_top >= work.top && wanted_top + (frame.bottom - frame.top) <= work.bottom)
+        EXPECT_EQ(frame.top, wanted_top);
+    });
+  }
 }
 
 TEST_F(EditorTest, ControlsHaveTheirCaptionsAndPlaces) {
@@ -916,10 +964,18 @@ TEST_F(EditorTest, ApplyChecksTheForwardChannels) {
     OpenMainWindow();
     const PortRecord loaded = PortTable[10];
     std::string focus_after;
+    HWND editor = nullptr;
+    std::vector<HWND> enabled_while_shown;
     bool still_open = WithEditor([&](TForm11& e) {
+      editor = e.Handle();
+      dialogs.WhileShown = [&](const platform::RecordedBox&) {
+        for (HWND window : {e.Handle(), Form1->Handle()})
+          if (IsWindowEnabled(window)) enabled_while_shown.push_back(window);
+      };
       Paste(e.Numcanales, c.channels);
       Paste(e.Numcanalesfwd, c.fwd_channels);
       ClickOn(e.Botonaplicar);
+      dialogs.WhileShown = nullptr;
       focus_after = FocusedControl(e);
     });
     EXPECT_EQ(still_open, c.refused);
@@ -929,7 +985,8 @@ TEST_F(EditorTest, ApplyChecksTheForwardChannels) {
       EXPECT_EQ(box.text, "Number of Fwd Channels must be equal or minor of Num.Channels");
       EXPECT_EQ(box.caption, kCaption);
       EXPECT_EQ(box.flags, static_cast<unsigned>(MB_ICONWARNING));
-      EXPECT_EQ(box.owner, vcl::Application->Handle()) << "the application's window owns it";
+      EXPECT_EQ(box.owner, editor) << "modal to the dialog that raised it";
+      EXPECT_TRUE(enabled_while_shown.empty()) << "no window takes input behind the box";
       EXPECT_EQ(focus_after, "Numcanalesfwd");
       ExpectNothingApplied(loaded);
     } else {
@@ -1273,7 +1330,7 @@ TEST_F(EditorTest, TheSystemMessageBoxes) {
     test::CancelWhenModal();
     EXPECT_EQ(seen.caption, kCaption);
     EXPECT_EQ(seen.text, "Number of Fwd Channels must be equal or minor of Num.Channels");
-    EXPECT_EQ(seen.owner, vcl::Application->Handle());
+    EXPECT_EQ(seen.owner, e.Handle());
     EXPECT_EQ(FocusedControl(e), "Numcanalesfwd");
   });
 }
