@@ -238,7 +238,10 @@ class ScaledProgramTest : public ::testing::Test {
     GetWindowRect(main, &main_frame);
     GetWindowRect(editor, &editor_frame);
     EXPECT_EQ(editor_frame.top, main_frame.top + Scale(20, dpi));
-    EXPECT_EQ(editor_frame.left, main_frame.left - Scale(35, dpi));
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(editor_frame.left, std::max(main_frame.left - Scale(35, dpi), work.left))
+        << "further left, as far as the work area goes";
     shown.editor = ControlPlaces(editor);
 
     HWND first = program.Focus();

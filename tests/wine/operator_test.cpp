@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,8 +78,11 @@ TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
   RECT main_frame, editor_frame;
   GetWindowRect(main, &main_frame);
   GetWindowRect(editor, &editor_frame);
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_EQ(editor_frame.top, main_frame.top + 20);
-  EXPECT_EQ(editor_frame.left, main_frame.left - 35);
+  EXPECT_EQ(editor_frame.left, std::max(main_frame.left - 35, work.left))
+      << "35 pixels further left, as far as the work area goes";
   EXPECT_FALSE(IsWindowEnabled(main));
 
   HWND apply = ControlAt(editor, 340, 282);
