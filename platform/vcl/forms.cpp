@@ -154,6 +154,11 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       Close();
       return 0;
+    case WM_QUERYENDSESSION:  // logoff or shutdown
+      return Application->MainForm() == this ? QueryEndSession() : TRUE;
+    case WM_ENDSESSION:
+      if (wparam && Application->MainForm() == this) Application->Terminate();
+      return 0;
     case WM_DPICHANGED: {  // moved to a monitor of another dpi
       const RECT& suggested = *reinterpret_cast<RECT*>(lparam);
       SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, 0, 0,
@@ -302,6 +307,22 @@ void TForm::Close() {
   if (action == caNone) return;
   ShowWindow(hwnd_, SW_HIDE);
   if (Application->MainForm() == this) Application->Terminate();
+}
+
+// The session may end only once the main form has closed as a close does: its close
+// question, then its close handler, all before the session goes. A refusal is shown
+// to the operator by the system, with its reason.
+bool TForm::QueryEndSession() {
+  ShutdownBlockReasonDestroy(hwnd_);
+  bool can_close = true;
+  RaiseEvent([&] { if (OnCloseQuery) OnCloseQuery(this, can_close); });
+  if (can_close) {
+    TCloseAction action = caHide;
+    RaiseEvent([&] { if (OnClose) OnClose(this, action); });
+    can_close = action != caNone;
+  }
+  if (!can_close) ShutdownBlockReasonCreate(hwnd_, L"Applied port settings are not saved yet.");
+  return can_close;
 }
 
 void TForm::FocusControl(TWinControl& control) { ::SetFocus(control.Handle()); }

@@ -52,7 +52,8 @@ class TForm : public TWinControl {
   int ShowModal();
   int ModalResult() const { return modal_result_; }
   void SetModalResult(int result) { modal_result_ = result; }
-  // As the close box does: the close question, then the close.
+  // As the close box does: the close question, then the close. The main form does the
+  // same when the session ends (logoff, shutdown), before the session may end.
   void Close();
   void FocusControl(TWinControl& control);
   // As the dialog manager does: the push button that has the focus is drawn as the one
@@ -79,6 +80,7 @@ class TForm : public TWinControl {
   void RestoreFocus();
   void SetClientSize(int width, int height);
   void KeepInsideWorkArea();
+  bool QueryEndSession();
   static BOOL CALLBACK ScaleChild(HWND child, LPARAM dpi);
 
   int dpi_;
