@@ -51,12 +51,13 @@ void RaiseEvent(const std::function<void()>& handler) {
 
 // ---------------------------------------------------------------- TWinControl
 
+// The window goes first, while its messages still find the component: whatever was
+// subclassed over it (the common controls' tooltips do) leaves the chain on its own
+// at WM_NCDESTROY, as it expects to.
 TWinControl::~TWinControl() {
   if (!hwnd_) return;
+  if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
   if (FromHandle(hwnd_) == this) Components().erase(hwnd_);
-  if (!IsWindow(hwnd_)) return;
-  if (class_proc_) SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(class_proc_));
-  DestroyWindow(hwnd_);
 }
 
 TWinControl* TWinControl::FromHandle(HWND hwnd) {
@@ -102,7 +103,8 @@ int TWinControl::DpiOf(HWND window) {
 }
 
 // Classic subclassing: the component is found in the process, so a message to the
-// control costs no round trip to the window server.
+// control costs no round trip to the window server. What is subclassed after it stays
+// in the chain; the window procedure is never written back over it.
 void TWinControl::Subclass() {
   class_proc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
@@ -243,6 +245,11 @@ void TEdit::Create(HWND parent, Bounds bounds, Options options) {
   // 0 lifts the control's default limit: as long as the control can hold.
   SendMessageA(hwnd_, EM_LIMITTEXT, options.max_length, 0);
   Subclass();
+}
+
+// The hint goes before the field, and takes its hold on the field with it.
+TEdit::~TEdit() {
+  if (tooltip_ && IsWindow(tooltip_)) DestroyWindow(tooltip_);
 }
 
 void TEdit::SetHint(const std::string& hint) {

@@ -148,6 +148,7 @@ class TEdit : public TWinControl {
     bool oem_convert = true;
     bool upper_case = false;
   };
+  ~TEdit() override;
   void Create(HWND parent, Bounds bounds, Options options);
   void SetHint(const std::string& hint);
   TNotifyEvent OnChange;
