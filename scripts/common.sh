@@ -92,9 +92,21 @@ start_virtual_display() {
   return 1
 }
 
+# Stops the virtual display and its VNC server, if this shell started them, and waits for
+# them to end. It leaves the Wine programs alone: ending those is stop_wine_server's job,
+# and only for a prefix the caller made.
 stop_virtual_display() {
+  local pid
+  for pid in ${VNC_PID:-} ${XVFB_PID:-}; do
+    if kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
+  done
+  VNC_PID='' XVFB_PID=''
+}
+
+# Ends every program of WINEPREFIX and its Wine server. Only for a prefix made here
+# (build/wine-*): never for the operator's, where the BBS runs.
+stop_wine_server() {
   wineserver -k 2>/dev/null || true
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
 }
 
 # The demo BBS: sample ports in the 32-bit registry view and placeholder driver
@@ -113,11 +125,27 @@ ensure_demo_bbs() {
   touch "$stamp"
 }
 
-# Makes a virtual display reachable from outside: a VNC server on localhost.
+# Makes a virtual display reachable from outside: a VNC server on localhost, on the first
+# free port from 5900. It stays a child of this shell, VNC_PID, for stop_virtual_display.
 serve_display_over_vnc() {
   ensure_packages x11vnc
-  x11vnc -display "$DISPLAY" -localhost -forever -nopw -quiet -bg -rfbport 5900 \
-    -o "$BUILD/x11vnc.log" >/dev/null 2>&1
+  local out port=''
+  out=$(mktemp)
+  x11vnc -display "$DISPLAY" -localhost -forever -nopw -quiet -autoport 5900 \
+    -o "$BUILD/x11vnc.log" >"$out" 2>/dev/null </dev/null &
+  VNC_PID=$!
+  # It prints PORT=<n> once it listens.
+  for _ in $(seq 1 300); do
+    port=$(sed -n 's/^PORT=\([0-9]*\)$/\1/p' "$out")
+    [ -n "$port" ] && break
+    kill -0 "$VNC_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$out"
+  if [ -z "$port" ]; then
+    echo "could not start x11vnc (see $BUILD/x11vnc.log)" >&2
+    return 1
+  fi
   say "no display here: the program runs on the virtual display $DISPLAY"
-  say "see it with a VNC viewer on localhost:5900 (from another machine: ssh -L 5900:localhost:5900 ...)"
+  say "see it with a VNC viewer on localhost:$port (from another machine: ssh -L $port:localhost:$port ...)"
 }
