@@ -18,7 +18,9 @@ int WindowDpi(HWND window);
 // The outer size of a window whose client area is `width` x `height` at `dpi`.
 SIZE FrameSize(int width, int height, DWORD style, DWORD ex_style, int dpi);
 
-// The program's font, 8-point MS Sans Serif, at `dpi`. Made once per dpi.
+// The program's font at `dpi`: 8 points of Microsoft Sans Serif (TrueType) where it is
+// installed, else of MS Sans Serif, in the system's default character set, so that the
+// glyphs are those of the user's code page. Made once per dpi.
 HFONT FontForDpi(int dpi);
 
 // Lets the system scale the title bar of a per-monitor aware window where it would

@@ -123,6 +123,75 @@ int FontHeight(HWND window) {
   return font.lfHeight;
 }
 
+// The face that the program's font should have on this system: the TrueType Microsoft
+// Sans Serif where it is installed, else MS Sans Serif.
+std::string InstalledFace() {
+  LOGFONTA wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  lstrcpyA(wanted.lfFaceName, "Microsoft Sans Serif");
+  bool true_type = false;
+  HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExA(
+      screen, &wanted,
+      [](const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM found) -> int {
+        if ((type & TRUETYPE_FONTTYPE) && lstrcmpiA(font->lfFaceName, "Microsoft Sans Serif") == 0)
+          *reinterpret_cast<bool*>(found) = true;
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&true_type), 0);
+  ReleaseDC(nullptr, screen);
+  return true_type ? "Microsoft Sans Serif" : "MS Sans Serif";
+}
+
+// The character set of the user's code page, which the default one stands for.
+int CodePageCharset() {
+  CHARSETINFO info{};
+  TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<UINT_PTR>(GetACP())), &info,
+                       TCI_SRCCODEPAGE);
+  return static_cast<int>(info.ciCharset);
+}
+
+std::vector<HWND> Descendants(HWND window) {
+  std::vector<HWND> found;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Every window of a form that has a font has the program's: 8 points at `dpi`, of the
+// installed face, in the default character set; and the system gives that very face,
+// with the glyphs of the user's code page.
+void ExpectProgramFonts(HWND form, int dpi) {
+  const std::string face = InstalledFace();
+  int checked = 0;
+  for (HWND window : Descendants(form)) {
+    auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+    if (!font) continue;
+    SCOPED_TRACE(test::ClassOf(window) + " \"" + test::TextOf(window) + "\"");
+    LOGFONTA asked{};
+    ASSERT_EQ(GetObjectA(font, sizeof asked, &asked), static_cast<int>(sizeof asked));
+    EXPECT_STREQ(asked.lfFaceName, face.c_str());
+    EXPECT_EQ(asked.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(asked.lfHeight, -MulDiv(8, dpi, 72));
+    EXPECT_EQ(asked.lfWeight, FW_NORMAL);
+    HDC dc = GetDC(window);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    char given[LF_FACESIZE] = "";
+    GetTextFaceA(dc, sizeof given, given);
+    EXPECT_STREQ(given, face.c_str()) << "the system gave another face";
+    EXPECT_EQ(GetTextCharset(dc), CodePageCharset());
+    SelectObject(dc, old_font);
+    ReleaseDC(window, dc);
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);
+}
+
 // As the system tells a window that it now shows on a monitor of `dpi`.
 void MoveToMonitorOfDpi(HWND form, int dpi) {
   RECT suggested;
@@ -144,6 +213,7 @@ void ExpectRescaledOnDpiChange(HWND form, SIZE design) {
     EXPECT_EQ(client.cy, Scale(design.cy, dpi));
     ExpectScaledPlaces(at_96, ControlPlaces(form), dpi);
     EXPECT_EQ(FontHeight(first_control), -MulDiv(8, dpi, 72));  // 8 points
+    ExpectProgramFonts(form, dpi);
   }
 
   MoveToMonitorOfDpi(form, 96);
@@ -152,6 +222,7 @@ void ExpectRescaledOnDpiChange(HWND form, SIZE design) {
   EXPECT_EQ(client.cy, design.cy);
   ExpectScaledPlaces(at_96, ControlPlaces(form), 96);
   EXPECT_EQ(FontHeight(first_control), -11);
+  ExpectProgramFonts(form, 96);
 }
 
 class DpiChangeTest : public ::testing::Test {
