@@ -42,7 +42,8 @@ const char* FontFace() {
     lstrcpynA(wanted.lfFaceName, kTrueTypeFace, LF_FACESIZE);
     bool installed = false;
     HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExA(screen, &wanted, FoundTrueTypeFace, reinterpret_cast<LPARAM>(&installed), 0);
+    EnumFontFamiliesExA(screen, &wanted, FoundTrueTypeFace, reinterpret_cast<LPARAM>(&installed),
+                        0);
     ReleaseDC(nullptr, screen);
     return installed ? kTrueTypeFace : kBitmapFace;
   }();

@@ -8,6 +8,10 @@ namespace vcl {
 
 constexpr int kDesignDpi = 96;
 
+#ifndef WM_GETDPISCALEDSIZE  // Windows 10 1703 on; headers for Windows 7 lack it
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
+
 // A length of the 96-dpi design at `dpi`.
 inline int ScaleToDpi(int design_length, int dpi) { return MulDiv(design_length, dpi, kDesignDpi); }
 

@@ -8,11 +8,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/dialogs_scripted.h"
+#include "platform/vcl/dpi.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
@@ -247,6 +249,118 @@ TEST_F(DpiChangeTest, TheEditorFollowsItsMonitor) {
   test::OpenMainWindow();
   test::ClickRow(0);
   test::WithEditor([](TForm11& editor) { ExpectRescaledOnDpiChange(editor.Handle(), kEditorDesign); });
+}
+
+// Runs `check` on each window as the operator has it open: the main window, then the
+// editor over it.
+void OnEachWindow(const std::function<void(HWND form, SIZE design)>& check) {
+  test::OpenMainWindow();
+  {
+    SCOPED_TRACE("the main window");
+    check(Form1->Handle(), kMainDesign);
+  }
+  test::ClickRow(0);
+  test::WithEditor([&](TForm11& editor) {
+    SCOPED_TRACE("the editor");
+    check(editor.Handle(), kEditorDesign);
+  });
+}
+
+// The outer size of `form` with a client area of `client` at `dpi`, as the system
+// measures a window of its styles.
+SIZE FrameAt(HWND form, SIZE client, int dpi) {
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  const auto adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("user32.dll"), "AdjustWindowRectExForDpi")));
+  RECT frame = {0, 0, client.cx, client.cy};
+  EXPECT_TRUE(adjust && adjust(&frame, GetWindowLongA(form, GWL_STYLE), FALSE,
+                               GetWindowLongA(form, GWL_EXSTYLE), dpi));
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+SIZE Scale(SIZE design, int dpi) { return {Scale(design.cx, dpi), Scale(design.cy, dpi)}; }
+
+SIZE FrameSize(HWND window) {
+  RECT frame;
+  GetWindowRect(window, &frame);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// Before it moves a window to a monitor of another dpi, the system asks it the size it
+// will need there: the frame around its design scaled to that dpi, exactly.
+TEST_F(DpiChangeTest, EachWindowTellsTheExactSizeItNeedsAtAnotherDpi) {
+  OnEachWindow([](HWND form, SIZE design) {
+    for (int dpi : {96, 120, 144, 168, 192, 288}) {
+      SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
+      SIZE needed = {-1, -1};  // the system offers its own guess here
+      EXPECT_EQ(SendMessageA(form, WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&needed)),
+                TRUE);
+      const SIZE exact = FrameAt(form, Scale(design, dpi), dpi);
+      EXPECT_EQ(needed.cx, exact.cx);
+      EXPECT_EQ(needed.cy, exact.cy);
+    }
+    // Where the window is now, the frame that it has.
+    SIZE needed = {};
+    SendMessageA(form, WM_GETDPISCALEDSIZE, 96, reinterpret_cast<LPARAM>(&needed));
+    EXPECT_EQ(needed.cx, FrameSize(form).cx);
+    EXPECT_EQ(needed.cy, FrameSize(form).cy);
+  });
+}
+
+// Counts the moves and resizes of one window, as they reach it.
+class PositionChanges {
+ public:
+  explicit PositionChanges(HWND window) {
+    window_ = window;
+    count_ = 0;
+    hook_ = SetWindowsHookExA(WH_CALLWNDPROC, Seen, nullptr, GetCurrentThreadId());
+  }
+  ~PositionChanges() { UnhookWindowsHookEx(hook_); }
+  int Count() const { return count_; }
+
+ private:
+  static LRESULT CALLBACK Seen(int code, WPARAM wparam, LPARAM lparam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    if (code == HC_ACTION && sent->hwnd == window_ && sent->message == WM_WINDOWPOSCHANGED) {
+      const auto* change = reinterpret_cast<const WINDOWPOS*>(sent->lParam);
+      if ((change->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) ++count_;
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  static inline HWND window_;
+  static inline int count_;
+  HHOOK hook_;
+};
+
+// Moved to a monitor of another dpi, a window takes the rectangle that the system
+// suggests, place and size in one step, and its client area is its design at that dpi.
+// (Under Wine the title bar keeps its size when a test announces another dpi, so the
+// suggested rectangle is made here from the window's real borders, as the system makes
+// it from the size the window asked for.)
+TEST_F(DpiChangeTest, EachWindowTakesTheSuggestedRectangleInOneStep) {
+  OnEachWindow([](HWND form, SIZE design) {
+    const std::vector<Place> at_96 = ControlPlaces(form);
+    for (int dpi : {120, 144, 192, 96}) {
+      SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
+      RECT now;
+      GetWindowRect(form, &now);
+      const SIZE client = ClientSize(form), scaled = Scale(design, dpi);
+      RECT suggested = {now.left + 40, now.top + 30, 0, 0};
+      suggested.right = suggested.left + FrameSize(form).cx - client.cx + scaled.cx;
+      suggested.bottom = suggested.top + FrameSize(form).cy - client.cy + scaled.cy;
+      PositionChanges changes(form);
+      SendMessageA(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+      EXPECT_EQ(changes.Count(), 1);
+      RECT shown;
+      GetWindowRect(form, &shown);
+      EXPECT_TRUE(EqualRect(&shown, &suggested))
+          << shown.left << "," << shown.top << " " << shown.right - shown.left << "x"
+          << shown.bottom - shown.top;
+      EXPECT_EQ(ClientSize(form).cx, scaled.cx);
+      EXPECT_EQ(ClientSize(form).cy, scaled.cy);
+      ExpectScaledPlaces(at_96, ControlPlaces(form), dpi);
+    }
+  });
 }
 
 // ---------------------------------------------------------------- created at a dpi
