@@ -8,6 +8,7 @@
 #include "platform/vcl/accessible.h"
 #include "platform/vcl/dpi.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/theme.h"
 
 namespace vcl {
 
@@ -379,6 +380,74 @@ void TCheckBox::Command(WORD code) {
 
 // ---------------------------------------------------------------- TGroupBox
 
+namespace {
+
+// The visual style's group box, and its states.
+const int kGroupBoxPart = 4, kGroupBoxNormal = 1, kGroupBoxDisabled = 2;
+
+// The brush that the form holding `window` fills its background with: its window
+// class's, a system colour's where the class names one by its index.
+HBRUSH FormBackground(HWND window) {
+  const auto brush = static_cast<LONG_PTR>(
+      GetClassLongPtrA(GetAncestor(window, GA_ROOT), GCLP_HBRBACKGROUND));
+  if (brush > 0 && brush <= COLOR_MENUBAR + 1) return GetSysColorBrush(static_cast<int>(brush - 1));
+  return brush ? reinterpret_cast<HBRUSH>(brush) : GetSysColorBrush(COLOR_BTNFACE);
+}
+
+COLORREF BrushColor(HBRUSH brush) {
+  LOGBRUSH fill{};
+  GetObjectA(brush, sizeof fill, &fill);
+  return fill.lbColor;
+}
+
+// The colours of a check box or radio button on a group box: those of the form.
+HBRUSH ChildColors(HWND group, HDC dc) {
+  HBRUSH background = FormBackground(group);
+  SetBkColor(dc, BrushColor(background));
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  return background;
+}
+
+// A group box's frame, and its caption over it in the program's font at `dpi` on the
+// form's background: the visual style's group box where the window has one, else the
+// classic etched frame.
+void PaintGroupBox(HWND window, HDC dc, int dpi) {
+  const int saved = SaveDC(dc);
+  SelectObject(dc, FontForDpi(dpi));
+  char caption[128];
+  const int length = GetWindowTextA(window, caption, sizeof caption);
+  const int caption_left = ScaleToDpi(8, dpi);
+  SIZE extent = {};
+  GetTextExtentPoint32A(dc, caption, length, &extent);
+  TEXTMETRICA metrics;
+  GetTextMetricsA(dc, &metrics);
+  RECT frame;
+  GetClientRect(window, &frame);
+  frame.top += metrics.tmHeight / 2;
+  const bool enabled = IsWindowEnabled(window);
+  COLORREF text_color = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  if (VisualStyle style(window, L"BUTTON"); style) {
+    const int state = enabled ? kGroupBoxNormal : kGroupBoxDisabled;
+    const int unclipped = SaveDC(dc);
+    if (length) ExcludeClipRect(dc, caption_left, 0, caption_left + extent.cx, extent.cy);
+    style.DrawBackground(dc, kGroupBoxPart, state, frame);
+    RestoreDC(dc, unclipped);
+    // A disabled caption looks disabled, whether the style tells it apart or not.
+    const COLORREF normal = style.TextColor(kGroupBoxPart, kGroupBoxNormal, text_color);
+    text_color = enabled ? normal : style.TextColor(kGroupBoxPart, state, text_color);
+    if (!enabled && text_color == normal) text_color = GetSysColor(COLOR_GRAYTEXT);
+  } else {
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  }
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, BrushColor(FormBackground(window)));
+  SetTextColor(dc, text_color);
+  TextOutA(dc, caption_left, 0, caption, length);
+  RestoreDC(dc, saved);
+}
+
+}  // namespace
+
 void TGroupBox::RegisterWindowClass() {
   static bool registered = false;
   if (registered) return;
@@ -409,24 +478,24 @@ LRESULT CALLBACK TGroupBox::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(hwnd, &paint);
-      RECT frame;
-      GetClientRect(hwnd, &frame);
-      auto* group = dynamic_cast<TGroupBox*>(FromHandle(hwnd));
-      const int dpi = group ? group->Dpi() : kDesignDpi;
-      HGDIOBJ old_font = SelectObject(dc, FontForDpi(dpi));
-      TEXTMETRICA metrics;
-      GetTextMetricsA(dc, &metrics);
-      frame.top += metrics.tmHeight / 2;
-      DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
-      char caption[128];
-      int length = GetWindowTextA(hwnd, caption, sizeof caption);
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-      TextOutA(dc, ScaleToDpi(8, dpi), 0, caption, length);
-      SelectObject(dc, old_font);
+      PaintGroupBox(hwnd, dc, DpiOf(hwnd));
       EndPaint(hwnd, &paint);
       return 0;
     }
+    case WM_PRINTCLIENT:  // a themed child draws what is behind it
+      PaintGroupBox(hwnd, reinterpret_cast<HDC>(wparam), DpiOf(hwnd));
+      return 0;
+    case WM_CTLCOLORSTATIC:  // the check boxes and radio buttons on the group
+    case WM_CTLCOLORBTN:
+      return reinterpret_cast<LRESULT>(ChildColors(hwnd, reinterpret_cast<HDC>(wparam)));
+    case WM_ENABLE:  // the caption and frame look otherwise
+    case WM_THEMECHANGED:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_SETTEXT:
+      result = DefWindowProcA(hwnd, message, wparam, lparam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return result;
     case WM_LBUTTONUP:
       if (auto* group = dynamic_cast<TGroupBox*>(FromHandle(hwnd))) group->SurfaceClick();
       return 0;

@@ -20,6 +20,36 @@ using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 using AdjustForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 using EnableScalingFunction = BOOL(WINAPI*)(HWND);
 
+// The face of the program's font: the TrueType Microsoft Sans Serif, drawn to the
+// metrics of MS Sans Serif at every size, where it is installed; else MS Sans Serif,
+// a bitmap font. Looked up once.
+const char kTrueTypeFace[] = "Microsoft Sans Serif";
+const char kBitmapFace[] = "MS Sans Serif";
+
+int CALLBACK FoundTrueTypeFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD font_type,
+                               LPARAM found) {
+  if ((font_type & TRUETYPE_FONTTYPE) && lstrcmpiA(font->lfFaceName, kTrueTypeFace) == 0) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+  }
+  return 1;
+}
+
+const char* FontFace() {
+  static const char* const face = [] {
+    LOGFONTA wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(wanted.lfFaceName, kTrueTypeFace, LF_FACESIZE);
+    bool installed = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExA(screen, &wanted, FoundTrueTypeFace, reinterpret_cast<LPARAM>(&installed),
+                        0);
+    ReleaseDC(nullptr, screen);
+    return installed ? kTrueTypeFace : kBitmapFace;
+  }();
+  return face;
+}
+
 int SystemDpi() {
   HDC screen = GetDC(nullptr);
   int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -63,8 +93,8 @@ HFONT FontForDpi(int dpi) {
   if (!font) {
     const int points = 8;
     font = CreateFontA(-MulDiv(points, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                       ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, FontFace());
   }
   return font;
 }

@@ -8,6 +8,10 @@ namespace vcl {
 
 constexpr int kDesignDpi = 96;
 
+#ifndef WM_GETDPISCALEDSIZE  // Windows 10 1703 on; headers for Windows 7 lack it
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
+
 // A length of the 96-dpi design at `dpi`.
 inline int ScaleToDpi(int design_length, int dpi) { return MulDiv(design_length, dpi, kDesignDpi); }
 
@@ -18,7 +22,9 @@ int WindowDpi(HWND window);
 // The outer size of a window whose client area is `width` x `height` at `dpi`.
 SIZE FrameSize(int width, int height, DWORD style, DWORD ex_style, int dpi);
 
-// The program's font, 8-point MS Sans Serif, at `dpi`. Made once per dpi.
+// The program's font at `dpi`: 8 points of Microsoft Sans Serif (TrueType) where it is
+// installed, else of MS Sans Serif, in the system's default character set, so that the
+// glyphs are those of the user's code page. Made once per dpi.
 HFONT FontForDpi(int dpi);
 
 // Lets the system scale the title bar of a per-monitor aware window where it would

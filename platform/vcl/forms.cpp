@@ -159,12 +159,19 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ENDSESSION:
       if (wparam && Application->MainForm() == this) Application->Terminate();
       return 0;
-    case WM_DPICHANGED: {  // moved to a monitor of another dpi
+    case WM_DPICHANGED: {  // moved to a monitor of another dpi: placed and sized at once
       const RECT& suggested = *reinterpret_cast<RECT*>(lparam);
-      SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
       ScaleTo(HIWORD(wparam));
       return 0;
+    }
+    case WM_GETDPISCALEDSIZE: {  // the frame whose client area is the design at the new dpi
+      const int dpi = static_cast<int>(wparam);
+      *reinterpret_cast<SIZE*>(lparam) =
+          FrameSize(ScaleToDpi(design_bounds_.width, dpi), ScaleToDpi(design_bounds_.height, dpi),
+                    kFormStyle, kFormExStyle, dpi);
+      return TRUE;
     }
   }
   return DefWindowProcA(hwnd_, message, wparam, lparam);

@@ -8,11 +8,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/dialogs_scripted.h"
+#include "platform/vcl/dpi.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
@@ -123,6 +125,75 @@ int FontHeight(HWND window) {
   return font.lfHeight;
 }
 
+// The face that the program's font should have on this system: the TrueType Microsoft
+// Sans Serif where it is installed, else MS Sans Serif.
+std::string InstalledFace() {
+  LOGFONTA wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  lstrcpyA(wanted.lfFaceName, "Microsoft Sans Serif");
+  bool true_type = false;
+  HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExA(
+      screen, &wanted,
+      [](const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM found) -> int {
+        if ((type & TRUETYPE_FONTTYPE) && lstrcmpiA(font->lfFaceName, "Microsoft Sans Serif") == 0)
+          *reinterpret_cast<bool*>(found) = true;
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&true_type), 0);
+  ReleaseDC(nullptr, screen);
+  return true_type ? "Microsoft Sans Serif" : "MS Sans Serif";
+}
+
+// The character set of the user's code page, which the default one stands for.
+int CodePageCharset() {
+  CHARSETINFO info{};
+  TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<UINT_PTR>(GetACP())), &info,
+                       TCI_SRCCODEPAGE);
+  return static_cast<int>(info.ciCharset);
+}
+
+std::vector<HWND> Descendants(HWND window) {
+  std::vector<HWND> found;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Every window of a form that has a font has the program's: 8 points at `dpi`, of the
+// installed face, in the default character set; and the system gives that very face,
+// with the glyphs of the user's code page.
+void ExpectProgramFonts(HWND form, int dpi) {
+  const std::string face = InstalledFace();
+  int checked = 0;
+  for (HWND window : Descendants(form)) {
+    auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+    if (!font) continue;
+    SCOPED_TRACE(test::ClassOf(window) + " \"" + test::TextOf(window) + "\"");
+    LOGFONTA asked{};
+    ASSERT_EQ(GetObjectA(font, sizeof asked, &asked), static_cast<int>(sizeof asked));
+    EXPECT_STREQ(asked.lfFaceName, face.c_str());
+    EXPECT_EQ(asked.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(asked.lfHeight, -MulDiv(8, dpi, 72));
+    EXPECT_EQ(asked.lfWeight, FW_NORMAL);
+    HDC dc = GetDC(window);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    char given[LF_FACESIZE] = "";
+    GetTextFaceA(dc, sizeof given, given);
+    EXPECT_STREQ(given, face.c_str()) << "the system gave another face";
+    EXPECT_EQ(GetTextCharset(dc), CodePageCharset());
+    SelectObject(dc, old_font);
+    ReleaseDC(window, dc);
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);
+}
+
 // As the system tells a window that it now shows on a monitor of `dpi`.
 void MoveToMonitorOfDpi(HWND form, int dpi) {
   RECT suggested;
@@ -144,6 +215,7 @@ void ExpectRescaledOnDpiChange(HWND form, SIZE design) {
     EXPECT_EQ(client.cy, Scale(design.cy, dpi));
     ExpectScaledPlaces(at_96, ControlPlaces(form), dpi);
     EXPECT_EQ(FontHeight(first_control), -MulDiv(8, dpi, 72));  // 8 points
+    ExpectProgramFonts(form, dpi);
   }
 
   MoveToMonitorOfDpi(form, 96);
@@ -152,6 +224,7 @@ void ExpectRescaledOnDpiChange(HWND form, SIZE design) {
   EXPECT_EQ(client.cy, design.cy);
   ExpectScaledPlaces(at_96, ControlPlaces(form), 96);
   EXPECT_EQ(FontHeight(first_control), -11);
+  ExpectProgramFonts(form, 96);
 }
 
 class DpiChangeTest : public ::testing::Test {
@@ -176,6 +249,118 @@ TEST_F(DpiChangeTest, TheEditorFollowsItsMonitor) {
   test::OpenMainWindow();
   test::ClickRow(0);
   test::WithEditor([](TForm11& editor) { ExpectRescaledOnDpiChange(editor.Handle(), kEditorDesign); });
+}
+
+// Runs `check` on each window as the operator has it open: the main window, then the
+// editor over it.
+void OnEachWindow(const std::function<void(HWND form, SIZE design)>& check) {
+  test::OpenMainWindow();
+  {
+    SCOPED_TRACE("the main window");
+    check(Form1->Handle(), kMainDesign);
+  }
+  test::ClickRow(0);
+  test::WithEditor([&](TForm11& editor) {
+    SCOPED_TRACE("the editor");
+    check(editor.Handle(), kEditorDesign);
+  });
+}
+
+// The outer size of `form` with a client area of `client` at `dpi`, as the system
+// measures a window of its styles.
+SIZE FrameAt(HWND form, SIZE client, int dpi) {
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  const auto adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("user32.dll"), "AdjustWindowRectExForDpi")));
+  RECT frame = {0, 0, client.cx, client.cy};
+  EXPECT_TRUE(adjust && adjust(&frame, GetWindowLongA(form, GWL_STYLE), FALSE,
+                               GetWindowLongA(form, GWL_EXSTYLE), dpi));
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+SIZE Scale(SIZE design, int dpi) { return {Scale(design.cx, dpi), Scale(design.cy, dpi)}; }
+
+SIZE FrameSize(HWND window) {
+  RECT frame;
+  GetWindowRect(window, &frame);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// Before it moves a window to a monitor of another dpi, the system asks it the size it
+// will need there: the frame around its design scaled to that dpi, exactly.
+TEST_F(DpiChangeTest, EachWindowTellsTheExactSizeItNeedsAtAnotherDpi) {
+  OnEachWindow([](HWND form, SIZE design) {
+    for (int dpi : {96, 120, 144, 168, 192, 288}) {
+      SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
+      SIZE needed = {-1, -1};  // the system offers its own guess here
+      EXPECT_EQ(SendMessageA(form, WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&needed)),
+                TRUE);
+      const SIZE exact = FrameAt(form, Scale(design, dpi), dpi);
+      EXPECT_EQ(needed.cx, exact.cx);
+      EXPECT_EQ(needed.cy, exact.cy);
+    }
+    // Where the window is now, the frame that it has.
+    SIZE needed = {};
+    SendMessageA(form, WM_GETDPISCALEDSIZE, 96, reinterpret_cast<LPARAM>(&needed));
+    EXPECT_EQ(needed.cx, FrameSize(form).cx);
+    EXPECT_EQ(needed.cy, FrameSize(form).cy);
+  });
+}
+
+// Counts the moves and resizes of one window, as they reach it.
+class PositionChanges {
+ public:
+  explicit PositionChanges(HWND window) {
+    window_ = window;
+    count_ = 0;
+    hook_ = SetWindowsHookExA(WH_CALLWNDPROC, Seen, nullptr, GetCurrentThreadId());
+  }
+  ~PositionChanges() { UnhookWindowsHookEx(hook_); }
+  int Count() const { return count_; }
+
+ private:
+  static LRESULT CALLBACK Seen(int code, WPARAM wparam, LPARAM lparam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    if (code == HC_ACTION && sent->hwnd == window_ && sent->message == WM_WINDOWPOSCHANGED) {
+      const auto* change = reinterpret_cast<const WINDOWPOS*>(sent->lParam);
+      if ((change->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) ++count_;
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  static inline HWND window_;
+  static inline int count_;
+  HHOOK hook_;
+};
+
+// Moved to a monitor of another dpi, a window takes the rectangle that the system
+// suggests, place and size in one step, and its client area is its design at that dpi.
+// (Under Wine the title bar keeps its size when a test announces another dpi, so the
+// suggested rectangle is made here from the window's real borders, as the system makes
+// it from the size the window asked for.)
+TEST_F(DpiChangeTest, EachWindowTakesTheSuggestedRectangleInOneStep) {
+  OnEachWindow([](HWND form, SIZE design) {
+    const std::vector<Place> at_96 = ControlPlaces(form);
+    for (int dpi : {120, 144, 192, 96}) {
+      SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
+      RECT now;
+      GetWindowRect(form, &now);
+      const SIZE client = ClientSize(form), scaled = Scale(design, dpi);
+      RECT suggested = {now.left + 40, now.top + 30, 0, 0};
+      suggested.right = suggested.left + FrameSize(form).cx - client.cx + scaled.cx;
+      suggested.bottom = suggested.top + FrameSize(form).cy - client.cy + scaled.cy;
+      PositionChanges changes(form);
+      SendMessageA(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+      EXPECT_EQ(changes.Count(), 1);
+      RECT shown;
+      GetWindowRect(form, &shown);
+      EXPECT_TRUE(EqualRect(&shown, &suggested))
+          << shown.left << "," << shown.top << " " << shown.right - shown.left << "x"
+          << shown.bottom - shown.top;
+      EXPECT_EQ(ClientSize(form).cx, scaled.cx);
+      EXPECT_EQ(ClientSize(form).cy, scaled.cy);
+      ExpectScaledPlaces(at_96, ControlPlaces(form), dpi);
+    }
+  });
 }
 
 // ---------------------------------------------------------------- created at a dpi
