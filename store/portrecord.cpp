@@ -9,6 +9,7 @@ bool DriverTypeChanged = false;
 uint32_t NotifyMessage = 0;
 
 std::array<KeptValues, kPortCount> PortKeptValues;
+std::array<bool, kPortCount> NewPorts;
 
 PortRecord* AllocatePortTable() {
   return new PortRecord[kPortCount]();  // value-initialised: every byte zero

@@ -62,6 +62,9 @@ std::string FieldsOf(const PortRecord& record, std::string_view value_name);
 using KeptValues = std::map<std::string, std::string, std::less<>>;
 extern std::array<KeptValues, kPortCount> PortKeptValues;  // entry N for port N
 
+// Ports applied as new ports, whose keys do not exist yet: the save makes them.
+extern std::array<bool, kPortCount> NewPorts;  // entry N for port N
+
 extern int32_t SelectedPort;      // port of the row selected at the last list click, or 0
 extern int32_t SelectedRow;       // that row's position in the list
 extern bool ConfigModified;       // an edit was applied: closing asks to save

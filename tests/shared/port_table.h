@@ -10,4 +10,5 @@ inline void ResetPortTable() {
   std::memset(table, 0, sizeof(PortRecord) * kPortCount);
   PortTable = table;
   for (KeptValues& kept : PortKeptValues) kept.clear();
+  NewPorts.fill(false);
 }
