@@ -124,11 +124,12 @@ class PortReader {
   std::vector<std::string> kept_;
 };
 
-void LoadPort(Registry& registry, const char* key_name, int number, PortList& list) {
+// Loads one port key; false when it cannot be opened.
+bool LoadPort(Registry& registry, const char* key_name, int number, PortList& list) {
   const std::string path = std::string(kPortsKeyPath) + "\\" + key_name;
   ScopedKey port(registry);
   if (port.Open(kHkeyLocalMachine, path.c_str(), platform::kKeyQueryValue) != kErrorSuccess)
-    return;
+    return false;
   PortRecord& record = PortTable[number];
   record.InUse = 1;
   const int row = list.AddRow(std::to_string(number));
@@ -151,6 +152,7 @@ void LoadPort(Registry& registry, const char* key_name, int number, PortList& li
   list.AddSubItem(row, record.Label);
   read.Field("Disabled", record.Disabled);
   PortKeptValues[number] = read.Kept();
+  return true;
 }
 
 }  // namespace
@@ -184,18 +186,40 @@ void SplitMode(std::string_view text, PortRecord& record) {
   StoreText(record.PortUse, use);
 }
 
-void LoadPorts(Registry& registry, PortList& list) {
+PortsFound LoadPorts(Registry& registry, PortList& list) {
   ScopedKey ports(registry);
-  if (ports.Open(kHkeyLocalMachine, kPortsKeyPath,
-                 platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys) != kErrorSuccess)
-    return;
+  const int32_t opened = ports.Open(kHkeyLocalMachine, kPortsKeyPath,
+                                    platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys);
+  if (opened == platform::kErrorFileNotFound) return {PortsFound::kKeyMissing};
+  if (opened != kErrorSuccess) return {PortsFound::kKeyUnreadable, opened};
   list.Clear();
+  bool loaded = false;
   for (uint32_t index = 0;; ++index) {
     char name[kNameCapacity];
     uint32_t capacity = kNameCapacity;
     const int32_t result = registry.EnumKey(ports.get(), index, name, &capacity);
     if (result == kErrorMoreData) continue;  // longer than any port key's name
     if (result != kErrorSuccess) break;      // the end, or the keys cannot be listed
-    if (auto number = PortNumberOfKeyName(name)) LoadPort(registry, name, *number, list);
+    if (auto number = PortNumberOfKeyName(name))
+      loaded = LoadPort(registry, name, *number, list) || loaded;
   }
+  return {loaded ? PortsFound::kPorts : PortsFound::kNoPort};
+}
+
+std::string DescribeNoPorts(const PortsFound& found) {
+  const std::string where = kPortsKeyShown;
+  switch (found.outcome) {
+    case PortsFound::kPorts:
+      return {};
+    case PortsFound::kNoPort:
+      return "No ports under " + where;
+    case PortsFound::kKeyMissing:
+      return "No ports: " + where + " does not exist";
+    case PortsFound::kKeyUnreadable:
+      return "No ports: " + where + " cannot be read (" +
+             (found.error == platform::kErrorAccessDenied ? std::string("access denied")
+                                                          : "error " + std::to_string(found.error)) +
+             ")";
+  }
+  return {};
 }

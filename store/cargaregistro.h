@@ -2,19 +2,39 @@
 // start-up.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/registry.h"
 #include "store/portlist.h"
 #include "store/portrecord.h"
 
+// What the loader found where the ports are kept.
+struct PortsFound {
+  enum Outcome {
+    kPorts,          // at least one port was loaded
+    kNoPort,         // the ports key holds no port key that could be read
+    kKeyMissing,     // there is no ports key
+    kKeyUnreadable,  // the ports key cannot be read: `error` says why
+  } outcome;
+  int32_t error = 0;  // the registry's result code for kKeyUnreadable
+};
+
 // Loads every port key (Port1 to Port99) found under the ports key into its PortTable
 // entry, sets its InUse, and lists it: caption the port number, then its driver and its
 // label. Other subkeys, and keys that cannot be opened, are skipped without a word. A
 // missing ports key leaves the list and the table as they are. An error that escapes
 // leaves the ports loaded until then in place; every key is closed either way.
-void LoadPorts(platform::Registry& registry, PortList& list);
+PortsFound LoadPorts(platform::Registry& registry, PortList& list);
+
+// Where the ports are kept, as the operator reads it.
+inline constexpr char kPortsKeyShown[] = "HKLM\\Software\\Orvane\\Ports";
+
+// Why no port is listed, for the status bar: where the loader looked and what it
+// found there. Empty when ports were found.
+std::string DescribeNoPorts(const PortsFound& found);
 
 // The port number of a port key's name: "Port" (any letter case) followed by 1 to 99
 // in decimal without leading zeros; nothing for any other name.

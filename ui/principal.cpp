@@ -6,6 +6,8 @@
 #include "store/portlist.h"
 #include "store/portrecord.h"
 #include "store/saveports.h"
+#include "ui/newport.h"
+#include "ui/newport_rules.h"
 #include "ui/puertos.h"
 #include "ui/services.h"
 
@@ -42,6 +44,7 @@ TForm1::TForm1() : TForm(nullptr, {"Orvane Ports Add-in", 328, 296}) {
   Label1.Create(parent, {131, 20, 66, 13}, "Installed Ports");
   ListView1.Create(parent, {20, 52, 289, 137}, {{"Port", 50}, {"Type", 50}, {"Label", 185}});
   Botonparams.Create(parent, {126, 217, 75, 25}, "&Params");
+  Botonnuevo.Create(parent, {209, 217, 75, 25}, "&New");
   StatusBar1.Create(parent, {0, 277, 328, 19}, 50);
 
   OnCreate = [this](vcl::TObject* sender) { FormCreate(sender); };
@@ -54,12 +57,28 @@ TForm1::TForm1() : TForm(nullptr, {"Orvane Ports Add-in", 328, 296}) {
   ListView1.OnDblClick = [this](vcl::TObject* sender) { BotonparamsClick(sender); };
   ListView1.OnReturn = [this](vcl::TObject* sender) { BotonparamsClick(sender); };
   Botonparams.OnClick = [this](vcl::TObject* sender) { BotonparamsClick(sender); };
+  Botonnuevo.OnClick = [this](vcl::TObject* sender) { BotonnuevoClick(sender); };
   ListView1.SetFocus();
 }
 
+// Loads the ports. With none listed, the status bar says where they were looked for
+// and what was found there.
 void TForm1::FormCreate(vcl::TObject*) {
-  ListViewPortList ports(ListView1);
-  LoadPorts(*ui::AppServices().registry, ports);
+  PortsFound found{PortsFound::kPorts};
+  {
+    ListViewPortList ports(ListView1);
+    found = LoadPorts(*ui::AppServices().registry, ports);
+  }
+  if (ListView1.Count() == 0) StatusBar1.SetSimpleText(DescribeNoPorts(found));
+  UpdateNewButton();
+}
+
+void TForm1::UpdateNewButton() { Botonnuevo.SetEnabled(ListView1.Count() < newport::kHighestPort); }
+
+std::vector<int> TForm1::ListedPorts() const {
+  std::vector<int> ports;
+  for (int row = 0; row < ListView1.Count(); ++row) ports.push_back(std::stoi(ListView1.Caption(row)));
+  return ports;
 }
 
 void TForm1::ListView1Click(vcl::TObject*) {
@@ -74,14 +93,37 @@ void TForm1::ListView1Click(vcl::TObject*) {
 
 void TForm1::BotonparamsClick(vcl::TObject*) {
   if (SelectedPort != 0) {
-    auto editor = vcl::CreateForm<TForm11>(this);
-    editor->SetTop(Top() + Scaled(20));
-    editor->SetLeft(Left() - Scaled(35));
-    editor->SetCaption("Port " + std::to_string(SelectedPort));
-    editor->ShowModal();
+    OpenEditor(SelectedPort, false);
   } else if (ListView1.Count() > 0) {
     vcl::Application->MessageBox("Select a Port", kCaption, MB_OK);
   }
+}
+
+void TForm1::OpenEditor(int port, bool new_port) {
+  const int listed_port = SelectedPort, listed_row = SelectedRow;
+  SelectedPort = port;  // the editor shows and applies this port's record
+  auto editor = vcl::CreateForm<TForm11>(this);
+  editor->NewPort = new_port;
+  editor->SetTop(Top() + Scaled(20));
+  editor->SetLeft(Left() - Scaled(35));
+  editor->SetCaption("Port " + std::to_string(port));
+  const bool applied = editor->ShowModal() == vcl::mrOk;
+  // A new port that was not applied leaves no trace, and the list's selection stands.
+  if (new_port && !applied) SelectedPort = listed_port, SelectedRow = listed_row;
+}
+
+// Asks for the number of a port that is not listed yet, then opens the editor on an
+// empty record for it: nothing is listed or kept until Apply.
+void TForm1::BotonnuevoClick(vcl::TObject*) {
+  const std::vector<int> listed = ListedPorts();
+  const std::optional<int> offered = newport::LowestFreePort(listed);
+  if (!offered) return;
+  auto dialog = vcl::CreateForm<TNewPortForm>(this, *offered, listed);
+  if (dialog->ShowModal() != vcl::mrOk) return;
+  const int port = dialog->Port();
+  dialog.reset();
+  OpenEditor(port, true);
+  UpdateNewButton();
 }
 
 void TForm1::FormCloseQuery(vcl::TObject*, bool& CanClose) {

@@ -2,6 +2,8 @@
 // on closing.
 #pragma once
 
+#include <vector>
+
 #include "platform/vcl/forms.h"
 
 class TForm1 : public vcl::TForm {
@@ -12,12 +14,23 @@ class TForm1 : public vcl::TForm {
   vcl::TStatusBar StatusBar1;
   vcl::TButton Botonparams;
   vcl::TLabel Label1;
+  vcl::TButton Botonnuevo;
 
   void BotonparamsClick(vcl::TObject* Sender);
   void ListView1Click(vcl::TObject* Sender);
   void FormCreate(vcl::TObject* Sender);
   void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
   void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
+  void BotonnuevoClick(vcl::TObject* Sender);
+
+  // Opens the port editor on `port`: a listed port, or a new one that Apply lists.
+  void OpenEditor(int port, bool new_port);
+  // The port numbers in the list.
+  std::vector<int> ListedPorts() const;
+
+ private:
+  // New is there while fewer than 99 ports are listed.
+  void UpdateNewButton();
 };
 
 extern TForm1* Form1;

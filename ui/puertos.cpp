@@ -315,13 +315,14 @@ void TForm11::ShowRefusal(const puertos::ApplyRefusal& refusal) {
   if (refusal.focus) FocusControl(ControlOf(*refusal.focus));
 }
 
-// The port's row shows the record as stored; the sorted list puts it where the old
-// row stood. The row is selected again, so that the keyboard operator keeps their place.
-void TForm11::ReplacePortRow() {
+// The port's row shows the record as stored, in place of the old row (a new port has
+// none); the sorted list puts it in its place. The row is selected, so that the
+// keyboard operator keeps their place.
+void TForm11::ShowPortRow() {
   const int port = SelectedPort;  // the list's selection names it, and goes with the row
   const PortRecord& record = PortTable[port];
   vcl::TListView& list = Form1->ListView1;
-  list.DeleteRow(SelectedRow);
+  if (!NewPort) list.DeleteRow(SelectedRow);
   int row = list.AddRow(std::to_string(port));
   list.AddSubItem(row, record.Driver);
   list.AddSubItem(row, record.Label);
@@ -334,7 +335,8 @@ void TForm11::BotonaplicarClick(vcl::TObject*) {
     ShowRefusal(*refusal);
     return;
   }
-  ReplacePortRow();
+  if (NewPort) NewPorts[SelectedPort] = true;
+  ShowPortRow();
   ConfigModified = true;
   Form1->StatusBar1.SetPanelText(0, "Modified");
   SetModalResult(vcl::mrOk);

@@ -63,6 +63,9 @@ class TForm11 : public vcl::TForm {
   // The control that a rule names.
   vcl::TWinControl& ControlOf(puertos::DialogControl control);
 
+  // Opened on a port that is not listed yet: Apply lists it, and the save makes its key.
+  bool NewPort = false;
+
  private:
   void CreateControls();
   void BindEvents();
@@ -72,5 +75,5 @@ class TForm11 : public vcl::TForm {
   void ValidateNumber(vcl::TEdit& field, puertos::DialogControl control);
   puertos::DialogSnapshot Snapshot() const;
   void ShowRefusal(const puertos::ApplyRefusal& refusal);
-  void ReplacePortRow();
+  void ShowPortRow();
 };

@@ -708,7 +708,18 @@ void TStatusBar::ScaleTo(int dpi) {
 }
 
 void TStatusBar::SetPanelText(int panel, const std::string& text) {
+  SendMessageA(hwnd_, SB_SIMPLE, FALSE, 0);
   SendMessageA(hwnd_, SB_SETTEXTA, panel, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void TStatusBar::SetSimpleText(const std::string& text) {
+  SendMessageA(hwnd_, SB_SIMPLE, TRUE, 0);
+  SendMessageA(hwnd_, SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::string TStatusBar::SimpleText() const {
+  if (!SendMessageA(hwnd_, SB_ISSIMPLE, 0, 0)) return {};
+  return PanelText(0);  // while the bar is simple, its text is read as the first part's
 }
 
 std::string TStatusBar::PanelText(int panel) const {

@@ -279,6 +279,9 @@ class TStatusBar : public TWinControl {
   void Create(HWND parent, Bounds bounds, int panel_width);
   void SetPanelText(int panel, const std::string& text);
   std::string PanelText(int panel) const;
+  // One text across the whole bar, in place of the panels until a panel's text is set.
+  void SetSimpleText(const std::string& text);
+  std::string SimpleText() const;
   void ScaleTo(int dpi) override;
 
  private:

@@ -326,3 +326,21 @@ TEST_F(LoaderTest, ValuesNotTakenAsTextAreShownFaithfullyAndKept) {
     EXPECT_EQ(list_.rows[0][2], PortTable[2].Label);
   }
 }
+
+// Where the loader looked, and what it found there, for a list that stays empty.
+TEST_F(LoaderTest, SaysWhatItFoundWhereThePortsAreKept) {
+  EXPECT_EQ(DescribeNoPorts(LoadPorts(registry_, list_)),
+            "No ports: HKLM\\Software\\Orvane\\Ports does not exist");
+  registry_.CreateKey(kPorts + "\\Beacon");
+  EXPECT_EQ(DescribeNoPorts(LoadPorts(registry_, list_)),
+            "No ports under HKLM\\Software\\Orvane\\Ports");
+  AddPort("Port3");
+  EXPECT_EQ(LoadPorts(registry_, list_).outcome, PortsFound::kPorts);
+  EXPECT_EQ(DescribeNoPorts(LoadPorts(registry_, list_)), "");
+  registry_.DenyAccess(kPorts + "\\Port3", platform::kKeyQueryValue);
+  EXPECT_EQ(DescribeNoPorts(LoadPorts(registry_, list_)),
+            "No ports under HKLM\\Software\\Orvane\\Ports") << "no port key that can be read";
+  registry_.DenyAccess(kPorts, platform::kKeyEnumerateSubKeys);
+  EXPECT_EQ(DescribeNoPorts(LoadPorts(registry_, list_)),
+            "No ports: HKLM\\Software\\Orvane\\Ports cannot be read (access denied)");
+}

@@ -81,8 +81,10 @@ TEST_F(AccessibilityTest, TheMainWindowsControlsHaveNames) {
   EXPECT_EQ(GetWindow(Form1->Label1.Handle(), GW_HWNDNEXT), Form1->ListView1.Handle())
       << "the list's label stands just before it";
   EXPECT_EQ(NamesOf({{"ListView1", Form1->ListView1.Handle()},
-                     {"Botonparams", Form1->Botonparams.Handle()}}),
-            (Names{{"ListView1", "Installed Ports"}, {"Botonparams", "Params"}}));
+                     {"Botonparams", Form1->Botonparams.Handle()},
+                     {"Botonnuevo", Form1->Botonnuevo.Handle()}}),
+            (Names{{"ListView1", "Installed Ports"}, {"Botonparams", "Params"},
+                   {"Botonnuevo", "New"}}));
 }
 
 TEST_F(AccessibilityTest, EachEditorFieldIsNamedByItsLabel) {

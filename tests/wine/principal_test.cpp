@@ -49,6 +49,7 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
+  WriteThreePorts();
   Open();
   HWND window = Form1->Handle();
   EXPECT_EQ(test::WindowText(window), "Orvane Ports Add-in");
@@ -68,6 +69,7 @@ TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
       {Form1->Label1.Handle(), {131, 20, 197, 33}, "Installed Ports"},
       {Form1->ListView1.Handle(), {20, 52, 309, 189}, ""},
       {Form1->Botonparams.Handle(), {126, 217, 201, 242}, "&Params"},
+      {Form1->Botonnuevo.Handle(), {209, 217, 284, 242}, "&New"},
       {Form1->StatusBar1.Handle(), {0, 277, 328, 296}, ""},
   };
   for (const Expected& e : controls) {

@@ -62,18 +62,7 @@ void ClickRow(int row) {
   Click(Form1->ListView1.Handle(), 20, (r.top + r.bottom) / 2);
 }
 
-TForm11* ModalEditor() {
-  TForm11* found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM found_pointer) -> BOOL {
-        auto* editor = dynamic_cast<TForm11*>(vcl::TWinControl::FromHandle(window));
-        if (editor && editor->Modal()) *reinterpret_cast<TForm11**>(found_pointer) = editor;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
+TForm11* ModalEditor() { return ModalForm<TForm11>(); }
 
 bool WithEditor(const std::function<void(TForm11&)>& action) {
   bool ran = false, still_open = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dialogs_scripted.h"
+#include "platform/vcl/forms.h"
 
 class TForm11;
 
@@ -34,6 +35,21 @@ std::vector<Row> ListedRows();
 
 // A left click in the middle of a row of the port list.
 void ClickRow(int row);
+
+// The form of this class running modally, or null.
+template <class Form>
+Form* ModalForm() {
+  Form* found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found_pointer) -> BOOL {
+        auto* form = dynamic_cast<Form*>(vcl::TWinControl::FromHandle(window));
+        if (form && form->Modal()) *reinterpret_cast<Form**>(found_pointer) = form;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 // The port editor running modally, or null.
 TForm11* ModalEditor();

@@ -1,0 +1,214 @@
+// A new port through the real windows: New asks for its number, the editor opens on an
+// empty record for it, and Apply lists it; Cancel anywhere leaves no trace. And what
+// the main window says when no port is listed.
+#include <gtest/gtest.h>
+
+#include "platform/win32.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs_scripted.h"
+#include "platform/registry_memory.h"
+#include "store/portrecord.h"
+#include "tests/wine/support/main_window.h"
+#include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/ui_driver.h"
+#include "ui/newport.h"
+#include "ui/principal.h"
+#include "ui/puertos.h"
+#include "ui/services.h"
+
+namespace {
+
+using test::Row;
+
+const std::string kNotANumber = "The port number must be a whole number from 1 to 99.";
+
+bool IsZero(const PortRecord& record) {
+  static const PortRecord zero{};
+  return std::memcmp(&record, &zero, sizeof zero) == 0;
+}
+
+class NewPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::ResetProgram(dialogs_); }
+  void TearDown() override { test::EndProgram(); }
+
+  // Ports 1, 2 and 10, the first one selected.
+  void OpenWithThreePorts() {
+    test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
+    test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "HF"}});
+    test::WritePortKey("Port10", {{"Driver", "TCP"}, {"Label", "Net"}});
+    test::OpenMainWindow();
+    test::ClickRow(0);
+  }
+
+  // Presses New and runs `in_dialog` on the new-port dialog while it is up; when it
+  // ends with OK, `in_editor` runs on the editor that opens. Returns what the dialog's
+  // field offered.
+  std::string PressNew(const std::function<void(TNewPortForm&)>& in_dialog,
+                       const std::function<void(TForm11&)>& in_editor = nullptr) {
+    std::string offered;
+    test::WhenModal([&] {
+      TNewPortForm* dialog = test::ModalForm<TNewPortForm>();
+      if (!dialog) return ADD_FAILURE() << "no new-port dialog";
+      offered = dialog->Numero.Text();
+      if (in_editor) {
+        test::WhenModal([&] {
+          TForm11* editor = test::ModalEditor();
+          if (!editor) return ADD_FAILURE() << "no editor";
+          in_editor(*editor);
+          if (editor->ModalResult() == vcl::mrNone) editor->SetModalResult(vcl::mrCancel);
+        });
+      }
+      in_dialog(*dialog);
+      if (dialog->ModalResult() == vcl::mrNone) dialog->SetModalResult(vcl::mrCancel);
+    });
+    SendMessageA(Form1->Botonnuevo.Handle(), BM_CLICK, 0, 0);
+    test::Pump();
+    return offered;
+  }
+
+  static void Enter(TNewPortForm& dialog, const std::string& number) {
+    dialog.Numero.SetText(number);
+    SendMessageA(dialog.Botonok.Handle(), BM_CLICK, 0, 0);
+  }
+
+  platform::ScriptedDialogs dialogs_;
+};
+
+TEST_F(NewPortTest, NewOffersTheLowestFreeNumberAndApplyListsThePort) {
+  OpenWithThreePorts();
+  EXPECT_EQ(test::WindowText(Form1->Botonnuevo.Handle()), "&New");
+  std::string caption, driver_type;
+  const std::string offered = PressNew([](TNewPortForm& d) { Enter(d, d.Numero.Text()); },
+                                       [&](TForm11& e) {
+                                         caption = e.Caption();
+                                         driver_type = e.Modopuerto2.Text();
+                                         e.Modopuerto2.SetText("BPQ");
+                                         e.Modopuerto2Change(nullptr);  // as a pick does
+                                         SendMessageA(e.Botonaplicar.Handle(), BM_CLICK, 0, 0);
+                                       });
+  EXPECT_EQ(offered, "3");
+  EXPECT_EQ(caption, "Port 3");
+  EXPECT_EQ(driver_type, "") << "no driver type chosen";
+  EXPECT_EQ(test::ListedRows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"10", "TCP", "Net"},
+                                                  {"2", "AGW", "HF"}, {"3", "BPQ", "BPQ"}}));
+  EXPECT_EQ(Form1->ListView1.Selected(), 3) << "the new row, selected";
+  EXPECT_EQ(SelectedPort, 3);
+  EXPECT_EQ(SelectedRow, 3);
+  EXPECT_TRUE(NewPorts[3]);
+  EXPECT_TRUE(PortTable[3].InUse && PortTable[3].Changed);
+  EXPECT_STREQ(PortTable[3].Paclen, "250") << "the driver type's defaults";
+  EXPECT_TRUE(ConfigModified);
+  EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
+
+  // Until the save it is a port like any other: Params opens it as listed.
+  test::WithEditor([](TForm11& e) { EXPECT_FALSE(e.NewPort); });
+}
+
+TEST_F(NewPortTest, ANumberThatCannotBeANewPortIsRefusedWithTheReason) {
+  OpenWithThreePorts();
+  std::vector<std::string> still_open;
+  PressNew([&](TNewPortForm& d) {
+    for (const char* number : {"2", "0", "100", "x", ""}) {
+      Enter(d, number);
+      if (d.ModalResult() == vcl::mrNone) still_open.push_back(number);
+    }
+  });
+  EXPECT_EQ(still_open, (std::vector<std::string>{"2", "0", "100", "x", ""}));
+  std::vector<std::string> texts;
+  for (const platform::RecordedBox& box : dialogs_.Boxes()) {
+    texts.push_back(box.text);
+    EXPECT_EQ(box.caption, "Orvanecfg");
+    EXPECT_EQ(box.flags, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"Port 2 is already listed.", kNotANumber,
+                                             kNotANumber, kNotANumber, kNotANumber}));
+  EXPECT_EQ(test::ListedRows().size(), 3u);
+  EXPECT_FALSE(ConfigModified);
+}
+
+// Cancel or Esc in the dialog or in the editor: no row, no record, no flag.
+TEST_F(NewPortTest, CancelLeavesNoTrace) {
+  OpenWithThreePorts();
+  const struct {
+    const char* where;
+    bool in_editor;
+  } cases[] = {{"dialog", false}, {"editor", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    bool editor_opened = false;
+    auto in_editor = [&](TForm11& e) {
+      editor_opened = true;
+      e.Modopuerto2.SetText("TCP");
+      e.Modopuerto2Change(nullptr);
+      test::PressKey(e.Numcanales.Handle(), VK_ESCAPE);
+    };
+    PressNew(
+        [&](TNewPortForm& d) {
+          if (c.in_editor) return Enter(d, "5");
+          test::PressKey(d.Numero.Handle(), VK_ESCAPE);
+        },
+        c.in_editor ? std::function<void(TForm11&)>(in_editor) : nullptr);
+    EXPECT_EQ(editor_opened, c.in_editor);
+    EXPECT_EQ(test::ListedRows().size(), 3u);
+    EXPECT_TRUE(IsZero(PortTable[5]));
+    EXPECT_FALSE(NewPorts[5]);
+    EXPECT_FALSE(ConfigModified);
+    EXPECT_EQ(SelectedPort, 1) << "the list's selection stands";
+    EXPECT_EQ(SelectedRow, 0);
+  }
+}
+
+TEST_F(NewPortTest, NewIsThereWhileFewerThan99PortsAreListed) {
+  for (int port = 1; port <= 98; ++port) test::WritePortKey("Port" + std::to_string(port), {});
+  test::OpenMainWindow();
+  EXPECT_TRUE(Form1->Botonnuevo.Enabled());
+  PressNew([](TNewPortForm& d) { EXPECT_EQ(d.Numero.Text(), "99"); Enter(d, "99"); },
+           [](TForm11& e) {
+             e.Modopuerto2.SetText("AGW");
+             e.Modopuerto2Change(nullptr);
+             SendMessageA(e.Botonaplicar.Handle(), BM_CLICK, 0, 0);
+           });
+  EXPECT_EQ(Form1->ListView1.Count(), 99);
+  EXPECT_FALSE(Form1->Botonnuevo.Enabled());
+}
+
+// ---------------------------------------------------------------- an empty list
+
+TEST_F(NewPortTest, AnEmptyListSaysWhereThePortsWereLookedFor) {
+  test::OpenMainWindow();
+  EXPECT_EQ(Form1->StatusBar1.SimpleText(), "No ports: HKLM\\Software\\Orvane\\Ports does not exist");
+  test::EndProgram();
+  test::ResetProgram(dialogs_);
+  test::WriteString("Software\\Orvane\\Ports\\Beacon", "Text", "not a port");
+  test::OpenMainWindow();
+  EXPECT_EQ(Form1->StatusBar1.SimpleText(), "No ports under HKLM\\Software\\Orvane\\Ports");
+  EXPECT_TRUE(Form1->Botonnuevo.Enabled()) << "the first port can be made";
+  test::EndProgram();
+
+  // A ports key that may not be read (the real registry of a prefix cannot be made to
+  // refuse).
+  test::ResetProgram(dialogs_);
+  platform::MemoryRegistry refusing;
+  refusing.CreateKey("Software\\Orvane\\Ports\\Port1");
+  refusing.DenyAccess("Software\\Orvane\\Ports", platform::kKeyEnumerateSubKeys);
+  platform::Registry* real = ui::AppServices().registry;
+  ui::AppServices().registry = &refusing;
+  test::OpenMainWindow();
+  ui::AppServices().registry = real;
+  EXPECT_EQ(Form1->StatusBar1.SimpleText(),
+            "No ports: HKLM\\Software\\Orvane\\Ports cannot be read (access denied)");
+}
+
+TEST_F(NewPortTest, TheStatusBarSaysNothingOfPortsWhenSomeAreListed) {
+  OpenWithThreePorts();
+  EXPECT_EQ(Form1->StatusBar1.SimpleText(), "");
+  EXPECT_EQ(Form1->StatusBar1.PanelText(0), "");
+}
+
+}  // namespace

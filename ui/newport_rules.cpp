@@ -1,0 +1,28 @@
+#include "ui/newport_rules.h"
+
+#include <algorithm>
+
+namespace newport {
+
+std::optional<int> LowestFreePort(const std::vector<int>& listed) {
+  for (int port = 1; port <= kHighestPort; ++port) {
+    if (std::find(listed.begin(), listed.end(), port) == listed.end()) return port;
+  }
+  return std::nullopt;
+}
+
+PortNumberCheck CheckPortNumber(std::string_view text, const std::vector<int>& listed) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  const std::size_t last = text.find_last_not_of(" \t");
+  const std::string_view digits =
+      first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
+  const bool whole = !digits.empty() && digits.size() <= 3 &&
+                     std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const int number = whole ? std::stoi(std::string(digits)) : 0;
+  if (number < 1 || number > kHighestPort) return {std::nullopt, std::string(kNotAPortNumber)};
+  if (std::find(listed.begin(), listed.end(), number) != listed.end())
+    return {std::nullopt, "Port " + std::to_string(number) + " is already listed."};
+  return {number, {}};
+}
+
+}  // namespace newport
