@@ -225,6 +225,31 @@ TEST_F(KeyboardTest, TheDefaultButtonIsDrawnAsSuch) {
   EXPECT_FALSE(DrawnAsDefault(cancel));
 }
 
+// New from the keys: Alt+N, the number typed over the one offered, Enter; a refused
+// number keeps the dialog, whose box Enter closes; Esc in the editor leaves no port.
+TEST_F(KeyboardTest, NewFromTheKeys) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(RealKeys("alt+n"));
+  HWND dialog = Editor("New Port");
+  ASSERT_NE(dialog, nullptr);
+  HWND number = At(dialog, 120, 25);
+  EXPECT_EQ(program_->Focus(), number);
+  EXPECT_EQ(test::TextOf(number), "4") << "the lowest free port";
+  ASSERT_TRUE(RealKeys("2 Return"));  // typed over the whole text
+  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
+  EXPECT_EQ(test::TextOf(GetDlgItem(Box(), 0xFFFF)), "Port 2 is already listed.");
+  ASSERT_TRUE(RealKeys("Return"));
+  EXPECT_TRUE(NoBoxFor(300ms));
+  ASSERT_TRUE(test::WaitUntil([&] { return program_->Focus() == number; }));
+  ASSERT_TRUE(RealKeys("5 Return"));
+  HWND editor = Editor("Port 5");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(IsWindow(dialog));
+  ASSERT_TRUE(RealKeys("Escape"));
+  EXPECT_TRUE(Closed(editor));
+  EXPECT_EQ(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), 3) << "no port was added";
+}
+
 // Clicks, boxes and keys in a row, at 100 % and at 150 %: every real click on an
 // enabled button acts at the first click.
 TEST_F(KeyboardTest, EveryClickOnAnEnabledButtonActsAtTheFirstClick) {
