@@ -158,7 +158,15 @@ class UntouchableRegistry : public platform::Registry {
     ADD_FAILURE() << "opened " << path;
     return platform::kErrorAccessDenied;
   }
+  int32_t CreateKey(platform::RegKey, const char* path, uint32_t, platform::RegKey*,
+                    bool*) override {
+    ADD_FAILURE() << "created " << path;
+    return platform::kErrorAccessDenied;
+  }
   int32_t EnumKey(platform::RegKey, uint32_t, char*, uint32_t*) override { return Fail(); }
+  int32_t EnumValue(platform::RegKey, uint32_t, std::string*, uint32_t*, std::string*) override {
+    return Fail();
+  }
   int32_t QueryValue(platform::RegKey, const char*, void*, uint32_t*, uint32_t*) override {
     return Fail();
   }
