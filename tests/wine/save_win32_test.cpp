@@ -62,7 +62,7 @@ TEST_F(SaveOnWin32, WritesAppliedPortsAndAnnouncesThemInAscendingOrder) {
   StoreText(three.PortUse, "G");
   PortTable[5].InUse = 1;  // loaded, not applied
 
-  EXPECT_TRUE(SavePorts(registry_, messages_).empty());
+  EXPECT_TRUE(SavePorts(registry_, messages_, nullptr).failures.empty());
 
   EXPECT_EQ(listener_.Received(), (std::vector<std::string>{Line(3), Line(12)}));
   EXPECT_GE(NotifyMessage, 0xC000u);
@@ -92,7 +92,7 @@ TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsReportedAndNotAnnounced) {
   PortTable[3].Changed = PortTable[12].Changed = 1;
   fixture_.DeleteTree(Key(12));  // another program removes it after the loading
 
-  auto failures = SavePorts(registry_, messages_);
+  auto failures = SavePorts(registry_, messages_, nullptr).failures;
 
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(DescribeSaveFailures(failures), "Could not save port 12: the registry key is missing.");
