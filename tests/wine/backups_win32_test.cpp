@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/wine/support/backups.h"
 
 namespace {
 
@@ -25,38 +27,18 @@ class FixedClockFolder : public platform::Win32BackupFolder {
 
 class BackupsOnWin32 : public ::testing::Test {
  protected:
-  void SetUp() override {
-    local_ = fs::temp_directory_path() / "orvane_backups_test";
-    fs::remove_all(local_);
-    fs::create_directories(local_);
-    char saved[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", saved, sizeof saved);
-    saved_local_ = std::string(saved, length < sizeof saved ? length : 0);
-    SetEnvironmentVariableA("LOCALAPPDATA", local_.string().c_str());
-  }
-  void TearDown() override {
-    SetEnvironmentVariableA("LOCALAPPDATA", saved_local_.empty() ? nullptr : saved_local_.c_str());
-    fs::remove_all(local_);
-  }
-
-  fs::path Backups() { return local_ / "Orvane" / "Backups"; }
-  static std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  fs::path Backups() { return local_.Backups(); }
+  static std::string Contents(const fs::path& file) { return test::FileContents(file); }
   static void Write(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
   }
   std::vector<std::string> Listed() {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Backups()))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
+    for (const fs::path& file : local_.BackupFiles()) names.push_back(file.filename().string());
     return names;
   }
 
-  fs::path local_;
-  std::string saved_local_;
+  test::OwnLocalAppData local_{"orvane_backups_test"};
   FixedClockFolder folder_;
 };
 
@@ -101,15 +83,15 @@ TEST_F(BackupsOnWin32, KeepsTheNewestTwentyAndLeavesOtherFilesAlone) {
 // What really stops the folder under Wine, which ignores read-only folders: a file where
 // a folder must go, or a LOCALAPPDATA that does not exist.
 TEST_F(BackupsOnWin32, AFolderThatCannotBeMadeIsReportedWithTheFolderAndTheReason) {
-  Write(local_ / "Orvane", "a file in the way");
+  Write(local_.path() / "Orvane", "a file in the way");
   const platform::BackupWritten blocked = platform::WriteBackup(folder_, "text");
   EXPECT_EQ(blocked.file, "");
   EXPECT_EQ(blocked.error, "No backup of the ports could be written in \"" + Backups().string() +
-                               "\": \"" + (local_ / "Orvane").string() +
+                               "\": \"" + (local_.path() / "Orvane").string() +
                                "\" is a file, not a folder.");
-  EXPECT_EQ(Contents(local_ / "Orvane"), "a file in the way");
+  EXPECT_EQ(Contents(local_.path() / "Orvane"), "a file in the way");
 
-  const fs::path missing = local_ / "missing";
+  const fs::path missing = local_.path() / "missing";
   SetEnvironmentVariableA("LOCALAPPDATA", missing.string().c_str());
   const platform::BackupWritten nowhere = platform::WriteBackup(folder_, "text");
   EXPECT_EQ(nowhere.file, "");
