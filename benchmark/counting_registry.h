@@ -7,12 +7,15 @@
 namespace bench {
 
 struct RoundTrips {
-  int open = 0, enumerate = 0, query = 0, set = 0, close = 0;
+  int open = 0, create = 0, enumerate = 0, enumerate_values = 0, query = 0, set = 0, close = 0;
 
-  int Total() const { return open + enumerate + query + set + close; }
+  int Total() const {
+    return open + create + enumerate + enumerate_values + query + set + close;
+  }
   // Whether no kind of call is made more often than in `limit`.
   bool Within(const RoundTrips& limit) const {
-    return open <= limit.open && enumerate <= limit.enumerate && query <= limit.query &&
+    return open <= limit.open && create <= limit.create && enumerate <= limit.enumerate &&
+           enumerate_values <= limit.enumerate_values && query <= limit.query &&
            set <= limit.set && close <= limit.close;
   }
 };
@@ -26,9 +29,19 @@ class CountingRegistry : public platform::Registry {
     ++trips.open;
     return inner_.OpenKey(parent, path, access, key);
   }
+  int32_t CreateKey(platform::RegKey parent, const char* path, uint32_t access,
+                    platform::RegKey* key, bool* created) override {
+    ++trips.create;
+    return inner_.CreateKey(parent, path, access, key, created);
+  }
   int32_t EnumKey(platform::RegKey key, uint32_t index, char* name, uint32_t* capacity) override {
     ++trips.enumerate;
     return inner_.EnumKey(key, index, name, capacity);
+  }
+  int32_t EnumValue(platform::RegKey key, uint32_t index, std::string* name, uint32_t* type,
+                    std::string* bytes) override {
+    ++trips.enumerate_values;
+    return inner_.EnumValue(key, index, name, type, bytes);
   }
   int32_t QueryValue(platform::RegKey key, const char* name, void* data, uint32_t* size,
                      uint32_t* type = nullptr) override {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "benchmark/counting_registry.h"
+#include "platform/backups_memory.h"
 #include "platform/registry_win32.h"
 #include "store/cargaregistro.h"
 #include "store/portlist.h"
@@ -105,17 +106,20 @@ void MakeBbs() {
 // that finds the end, and closed; each port key is opened, each of its values queried
 // once, and closed.
 RoundTrips LoadImplied(int ports) {
-  return {.open = 1 + ports, .enumerate = ports + 1, .query = ports * kValues, .set = 0,
-          .close = 1 + ports};
+  return {.open = 1 + ports, .create = 0, .enumerate = ports + 1, .enumerate_values = 0,
+          .query = ports * kValues, .set = 0, .close = 1 + ports};
 }
 
-// Saving: for each port in use, the ports key and then the port's key are opened, and
-// both closed. An applied port gets every value written; any other port has each value
-// looked up and gets written only those it lacks (none here: every port has them all).
+// Saving: the ports key is opened once. Each port in use has its key opened and read
+// whole (one step per value and the step that finds the end: for the backup, and to
+// find the values that a port not applied lacks), then closed; an applied port's key is
+// opened again to set every value, and closed. Every port has every value here, so no
+// port gets values added and none is looked up one by one. The backup file is written
+// to memory: the file is no registry round trip.
 RoundTrips SaveImplied(int ports, int applied) {
-  const int kept = ports - applied;
-  return {.open = 2 * ports, .enumerate = 0, .query = kept * kValues,
-          .set = applied * kValues, .close = 2 * ports};
+  return {.open = 1 + ports + applied, .create = 0, .enumerate = 0,
+          .enumerate_values = ports * (kValues + 1), .query = 0, .set = applied * kValues,
+          .close = 1 + ports + applied};
 }
 
 // The load's rows are not what is counted.
@@ -157,8 +161,11 @@ RoundTrips CountSave(int applied) {
   ConfigModified = true;
   CountingRegistry counting(real);
   NoMessages messages;
-  const auto failures = SavePorts(counting, messages);
-  if (!failures.empty()) Die(DescribeSaveFailures(failures));
+  platform::MemoryBackupFolder backups;
+  const SaveResult saved = SavePorts(counting, messages, &backups);
+  if (!saved.backup_error.empty()) Die(saved.backup_error);
+  if (!saved.failures.empty()) Die(DescribeSaveFailures(saved.failures));
+  if (backups.files.size() != 1) Die("no backup written");
   return counting.trips;
 }
 
@@ -181,9 +188,12 @@ double MedianLoadMilliseconds() {
 }
 
 std::string ByKind(const RoundTrips& trips) {
-  char text[128];
-  std::snprintf(text, sizeof text, "open %d, enumerate %d, query %d, set %d, close %d",
-                trips.open, trips.enumerate, trips.query, trips.set, trips.close);
+  char text[192];
+  std::snprintf(text, sizeof text,
+                "open %d, create %d, enumerate %d, enumerate values %d, query %d, set %d, "
+                "close %d",
+                trips.open, trips.create, trips.enumerate, trips.enumerate_values, trips.query,
+                trips.set, trips.close);
   return text;
 }
 

@@ -1,9 +1,10 @@
-// The registry as the program uses it: open, enumerate, query, set and close keys,
-// with the Win32 result codes. Two implementations: Win32Registry (advapi32, every key
+// The registry as the program uses it: open, create, enumerate, query, set and close
+// keys, with the Win32 result codes. Two implementations: Win32Registry (advapi32, every key
 // in the 32-bit view) and MemoryRegistry (in memory, for tests and for faults).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -52,6 +53,13 @@ class Registry {
   // asked for. Never creates a key. On success *key receives the open key.
   virtual int32_t OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) = 0;
 
+  // RegCreateKeyExA (REG_OPTION_NON_VOLATILE): opens `path` below `parent` with the access
+  // asked for, making it, and any missing key on the way, when it does not exist.
+  // *created tells whether it was made (REG_CREATED_NEW_KEY) or existed already
+  // (REG_OPENED_EXISTING_KEY). Making a key takes KEY_CREATE_SUB_KEY on `parent`.
+  virtual int32_t CreateKey(RegKey parent, const char* path, uint32_t access, RegKey* key,
+                            bool* created) = 0;
+
   // RegEnumKeyExA: the name of the subkey at `index` (alphabetical order, letters
   // compared without case). *capacity counts characters with the terminator on entry
   // and receives the name's length without it on success. kErrorMoreData when the name
@@ -64,6 +72,12 @@ class Registry {
   // does not fit.
   virtual int32_t QueryValue(RegKey key, const char* name, void* data, uint32_t* size,
                              uint32_t* type = nullptr) = 0;
+
+  // RegEnumValueA: the value at `index`, with its name, type and stored bytes (a string
+  // as the ANSI functions give it, terminator included when stored). Values come in no
+  // promised order; kErrorNoMoreItems past the last one.
+  virtual int32_t EnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type,
+                            std::string* bytes) = 0;
 
   // RegSetValueExA with REG_SZ: the text and its terminator.
   virtual int32_t SetString(RegKey key, const char* name, const char* text) = 0;

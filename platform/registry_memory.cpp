@@ -94,10 +94,50 @@ int32_t MemoryRegistry::OpenKey(RegKey parent, const char* path, uint32_t access
   NodePtr target = Descend(start, path == nullptr ? "" : path);
   if (target == nullptr) return kErrorFileNotFound;
   if (target->denied_rights & access) return kErrorAccessDenied;
+  *key = NewHandle(target, access);
+  return kErrorSuccess;
+}
+
+RegKey MemoryRegistry::NewHandle(NodePtr node, uint32_t access) {
   const RegKey handle = next_handle_;
   next_handle_ += 4;
-  handles_[handle] = Handle{target, access};
-  *key = handle;
+  handles_[handle] = Handle{std::move(node), access};
+  return handle;
+}
+
+int32_t MemoryRegistry::CreateKey(RegKey parent, const char* path, uint32_t access,
+                                  RegKey* key, bool* created) {
+  NodePtr node;
+  uint32_t parent_access = kKeyAllAccess;  // a root grants every right
+  if (parent == kHkeyLocalMachine) {
+    node = root_;
+  } else if (auto it = handles_.find(parent); it != handles_.end()) {
+    node = it->second.node;
+    parent_access = it->second.access;
+  } else {
+    return kErrorInvalidHandle;
+  }
+  if (node->deleted) return kErrorKeyDeleted;
+  const std::vector<std::string_view> parts = SplitPath(path == nullptr ? "" : path);
+  size_t existing = 0;
+  for (; existing < parts.size(); ++existing) {
+    auto it = node->children.find(parts[existing]);
+    if (it == node->children.end()) break;
+    node = it->second;
+  }
+  const bool make = existing < parts.size();
+  if (make) {
+    // As Windows checks it (Wine does not): the handle that the key is made below must
+    // grant KEY_CREATE_SUB_KEY, and the key that receives the new one must not deny it.
+    if (!(parent_access & kKeyCreateSubKey) || (node->denied_rights & kKeyCreateSubKey))
+      return kErrorAccessDenied;
+    for (size_t i = existing; i < parts.size(); ++i)
+      node = node->children.emplace(std::string(parts[i]), std::make_shared<Node>()).first->second;
+  } else if (node->denied_rights & access) {
+    return kErrorAccessDenied;
+  }
+  *key = NewHandle(node, access);
+  *created = make;
   return kErrorSuccess;
 }
 
@@ -109,6 +149,18 @@ int32_t MemoryRegistry::EnumKey(RegKey key, uint32_t index, char* name, uint32_t
   if (found.size() + 1 > *capacity) return kErrorMoreData;
   std::memcpy(name, found.c_str(), found.size() + 1);
   *capacity = static_cast<uint32_t>(found.size());
+  return kErrorSuccess;
+}
+
+int32_t MemoryRegistry::EnumValue(RegKey key, uint32_t index, std::string* name,
+                                  uint32_t* type, std::string* bytes) {
+  Node* node = nullptr;
+  if (int32_t result = Lookup(key, kKeyQueryValue, &node)) return result;
+  if (index >= node->values.size()) return kErrorNoMoreItems;
+  const auto& [found, value] = *std::next(node->values.begin(), index);
+  *name = found;
+  *type = value.type;
+  *bytes = value.bytes;
   return kErrorSuccess;
 }
 

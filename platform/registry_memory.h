@@ -28,7 +28,11 @@ class MemoryRegistry : public Registry {
   ~MemoryRegistry() override;
 
   int32_t OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) override;
+  int32_t CreateKey(RegKey parent, const char* path, uint32_t access, RegKey* key,
+                    bool* created) override;
   int32_t EnumKey(RegKey key, uint32_t index, char* name, uint32_t* capacity) override;
+  int32_t EnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type,
+                    std::string* bytes) override;
   int32_t QueryValue(RegKey key, const char* name, void* data, uint32_t* size,
                      uint32_t* type = nullptr) override;
   int32_t SetString(RegKey key, const char* name, const char* text) override;
@@ -46,7 +50,8 @@ class MemoryRegistry : public Registry {
   // The text of a REG_SZ value without its terminator; nothing for a missing value.
   std::optional<std::string> ReadText(std::string_view path, std::string_view name) const;
 
-  // Faults. Opening the key with any of `rights` gives kErrorAccessDenied.
+  // Faults. Opening the key with any of `rights` gives kErrorAccessDenied; with
+  // KEY_CREATE_SUB_KEY among them, no key can be made below it either.
   void DenyAccess(std::string_view path, uint32_t rights);
   // Setting this value (or, without a name, any value) under the key gives
   // kErrorWriteFault and changes nothing.
@@ -68,6 +73,7 @@ class MemoryRegistry : public Registry {
   Node* Find(std::string_view path) const;
   Node& FindOrCreate(std::string_view path);
   int32_t Lookup(RegKey key, uint32_t needed, Node** node) const;
+  RegKey NewHandle(NodePtr node, uint32_t access);
 
   std::shared_ptr<Node> root_;
   std::map<RegKey, Handle> handles_;

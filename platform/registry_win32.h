@@ -9,9 +9,13 @@ namespace platform {
 class Win32Registry : public Registry {
  public:
   int32_t OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) override;
+  int32_t CreateKey(RegKey parent, const char* path, uint32_t access, RegKey* key,
+                    bool* created) override;
   int32_t EnumKey(RegKey key, uint32_t index, char* name, uint32_t* capacity) override;
   int32_t QueryValue(RegKey key, const char* name, void* data, uint32_t* size,
                      uint32_t* type = nullptr) override;
+  int32_t EnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type,
+                    std::string* bytes) override;
   int32_t SetString(RegKey key, const char* name, const char* text) override;
   int32_t CloseKey(RegKey key) override;
 };

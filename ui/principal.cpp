@@ -137,14 +137,27 @@ void TForm1::FormCloseQuery(vcl::TObject*, bool& CanClose) {
   }
 }
 
-// Saves the configuration. When an applied port cannot be written whole, the window
-// stays open with every flag as it was, so that nothing edited is lost unannounced.
+// Saves the configuration, after a backup of the port keys that it changes. When no
+// backup can be written, the operator is told why and decides: Yes saves without one,
+// No saves nothing and keeps the window open. When an applied port cannot be written
+// whole, the window stays open with every flag as it was, so that nothing edited is
+// lost unannounced.
 void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction& Action) {
   ui::Services& services = ui::AppServices();
-  std::vector<PortSaveFailure> failures = SavePorts(*services.registry, *services.messages);
-  if (failures.empty()) return;
+  SaveResult saved = SavePorts(*services.registry, *services.messages, services.backups);
+  if (!saved.backup_error.empty()) {
+    const int answer = vcl::Application->MessageBox(
+        saved.backup_error + "\n\nSave without a backup?", "Orvane Ports Configurator",
+        MB_YESNO | MB_ICONWARNING);
+    if (answer != IDYES) {
+      Action = vcl::caNone;
+      return;
+    }
+    saved = SavePorts(*services.registry, *services.messages, nullptr);
+  }
+  if (saved.failures.empty()) return;
   Action = vcl::caNone;
-  throw platform::Exception(DescribeSaveFailures(failures));
+  throw platform::Exception(DescribeSaveFailures(saved.failures));
 }
 
 int RunPortsTool() {

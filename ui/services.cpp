@@ -1,5 +1,6 @@
 #include "ui/services.h"
 
+#include "platform/backups_win32.h"
 #include "platform/files_win32.h"
 #include "platform/messages_win32.h"
 #include "platform/registry_win32.h"
@@ -10,7 +11,8 @@ Services& AppServices() {
   static platform::Win32Registry registry;
   static platform::Win32WindowMessages messages;
   static platform::Win32FileSearch files;
-  static Services services{&registry, &messages, &files};
+  static platform::Win32BackupFolder backups;
+  static Services services{&registry, &messages, &files, &backups};
   return services;
 }
 

@@ -2,6 +2,7 @@
 // tests may put others in their place before they create a form.
 #pragma once
 
+#include "platform/backups.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
@@ -12,6 +13,7 @@ struct Services {
   platform::Registry* registry;
   platform::WindowMessages* messages;
   platform::FileSearch* files;
+  platform::BackupFolder* backups;  // where the save keeps a backup of the port keys
 };
 
 Services& AppServices();

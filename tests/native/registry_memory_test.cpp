@@ -24,6 +24,9 @@ class MemoryFixture : public contract::RegistryFixture {
   }
   bool KeyExists(const std::string& path) override { return memory_.KeyExists(path); }
   void DeleteTree(const std::string& path) override { memory_.DeleteTree(path); }
+  void DenyRights(const std::string& path, uint32_t rights) override {
+    memory_.DenyAccess(path, rights);
+  }
 
  private:
   MemoryRegistry memory_;
@@ -91,6 +94,34 @@ TEST_F(MemoryRegistryFaults, CountsOpenHandlesUntilClosedOnce) {
   EXPECT_EQ(registry_.CloseKey(b), kErrorSuccess);
   EXPECT_EQ(registry_.OpenHandleCount(), 0);
   EXPECT_EQ(registry_.CloseKey(kHkeyLocalMachine), kErrorSuccess);
+}
+
+// What Windows checks and Wine does not: the right to make keys, on the handle that a
+// key is made below and on the key that would receive it.
+TEST_F(MemoryRegistryFaults, MakingAKeyTakesTheRightToMakeKeys) {
+  registry_.CreateKey("Ports\\Port1");
+  RegKey query_only = Open("Ports", kKeyQueryValue);
+  RegKey key = 0;
+  bool created = false;
+  EXPECT_EQ(registry_.CreateKey(query_only, "Port2", kKeySetValue, &key, &created),
+            kErrorAccessDenied);
+  EXPECT_EQ(registry_.CreateKey(query_only, "Port1", kKeySetValue, &key, &created),
+            kErrorSuccess)
+      << "an existing key is only opened";
+  EXPECT_FALSE(created);
+  EXPECT_EQ(registry_.CloseKey(key), kErrorSuccess);
+
+  registry_.DenyAccess("Ports", kKeyCreateSubKey);
+  EXPECT_EQ(registry_.CreateKey(kHkeyLocalMachine, "Ports\\Port2", kKeySetValue, &key, &created),
+            kErrorAccessDenied);
+  EXPECT_FALSE(registry_.KeyExists("Ports\\Port2"));
+  EXPECT_EQ(registry_.CreateKey(kHkeyLocalMachine, "Ports\\Port1", kKeySetValue, &key, &created),
+            kErrorSuccess);
+  EXPECT_EQ(registry_.CloseKey(key), kErrorSuccess);
+  EXPECT_EQ(registry_.CreateKey(0x1234, "Port2", kKeySetValue, &key, &created),
+            kErrorInvalidHandle);
+  EXPECT_EQ(registry_.CloseKey(query_only), kErrorSuccess);
+  EXPECT_EQ(registry_.OpenHandleCount(), 0);
 }
 
 TEST_F(MemoryRegistryFaults, ReadTextDropsTheTerminatorOnly) {

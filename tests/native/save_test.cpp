@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <string>
 #include <tuple>
+#include <vector>
 
+#include "platform/backups_memory.h"
 #include "platform/registry_memory.h"
 #include "shared/port_table.h"
 #include "store/portrecord.h"
@@ -75,11 +81,17 @@ class SaveTest : public ::testing::Test {
     }
     return values;
   }
-  std::vector<PortSaveFailure> Save() { return SavePorts(registry_, messages_); }
+  // The save with a backup folder that takes every backup.
+  std::vector<PortSaveFailure> Save() {
+    SaveResult saved = SavePorts(registry_, messages_, &backups_);
+    EXPECT_EQ(saved.backup_error, "");
+    return saved.failures;
+  }
   static Posted Announced(int port) { return {kNotify, 0, port + 1}; }
 
   MemoryRegistry registry_;
   RecordingMessages messages_{registry_};
+  platform::MemoryBackupFolder backups_;
 };
 
 TEST_F(SaveTest, EmptyFieldsOfAnAppliedPortGetTheFixedTexts) {
@@ -158,7 +170,15 @@ class UntouchableRegistry : public platform::Registry {
     ADD_FAILURE() << "opened " << path;
     return platform::kErrorAccessDenied;
   }
+  int32_t CreateKey(platform::RegKey, const char* path, uint32_t, platform::RegKey*,
+                    bool*) override {
+    ADD_FAILURE() << "created " << path;
+    return platform::kErrorAccessDenied;
+  }
   int32_t EnumKey(platform::RegKey, uint32_t, char*, uint32_t*) override { return Fail(); }
+  int32_t EnumValue(platform::RegKey, uint32_t, std::string*, uint32_t*, std::string*) override {
+    return Fail();
+  }
   int32_t QueryValue(platform::RegKey, const char*, void*, uint32_t*, uint32_t*) override {
     return Fail();
   }
@@ -176,8 +196,11 @@ TEST_F(SaveTest, NothingIsTouchedOrPostedWhileNoEditWasApplied) {
   ConfigModified = false;
   Applied(3);
   UntouchableRegistry registry;
-  EXPECT_TRUE(SavePorts(registry, messages_).empty());
+  const SaveResult saved = SavePorts(registry, messages_, &backups_);
+  EXPECT_TRUE(saved.failures.empty());
+  EXPECT_EQ(saved.backup_error, "");
   EXPECT_TRUE(messages_.posted.empty());
+  EXPECT_TRUE(backups_.files.empty());
 }
 
 TEST_F(SaveTest, PortNotAppliedKeepsItsValuesAndGetsOnlyTheMissingOnes) {
@@ -289,12 +312,23 @@ TEST(DescribeSaveFailures, NamesEveryPortAndWhyOnALineEach) {
                                   {7, R::kAccessDenied, 5, {}},
                                   {9, R::kKeyNotOpened, 1018, {}},
                                   {12, R::kValueNotSet, 29, {"Paclen"}},
-                                  {15, R::kValueNotSet, 29, {"Paclen", "Mode"}}}),
+                                  {15, R::kValueNotSet, 29, {"Paclen", "Mode"}},
+                                  {20, R::kKeyNotCreated, 5, {}},
+                                  {21, R::kKeyNotCreated, 2, {}},
+                                  {22, R::kKeyNotCreated, 1018, {}},
+                                  {23, R::kKeyMadeByAnother, 0, {}}}),
             "Could not save port 3: the registry key is missing.\n"
             "Could not save port 7: access to the registry key was denied.\n"
             "Could not save port 9: the registry key could not be opened (error 1018).\n"
             "Could not save port 12: the value \"Paclen\" could not be set.\n"
-            "Could not save port 15: the values \"Paclen\", \"Mode\" could not be set.");
+            "Could not save port 15: the values \"Paclen\", \"Mode\" could not be set.\n"
+            "Could not save port 20: its registry key could not be created (access was "
+            "denied).\n"
+            "Could not save port 21: its registry key could not be created (the ports key is "
+            "missing).\n"
+            "Could not save port 22: its registry key could not be created (error 1018).\n"
+            "Could not save port 23: another program made its registry key meanwhile; it was "
+            "left as it was.");
 }
 
 }  // namespace
@@ -334,4 +368,351 @@ TEST_F(SaveTest, KeysGrantingOnlyWhatTheSaveUsesAreSaved) {
   EXPECT_TRUE(Save().empty());
   EXPECT_EQ(registry_.ReadText(Key(4), "Driver"), "AGW");
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(4)});
+}
+
+// --- The backup before every save, and new ports -------------------------------------
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string EditorPath(int port, bool is_64_bit_windows = true) {
+  return std::string("HKEY_LOCAL_MACHINE\\Software\\") +
+         (is_64_bit_windows ? "Wow6432Node\\" : "") + "Orvane\\Ports\\Port" + std::to_string(port);
+}
+
+// "name"=- for each value, in the order in which the save writes them.
+std::string RemovedLines(const std::vector<std::string>& names) {
+  std::string lines;
+  for (const std::string& name : names) lines += "\"" + name + "\"=-\r\n";
+  return lines;
+}
+
+const std::vector<std::string> kWriteOrder = {
+    "Com",      "Driver",   "HexAddress", "BaudRate",   "NumChannels", "Canal", "Paclen",
+    "MaxFrame", "NumFwdChannels", "MaxBlock", "Disabled", "FwdPeriode", "Mode", "Label"};
+
+std::vector<std::string> WriteOrderWithout(const std::vector<std::string>& left_out) {
+  std::vector<std::string> names;
+  for (const std::string& name : kWriteOrder)
+    if (std::find(left_out.begin(), left_out.end(), name) == left_out.end()) names.push_back(name);
+  return names;
+}
+
+}  // namespace
+
+// An applied port's key is written to the backup whole, as it stood, before the save
+// changes anything: every value with its type and bytes, kept values too, and the
+// values that the save adds as values to remove.
+TEST_F(SaveTest, TheBackupHoldsAnAppliedPortsKeyAsItStoodBeforeTheSave) {
+  AddKey(3, {{"Com", "1"}, {"Label", "C:\\BBS \"main\""}, {"Beacon", "CQ"}});
+  registry_.SetRaw(Key(3), "Paclen", platform::kRegDword, "\x80\0\0\0"s);
+  registry_.SetRaw(Key(3), "Blob", platform::kRegBinary, "\x01\xff"s);
+  registry_.SetRaw(Key(3), "Lines", platform::kRegMultiSz, "a\0b\0\0"s);
+  registry_.SetRaw(Key(3), "Path", platform::kRegExpandSz, "%T%\0"s);
+  StoreText(Applied(3).Driver, "TCP");
+  PortKeptValues[3] = {{"Paclen", "128"}};
+  int written = 0;
+  backups_.while_writing = [&](const std::string&) {
+    ++written;
+    EXPECT_EQ(registry_.ReadText(Key(3), "Com"), "1") << "the backup comes first";
+    EXPECT_FALSE(registry_.ReadValue(Key(3), "Driver").has_value());
+  };
+
+  const SaveResult saved = SavePorts(registry_, messages_, &backups_);
+
+  EXPECT_EQ(written, 1);
+  EXPECT_EQ(saved.backup_file, backups_.path + "\\ports-20240517-093005.reg");
+  ASSERT_EQ(backups_.files.count("ports-20240517-093005.reg"), 1u);
+  EXPECT_EQ(backups_.files["ports-20240517-093005.reg"],
+            "REGEDIT4\r\n"
+            "\r\n"
+            "[" + EditorPath(3) + "]\r\n"
+            "\"Beacon\"=\"CQ\"\r\n"
+            "\"Blob\"=hex:01,ff\r\n"
+            "\"Com\"=\"1\"\r\n"
+            "\"Label\"=\"C:\\\\BBS \\\"main\\\"\"\r\n"
+            "\"Lines\"=hex(7):61,00,62,00,00\r\n"
+            "\"Paclen\"=dword:00000080\r\n"
+            "\"Path\"=hex(2):25,54,25,00\r\n" +
+                RemovedLines(WriteOrderWithout({"Com", "Paclen", "Label"})) + "\r\n");
+  EXPECT_EQ(registry_.ReadText(Key(3), "Driver"), "TCP");
+  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
+}
+
+// The other keys that the save changes: a port not applied that lacks values gets them
+// marked as removed, a new port's key is marked as a key to remove. Ports that the save
+// leaves as they are, and keys of no port in use, are not in it. On 32-bit Windows the
+// path is the plain one.
+TEST_F(SaveTest, TheBackupMarksWhatTheSaveAddsAsRemovedUnderThePathOfTheSystem) {
+  for (bool is_64_bit_windows : {true, false}) {
+    SCOPED_TRACE(is_64_bit_windows ? "64-bit Windows" : "32-bit Windows");
+    ResetPortTable();
+    registry_.DeleteTree(kPorts);
+    backups_.files.clear();
+    backups_.is_64_bit_windows = is_64_bit_windows;
+
+    AddKey(2, kFixedTexts);
+    Loaded(2);
+    AddKey(5, {{"Paclen", "250"}, {"Com", "1"}});
+    Loaded(5);
+    Values all_but_label = kFixedTexts;
+    all_but_label.erase("Label");
+    AddKey(6, all_but_label);
+    Loaded(6);
+    NewPorts[7] = true;
+    Applied(7);
+    AddKey(9, {{"Com", "4"}});
+
+    EXPECT_TRUE(Save().empty());
+
+    ASSERT_EQ(backups_.files.size(), 1u);
+    EXPECT_EQ(backups_.files.begin()->second,
+              "REGEDIT4\r\n"
+              "\r\n"
+              "[" + EditorPath(5, is_64_bit_windows) + "]\r\n"
+              "\"Com\"=\"1\"\r\n"
+              "\"Paclen\"=\"250\"\r\n" +
+                  RemovedLines(WriteOrderWithout({"Com", "Paclen"})) +
+                  "\r\n"
+                  "[" + EditorPath(6, is_64_bit_windows) + "]\r\n" +
+                  [&] {
+                    std::string lines;
+                    for (const auto& [name, text] : all_but_label)
+                      lines += "\"" + name + "\"=\"" + text + "\"\r\n";
+                    return lines;
+                  }() +
+                  RemovedLines({"Label"}) +
+                  "\r\n"
+                  "[-" + EditorPath(7, is_64_bit_windows) + "]\r\n"
+                  "\r\n");
+  }
+}
+
+TEST_F(SaveTest, NoBackupIsWrittenWhenTheSaveChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"ports with every value, none applied",
+       [&] {
+         AddKey(2, kFixedTexts);
+         Loaded(2);
+       }},
+      {"an applied port whose key is missing", [&] { Applied(4); }},
+      {"a new port whose key another program made first",
+       [&] {
+         AddKey(7, {{"Driver", "XYZ"}});
+         NewPorts[7] = true;
+         Applied(7);
+       }},
+      {"an applied port whose values are all kept as stored",
+       [&] {
+         AddKey(8, kFixedTexts);
+         Applied(8);
+         for (const auto& [name, text] : kFixedTexts) PortKeptValues[8][name] = text;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetPortTable();
+    registry_.DeleteTree(kPorts);
+    registry_.CreateKey(kPorts);
+    c.arrange();
+    const SaveResult saved = SavePorts(registry_, messages_, &backups_);
+    EXPECT_EQ(saved.backup_error, "");
+    EXPECT_EQ(saved.backup_file, "");
+    EXPECT_TRUE(backups_.files.empty());
+  }
+}
+
+TEST_F(SaveTest, EachBackupIsANewFileAndTheNewestTwentyAreKept) {
+  for (int hour = 0; hour < 20; ++hour) {
+    char name[40];
+    std::snprintf(name, sizeof name, "ports-20240517-%02d3005.reg", hour);
+    backups_.files[name] = "older";
+  }
+  AddKey(3);
+  Applied(3);
+  const SaveResult saved = SavePorts(registry_, messages_, &backups_);
+  EXPECT_EQ(saved.backup_file, backups_.path + "\\ports-20240517-093005-2.reg");
+  EXPECT_EQ(backups_.files["ports-20240517-093005.reg"], "older") << "never written over";
+  EXPECT_EQ(backups_.files.size(), 20u);
+  EXPECT_EQ(backups_.removed, std::vector<std::string>{"ports-20240517-003005.reg"});
+}
+
+// No backup, no save: the registry stays as it was, nothing is announced and every flag
+// is kept; the operator may then save without a backup.
+TEST_F(SaveTest, WhenNoBackupCanBeWrittenNothingIsSaved) {
+  AddKey(3, {{"Com", "1"}});
+  Applied(3);
+  AddKey(5, {{"Com", "1"}});
+  Loaded(5);
+  NewPorts[7] = true;
+  StoreText(Applied(7).Driver, "AGW");
+  backups_.write_failure = "There is not enough space on the disk.";
+
+  const SaveResult refused = SavePorts(registry_, messages_, &backups_);
+
+  EXPECT_EQ(refused.backup_error,
+            "No backup of the ports could be written in "
+            "\"C:\\Users\\sysop\\AppData\\Local\\Orvane\\Backups\": There is not enough space "
+            "on the disk.");
+  EXPECT_TRUE(refused.failures.empty());
+  EXPECT_EQ(refused.backup_file, "");
+  EXPECT_EQ(Stored(3), (Values{{"Com", "1"}}));
+  EXPECT_EQ(Stored(5), (Values{{"Com", "1"}}));
+  EXPECT_FALSE(registry_.KeyExists(Key(7)));
+  EXPECT_TRUE(messages_.posted.empty());
+  EXPECT_TRUE(ConfigModified && PortTable[3].Changed && PortTable[7].Changed && NewPorts[7]);
+  EXPECT_TRUE(backups_.files.empty());
+
+  const SaveResult without_backup = SavePorts(registry_, messages_, nullptr);
+  EXPECT_EQ(without_backup.backup_error, "");
+  EXPECT_TRUE(without_backup.failures.empty());
+  Values seven = kFixedTexts;
+  seven["Driver"] = "AGW";
+  EXPECT_EQ(Stored(7), seven);
+  EXPECT_EQ(Stored(3), kFixedTexts);
+  EXPECT_EQ(messages_.posted, (std::vector<Posted>{Announced(3), Announced(7)}));
+}
+
+// A new port's key is made below the ports key, which is asked only for the rights that
+// the save uses, with all fourteen values; the port is announced in its turn and is an
+// ordinary port from then on.
+TEST_F(SaveTest, ANewPortsKeyIsMadeWithItsFourteenValuesAndAnnounced) {
+  AddKey(3);
+  Applied(3);
+  AddKey(12);
+  Applied(12);
+  NewPorts[7] = true;
+  PortRecord& seven = Applied(7);
+  StoreText(seven.Driver, "AGW");
+  StoreText(seven.Label, "New one");
+  StoreText(seven.GatewayFlag, "W");
+  registry_.DenyAccess(kPorts, platform::kKeyAllAccess &
+                                   ~(platform::kKeyQueryValue | platform::kKeyCreateSubKey));
+
+  EXPECT_TRUE(Save().empty());
+
+  Values expected = kFixedTexts;
+  expected["Driver"] = "AGW";
+  expected["Label"] = "New one";
+  expected["Mode"] = "W";
+  EXPECT_EQ(Stored(7), expected);
+  EXPECT_FALSE(NewPorts[7]);
+  EXPECT_EQ(PortTable[7].Changed, 1);
+  EXPECT_EQ(messages_.posted, (std::vector<Posted>{Announced(3), Announced(7), Announced(12)}));
+}
+
+// A key of the new port's name that another program made, before the save or while its
+// backup was written: left exactly as it is, the port reported and not announced.
+TEST_F(SaveTest, ANewPortsKeyThatAnotherProgramMadeIsLeftAsItIsAndReported) {
+  for (bool while_backing_up : {false, true}) {
+    SCOPED_TRACE(while_backing_up ? "made while the backup was written" : "made before the save");
+    ResetPortTable();
+    registry_.DeleteTree(kPorts);
+    backups_.files.clear();
+    messages_.posted.clear();
+    AddKey(3);
+    Applied(3);
+    NewPorts[7] = true;
+    StoreText(Applied(7).Driver, "AGW");
+    auto other_program = [&] { AddKey(7, {{"Driver", "XYZ"}}); };
+    backups_.while_writing = nullptr;
+    if (while_backing_up)
+      backups_.while_writing = [&](const std::string&) { other_program(); };
+    else
+      other_program();
+
+    const std::vector<PortSaveFailure> failures = Save();
+
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].reason, SaveFailureReason::kKeyMadeByAnother);
+    EXPECT_EQ(DescribeSaveFailures(failures),
+              "Could not save port 7: another program made its registry key meanwhile; it was "
+              "left as it was.");
+    EXPECT_EQ(Stored(7), (Values{{"Driver", "XYZ"}}));
+    EXPECT_TRUE(NewPorts[7] && PortTable[7].Changed);
+    EXPECT_EQ(Stored(3), kFixedTexts);
+    EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
+    if (!while_backing_up) {
+      ASSERT_EQ(backups_.files.size(), 1u);
+      EXPECT_EQ(backups_.files.begin()->second.find("Port7"), std::string::npos)
+          << "a key that the save does not touch is not in the backup";
+    }
+  }
+}
+
+// A new port whose key cannot be made is reported with the reason; nothing of it is
+// lost. The ports key is asked for the right to make keys only for new ports: the
+// existing port is saved all the same.
+TEST_F(SaveTest, ANewPortsKeyThatCannotBeMadeIsReportedAndNothingIsLost) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string described;
+  };
+  const Case cases[] = {
+      {"the right to make keys denied",
+       [&] { registry_.DenyAccess(kPorts, platform::kKeyCreateSubKey); },
+       "Could not save port 7: its registry key could not be created (access was denied)."},
+      {"the ports key missing", [&] { registry_.DeleteTree(kPorts); },
+       "Could not save port 3: the registry key is missing.\n"
+       "Could not save port 7: its registry key could not be created (the ports key is "
+       "missing)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetPortTable();
+    registry_.DeleteTree(kPorts);
+    messages_.posted.clear();
+    AddKey(3);
+    Applied(3);
+    NewPorts[7] = true;
+    Applied(7);
+    c.arrange();
+
+    const std::vector<PortSaveFailure> failures = Save();
+
+    EXPECT_EQ(DescribeSaveFailures(failures), c.described);
+    EXPECT_FALSE(registry_.KeyExists(Key(7)));
+    EXPECT_TRUE(ConfigModified && NewPorts[7] && PortTable[7].Changed);
+    const bool three_saved = registry_.KeyExists(Key(3));
+    EXPECT_EQ(messages_.posted, three_saved ? std::vector<Posted>{Announced(3)} : std::vector<Posted>{});
+    if (three_saved) {
+      EXPECT_EQ(Stored(3), kFixedTexts);
+    }
+  }
+}
+
+// Once made, a new port's key is the port's own: a later save, after another port
+// failed, writes it as an existing port and backs it up as such.
+TEST_F(SaveTest, ANewPortMadeByAnEarlierSaveIsAnOrdinaryPortAfterwards) {
+  AddKey(3);
+  Applied(3);
+  registry_.FailSetValue(Key(3), "Label");
+  NewPorts[7] = true;
+  StoreText(Applied(7).Driver, "AGW");
+
+  const std::vector<PortSaveFailure> first = Save();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].port, 3);
+  EXPECT_FALSE(NewPorts[7]);
+  EXPECT_EQ(registry_.ReadText(Key(7), "Driver"), "AGW");
+
+  registry_.DeleteTree(Key(3));  // the fault goes with the key
+  AddKey(3);
+  StoreText(PortTable[7].Driver, "BPQ");
+  backups_.now.second = 6;
+  EXPECT_TRUE(Save().empty());
+  EXPECT_EQ(registry_.ReadText(Key(7), "Driver"), "BPQ");
+  EXPECT_EQ(messages_.posted,
+            (std::vector<Posted>{Announced(7), Announced(3), Announced(7)}));
+  const std::string& second_backup = backups_.files["ports-20240517-093006.reg"];
+  EXPECT_NE(second_backup.find("[" + EditorPath(7) + "]\r\n\"BaudRate\"=\"0\"\r\n"),
+            std::string::npos)
+      << second_backup;
+  EXPECT_EQ(second_backup.find("[-"), std::string::npos);
 }

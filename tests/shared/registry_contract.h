@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/registry.h"
@@ -76,6 +78,7 @@ using platform::kErrorMoreData;
 using platform::kErrorNoMoreItems;
 using platform::kErrorSuccess;
 using platform::kKeyAllAccess;
+using platform::kKeyCreateSubKey;
 using platform::kKeyEnumerateSubKeys;
 using platform::kKeyQueryValue;
 using platform::kKeySetValue;
@@ -260,6 +263,128 @@ TYPED_TEST_P(RegistryContract, KeyDeletedWhileOpenCanNoLongerBeWrittenButCloses)
   EXPECT_FALSE(this->fixture_.KeyExists(this->Path("Ports\\Port3")));
 }
 
+// The save makes a new port's key below the ports key, opened for that alone, and must
+// tell a key it made from one that another program made first.
+TYPED_TEST_P(RegistryContract, CreateKeyMakesAMissingKeyAndOpensAnExistingOneAsItIs) {
+  this->fixture_.MakeKey(this->Path("Ports"));
+  platform::RegKey ports = this->Open("Ports", kKeyCreateSubKey);
+
+  platform::RegKey key = 0;
+  bool created = false;
+  ASSERT_EQ(this->registry().CreateKey(ports, "Port7", kKeySetValue, &key, &created),
+            kErrorSuccess);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(this->registry().SetString(key, "Driver", "BPQ"), kErrorSuccess);
+  EXPECT_EQ(this->registry().CloseKey(key), kErrorSuccess);
+  EXPECT_EQ(this->fixture_.Read(this->Path("Ports\\Port7"), "Driver")->bytes,
+            std::string("BPQ\0", 4));
+
+  created = true;
+  ASSERT_EQ(this->registry().CreateKey(ports, "PORT7", kKeyQueryValue, &key, &created),
+            kErrorSuccess);
+  EXPECT_FALSE(created) << "it existed";
+  uint32_t size = 0;
+  EXPECT_EQ(this->registry().QueryValue(key, "Driver", nullptr, &size), kErrorSuccess);
+  EXPECT_EQ(size, 4u) << "its values are as they were";
+  EXPECT_EQ(this->registry().SetString(key, "Driver", "AGW"), kErrorAccessDenied)
+      << "only the rights asked for";
+  EXPECT_EQ(this->registry().CloseKey(key), kErrorSuccess);
+
+  ASSERT_EQ(this->registry().CreateKey(platform::kHkeyLocalMachine,
+                                       this->Path("Made\\On\\The\\Way").c_str(), kKeySetValue,
+                                       &key, &created),
+            kErrorSuccess);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(this->registry().CloseKey(key), kErrorSuccess);
+  EXPECT_TRUE(this->fixture_.KeyExists(this->Path("Made\\On\\The\\Way")));
+}
+
+TYPED_TEST_P(RegistryContract, CreateKeyIsRefusedWhatIsDeniedAndMakesNothing) {
+  this->fixture_.DenyRights(this->Path("Ports\\Port3"), kKeySetValue);
+  platform::RegKey ports = this->Open("Ports", kKeyCreateSubKey);
+  platform::RegKey key = 0;
+  bool created = true;
+  EXPECT_EQ(this->registry().CreateKey(ports, "Port3", kKeySetValue, &key, &created),
+            kErrorAccessDenied)
+      << "an existing key that refuses the rights asked for";
+  ASSERT_EQ(this->registry().CreateKey(ports, "Port3", kKeyQueryValue, &key, &created),
+            kErrorSuccess);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(this->registry().CloseKey(key), kErrorSuccess);
+
+  // A ports key that refuses the right to make keys cannot be opened for it.
+  this->fixture_.DenyRights(this->Path("Locked"), kKeyCreateSubKey);
+  EXPECT_EQ(this->registry().OpenKey(platform::kHkeyLocalMachine, this->Path("Locked").c_str(),
+                                     kKeyCreateSubKey, &key),
+            kErrorAccessDenied);
+  EXPECT_EQ(this->registry().OpenKey(platform::kHkeyLocalMachine,
+                                     this->Path("Missing").c_str(), kKeyCreateSubKey, &key),
+            kErrorFileNotFound)
+      << "nor one that is missing";
+}
+
+TYPED_TEST_P(RegistryContract, CreateKeyBelowAKeyDeletedMeanwhileMakesNothing) {
+  this->fixture_.MakeKey(this->Path("Ports"));
+  platform::RegKey ports = 0;
+  ASSERT_EQ(this->registry().OpenKey(platform::kHkeyLocalMachine, this->Path("Ports").c_str(),
+                                     kKeyCreateSubKey, &ports),
+            kErrorSuccess);
+  this->fixture_.DeleteTree(this->Path("Ports"));
+  platform::RegKey key = 0;
+  bool created = false;
+  EXPECT_EQ(this->registry().CreateKey(ports, "Port7", kKeySetValue, &key, &created),
+            platform::kErrorKeyDeleted);
+  EXPECT_EQ(this->registry().CloseKey(ports), kErrorSuccess);
+  EXPECT_FALSE(this->fixture_.KeyExists(this->Path("Ports")));
+}
+
+// Every value of a key, whatever its type and size, with its stored bytes. Sizes around
+// and well beyond what a first try may hold.
+TYPED_TEST_P(RegistryContract, EnumValueGivesEveryValueWithItsTypeAndBytes) {
+  using Value = std::tuple<std::string, uint32_t, std::string>;
+  std::vector<Value> stored = {
+      {"Driver", platform::kRegSz, std::string("BPQ\0", 4)},
+      {"", platform::kRegSz, std::string("default\0", 8)},
+      {"Paclen", platform::kRegDword, std::string("\x80\0\0\0", 4)},
+      {"Blob", platform::kRegBinary, std::string("\x01\0\xff\x7f", 4)},
+      {"Nothing", platform::kRegBinary, ""},
+      {"Lines", platform::kRegMultiSz, std::string("one\0two\0\0", 9)},
+      {"Path", platform::kRegExpandSz, std::string("%TEMP%\\x\0", 9)},
+      {"Big", platform::kRegQword, std::string("\1\2\3\4\5\6\7\x08", 8)},
+  };
+  for (size_t size : {255, 256, 257, 70000}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    stored.emplace_back("Long" + std::to_string(size), platform::kRegBinary, bytes);
+  }
+  stored.emplace_back("LongText", platform::kRegSz, std::string(300, 't') + '\0');
+  for (const auto& [name, type, bytes] : stored)
+    this->fixture_.SetRaw(this->Path("K"), name, type, bytes);
+  platform::RegKey key = this->Open("K", kKeyQueryValue);
+
+  std::vector<Value> listed;
+  for (uint32_t index = 0; index < 100; ++index) {
+    std::string name = "#", bytes = "#";
+    uint32_t type = 99;
+    const int32_t result = this->registry().EnumValue(key, index, &name, &type, &bytes);
+    if (result == kErrorNoMoreItems) break;
+    ASSERT_EQ(result, kErrorSuccess) << index;
+    listed.emplace_back(name, type, bytes);
+  }
+  std::sort(stored.begin(), stored.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, stored);
+
+  std::string name, bytes;
+  uint32_t type = 0;
+  EXPECT_EQ(this->registry().EnumValue(key, 500, &name, &type, &bytes), kErrorNoMoreItems);
+  platform::RegKey list_only = this->Open("K", kKeyEnumerateSubKeys);
+  EXPECT_EQ(this->registry().EnumValue(list_only, 0, &name, &type, &bytes), kErrorAccessDenied);
+  this->fixture_.MakeKey(this->Path("Empty"));
+  platform::RegKey empty = this->Open("Empty", kKeyQueryValue);
+  EXPECT_EQ(this->registry().EnumValue(empty, 0, &name, &type, &bytes), kErrorNoMoreItems);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
                             QueryGivesTextAndSizeAndLeavesTooSmallBufferUntouched,
                             QueryOfAMissingValueFindsNothing,
@@ -270,6 +395,10 @@ REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
                             OpenFindsKeysWithoutCaseAndNeverCreates,
                             SetStringWritesTextWithTerminatorAndReplaces,
                             AccessIsCheckedForEachOperation,
-                            KeyDeletedWhileOpenCanNoLongerBeWrittenButCloses);
+                            KeyDeletedWhileOpenCanNoLongerBeWrittenButCloses,
+                            CreateKeyMakesAMissingKeyAndOpensAnExistingOneAsItIs,
+                            CreateKeyIsRefusedWhatIsDeniedAndMakesNothing,
+                            CreateKeyBelowAKeyDeletedMeanwhileMakesNothing,
+                            EnumValueGivesEveryValueWithItsTypeAndBytes);
 
 }  // namespace contract

@@ -29,6 +29,8 @@ class RegistryFixture {
   virtual std::optional<RawValue> Read(const std::string& path, const std::string& name) = 0;
   virtual bool KeyExists(const std::string& path) = 0;
   virtual void DeleteTree(const std::string& path) = 0;  // nothing when it is missing
+  // Makes the key (when missing) and refuses `rights` to whoever opens it from then on.
+  virtual void DenyRights(const std::string& path, uint32_t rights) = 0;
 };
 
 }  // namespace contract

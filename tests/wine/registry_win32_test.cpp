@@ -53,6 +53,17 @@ TEST_F(Win32RegistryView, ValueWrittenLandsInTheWow6432NodeOnly) {
   EXPECT_FALSE(wine_registry::KeyExists(key_, KEY_WOW64_64KEY));
 }
 
+TEST_F(Win32RegistryView, KeyMadeLandsInTheWow6432NodeOnly) {
+  RegKey key = 0;
+  bool created = false;
+  ASSERT_EQ(registry_.CreateKey(kHkeyLocalMachine, key_.c_str(), kKeySetValue, &key, &created),
+            kErrorSuccess);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(registry_.CloseKey(key), kErrorSuccess);
+  EXPECT_TRUE(wine_registry::KeyExists(as_seen_by_64_bit_, KEY_WOW64_64KEY));
+  EXPECT_FALSE(wine_registry::KeyExists(key_, KEY_WOW64_64KEY));
+}
+
 TEST_F(Win32RegistryView, KeyOfThe64BitViewIsNotSeen) {
   HKEY created = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0,

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/dialogs_scripted.h"
 #include "store/portrecord.h"
+#include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
@@ -79,6 +81,7 @@ class SaveEndToEnd : public ::testing::Test {
   std::filesystem::path drivers_;
   platform::ScriptedDialogs dialogs_;
   test::Listener listener_;
+  test::OwnLocalAppData local_{"orvane_e2e_local"};  // where the saves put their backups
 };
 
 TEST_F(SaveEndToEnd, AppliedPortsAreWrittenAndAnnouncedInAscendingOrder) {
@@ -101,6 +104,14 @@ TEST_F(SaveEndToEnd, AppliedPortsAreWrittenAndAnnouncedInAscendingOrder) {
       {"NumFwdChannels", "2"}, {"MaxBlock", "50"}, {"Disabled", "false"},
       {"FwdPeriode", "00/30"}, {"Mode", "RG"}, {"Label", "TLN"}, {"Beacon", "untouched"}}));
   EXPECT_EQ(listener_.Received(), (std::vector<std::string>{Line(3), Line(12)}));
+  ASSERT_EQ(local_.BackupFiles().size(), 1u);
+  const std::string backup = test::FileContents(local_.BackupFiles()[0]);
+  for (int port : {3, 12}) {
+    EXPECT_NE(backup.find("[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Orvane\\Ports\\Port" +
+                          std::to_string(port) + "]\r\n"),
+              std::string::npos)
+        << backup;
+  }
 }
 
 // Without an applied edit nothing is written: a save would have added the values that
@@ -212,6 +223,63 @@ TEST_F(SaveEndToEnd, AnAppliedPortThatCannotBeWrittenIsReportedAndKept) {
   EXPECT_EQ(dialogs_.Boxes().size(), 3u);
   EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(3)});
+}
+
+// No backup can be written (a file stands where its folder must go): before anything is
+// saved the operator is told why and asked. No keeps the window open with every edit
+// and saves nothing; Yes, at the next close, saves without a backup.
+TEST_F(SaveEndToEnd, WhenNoBackupCanBeWrittenTheOperatorDecides) {
+  ASSERT_TRUE(listener_.Ready());
+  std::ofstream(local_.path() / "Orvane") << "a file where the folder goes";
+  ApplyDriverType(12, "TCP");
+  const test::Values before = test::ReadAllStrings(PortKey(12));
+  const std::string expected_text =
+      "No backup of the ports could be written in \"" + local_.Backups().string() + "\": \"" +
+      (local_.path() / "Orvane").string() + "\" is a file, not a folder.\n\nSave without a backup?";
+
+  dialogs_.QueueAnswer(IDYES);  // Save Configuration?
+  CloseMainWindow(IDNO);        // Save without a backup?
+
+  ASSERT_EQ(dialogs_.Boxes().size(), 2u);
+  const platform::RecordedBox& question = dialogs_.Boxes()[1];
+  EXPECT_EQ(question.text, expected_text);
+  EXPECT_EQ(question.caption, "Orvane Ports Configurator");
+  EXPECT_EQ(question.flags, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING));
+  EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+  EXPECT_TRUE(ConfigModified && PortTable[12].Changed);
+  EXPECT_EQ(test::ReadAllStrings(PortKey(12)), before);
+  EXPECT_TRUE(listener_.Received().empty());
+
+  dialogs_.WhileShown = [&](const platform::RecordedBox& box) {
+    if (box.text == expected_text)
+      EXPECT_EQ(test::ReadString(PortKey(12), "Driver"), "AGW") << "asked before the save";
+  };
+  dialogs_.QueueAnswer(IDYES);
+  CloseMainWindow(IDYES);
+
+  ASSERT_EQ(dialogs_.Boxes().size(), 4u);
+  EXPECT_EQ(dialogs_.Boxes()[2].text, "Save Configuration?");
+  EXPECT_EQ(dialogs_.Boxes()[3].text, expected_text);
+  EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
+  EXPECT_EQ(test::ReadString(PortKey(12), "Driver"), "TCP");
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(12)});
+  EXPECT_TRUE(local_.BackupFiles().empty());
+}
+
+// At a logoff, No to saving without a backup keeps the session, as Cancel does.
+TEST_F(SaveEndToEnd, AtTheSessionEndNoToSavingWithoutABackupKeepsTheSession) {
+  std::ofstream(local_.path() / "Orvane") << "a file where the folder goes";
+  ApplyDriverType(12, "TCP");
+  dialogs_.Clear();
+  dialogs_.QueueAnswer(IDYES);
+  dialogs_.QueueAnswer(IDNO);
+  EXPECT_EQ(SendMessageA(Form1->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE);
+  ASSERT_EQ(dialogs_.Boxes().size(), 2u);
+  EXPECT_NE(dialogs_.Boxes()[1].text.find("Save without a backup?"), std::string::npos);
+  EXPECT_EQ(test::ReadString(PortKey(12), "Driver"), "AGW");
+  EXPECT_TRUE(ConfigModified && PortTable[12].Changed);
+  SendMessageA(Form1->Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
 }
 
 }  // namespace

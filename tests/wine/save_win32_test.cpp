@@ -4,15 +4,19 @@
 #include <windows.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/backups_win32.h"
 #include "platform/messages_win32.h"
 #include "platform/registry_win32.h"
 #include "shared/recording_port_list.h"
 #include "shared/port_table.h"
 #include "store/cargaregistro.h"
 #include "store/saveports.h"
+#include "wine/support/backups.h"
 #include "wine/support/listener.h"
 #include "wine/support/win32_registry_fixture.h"
 
@@ -62,7 +66,7 @@ TEST_F(SaveOnWin32, WritesAppliedPortsAndAnnouncesThemInAscendingOrder) {
   StoreText(three.PortUse, "G");
   PortTable[5].InUse = 1;  // loaded, not applied
 
-  EXPECT_TRUE(SavePorts(registry_, messages_).empty());
+  EXPECT_TRUE(SavePorts(registry_, messages_, nullptr).failures.empty());
 
   EXPECT_EQ(listener_.Received(), (std::vector<std::string>{Line(3), Line(12)}));
   EXPECT_GE(NotifyMessage, 0xC000u);
@@ -92,7 +96,7 @@ TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsReportedAndNotAnnounced) {
   PortTable[3].Changed = PortTable[12].Changed = 1;
   fixture_.DeleteTree(Key(12));  // another program removes it after the loading
 
-  auto failures = SavePorts(registry_, messages_);
+  auto failures = SavePorts(registry_, messages_, nullptr).failures;
 
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(DescribeSaveFailures(failures), "Could not save port 12: the registry key is missing.");
@@ -100,6 +104,93 @@ TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsReportedAndNotAnnounced) {
   EXPECT_EQ(Stored(3, "Driver"), "BPQ");
   EXPECT_EQ(Stored(3, "Com"), "0");
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(3)});
+}
+
+// The backup of a save, imported with the prefix's own registry editor as an operator
+// would ("regedit /S"), puts every key that the save changed back as it was, byte for
+// byte and type for type, and removes the key that the save made.
+using KeyContents = std::map<std::string, std::pair<DWORD, std::string>>;
+
+// Every value of a key of the 32-bit view, read with advapi32 alone.
+KeyContents ReadKey(const std::string& path) {
+  KeyContents contents;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY,
+                    &key) != ERROR_SUCCESS)
+    return contents;
+  for (DWORD index = 0;; ++index) {
+    char name[16384];
+    std::string data(1 << 17, '\0');
+    DWORD name_length = sizeof name, size = static_cast<DWORD>(data.size()), type = 0;
+    if (RegEnumValueA(key, index, name, &name_length, nullptr, &type,
+                      reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
+      break;
+    data.resize(size);
+    contents[std::string(name, name_length)] = {type, data};
+  }
+  RegCloseKey(key);
+  return contents;
+}
+
+TEST_F(SaveOnWin32, TheBackupImportedByTheRegistryEditorPutsEveryKeyBackAsItWas) {
+  using namespace std::string_literals;
+  test::OwnLocalAppData local("orvane_save_backup_test");
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i * 7);
+  const std::pair<const char*, contract::RawValue> three[] = {
+      {"Com", {REG_SZ, "1\0"s}},
+      {"Label", {REG_SZ, "C:\\BBS \"main\" \xe9t\xe9\0"s}},
+      {"Paclen", {REG_DWORD, "\x80\0\0\0"s}},
+      {"Blob", {REG_BINARY, bytes}},
+      {"Lines", {REG_MULTI_SZ, "one\0two\0\0"s}},
+      {"Path", {REG_EXPAND_SZ, "%TEMP%\\x\0"s}},
+      {"Beacon", {REG_SZ, "CQ\r\nCQ\tde\0"s}},
+      {"Inside", {REG_SZ, "a\0b\0"s}},
+      {"Empty", {REG_SZ, "\0"s}},
+      {"Nothing", {REG_NONE, "\x01\x02"s}},
+      {"Big", {REG_QWORD, "\1\2\3\4\5\6\7\x08"s}},
+      {"", {REG_SZ, "default\0"s}},
+  };
+  for (const auto& [name, value] : three) fixture_.SetRaw(Key(3), name, value.type, value.bytes);
+  fixture_.SetText(Key(5), "Com", "2");
+  fixture_.SetText(Key(5), "Driver", "AGW");
+  for (const char* name : {"Com", "Driver", "HexAddress", "BaudRate", "NumChannels", "Canal",
+                           "Paclen", "MaxFrame", "NumFwdChannels", "MaxBlock", "Disabled",
+                           "FwdPeriode", "Mode", "Label"})
+    fixture_.SetText(Key(9), name, "1");  // every value: the save leaves it alone
+  RecordingPortList list;
+  LoadPorts(registry_, list);
+  ASSERT_EQ(list.rows.size(), 3u);
+  PortTable[3].Changed = 1;
+  StoreText(PortTable[3].Driver, "TCP");
+  StoreText(PortTable[3].Paclen, "250");
+  PortKeptValues[3].erase("Paclen");  // entered anew: written as text
+  PortTable[7].InUse = PortTable[7].Changed = 1;
+  NewPorts[7] = true;
+  StoreText(PortTable[7].Driver, "TLN");
+  const KeyContents before3 = ReadKey(Key(3)), before5 = ReadKey(Key(5)),
+                    before9 = ReadKey(Key(9));
+  ASSERT_EQ(before3.size(), std::size(three));
+
+  platform::Win32BackupFolder backups;
+  const SaveResult saved = SavePorts(registry_, messages_, &backups);
+
+  ASSERT_EQ(saved.backup_error, "");
+  EXPECT_TRUE(saved.failures.empty());
+  ASSERT_EQ(local.BackupFiles().size(), 1u);
+  EXPECT_EQ(saved.backup_file, local.BackupFiles()[0].string());
+  EXPECT_EQ(Stored(3, "Driver"), "TCP");
+  EXPECT_EQ(Stored(3, "Paclen"), "250");
+  EXPECT_EQ(Stored(5, "Label"), "Default");
+  EXPECT_EQ(Stored(7, "Driver"), "TLN");
+  EXPECT_EQ(ReadKey(Key(9)), before9);
+
+  ASSERT_EQ(test::RunRegistryEditor("/S \"" + saved.backup_file + "\""), 0);
+
+  EXPECT_EQ(ReadKey(Key(3)), before3);
+  EXPECT_EQ(ReadKey(Key(5)), before5);
+  EXPECT_EQ(ReadKey(Key(9)), before9);
+  EXPECT_FALSE(fixture_.KeyExists(Key(7)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <aclapi.h>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,33 @@ class Win32RegistryFixture : public contract::RegistryFixture {
   }
 
   bool KeyExists(const std::string& path) override { return wine_registry::KeyExists(path); }
+
+  // A security descriptor that denies `rights` to everyone and grants the rest.
+  void DenyRights(const std::string& path, uint32_t rights) override {
+    MakeKey(path);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0,
+                            WRITE_DAC | KEY_WOW64_32KEY, &key),
+              ERROR_SUCCESS);
+    char everyone[] = "EVERYONE";
+    EXPLICIT_ACCESS_A entries[2] = {};
+    entries[0].grfAccessPermissions = rights;
+    entries[0].grfAccessMode = DENY_ACCESS;
+    entries[1].grfAccessPermissions = KEY_ALL_ACCESS;
+    entries[1].grfAccessMode = GRANT_ACCESS;
+    for (EXPLICIT_ACCESS_A& entry : entries) {
+      entry.grfInheritance = NO_INHERITANCE;
+      entry.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+      entry.Trustee.ptstrName = everyone;
+    }
+    PACL acl = nullptr;
+    EXPECT_EQ(SetEntriesInAclA(2, entries, nullptr, &acl), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(SetSecurityInfo(key, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, acl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    LocalFree(acl);
+    RegCloseKey(key);
+  }
 
   void DeleteTree(const std::string& path) override {
     HKEY key = nullptr;

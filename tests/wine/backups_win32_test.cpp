@@ -1,0 +1,105 @@
+// The backup folder on the real file system of the Wine prefix, below a LOCALAPPDATA of
+// the test's own: the folders made when missing, the bytes on the disk, no file written
+// over, the newest twenty kept, and a folder that cannot be made.
+#include "platform/backups_win32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/wine/support/backups.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real folder with a clock that the test sets.
+class FixedClockFolder : public platform::Win32BackupFolder {
+ public:
+  platform::LocalTime now{2024, 5, 17, 9, 30, 5};
+  platform::LocalTime Now() override { return now; }
+};
+
+class BackupsOnWin32 : public ::testing::Test {
+ protected:
+  fs::path Backups() { return local_.Backups(); }
+  static std::string Contents(const fs::path& file) { return test::FileContents(file); }
+  static void Write(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  std::vector<std::string> Listed() {
+    std::vector<std::string> names;
+    for (const fs::path& file : local_.BackupFiles()) names.push_back(file.filename().string());
+    return names;
+  }
+
+  test::OwnLocalAppData local_{"orvane_backups_test"};
+  FixedClockFolder folder_;
+};
+
+TEST_F(BackupsOnWin32, MakesTheFoldersWhenMissingAndWritesTheBytesAsTheyAre) {
+  using namespace std::string_literals;
+  const std::string text = "REGEDIT4\r\n\r\n\"Label\"=\"\xe9t\xe9 \\\\ \\\"\"\r\n\0end"s;
+  const platform::BackupWritten written = platform::WriteBackup(folder_, text);
+  ASSERT_EQ(written.error, "");
+  EXPECT_EQ(written.file, (Backups() / "ports-20240517-093005.reg").string());
+  EXPECT_EQ(Contents(written.file), text);
+  EXPECT_TRUE(folder_.Is64BitWindows()) << "a 64-bit program";
+}
+
+TEST_F(BackupsOnWin32, ASecondBackupOfTheSameSecondGetsTheNextNumber) {
+  ASSERT_EQ(platform::WriteBackup(folder_, "first").error, "");
+  fs::create_directory(Backups() / "ports-20240517-093005-2.reg");  // any entry of that name
+  const platform::BackupWritten written = platform::WriteBackup(folder_, "second");
+  EXPECT_EQ(written.file, (Backups() / "ports-20240517-093005-3.reg").string());
+  EXPECT_EQ(Contents(Backups() / "ports-20240517-093005.reg"), "first");
+  EXPECT_EQ(Contents(written.file), "second");
+}
+
+TEST_F(BackupsOnWin32, KeepsTheNewestTwentyAndLeavesOtherFilesAlone) {
+  fs::create_directories(Backups());
+  for (int day = 1; day <= 21; ++day) {
+    char name[40];
+    std::snprintf(name, sizeof name, "ports-202404%02d-120000.reg", day);
+    Write(Backups() / name, "old");
+  }
+  Write(Backups() / "notes.txt", "mine");
+  ASSERT_EQ(platform::WriteBackup(folder_, "new").error, "");
+  std::vector<std::string> expected = {"notes.txt", "ports-20240517-093005.reg"};
+  for (int day = 3; day <= 21; ++day) {
+    char name[40];
+    std::snprintf(name, sizeof name, "ports-202404%02d-120000.reg", day);
+    expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listed(), expected);
+}
+
+// What really stops the folder under Wine, which ignores read-only folders: a file where
+// a folder must go, or a LOCALAPPDATA that does not exist.
+TEST_F(BackupsOnWin32, AFolderThatCannotBeMadeIsReportedWithTheFolderAndTheReason) {
+  Write(local_.path() / "Orvane", "a file in the way");
+  const platform::BackupWritten blocked = platform::WriteBackup(folder_, "text");
+  EXPECT_EQ(blocked.file, "");
+  EXPECT_EQ(blocked.error, "No backup of the ports could be written in \"" + Backups().string() +
+                               "\": \"" + (local_.path() / "Orvane").string() +
+                               "\" is a file, not a folder.");
+  EXPECT_EQ(Contents(local_.path() / "Orvane"), "a file in the way");
+
+  const fs::path missing = local_.path() / "missing";
+  SetEnvironmentVariableA("LOCALAPPDATA", missing.string().c_str());
+  const platform::BackupWritten nowhere = platform::WriteBackup(folder_, "text");
+  EXPECT_EQ(nowhere.file, "");
+  const std::string start = "No backup of the ports could be written in \"" +
+                            (missing / "Orvane" / "Backups").string() + "\": ";
+  EXPECT_EQ(nowhere.error.substr(0, start.size()), start);
+  EXPECT_GT(nowhere.error.size(), start.size() + 5) << "the system's reason: " << nowhere.error;
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The backups of the saves, for the Windows tests: LOCALAPPDATA pointed at a folder of
+// the test's own, and the prefix's registry editor run on a file as an operator would.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// For as long as it lives, LOCALAPPDATA of this process names a new, empty folder of
+// its own; at the end the folder is removed and LOCALAPPDATA is as it was.
+class OwnLocalAppData {
+ public:
+  explicit OwnLocalAppData(const std::string& name);
+  ~OwnLocalAppData();
+  OwnLocalAppData(const OwnLocalAppData&) = delete;
+  OwnLocalAppData& operator=(const OwnLocalAppData&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path Backups() const { return path_ / "Orvane" / "Backups"; }
+  // The files in Backups(), by name; none when the folder is missing.
+  std::vector<std::filesystem::path> BackupFiles() const;
+
+ private:
+  std::filesystem::path path_;
+  std::string saved_;
+  bool was_set_ = false;
+};
+
+// Runs the prefix's registry editor (regedit.exe in the Windows folder) with these
+// arguments and waits for it to end; its exit code, or -1 when it did not start.
+int RunRegistryEditor(const std::string& arguments);
+
+// The whole contents of a file.
+std::string FileContents(const std::filesystem::path& file);
+
+}  // namespace test
