@@ -13,6 +13,8 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/registry_memory.h"
 #include "store/portrecord.h"
+#include "tests/wine/support/backups.h"
+#include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
@@ -176,6 +178,64 @@ TEST_F(NewPortTest, NewIsThereWhileFewerThan99PortsAreListed) {
            });
   EXPECT_EQ(Form1->ListView1.Count(), 99);
   EXPECT_FALSE(Form1->Botonnuevo.Enabled());
+}
+
+// ---------------------------------------------------------------- saving a new port
+
+class NewPortSaveTest : public NewPortTest {
+ protected:
+  // New port 5 of driver type TCP, applied.
+  void AddPort5() {
+    OpenWithThreePorts();
+    PressNew([](TNewPortForm& d) { Enter(d, "5"); },
+             [](TForm11& e) {
+               e.Modopuerto2.SetText("TCP");
+               e.Modopuerto2Change(nullptr);
+               SendMessageA(e.Botonaplicar.Handle(), BM_CLICK, 0, 0);
+             });
+    ASSERT_TRUE(NewPorts[5]);
+  }
+  void CloseAndSave() {
+    dialogs_.QueueAnswer(IDYES);
+    PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
+    test::Pump();
+  }
+  std::string Line(int port) {
+    return std::to_string(NotifyMessage) + " 0 " + std::to_string(port + 1);
+  }
+
+  test::Listener listener_;
+  test::OwnLocalAppData local_{"orvane_newport_local"};
+};
+
+TEST_F(NewPortSaveTest, TheSaveMakesTheNewPortsKeyAndAnnouncesIt) {
+  ASSERT_TRUE(listener_.Ready());
+  AddPort5();
+  CloseAndSave();
+  EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
+  EXPECT_EQ(test::ReadAllStrings("Software\\Orvane\\Ports\\Port5"), (test::Values{
+      {"Com", "0"}, {"Driver", "TCP"}, {"HexAddress", "0"}, {"BaudRate", "6300"},
+      {"NumChannels", "7"}, {"Canal", "0"}, {"Paclen", "250"}, {"MaxFrame", "4"},
+      {"NumFwdChannels", "2"}, {"MaxBlock", "50"}, {"Disabled", "false"},
+      {"FwdPeriode", "00/30"}, {"Mode", "RG"}, {"Label", "TCP"}}));
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(5)});
+}
+
+// Another program made Port5 while the tool ran: the save leaves it as it is, says so,
+// and keeps the window open with the edit.
+TEST_F(NewPortSaveTest, AKeyThatAnotherProgramMadeMeanwhileIsLeftAndReported) {
+  ASSERT_TRUE(listener_.Ready());
+  AddPort5();
+  test::WritePortKey("Port5", {{"Driver", "KAM"}, {"Label", "theirs"}});
+  CloseAndSave();
+  ASSERT_EQ(dialogs_.Boxes().size(), 2u);
+  EXPECT_EQ(dialogs_.Boxes()[1].text,
+            "Could not save port 5: another program made its registry key meanwhile; it was left "
+            "as it was.");
+  EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+  EXPECT_EQ(test::ReadAllStrings("Software\\Orvane\\Ports\\Port5"),
+            (test::Values{{"Driver", "KAM"}, {"Label", "theirs"}}));
+  EXPECT_TRUE(listener_.Received().empty());
 }
 
 // ---------------------------------------------------------------- an empty list
