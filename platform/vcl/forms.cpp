@@ -368,9 +368,10 @@ void TApplication::SetDialogs(platform::Dialogs* dialogs) {
 void TApplication::Dispatch(MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   auto* form = root ? dynamic_cast<TForm*>(TWinControl::FromHandle(root)) : nullptr;
+  const HWND focus = form && msg.message == WM_KEYDOWN ? GetFocus() : nullptr;
   if (form && IsDialogMessageA(root, &msg)) {
-    // The navigation may have moved the focus, and drawn the buttons its own way.
-    if (msg.message == WM_KEYDOWN) form->ShowDefaultButton(GetFocus());
+    // A key that moved the focus: the navigation draws the buttons its own way.
+    if (focus && GetFocus() != focus) form->ShowDefaultButton(GetFocus());
     return;
   }
   TranslateMessage(&msg);
