@@ -222,6 +222,27 @@ std::optional<PortSaveFailure> SaveExistingPort(Registry& registry, RegKey ports
                          std::move(failed)};
 }
 
+// A new port's key that another program made after the backup was written is not the
+// save's to remove on a restore: the backup is written again without it (under a new
+// name, the first one removed once the second is there).
+void LeaveForeignKeysOutOfBackup(platform::BackupFolder& backups, std::vector<PortPlan>& plans,
+                                 const std::vector<int>& foreign, SaveResult& saved) {
+  for (PortPlan& plan : plans) {
+    if (std::find(foreign.begin(), foreign.end(), plan.port) != foreign.end())
+      plan.key_found = true;  // as if found before the backup
+  }
+  const std::string old_name = saved.backup_file.substr(saved.backup_file.find_last_of('\\') + 1);
+  const std::vector<RegFileKey> keys = BackupOf(plans, backups.Is64BitWindows());
+  if (!keys.empty()) {
+    platform::BackupWritten again = platform::WriteBackup(backups, RegFileText(keys));
+    if (!again.error.empty()) return;  // the first one stays: better than none
+    saved.backup_file = again.file;
+  } else {
+    saved.backup_file.clear();
+  }
+  backups.Remove(old_name);
+}
+
 std::string Reason(const PortSaveFailure& failure) {
   switch (failure.reason) {
     case SaveFailureReason::kKeyMissing:
@@ -281,11 +302,14 @@ SaveResult SavePorts(Registry& registry, platform::WindowMessages& messages,
     }
 
     PortsKeyForNewPorts new_ports(registry);
+    std::vector<int> made_by_another_meanwhile;
     for (const PortPlan& plan : plans) {
       std::optional<PortSaveFailure> failure = plan.failure;
       if (!failure) {
         failure = plan.kind == PortPlan::kNew ? SaveNewPort(registry, new_ports, plan)
                                               : SaveExistingPort(registry, ports.get(), plan);
+        if (failure && failure->reason == SaveFailureReason::kKeyMadeByAnother && !plan.key_found)
+          made_by_another_meanwhile.push_back(plan.port);
       }
       if (plan.kind == PortPlan::kCompleted) continue;  // only applied ports are reported
       if (failure)
@@ -293,6 +317,8 @@ SaveResult SavePorts(Registry& registry, platform::WindowMessages& messages,
       else
         announced.push_back(plan.port);
     }
+    if (backups != nullptr && !saved.backup_file.empty() && !made_by_another_meanwhile.empty())
+      LeaveForeignKeysOutOfBackup(*backups, plans, made_by_another_meanwhile, saved);
   }  // every key closed before the announcements
   for (int port : announced) messages.Broadcast(NotifyMessage, 0, port + 1);
   return saved;

@@ -607,7 +607,8 @@ TEST_F(SaveTest, ANewPortsKeyIsMadeWithItsFourteenValuesAndAnnounced) {
 }
 
 // A key of the new port's name that another program made, before the save or while its
-// backup was written: left exactly as it is, the port reported and not announced.
+// backup was written: left exactly as it is, the port reported and not announced, and
+// out of the backup.
 TEST_F(SaveTest, ANewPortsKeyThatAnotherProgramMadeIsLeftAsItIsAndReported) {
   for (bool while_backing_up : {false, true}) {
     SCOPED_TRACE(while_backing_up ? "made while the backup was written" : "made before the save");
@@ -637,11 +638,11 @@ TEST_F(SaveTest, ANewPortsKeyThatAnotherProgramMadeIsLeftAsItIsAndReported) {
     EXPECT_TRUE(NewPorts[7] && PortTable[7].Changed);
     EXPECT_EQ(Stored(3), kFixedTexts);
     EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
-    if (!while_backing_up) {
-      ASSERT_EQ(backups_.files.size(), 1u);
-      EXPECT_EQ(backups_.files.begin()->second.find("Port7"), std::string::npos)
-          << "a key that the save does not touch is not in the backup";
-    }
+    // A key that the save does not touch is not in the backup: a restore must not
+    // remove the other program's key (made after the backup: written again without it).
+    ASSERT_EQ(backups_.files.size(), 1u);
+    EXPECT_EQ(backups_.files.begin()->second.find("Port7"), std::string::npos);
+    EXPECT_NE(backups_.files.begin()->second.find("Port3]"), std::string::npos);
   }
 }
 
