@@ -16,23 +16,22 @@ PortRecord* AllocatePortTable() {
 }
 
 std::string FieldsOf(const PortRecord& r, std::string_view value_name) {
-  auto text = [](const auto& field) { return std::string(field, strnlen(field, sizeof field)); };
-  if (value_name == "Com") return text(r.Com);
-  if (value_name == "Driver") return text(r.Driver);
-  if (value_name == "HexAddress") return text(r.HexAddress);
-  if (value_name == "BaudRate") return text(r.BaudRate);
-  if (value_name == "NumChannels") return text(r.NumChannels);
-  if (value_name == "Canal") return text(r.Canal);
-  if (value_name == "Paclen") return text(r.Paclen);
-  if (value_name == "MaxFrame") return text(r.MaxFrame);
-  if (value_name == "NumFwdChannels") return text(r.NumFwdChannels);
-  if (value_name == "MaxBlock") return text(r.MaxBlock);
-  if (value_name == "Disabled") return text(r.Disabled);
-  if (value_name == "FwdPeriode") return text(r.FwdMinute) + "/" + text(r.FwdPeriod);
+  if (value_name == "Com") return FieldText(r.Com);
+  if (value_name == "Driver") return FieldText(r.Driver);
+  if (value_name == "HexAddress") return FieldText(r.HexAddress);
+  if (value_name == "BaudRate") return FieldText(r.BaudRate);
+  if (value_name == "NumChannels") return FieldText(r.NumChannels);
+  if (value_name == "Canal") return FieldText(r.Canal);
+  if (value_name == "Paclen") return FieldText(r.Paclen);
+  if (value_name == "MaxFrame") return FieldText(r.MaxFrame);
+  if (value_name == "NumFwdChannels") return FieldText(r.NumFwdChannels);
+  if (value_name == "MaxBlock") return FieldText(r.MaxBlock);
+  if (value_name == "Disabled") return FieldText(r.Disabled);
+  if (value_name == "FwdPeriode") return FieldText(r.FwdMinute) + "/" + FieldText(r.FwdPeriod);
   if (value_name == "Mode") {
-    return text(r.UiListsFlag) + text(r.YappFlag) + text(r.GatewayFlag) + text(r.ReadOnlyFlag) +
-           text(r.PortUse);
+    return FieldText(r.UiListsFlag) + FieldText(r.YappFlag) + FieldText(r.GatewayFlag) + FieldText(r.ReadOnlyFlag) +
+           FieldText(r.PortUse);
   }
-  if (value_name == "Label") return text(r.Label);
+  if (value_name == "Label") return FieldText(r.Label);
   return {};
 }

@@ -72,6 +72,12 @@ extern bool Populating;           // the editor is filling its own controls
 extern bool DriverTypeChanged;    // the next layout pass loads the driver's defaults
 extern uint32_t NotifyMessage;    // identifier of "ORVANECFG_NOTIFY"
 
+// The text of a record field, up to its terminator or its capacity.
+template <std::size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
 // Copies `text` into `field` when it fits with its terminator; false (field untouched)
 // when it does not.
 template <std::size_t N>

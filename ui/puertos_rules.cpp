@@ -33,12 +33,6 @@ std::string CutAtFirstDot(std::string name) {
   return name;
 }
 
-// The text of a record field, up to its terminator or its capacity.
-template <std::size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
 }  // namespace
 
 std::string_view ValidatorMessage(DialogControl control) {

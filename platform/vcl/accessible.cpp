@@ -8,10 +8,6 @@ namespace vcl {
 
 namespace {
 
-// IAccessible's identifier, spelled out: mingw's static oleacc library resolves its own
-// IID_IAccessible to an import that oleacc.dll does not export.
-const IID kIAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
-
 // oleacc and oleaut32, loaded when a screen reader first asks: a program that nobody
 // reads aloud does not load them.
 struct AccessibilityLibrary {

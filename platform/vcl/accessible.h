@@ -10,6 +10,11 @@
 
 namespace vcl {
 
+// IAccessible's identifier, spelled out: mingw's static oleacc library resolves its own
+// IID_IAccessible to an import that oleacc.dll does not export.
+inline constexpr IID kIAccessible = {0x618736e0, 0x3c3d, 0x11cf,
+                                     {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
 // The caption of the label just before `control` in z-order, without its access-key
 // mark; empty when no label stands there.
 std::string LabelBefore(HWND control);

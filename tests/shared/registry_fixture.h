@@ -15,8 +15,8 @@ struct RawValue {
   std::string bytes;
 };
 
-inline constexpr uint32_t kTypeSz = 1;
-inline constexpr uint32_t kTypeDword = 4;
+inline constexpr uint32_t kTypeSz = platform::kRegSz;
+inline constexpr uint32_t kTypeDword = platform::kRegDword;
 
 // Paths are below HKEY_LOCAL_MACHINE.
 class RegistryFixture {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dialogs_scripted.h"
+#include "platform/vcl/accessible.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
@@ -20,14 +21,10 @@
 
 namespace {
 
-// IAccessible's identifier, spelled out: mingw's static oleacc library resolves its own
-// IID_IAccessible to an import that oleacc.dll does not export.
-const IID kIAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
-
 // The name of a window's client object, or a note of why it has none.
 std::string AccessibleName(HWND window) {
   IAccessible* object = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, kIAccessible,
+  if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, vcl::kIAccessible,
                                         reinterpret_cast<void**>(&object)))) {
     return "(no accessible object)";
   }

@@ -353,10 +353,12 @@ TEST_F(EditorTest, OpensWhollyInsideTheWorkAreaAtEachEdge) {
       EXPECT_LE(frame.right, work.right);
       EXPECT_LE(frame.bottom, work.bottom);
       const int wanted_left = c.main.x - 35, wanted_top = c.main.y + 20;
-      if (wanted_left >= work.left && wanted_left + (frame.right - frame.left) <= work.right)
+      if (wanted_left >= work.left && wanted_left + (frame.right - frame.left) <= work.right) {
         EXPECT_EQ(frame.left, wanted_left);
-      if (wanted_top >= work.top && wanted_top + (frame.bottom - frame.top) <= work.bottom)
+      }
+      if (wanted_top >= work.top && wanted_top + (frame.bottom - frame.top) <= work.bottom) {
         EXPECT_EQ(frame.top, wanted_top);
+      }
     });
   }
 }

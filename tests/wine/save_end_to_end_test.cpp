@@ -251,8 +251,9 @@ TEST_F(SaveEndToEnd, WhenNoBackupCanBeWrittenTheOperatorDecides) {
   EXPECT_TRUE(listener_.Received().empty());
 
   dialogs_.WhileShown = [&](const platform::RecordedBox& box) {
-    if (box.text == expected_text)
+    if (box.text == expected_text) {
       EXPECT_EQ(test::ReadString(PortKey(12), "Driver"), "AGW") << "asked before the save";
+    }
   };
   dialogs_.QueueAnswer(IDYES);
   CloseMainWindow(IDYES);
