@@ -1,0 +1,32 @@
+// Texts as the program holds them: UTF-8 everywhere, converted to and from UTF-16 at the
+// edge of the system (registry, windows, files). A UTF-16 text that holds a surrogate
+// without its partner (the registry and the file system allow it) is kept in the
+// generalised form of UTF-8 that encodes the lone surrogate as three bytes, so that
+// every UTF-16 text goes to UTF-8 and back unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// UTF-16 from UTF-8; a byte that begins no character becomes U+FFFD.
+std::u16string Utf16FromUtf8(std::string_view utf8);
+// UTF-8 from UTF-16, lone surrogates included.
+std::string Utf8FromUtf16(std::u16string_view utf16);
+
+// A UTF-16 text as little-endian bytes, as the registry stores it, and back (an odd
+// last byte is dropped).
+std::string Utf16leBytes(std::u16string_view utf16);
+std::u16string Utf16FromLeBytes(std::string_view bytes);
+
+// A REG_SZ value's bytes for a UTF-8 text: UTF-16LE with its terminator.
+std::string StoredString(std::string_view utf8);
+// The text of a string value's bytes, up to its first terminator.
+std::string TextOfStoredString(std::string_view bytes);
+
+// ASCII letters lowered; every other byte as it is.
+char LowerAscii(char c);
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+}  // namespace platform
