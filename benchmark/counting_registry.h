@@ -34,23 +34,28 @@ class CountingRegistry : public platform::Registry {
     ++trips.create;
     return inner_.CreateKey(parent, path, access, key, created);
   }
-  int32_t EnumKey(platform::RegKey key, uint32_t index, char* name, uint32_t* capacity) override {
+  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name) override {
     ++trips.enumerate;
-    return inner_.EnumKey(key, index, name, capacity);
+    return inner_.EnumKey(key, index, name);
   }
   int32_t EnumValue(platform::RegKey key, uint32_t index, std::string* name, uint32_t* type,
                     std::string* bytes) override {
     ++trips.enumerate_values;
     return inner_.EnumValue(key, index, name, type, bytes);
   }
-  int32_t QueryValue(platform::RegKey key, const char* name, void* data, uint32_t* size,
-                     uint32_t* type = nullptr) override {
+  int32_t QueryValue(platform::RegKey key, const char* name, uint32_t* type,
+                     std::string* bytes) override {
     ++trips.query;
-    return inner_.QueryValue(key, name, data, size, type);
+    return inner_.QueryValue(key, name, type, bytes);
   }
-  int32_t SetString(platform::RegKey key, const char* name, const char* text) override {
+  int32_t SetString(platform::RegKey key, const char* name, std::string_view text) override {
     ++trips.set;
     return inner_.SetString(key, name, text);
+  }
+  int32_t SetValue(platform::RegKey key, const char* name, uint32_t type,
+                   std::string_view bytes) override {
+    ++trips.set;
+    return inner_.SetValue(key, name, type, bytes);
   }
   int32_t CloseKey(platform::RegKey key) override {
     ++trips.close;

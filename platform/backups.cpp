@@ -97,4 +97,11 @@ BackupWritten WriteBackup(BackupFolder& folder, const std::string& text) {
   return {{}, Failure(path, "every name for the time " + NameFor(now, 1) + " is taken")};
 }
 
+BackupWritten RewriteBackup(BackupFolder& folder, const std::string& old_file,
+                            const std::string& text) {
+  BackupWritten written = WriteBackup(folder, text);
+  if (written.error.empty()) folder.Remove(old_file.substr(old_file.find_last_of('\\') + 1));
+  return written;
+}
+
 }  // namespace platform

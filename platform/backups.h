@@ -51,4 +51,8 @@ struct BackupWritten {
 // the time in their names, never the one just written. Other files are left alone.
 BackupWritten WriteBackup(BackupFolder& folder, const std::string& text);
 
+// Writes `text` in place of the backup `old_file` (a full name that WriteBackup gave).
+BackupWritten RewriteBackup(BackupFolder& folder, const std::string& old_file,
+                            const std::string& text);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -49,46 +50,49 @@ class Registry {
  public:
   virtual ~Registry() = default;
 
-  // RegOpenKeyExA: opens `path` below `parent` (a root or an open key) with the access
+  // Every name and path is UTF-8 (see platform/text.h); the registry is used through its
+  // wide functions, so that every name and text is seen as it is stored.
+
+  // RegOpenKeyExW: opens `path` below `parent` (a root or an open key) with the access
   // asked for. Never creates a key. On success *key receives the open key.
   virtual int32_t OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) = 0;
 
-  // RegCreateKeyExA (REG_OPTION_NON_VOLATILE): opens `path` below `parent` with the access
+  // RegCreateKeyExW (REG_OPTION_NON_VOLATILE): opens `path` below `parent` with the access
   // asked for, making it, and any missing key on the way, when it does not exist.
   // *created tells whether it was made (REG_CREATED_NEW_KEY) or existed already
   // (REG_OPENED_EXISTING_KEY). Making a key takes KEY_CREATE_SUB_KEY on `parent`.
   virtual int32_t CreateKey(RegKey parent, const char* path, uint32_t access, RegKey* key,
                             bool* created) = 0;
 
-  // RegEnumKeyExA: the name of the subkey at `index` (alphabetical order, letters
-  // compared without case). *capacity counts characters with the terminator on entry
-  // and receives the name's length without it on success. kErrorMoreData when the name
-  // does not fit; kErrorNoMoreItems past the last subkey.
-  virtual int32_t EnumKey(RegKey key, uint32_t index, char* name, uint32_t* capacity) = 0;
+  // RegEnumKeyExW: the name of the subkey at `index` (alphabetical order, letters
+  // compared without case); kErrorNoMoreItems past the last subkey.
+  virtual int32_t EnumKey(RegKey key, uint32_t index, std::string* name) = 0;
 
-  // RegQueryValueExA: `data` (may be null) receives the stored bytes, *size holds its
-  // capacity on entry and the stored size on return; `type` (may be null) receives the
-  // stored type, also with kErrorMoreData. kErrorMoreData with `data` untouched when it
-  // does not fit.
-  virtual int32_t QueryValue(RegKey key, const char* name, void* data, uint32_t* size,
-                             uint32_t* type = nullptr) = 0;
+  // RegQueryValueExW: the value's stored type and its bytes, whole, exactly as stored
+  // (a string as UTF-16LE, with its terminator when it was stored with one). Either
+  // pointer may be null; kErrorFileNotFound when there is no such value.
+  virtual int32_t QueryValue(RegKey key, const char* name, uint32_t* type,
+                             std::string* bytes) = 0;
 
-  // RegEnumValueA: the value at `index`, with its name, type and stored bytes (a string
-  // as the ANSI functions give it, terminator included when stored). Values come in no
-  // promised order; kErrorNoMoreItems past the last one.
+  // RegEnumValueW: the value at `index`, with its name, type and stored bytes as
+  // QueryValue gives them. Values come in no promised order; kErrorNoMoreItems past
+  // the last one.
   virtual int32_t EnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type,
                             std::string* bytes) = 0;
 
-  // RegSetValueExA with REG_SZ: the text and its terminator.
-  virtual int32_t SetString(RegKey key, const char* name, const char* text) = 0;
+  // RegSetValueExW with REG_SZ: the text as UTF-16LE and its terminator.
+  virtual int32_t SetString(RegKey key, const char* name, std::string_view text) = 0;
+
+  // RegSetValueExW: a value of any type, its bytes exactly as given.
+  virtual int32_t SetValue(RegKey key, const char* name, uint32_t type,
+                           std::string_view bytes) = 0;
 
   // RegCloseKey.
   virtual int32_t CloseKey(RegKey key) = 0;
 
   // Whether `key` holds a value called `name`, of any type.
   bool ValueExists(RegKey key, const char* name) {
-    uint32_t size = 0;
-    return QueryValue(key, name, nullptr, &size) == kErrorSuccess;
+    return QueryValue(key, name, nullptr, nullptr) == kErrorSuccess;
   }
 };
 

@@ -1,14 +1,13 @@
 #include "platform/registry_memory.h"
 
+#include "platform/text.h"
+
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
 namespace platform {
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Registry order: byte by byte with letters lowered, a shorter name before its
 // extensions.
@@ -16,7 +15,7 @@ struct NameLess {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-      unsigned char x = Lower(a[i]), y = Lower(b[i]);
+      unsigned char x = LowerAscii(a[i]), y = LowerAscii(b[i]);
       if (x != y) return x < y;
     }
     return a.size() < b.size();
@@ -31,10 +30,6 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     path.remove_prefix(std::min(end + 1, path.size()));
   }
   return parts;
-}
-
-bool IsStringType(uint32_t type) {
-  return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
 }
 
 }  // namespace
@@ -141,14 +136,11 @@ int32_t MemoryRegistry::CreateKey(RegKey parent, const char* path, uint32_t acce
   return kErrorSuccess;
 }
 
-int32_t MemoryRegistry::EnumKey(RegKey key, uint32_t index, char* name, uint32_t* capacity) {
+int32_t MemoryRegistry::EnumKey(RegKey key, uint32_t index, std::string* name) {
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeyEnumerateSubKeys, &node)) return result;
   if (index >= node->children.size()) return kErrorNoMoreItems;
-  const std::string& found = std::next(node->children.begin(), index)->first;
-  if (found.size() + 1 > *capacity) return kErrorMoreData;
-  std::memcpy(name, found.c_str(), found.size() + 1);
-  *capacity = static_cast<uint32_t>(found.size());
+  *name = std::next(node->children.begin(), index)->first;
   return kErrorSuccess;
 }
 
@@ -164,40 +156,30 @@ int32_t MemoryRegistry::EnumValue(RegKey key, uint32_t index, std::string* name,
   return kErrorSuccess;
 }
 
-int32_t MemoryRegistry::QueryValue(RegKey key, const char* name, void* data, uint32_t* size,
-                                   uint32_t* type) {
+int32_t MemoryRegistry::QueryValue(RegKey key, const char* name, uint32_t* type,
+                                   std::string* bytes) {
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeyQueryValue, &node)) return result;
   auto it = node->values.find(std::string_view(name == nullptr ? "" : name));
   if (it == node->values.end()) return kErrorFileNotFound;
-  const StoredValue& value = it->second;
-  if (type) *type = value.type;
-  const auto stored = static_cast<uint32_t>(value.bytes.size());
-  if (data != nullptr) {
-    if (stored > *size) {
-      *size = stored;
-      return kErrorMoreData;
-    }
-    auto* bytes = static_cast<char*>(data);
-    std::memcpy(bytes, value.bytes.data(), stored);
-    // Like Win32: a string stored without terminator gets one when there is room.
-    if (IsStringType(value.type) && stored > 0 && stored < *size && bytes[stored - 1] != '\0')
-      bytes[stored] = '\0';
-  }
-  *size = stored;
+  if (type) *type = it->second.type;
+  if (bytes) *bytes = it->second.bytes;
   return kErrorSuccess;
 }
 
-int32_t MemoryRegistry::SetString(RegKey key, const char* name, const char* text) {
+int32_t MemoryRegistry::SetString(RegKey key, const char* name, std::string_view text) {
+  return SetValue(key, name, kRegSz, StoredString(text));
+}
+
+int32_t MemoryRegistry::SetValue(RegKey key, const char* name, uint32_t type,
+                                 std::string_view bytes) {
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeySetValue, &node)) return result;
   const std::string_view value_name(name == nullptr ? "" : name);
   if (node->fail_every_set || node->failing_values.contains(value_name)) return kErrorWriteFault;
-  std::string bytes(text);
-  bytes.push_back('\0');
   auto it = node->values.find(value_name);
   if (it == node->values.end()) it = node->values.emplace(value_name, StoredValue{}).first;
-  it->second = StoredValue{kRegSz, std::move(bytes)};
+  it->second = StoredValue{type, std::string(bytes)};
   return kErrorSuccess;
 }
 
@@ -227,9 +209,7 @@ void MemoryRegistry::CreateKey(std::string_view path) { FindOrCreate(path); }
 
 void MemoryRegistry::SetText(std::string_view path, std::string_view name,
                              std::string_view text) {
-  std::string bytes(text);
-  bytes.push_back('\0');
-  SetRaw(path, name, kRegSz, bytes);
+  SetRaw(path, name, kRegSz, StoredString(text));
 }
 
 void MemoryRegistry::SetRaw(std::string_view path, std::string_view name, uint32_t type,
@@ -267,9 +247,7 @@ std::optional<std::string> MemoryRegistry::ReadText(std::string_view path,
                                                     std::string_view name) const {
   auto value = ReadValue(path, name);
   if (!value) return std::nullopt;
-  std::string text = value->bytes;
-  if (!text.empty() && text.back() == '\0') text.pop_back();
-  return text;
+  return TextOfStoredString(value->bytes);
 }
 
 void MemoryRegistry::DenyAccess(std::string_view path, uint32_t rights) {

@@ -19,7 +19,7 @@ namespace platform {
 
 struct StoredValue {
   uint32_t type = kRegSz;
-  std::string bytes;  // exactly as stored: a REG_SZ text includes its terminator
+  std::string bytes;  // exactly as stored: a REG_SZ text is UTF-16LE with its terminator
 };
 
 class MemoryRegistry : public Registry {
@@ -30,24 +30,26 @@ class MemoryRegistry : public Registry {
   int32_t OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) override;
   int32_t CreateKey(RegKey parent, const char* path, uint32_t access, RegKey* key,
                     bool* created) override;
-  int32_t EnumKey(RegKey key, uint32_t index, char* name, uint32_t* capacity) override;
+  int32_t EnumKey(RegKey key, uint32_t index, std::string* name) override;
   int32_t EnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type,
                     std::string* bytes) override;
-  int32_t QueryValue(RegKey key, const char* name, void* data, uint32_t* size,
-                     uint32_t* type = nullptr) override;
-  int32_t SetString(RegKey key, const char* name, const char* text) override;
+  int32_t QueryValue(RegKey key, const char* name, uint32_t* type, std::string* bytes) override;
+  int32_t SetString(RegKey key, const char* name, std::string_view text) override;
+  int32_t SetValue(RegKey key, const char* name, uint32_t type, std::string_view bytes) override;
   int32_t CloseKey(RegKey key) override;
 
   // Set-up and inspection. Paths are below HKEY_LOCAL_MACHINE, parts separated by
   // backslashes; missing keys on the way are created.
   void CreateKey(std::string_view path);
-  void SetText(std::string_view path, std::string_view name, std::string_view text);  // REG_SZ
+  // REG_SZ: the UTF-8 text stored as UTF-16LE with its terminator.
+  void SetText(std::string_view path, std::string_view name, std::string_view text);
   void SetRaw(std::string_view path, std::string_view name, uint32_t type,
               std::string_view bytes);
   void DeleteTree(std::string_view path);  // open handles to it then see it deleted
   bool KeyExists(std::string_view path) const;
   std::optional<StoredValue> ReadValue(std::string_view path, std::string_view name) const;
-  // The text of a REG_SZ value without its terminator; nothing for a missing value.
+  // The text of a string value up to its terminator, as UTF-8; nothing for a missing
+  // value.
   std::optional<std::string> ReadText(std::string_view path, std::string_view name) const;
 
   // Faults. Opening the key with any of `rights` gives kErrorAccessDenied; with

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -13,11 +13,52 @@ HKEY ToHkey(RegKey key) {
   return reinterpret_cast<HKEY>(key);
 }
 
+// A UTF-8 name as the wide functions take it; null stays null (the default value).
+class WideName {
+ public:
+  explicit WideName(const char* utf8) : null_(utf8 == nullptr) {
+    if (utf8) text_ = Utf16FromUtf8(utf8);
+  }
+  const wchar_t* get() const {
+    return null_ ? nullptr : reinterpret_cast<const wchar_t*>(text_.c_str());
+  }
+
+ private:
+  bool null_;
+  std::u16string text_;
+};
+
+std::string Utf8Of(const wchar_t* text, DWORD length) {
+  return Utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+}
+
+// Reads the data of a value whose size is not known before: a first try with room for
+// the usual values, then again with the size that the registry reports, for as long as
+// the value keeps growing in between. `read` is called with the buffer and its size.
+template <class Read>
+LONG ReadWhole(std::string* bytes, Read read) {
+  std::string data(256, '\0');
+  for (;;) {
+    DWORD size = static_cast<DWORD>(data.size());
+    LONG result = read(reinterpret_cast<BYTE*>(data.data()), &size);
+    if (result == ERROR_MORE_DATA && size > data.size()) {
+      data.resize(size);
+      continue;
+    }
+    if (result == ERROR_SUCCESS) {
+      data.resize(size);
+      *bytes = std::move(data);
+    }
+    return result;
+  }
+}
+
 }  // namespace
 
 int32_t Win32Registry::OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) {
   HKEY opened = nullptr;
-  LONG result = RegOpenKeyExA(ToHkey(parent), path, 0, access | KEY_WOW64_32KEY, &opened);
+  LONG result =
+      RegOpenKeyExW(ToHkey(parent), WideName(path).get(), 0, access | KEY_WOW64_32KEY, &opened);
   if (result == ERROR_SUCCESS) *key = reinterpret_cast<RegKey>(opened);
   return result;
 }
@@ -26,8 +67,9 @@ int32_t Win32Registry::CreateKey(RegKey parent, const char* path, uint32_t acces
                                  bool* created) {
   HKEY opened = nullptr;
   DWORD disposition = 0;
-  LONG result = RegCreateKeyExA(ToHkey(parent), path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                access | KEY_WOW64_32KEY, nullptr, &opened, &disposition);
+  LONG result = RegCreateKeyExW(ToHkey(parent), WideName(path).get(), 0, nullptr,
+                                REG_OPTION_NON_VOLATILE, access | KEY_WOW64_32KEY, nullptr,
+                                &opened, &disposition);
   if (result == ERROR_SUCCESS) {
     *key = reinterpret_cast<RegKey>(opened);
     *created = disposition == REG_CREATED_NEW_KEY;
@@ -35,52 +77,58 @@ int32_t Win32Registry::CreateKey(RegKey parent, const char* path, uint32_t acces
   return result;
 }
 
-int32_t Win32Registry::EnumKey(RegKey key, uint32_t index, char* name, uint32_t* capacity) {
-  DWORD length = *capacity;
-  LONG result = RegEnumKeyExA(ToHkey(key), index, name, &length, nullptr, nullptr, nullptr,
-                              nullptr);
-  if (result == ERROR_SUCCESS) *capacity = length;
+// A key's name never takes more than 255 characters.
+int32_t Win32Registry::EnumKey(RegKey key, uint32_t index, std::string* name) {
+  wchar_t buffer[256];
+  DWORD length = 256;
+  LONG result =
+      RegEnumKeyExW(ToHkey(key), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+  if (result == ERROR_SUCCESS) *name = Utf8Of(buffer, length);
   return result;
 }
 
-int32_t Win32Registry::QueryValue(RegKey key, const char* name, void* data, uint32_t* size,
-                                  uint32_t* type) {
-  DWORD length = *size, stored_type = REG_NONE;
-  LONG result = RegQueryValueExA(ToHkey(key), name, nullptr, type ? &stored_type : nullptr,
-                                 static_cast<BYTE*>(data), &length);
-  *size = length;
-  if (type) *type = stored_type;
+int32_t Win32Registry::QueryValue(RegKey key, const char* name, uint32_t* type,
+                                  std::string* bytes) {
+  const WideName wide(name);
+  DWORD stored_type = REG_NONE;
+  if (bytes == nullptr) {
+    LONG result = RegQueryValueExW(ToHkey(key), wide.get(), nullptr, &stored_type, nullptr, nullptr);
+    if (result == ERROR_SUCCESS && type) *type = stored_type;
+    return result;
+  }
+  LONG result = ReadWhole(bytes, [&](BYTE* data, DWORD* size) {
+    return RegQueryValueExW(ToHkey(key), wide.get(), nullptr, &stored_type, data, size);
+  });
+  if (result == ERROR_SUCCESS && type) *type = stored_type;
   return result;
 }
 
-// A name never takes more than 16383 characters. The data's size is not known before:
-// a first try with room for the usual values, then again with the size that the
-// registry reports, for as long as the value keeps growing in between.
+// A value's name never takes more than 16383 characters.
 int32_t Win32Registry::EnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type,
                                  std::string* bytes) {
   constexpr DWORD kNameCapacity = 16384;
-  char name_buffer[kNameCapacity];
-  std::string data(256, '\0');
-  for (;;) {
-    DWORD name_length = kNameCapacity, size = static_cast<DWORD>(data.size()), stored_type = 0;
-    LONG result = RegEnumValueA(ToHkey(key), index, name_buffer, &name_length, nullptr,
-                                &stored_type, reinterpret_cast<BYTE*>(data.data()), &size);
-    if (result == ERROR_MORE_DATA && size > data.size()) {
-      data.resize(size);
-      continue;
-    }
-    if (result != ERROR_SUCCESS) return result;
-    name->assign(name_buffer, name_length);
-    *type = stored_type;
-    data.resize(size);
-    *bytes = std::move(data);
-    return ERROR_SUCCESS;
-  }
+  std::u16string name_buffer(kNameCapacity, u'\0');
+  DWORD name_length = 0, stored_type = 0;
+  LONG result = ReadWhole(bytes, [&](BYTE* data, DWORD* size) {
+    name_length = kNameCapacity;
+    return RegEnumValueW(ToHkey(key), index, reinterpret_cast<wchar_t*>(name_buffer.data()),
+                         &name_length, nullptr, &stored_type, data, size);
+  });
+  if (result != ERROR_SUCCESS) return result;
+  *name = Utf8FromUtf16(std::u16string_view(name_buffer).substr(0, name_length));
+  *type = stored_type;
+  return ERROR_SUCCESS;
 }
 
-int32_t Win32Registry::SetString(RegKey key, const char* name, const char* text) {
-  return RegSetValueExA(ToHkey(key), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                        static_cast<DWORD>(std::strlen(text) + 1));
+int32_t Win32Registry::SetString(RegKey key, const char* name, std::string_view text) {
+  return SetValue(key, name, REG_SZ, StoredString(text));
+}
+
+int32_t Win32Registry::SetValue(RegKey key, const char* name, uint32_t type,
+                                std::string_view bytes) {
+  return RegSetValueExW(ToHkey(key), WideName(name).get(), 0, type,
+                        reinterpret_cast<const BYTE*>(bytes.data()),
+                        static_cast<DWORD>(bytes.size()));
 }
 
 int32_t Win32Registry::CloseKey(RegKey key) { return RegCloseKey(ToHkey(key)); }

@@ -1,4 +1,4 @@
-// The real registry through advapi32. Every key is opened in the 32-bit view
+// The real registry through the wide functions of advapi32. Every key is opened in the 32-bit view
 // (KEY_WOW64_32KEY), where the 32-bit BBS programs keep their keys.
 #pragma once
 
@@ -11,12 +11,12 @@ class Win32Registry : public Registry {
   int32_t OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) override;
   int32_t CreateKey(RegKey parent, const char* path, uint32_t access, RegKey* key,
                     bool* created) override;
-  int32_t EnumKey(RegKey key, uint32_t index, char* name, uint32_t* capacity) override;
-  int32_t QueryValue(RegKey key, const char* name, void* data, uint32_t* size,
-                     uint32_t* type = nullptr) override;
+  int32_t EnumKey(RegKey key, uint32_t index, std::string* name) override;
+  int32_t QueryValue(RegKey key, const char* name, uint32_t* type, std::string* bytes) override;
   int32_t EnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type,
                     std::string* bytes) override;
-  int32_t SetString(RegKey key, const char* name, const char* text) override;
+  int32_t SetString(RegKey key, const char* name, std::string_view text) override;
+  int32_t SetValue(RegKey key, const char* name, uint32_t type, std::string_view bytes) override;
   int32_t CloseKey(RegKey key) override;
 };
 

@@ -24,7 +24,8 @@ struct PortsFound {
 
 // Loads every port key (Port1 to Port99) found under the ports key into its PortTable
 // entry, sets its InUse, and lists it: caption the port number, then its driver and its
-// label. Other subkeys, and keys that cannot be opened, are skipped without a word. A
+// label. Every text is taken whole, as stored; a value not stored as a string is shown
+// as well as it can be (a number in decimal). Other subkeys, and keys that cannot be opened, are skipped without a word. A
 // missing ports key leaves the list and the table as they are. An error that escapes
 // leaves the ports loaded until then in place; every key is closed either way.
 PortsFound LoadPorts(platform::Registry& registry, PortList& list);
@@ -42,7 +43,7 @@ std::optional<int> PortNumberOfKeyName(std::string_view name);
 
 // Sets FwdMinute and FwdPeriod from a "FwdPeriode" text: the minute is the text before
 // the first "/" (all of it when there is none), the period the first word after it,
-// both as they stand. A part that is missing or too long for its field leaves it empty.
+// both as they stand (a missing part is empty).
 void SplitFwdPeriode(std::string_view text, PortRecord& record);
 
 // Sets the option flags and PortUse from a "Mode" text: a letter counts wherever it

@@ -6,6 +6,7 @@
 
 #include "store/portrecord.h"
 #include "store/regfile.h"
+#include "platform/text.h"
 
 using platform::kErrorSuccess;
 using platform::RegKey;
@@ -13,32 +14,6 @@ using platform::Registry;
 using platform::ScopedKey;
 
 namespace {
-
-// A value of a port key: its name, and the text written for an empty field (or for a
-// missing value of a port that was not applied).
-struct SavedValue {
-  std::string_view name;
-  const char* when_empty;
-};
-
-// In the order in which they are written.
-const SavedValue kSavedValues[] = {
-    {"Com", "0"},        {"Driver", ""},      {"HexAddress", "0"},     {"BaudRate", "0"},
-    {"NumChannels", "3"}, {"Canal", "1"},     {"Paclen", "80"},       {"MaxFrame", "3"},
-    {"NumFwdChannels", "0"}, {"MaxBlock", "10"}, {"Disabled", "false"}, {"FwdPeriode", "00/30"},
-    {"Mode", "G"},       {"Label", "Default"},
-};
-
-std::string TextOr(const char* field, const char* fixed) { return *field ? field : fixed; }
-
-// The text of a value from the record: "FwdPeriode" gets a fixed text for each empty
-// part, "Mode" is composed in ModeText.
-std::string FromRecord(const SavedValue& value, PortRecord& r) {
-  if (value.name == "FwdPeriode") return TextOr(r.FwdMinute, "00") + "/" + TextOr(r.FwdPeriod, "30");
-  if (value.name == "Mode") StoreText(r.ModeText, FieldsOf(r, "Mode"));  // five letters at most
-  const std::string text = FieldsOf(r, value.name);
-  return text.empty() ? value.when_empty : text;
-}
 
 PortSaveFailure KeyFailure(int port, int32_t result) {
   SaveFailureReason reason = SaveFailureReason::kKeyNotOpened;
@@ -49,24 +24,38 @@ PortSaveFailure KeyFailure(int port, int32_t result) {
 
 std::string KeyName(int port) { return "Port" + std::to_string(port); }
 
-bool SameName(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+// Whether a stored value is already the string that the save would write.
+bool Holds(const RegFileValue& stored, const std::string& text) {
+  return stored.type == platform::kRegSz && stored.bytes == platform::StoredString(text);
 }
+
+// A value that the save writes, and what it replaces.
+struct PlannedValue {
+  const PortValue* value;
+  std::string text;                   // written
+  std::optional<RegFileValue> prior;  // as stored before; none: the key lacks it
+  bool entered;                       // the operator's (or fixed); else the key lacked it
+};
 
 // What the save does to one port, as found when its key was read.
 struct PortPlan {
   enum Kind {
-    kApplied,    // an applied port: its record's values, but for the kept ones
+    kApplied,    // an applied port: the values entered and those missing
     kCompleted,  // a port not applied that lacks values: the missing ones
     kNew,        // an applied new port: its key made, with every value
   } kind;
   int port;
-  std::vector<RegFileValue> stored;        // the key's values as read
-  std::vector<const SavedValue*> written;  // the values to write
+  std::vector<PlannedValue> values;
   bool key_found = false;                  // kNew: a key of that name exists already
   std::optional<PortSaveFailure> failure;  // found while reading: nothing is written
+};
+
+// What the save did to one port: the values it wrote, each with what it replaced, and
+// whether it made the key.
+struct PortDone {
+  int port;
+  bool made_key = false;
+  std::vector<PlannedValue> written;
 };
 
 // Every value of an open key; false when it cannot be read whole.
@@ -81,9 +70,33 @@ bool ReadAllValues(Registry& registry, RegKey key, std::vector<RegFileValue>* va
   }
 }
 
-bool Holds(const std::vector<RegFileValue>& values, std::string_view name) {
-  return std::any_of(values.begin(), values.end(),
-                     [&](const RegFileValue& value) { return SameName(value.name, name); });
+std::optional<RegFileValue> Find(const std::vector<RegFileValue>& values, std::string_view name) {
+  for (const RegFileValue& value : values) {
+    if (platform::EqualsIgnoringAsciiCase(value.name, name)) return value;
+  }
+  return std::nullopt;
+}
+
+// The value as it stands in an open key now; none when the key lacks it.
+std::optional<RegFileValue> ValueNow(Registry& registry, RegKey key, std::string_view name) {
+  RegFileValue value{std::string(name), platform::kRegNone, {}};
+  if (registry.QueryValue(key, value.name.c_str(), &value.type, &value.bytes) != kErrorSuccess)
+    return std::nullopt;
+  return value;
+}
+
+PortPlan PlanNewPort(Registry& registry, RegKey ports, int32_t ports_result, int port) {
+  PortPlan plan{PortPlan::kNew, port, {}, false, std::nullopt};
+  for (const PortValue& value : kPortValues)
+    plan.values.push_back({&value, WrittenText(PortTable[port], value), std::nullopt, true});
+  if (ports_result != kErrorSuccess) {
+    plan.failure = PortSaveFailure{port, SaveFailureReason::kKeyNotCreated, ports_result, {}};
+    return plan;
+  }
+  ScopedKey found(registry);
+  plan.key_found =
+      found.Open(ports, KeyName(port).c_str(), platform::kKeyQueryValue) == kErrorSuccess;
+  return plan;
 }
 
 // Reads the key of a port in use, below the ports key (`ports` when it could be opened,
@@ -91,32 +104,27 @@ bool Holds(const std::vector<RegFileValue>& values, std::string_view name) {
 std::optional<PortPlan> PlanPort(Registry& registry, RegKey ports, int32_t ports_result,
                                  int port) {
   const PortRecord& record = PortTable[port];
-  const std::string name = KeyName(port);
-  if (record.Changed && NewPorts[port]) {
-    PortPlan plan{PortPlan::kNew, port, {}, {}, false, std::nullopt};
-    for (const SavedValue& value : kSavedValues) plan.written.push_back(&value);
-    if (ports_result != kErrorSuccess) {
-      plan.failure = PortSaveFailure{port, SaveFailureReason::kKeyNotCreated, ports_result, {}};
-      return plan;
-    }
-    ScopedKey found(registry);
-    plan.key_found = found.Open(ports, name.c_str(), platform::kKeyQueryValue) == kErrorSuccess;
-    return plan;
-  }
-  PortPlan plan{record.Changed ? PortPlan::kApplied : PortPlan::kCompleted, port, {}, {}, false,
+  if (record.Changed && record.New) return PlanNewPort(registry, ports, ports_result, port);
+  PortPlan plan{record.Changed ? PortPlan::kApplied : PortPlan::kCompleted, port, {}, false,
                 std::nullopt};
   ScopedKey key(registry);
   int32_t result = ports_result;
-  if (result == kErrorSuccess) result = key.Open(ports, name.c_str(), platform::kKeyQueryValue);
-  if (result == kErrorSuccess && ReadAllValues(registry, key.get(), &plan.stored, &result)) {
-    for (const SavedValue& value : kSavedValues) {
-      if (PortKeptValues[port].count(std::string(value.name))) continue;
-      if (record.Changed || !Holds(plan.stored, value.name)) plan.written.push_back(&value);
-    }
-  } else if (record.Changed) {
+  if (result == kErrorSuccess) result = key.Open(ports, KeyName(port).c_str(), platform::kKeyQueryValue);
+  std::vector<RegFileValue> stored;
+  if (result != kErrorSuccess || !ReadAllValues(registry, key.get(), &stored, &result)) {
+    if (!record.Changed) return std::nullopt;
     plan.failure = KeyFailure(port, result);
+    return plan;
   }
-  if (plan.kind == PortPlan::kCompleted && plan.written.empty()) return std::nullopt;
+  for (const PortValue& value : kPortValues) {
+    const bool entered = record.Changed && record.Edited.contains(value.name);
+    std::optional<RegFileValue> prior = Find(stored, value.name);
+    if (prior && !entered) continue;
+    std::string text = WrittenText(record, value);
+    if (prior && Holds(*prior, text)) continue;  // no change
+    plan.values.push_back({&value, std::move(text), std::move(prior), entered});
+  }
+  if (plan.kind == PortPlan::kCompleted && plan.values.empty()) return std::nullopt;
   return plan;
 }
 
@@ -128,39 +136,65 @@ std::string EditorPath(int port, bool is_64_bit_windows) {
   return "HKEY_LOCAL_MACHINE\\" + path + "\\" + KeyName(port);
 }
 
-// The keys that the save changes, as they stand, in a form that puts them back.
-std::vector<RegFileKey> BackupOf(const std::vector<PortPlan>& plans, bool is_64_bit_windows) {
+// What puts a port's key back as it was before the values were written: a key the save
+// made is removed; otherwise each value goes back to what it replaced, or is removed.
+RegFileKey BackupKey(int port, bool made_key, const std::vector<PlannedValue>& values,
+                     bool is_64_bit_windows) {
+  RegFileKey key{EditorPath(port, is_64_bit_windows), made_key, {}, {}};
+  if (made_key) return key;
+  for (const PlannedValue& planned : values) {
+    if (planned.prior)
+      key.values.push_back(*planned.prior);
+    else
+      key.removed_values.emplace_back(planned.value->name);
+  }
+  return key;
+}
+
+// The backup of what the save is about to do.
+std::vector<RegFileKey> PlannedBackup(const std::vector<PortPlan>& plans, bool is_64_bit_windows) {
   std::vector<RegFileKey> keys;
   for (const PortPlan& plan : plans) {
-    if (plan.failure || plan.written.empty() || plan.key_found) continue;
-    RegFileKey key{EditorPath(plan.port, is_64_bit_windows), plan.kind == PortPlan::kNew,
-                   {}, {}};
-    if (!key.removed) {
-      key.values = plan.stored;
-      for (const SavedValue* value : plan.written)
-        if (!Holds(plan.stored, value->name)) key.removed_values.emplace_back(value->name);
-    }
-    keys.push_back(std::move(key));
+    if (plan.failure || plan.values.empty() || plan.key_found) continue;
+    keys.push_back(BackupKey(plan.port, plan.kind == PortPlan::kNew, plan.values, is_64_bit_windows));
   }
   return keys;
 }
 
-// Sets the values of the plan in the open key, and gives those that could not be set. A
-// port not applied gets only those that it still lacks.
-std::vector<std::string> WriteValues(Registry& registry, RegKey key, const PortPlan& plan) {
+// The backup of what the save did.
+std::vector<RegFileKey> DoneBackup(const std::vector<PortDone>& done, bool is_64_bit_windows) {
+  std::vector<RegFileKey> keys;
+  for (const PortDone& port : done) {
+    if (!port.made_key && port.written.empty()) continue;
+    keys.push_back(BackupKey(port.port, port.made_key, port.written, is_64_bit_windows));
+  }
+  return keys;
+}
+
+// Sets the planned values in the open key, each checked against what the key holds now:
+// a missing value that another program added meanwhile is left to it, a value that holds
+// the text already is not written. Gives the names of those that could not be set.
+std::vector<std::string> WriteValues(Registry& registry, RegKey key, const PortPlan& plan,
+                                     PortDone& done) {
   std::vector<std::string> failed;
-  for (const SavedValue* value : plan.written) {
-    const std::string name(value->name);
-    std::string text = value->when_empty;
-    if (plan.kind == PortPlan::kCompleted) {
-      if (registry.ValueExists(key, name.c_str())) continue;  // added meanwhile
-    } else {
-      text = FromRecord(*value, PortTable[plan.port]);
+  for (PlannedValue planned : plan.values) {
+    const std::string name(planned.value->name);
+    if (plan.kind != PortPlan::kNew) {
+      planned.prior = ValueNow(registry, key, name);
+      if (planned.prior && (!planned.entered || Holds(*planned.prior, planned.text))) continue;
     }
-    if (registry.SetString(key, name.c_str(), text.c_str()) != kErrorSuccess)
+    if (registry.SetString(key, name.c_str(), planned.text) != kErrorSuccess)
       failed.push_back(name);
+    else
+      done.written.push_back(std::move(planned));
   }
   return failed;
+}
+
+std::optional<PortSaveFailure> ValuesFailure(int port, std::vector<std::string> failed) {
+  if (failed.empty()) return std::nullopt;
+  return PortSaveFailure{port, SaveFailureReason::kValueNotSet, platform::kErrorWriteFault,
+                         std::move(failed)};
 }
 
 // The ports key, opened to make keys below it when the first new port needs it.
@@ -183,64 +217,69 @@ class PortsKeyForNewPorts {
 
 // Makes a new port's key and writes it.
 std::optional<PortSaveFailure> SaveNewPort(Registry& registry, PortsKeyForNewPorts& ports,
-                                           const PortPlan& plan) {
+                                           const PortPlan& plan, PortDone& done) {
   const int port = plan.port;
   if (int32_t result = ports.Open(); result != kErrorSuccess)
     return PortSaveFailure{port, SaveFailureReason::kKeyNotCreated, result, {}};
   RegKey made = 0;
   bool created = false;
-  const std::string name = KeyName(port);
-  if (int32_t result =
-          registry.CreateKey(ports.get(), name.c_str(), platform::kKeySetValue, &made, &created);
+  if (int32_t result = registry.CreateKey(ports.get(), KeyName(port).c_str(),
+                                          platform::kKeySetValue, &made, &created);
       result != kErrorSuccess)
     return PortSaveFailure{port, SaveFailureReason::kKeyNotCreated, result, {}};
   if (!created) {
     registry.CloseKey(made);
     return PortSaveFailure{port, SaveFailureReason::kKeyMadeByAnother, kErrorSuccess, {}};
   }
-  NewPorts[port] = false;  // from now on an ordinary port whose key exists
-  std::vector<std::string> failed = WriteValues(registry, made, plan);
+  PortTable[port].New = false;  // from now on an ordinary port whose key exists
+  done.made_key = true;
+  std::vector<std::string> failed = WriteValues(registry, made, plan, done);
   registry.CloseKey(made);
-  if (failed.empty()) return std::nullopt;
-  return PortSaveFailure{port, SaveFailureReason::kValueNotSet, platform::kErrorWriteFault,
-                         std::move(failed)};
+  return ValuesFailure(port, std::move(failed));
 }
 
 // Writes an existing port's key, opened with the rights that are used.
 std::optional<PortSaveFailure> SaveExistingPort(Registry& registry, RegKey ports,
-                                                const PortPlan& plan) {
+                                                const PortPlan& plan, PortDone& done) {
   ScopedKey key(registry);
-  const uint32_t rights = plan.kind == PortPlan::kCompleted
-                              ? platform::kKeyQueryValue | platform::kKeySetValue
-                              : platform::kKeySetValue;
-  if (int32_t result = key.Open(ports, KeyName(plan.port).c_str(), rights);
+  if (int32_t result = key.Open(ports, KeyName(plan.port).c_str(),
+                                platform::kKeyQueryValue | platform::kKeySetValue);
       result != kErrorSuccess)
     return KeyFailure(plan.port, result);
-  std::vector<std::string> failed = WriteValues(registry, key.get(), plan);
-  if (failed.empty()) return std::nullopt;
-  return PortSaveFailure{plan.port, SaveFailureReason::kValueNotSet, platform::kErrorWriteFault,
-                         std::move(failed)};
+  return ValuesFailure(plan.port, WriteValues(registry, key.get(), plan, done));
 }
 
-// A new port's key that another program made after the backup was written is not the
-// save's to remove on a restore: the backup is written again without it (under a new
-// name, the first one removed once the second is there).
-void LeaveForeignKeysOutOfBackup(platform::BackupFolder& backups, std::vector<PortPlan>& plans,
-                                 const std::vector<int>& foreign, SaveResult& saved) {
-  for (PortPlan& plan : plans) {
-    if (std::find(foreign.begin(), foreign.end(), plan.port) != foreign.end())
-      plan.key_found = true;  // as if found before the backup
-  }
-  const std::string old_name = saved.backup_file.substr(saved.backup_file.find_last_of('\\') + 1);
-  const std::vector<RegFileKey> keys = BackupOf(plans, backups.Is64BitWindows());
-  if (!keys.empty()) {
-    platform::BackupWritten again = platform::WriteBackup(backups, RegFileText(keys));
-    if (!again.error.empty()) return;  // the first one stays: better than none
-    saved.backup_file = again.file;
-  } else {
+// Carries out one port's plan.
+std::optional<PortSaveFailure> SavePort(Registry& registry, RegKey ports,
+                                        PortsKeyForNewPorts& new_ports, const PortPlan& plan,
+                                        PortDone& done) {
+  if (plan.failure) return plan.failure;
+  if (plan.kind == PortPlan::kNew) return SaveNewPort(registry, new_ports, plan, done);
+  if (plan.values.empty()) return std::nullopt;  // applied, and nothing changes
+  return SaveExistingPort(registry, ports, plan, done);
+}
+
+// An applied port written whole is saved: no longer an unsaved edit.
+void MarkSaved(PortRecord& record) {
+  record.Changed = false;
+  record.New = false;
+  record.Edited.clear();
+}
+
+// When the save did other than it planned, the backup is written again to match what it
+// did, so that a restore undoes exactly that; with nothing done, it goes.
+void MatchBackupToWhatWasDone(platform::BackupFolder& backups, const std::string& planned_text,
+                              const std::vector<PortDone>& done, SaveResult& saved) {
+  const std::vector<RegFileKey> keys = DoneBackup(done, backups.Is64BitWindows());
+  if (keys.empty()) {
+    backups.Remove(saved.backup_file.substr(saved.backup_file.find_last_of('\\') + 1));
     saved.backup_file.clear();
+    return;
   }
-  backups.Remove(old_name);
+  const std::string text = RegFileText(keys);
+  if (text == planned_text) return;
+  platform::BackupWritten again = platform::RewriteBackup(backups, saved.backup_file, text);
+  if (again.error.empty()) saved.backup_file = again.file;  // else the first one stays
 }
 
 std::string Reason(const PortSaveFailure& failure) {
@@ -292,34 +331,35 @@ SaveResult SavePorts(Registry& registry, platform::WindowMessages& messages,
         plans.push_back(std::move(*plan));
     }
 
+    std::string backup_text;
     if (backups != nullptr) {
-      const std::vector<RegFileKey> keys = BackupOf(plans, backups->Is64BitWindows());
+      const std::vector<RegFileKey> keys = PlannedBackup(plans, backups->Is64BitWindows());
       if (!keys.empty()) {
-        platform::BackupWritten backup = platform::WriteBackup(*backups, RegFileText(keys));
+        backup_text = RegFileText(keys);
+        platform::BackupWritten backup = platform::WriteBackup(*backups, backup_text);
         if (!backup.error.empty()) return SaveResult{backup.error, {}, {}};
         saved.backup_file = backup.file;
       }
     }
 
     PortsKeyForNewPorts new_ports(registry);
-    std::vector<int> made_by_another_meanwhile;
+    std::vector<PortDone> done;
     for (const PortPlan& plan : plans) {
-      std::optional<PortSaveFailure> failure = plan.failure;
-      if (!failure) {
-        failure = plan.kind == PortPlan::kNew ? SaveNewPort(registry, new_ports, plan)
-                                              : SaveExistingPort(registry, ports.get(), plan);
-        if (failure && failure->reason == SaveFailureReason::kKeyMadeByAnother && !plan.key_found)
-          made_by_another_meanwhile.push_back(plan.port);
-      }
+      PortDone& port_done = done.emplace_back(PortDone{plan.port, false, {}});
+      std::optional<PortSaveFailure> failure =
+          SavePort(registry, ports.get(), new_ports, plan, port_done);
       if (plan.kind == PortPlan::kCompleted) continue;  // only applied ports are reported
-      if (failure)
+      if (failure) {
         saved.failures.push_back(std::move(*failure));
-      else
-        announced.push_back(plan.port);
+        continue;
+      }
+      MarkSaved(PortTable[plan.port]);
+      if (port_done.made_key || !port_done.written.empty()) announced.push_back(plan.port);
     }
-    if (backups != nullptr && !saved.backup_file.empty() && !made_by_another_meanwhile.empty())
-      LeaveForeignKeysOutOfBackup(*backups, plans, made_by_another_meanwhile, saved);
+    if (!saved.backup_file.empty())
+      MatchBackupToWhatWasDone(*backups, backup_text, done, saved);
   }  // every key closed before the announcements
+  ConfigModified = AnyPortUnsaved();
   for (int port : announced) messages.Broadcast(NotifyMessage, 0, port + 1);
   return saved;
 }

@@ -36,27 +36,32 @@ struct SaveResult {
   std::vector<PortSaveFailure> failures;  // ascending by port
 };
 
-// When ConfigModified is set, visits the ports 1 to 99 whose entry is in use:
-//  - an applied port (Changed) whose key exists gets all fourteen values from its record,
-//    with the fixed texts for empty fields and "Mode" composed in ModeText;
-//  - an applied new port (Changed and NewPorts) gets its key made below the ports key,
-//    with the same fourteen values; NewPorts is cleared once the key is made. A key of
-//    that name that exists already was made by another program: it is left as it is
-//    and the port reported;
-//  - any other port keeps the values it has and only gets the missing ones, with the
-//    fixed texts;
-//  - a value that the loader could not take as text (PortKeptValues) is left as it is
-//    stored.
-// Every key is read whole first. Then, with `backups` (null: no backup), every key that
-// the save is about to change is written to a new backup file as it stands, the values
-// that the save adds marked as removed and a new port's key as a key to remove, so that
-// the file puts the keys back as they were; when that file cannot be written, nothing is
-// changed and backup_error says why. Then the keys are written; once they are all
-// closed, NotifyMessage is broadcast with wParam 0 and lParam port + 1 for each applied
-// port written whole, in ascending order.
-// Goes on past failures and returns the applied ports that could not be written whole;
-// those ports are not announced. Clears no other flag. A key that cannot be read is not
-// written either: it could not be put back.
+// When ConfigModified is set, visits the ports 1 to 99 whose entry is in use and writes
+// only what changes:
+//  - an applied port (Changed) gets the values that the operator changed (Edited) and
+//    those its key lacks, from its record, with the fixed texts for empty fields;
+//  - an applied new port (Changed and New) gets its key made below the ports key, with
+//    every value. A key of that name that exists already was made by another program:
+//    it is left as it is and the port reported;
+//  - any other port gets only the values its key lacks;
+//  - a value that already holds exactly what would be written (a string of that text)
+//    is not written; every value not named above stays exactly as stored, type and
+//    bytes, also when another program changed it meanwhile, and a missing value that
+//    another program adds meanwhile is left as it is.
+// Every key is read first. Then, with `backups` (null: no backup), the values about to
+// change are written to a new backup file as they stand, those the save adds marked as
+// removed and a new port's key as a key to remove, so that restoring the file undoes
+// exactly what the save does; when that file cannot be written, nothing is changed and
+// backup_error says why. When what the save actually did differs from its plan (a value
+// or key appeared meanwhile, a value could not be set), the backup is written again to
+// match it. Once every key is closed, NotifyMessage is broadcast with wParam 0 and
+// lParam port + 1 for each applied port written whole with at least one value changed,
+// in ascending order.
+// An applied port written whole (or with nothing to change) is saved: its Changed, New
+// and Edited are cleared. Goes on past failures and returns the applied ports that
+// could not be written whole: they stay unsaved, so that a retry writes only them.
+// ConfigModified ends set only while an applied port is unsaved. A key that cannot be
+// read is not written either: it could not be put back.
 SaveResult SavePorts(platform::Registry& registry, platform::WindowMessages& messages,
                      platform::BackupFolder* backups);
 

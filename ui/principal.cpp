@@ -50,6 +50,7 @@ TForm1::TForm1() : TForm(nullptr, {"Orvane Ports Add-in", 328, 296}) {
   OnCreate = [this](vcl::TObject* sender) { FormCreate(sender); };
   OnClose = [this](vcl::TObject* sender, vcl::TCloseAction& action) { FormClose(sender, action); };
   OnCloseQuery = [this](vcl::TObject* sender, bool& can_close) { FormCloseQuery(sender, can_close); };
+  OnEndSessionCancelled = [this](vcl::TObject*) { SessionEndCancelled(); };
   // The selection follows the list however it changes: clicks, arrow keys, Home and
   // End, page keys, type-ahead. Enter on a row opens it, as a double-click does.
   ListView1.OnClick = [this](vcl::TObject* sender) { ListView1Click(sender); };
@@ -140,8 +141,8 @@ void TForm1::FormCloseQuery(vcl::TObject*, bool& CanClose) {
 // Saves the configuration, after a backup of the port keys that it changes. When no
 // backup can be written, the operator is told why and decides: Yes saves without one,
 // No saves nothing and keeps the window open. When an applied port cannot be written
-// whole, the window stays open with every flag as it was, so that nothing edited is
-// lost unannounced.
+// whole, the window stays open with that port still unsaved, so that nothing edited is
+// lost unannounced; the ports that were saved are saved for good.
 void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction& Action) {
   ui::Services& services = ui::AppServices();
   SaveResult saved = SavePorts(*services.registry, *services.messages, services.backups);
@@ -155,9 +156,22 @@ void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction& Action) {
     }
     saved = SavePorts(*services.registry, *services.messages, nullptr);
   }
+  ShowWhetherModified();
   if (saved.failures.empty()) return;
   Action = vcl::caNone;
   throw platform::Exception(DescribeSaveFailures(saved.failures));
+}
+
+// "Modified" while an applied edit is not saved.
+void TForm1::ShowWhetherModified() {
+  StatusBar1.SetPanelText(0, AnyPortUnsaved() ? "Modified" : "");
+}
+
+// The session goes on after all (another program refused to let it end): applied edits
+// that are still unsaved make closing ask again, even when No was answered for the end.
+void TForm1::SessionEndCancelled() {
+  ConfigModified = AnyPortUnsaved();
+  ShowWhetherModified();
 }
 
 int RunPortsTool() {

@@ -31,6 +31,8 @@ class TForm1 : public vcl::TForm {
  private:
   // New is there while fewer than 99 ports are listed.
   void UpdateNewButton();
+  void ShowWhetherModified();
+  void SessionEndCancelled();
 };
 
 extern TForm1* Form1;

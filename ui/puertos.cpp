@@ -183,6 +183,12 @@ void TForm11::FormShow(vcl::TObject*) {
   Gateway.SetChecked(view.gateway);
   Rdonly.SetChecked(view.read_only);
   Populating = false;
+  // What the port shows, as Apply reads it, with the driver type's layout that the
+  // activation puts on it: Apply writes only what differs from this.
+  shown_ = Snapshot();
+  const puertos::DriverLayout layout = puertos::LayoutFor(view.driver_type);
+  shown_.speed_enabled = layout.speed_enabled;
+  shown_.address_enabled = layout.address_enabled;
 }
 
 // ---------------------------------------------------------------- driver layout
@@ -330,12 +336,13 @@ void TForm11::ShowPortRow() {
 }
 
 void TForm11::BotonaplicarClick(vcl::TObject*) {
+  PortRecord& record = PortTable[SelectedPort];
   if (auto refusal =
-          puertos::ApplyEdit(Snapshot(), PortTable[SelectedPort], &PortKeptValues[SelectedPort])) {
+          puertos::ApplyEdit(shown_, Snapshot(), record, *ui::AppServices().code_page)) {
     ShowRefusal(*refusal);
     return;
   }
-  if (NewPort) NewPorts[SelectedPort] = true;
+  if (NewPort) record.New = true;
   ShowPortRow();
   ConfigModified = true;
   Form1->StatusBar1.SetPanelText(0, "Modified");

@@ -76,4 +76,6 @@ class TForm11 : public vcl::TForm {
   puertos::DialogSnapshot Snapshot() const;
   void ShowRefusal(const puertos::ApplyRefusal& refusal);
   void ShowPortRow();
+
+  puertos::DialogSnapshot shown_;  // the controls as the port was shown
 };

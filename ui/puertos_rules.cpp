@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/dialogs.h"
+#include "platform/text.h"
 
 namespace puertos {
 
@@ -86,7 +87,7 @@ std::optional<std::string> DriverSearchPattern(std::string_view folder) {
   if (folder.empty()) return std::nullopt;
   std::string pattern(folder);
   pattern += folder.back() == '\\' ? "???.dll" : "\\???.dll";
-  if (pattern.size() + 1 > kMaxPath) return std::nullopt;
+  if (platform::Utf16FromUtf8(pattern).size() + 1 > kMaxPath) return std::nullopt;
   return pattern;
 }
 
@@ -102,13 +103,15 @@ std::string ReadDriverFolder(platform::Registry& registry) {
                        &key) != platform::kErrorSuccess) {
     return {};
   }
-  char folder[kMaxPath] = {};
-  uint32_t size = sizeof folder;
-  const int32_t result = registry.QueryValue(key, "Drivers", folder, &size);
+  uint32_t type = platform::kRegNone;
+  std::string bytes;
+  const int32_t result = registry.QueryValue(key, "Drivers", &type, &bytes);
   registry.CloseKey(key);
   if (result != platform::kErrorSuccess) return {};
   // A value stored without terminator ends where its bytes end.
-  return std::string(folder, strnlen(folder, std::min<std::size_t>(size, sizeof folder)));
+  if (type == platform::kRegSz || type == platform::kRegExpandSz)
+    return platform::TextOfStoredString(bytes);
+  return bytes.substr(0, bytes.find('\0'));
 }
 
 }  // namespace
@@ -200,32 +203,32 @@ int PortUseIndex(std::string_view port_use) {
 }
 
 PortView ViewOf(const PortRecord& record) {
-  const std::string driver = FieldText(record.Driver);
+  const std::string driver = record.Driver;
   const bool port_number_in_address = driver == "TCP" || driver == "TLN";
   return {
       .driver_type = driver,
-      .speed = SpeedChoice(FieldText(record.BaudRate)),
-      .com = ComChoice(FieldText(record.Com)),
+      .speed = SpeedChoice(record.BaudRate),
+      .com = ComChoice(record.Com),
       .address_caption = driver == "TCP"   ? kTcpPortCaption
                          : driver == "TLN" ? kTlnPortCaption
                                            : kHexAddressCaption,
-      .address = port_number_in_address ? FieldText(record.BaudRate)
-                                        : FieldText(record.HexAddress),
-      .port_use_index = PortUseIndex(FieldText(record.PortUse)),
-      .disabled = FieldText(record.Disabled) == "true",
-      .num_channels = FieldText(record.NumChannels),
-      .num_fwd_channels = FieldText(record.NumFwdChannels),
-      .paclen = FieldText(record.Paclen),
-      .max_frame = FieldText(record.MaxFrame),
-      .multi = FieldText(record.Canal),
-      .max_block = FieldText(record.MaxBlock),
-      .fwd_period = FieldText(record.FwdPeriod),
-      .fwd_minute = FieldText(record.FwdMinute),
-      .label = FieldText(record.Label),
-      .ui_lists = FieldText(record.UiListsFlag) == "L",
-      .yapp = FieldText(record.YappFlag) == "Y",
-      .gateway = FieldText(record.GatewayFlag) == "W",
-      .read_only = FieldText(record.ReadOnlyFlag) == "R",
+      .address = port_number_in_address ? record.BaudRate
+                                        : record.HexAddress,
+      .port_use_index = PortUseIndex(record.PortUse),
+      .disabled = record.Disabled == "true",
+      .num_channels = record.NumChannels,
+      .num_fwd_channels = record.NumFwdChannels,
+      .paclen = record.Paclen,
+      .max_frame = record.MaxFrame,
+      .multi = record.Canal,
+      .max_block = record.MaxBlock,
+      .fwd_period = record.FwdPeriod,
+      .fwd_minute = record.FwdMinute,
+      .label = record.Label,
+      .ui_lists = record.UiListsFlag == "L",
+      .yapp = record.YappFlag == "Y",
+      .gateway = record.GatewayFlag == "W",
+      .read_only = record.ReadOnlyFlag == "R",
   };
 }
 
@@ -264,94 +267,80 @@ ApplyRefusal TooLong(DialogControl control, std::string_view driver_type, std::s
   return {ApplyRefusal::Reason::TextTooLong, control, std::move(text), platform::kMbIconWarning};
 }
 
-// Stores texts into record fields one at a time, and remembers the first control
-// whose text does not fit its field.
-class RecordWriter {
- public:
-  explicit RecordWriter(std::string_view driver_type) : driver_type_(driver_type) {}
-
-  template <std::size_t N>
-  void Copy(char (&field)[N], std::string_view text, DialogControl from) {
-    if (refusal_ || StoreText(field, text)) return;
-    refusal_ = TooLong(from, driver_type_, N - 1);
-  }
-
-  // A text from a control that always fits.
-  template <std::size_t N>
-  void Set(char (&field)[N], std::string_view text) {
-    StoreText(field, text);
-  }
-
-  // One of the driver type's fixed values for the registry value `name`: it counts as
-  // entered by the operator.
-  template <std::size_t N>
-  void Fix(char (&field)[N], std::string_view text, std::string_view name) {
-    StoreText(field, text);
-    fixed_.emplace_back(name);
-  }
-
-  std::optional<ApplyRefusal> refusal() const { return refusal_; }
-  const std::vector<std::string>& fixed() const { return fixed_; }
-
- private:
-  std::string_view driver_type_;
-  std::optional<ApplyRefusal> refusal_;
-  std::vector<std::string> fixed_;
+// One record field as Apply writes it: its text, from a control or fixed by the driver
+// type, and the registry value it belongs to.
+struct Assignment {
+  std::string PortRecord::*field;
+  std::string_view value;
+  std::string text;
+  std::optional<DialogControl> control;  // where it is typed or picked; none for a flag
+  bool fixed = false;                    // the driver type's own: counts as entered
+  std::size_t limit = 0;                 // bytes as the BBS reads it, terminator excluded
 };
 
-// Writes every field that Apply replaces; each field receives its final text once,
-// so that a text that a fixed value replaces is never checked against its field.
-void CopyDialog(const DialogSnapshot& dialog, PortRecord& record, RecordWriter& out) {
+// Every field that Apply writes, each once with its final text, in the order in which
+// they are checked.
+std::vector<Assignment> Assignments(const DialogSnapshot& dialog) {
   const std::string& type = dialog.driver_type;
   const bool tcp_tln = FamilyOf(type) == DriverFamily::TcpTln;
   const bool bpq = type == "BPQ", agw = type == "AGW";
   const bool named = tcp_tln || bpq || agw;
   using C = DialogControl;
+  using R = PortRecord;
+  std::vector<Assignment> out;
+  auto from = [&out](std::string R::*field, std::string_view value, const std::string& text,
+                     C control, std::size_t limit) {
+    out.push_back({field, value, text, control, false, limit});
+  };
+  auto fix = [&out](std::string R::*field, std::string_view value, const char* text) {
+    out.push_back({field, value, text, std::nullopt, true, 0});
+  };
+  auto flag = [&out](std::string R::*field, std::string_view value, std::string_view text) {
+    out.push_back({field, value, std::string(text), std::nullopt, false, 0});
+  };
 
-  if (tcp_tln || agw) out.Fix(record.Com, "0", "Com");
-  else out.Copy(record.Com, dialog.com, C::Comports);
-  out.Copy(record.MaxBlock, dialog.max_block, C::Maxblock);
-  out.Copy(record.MaxFrame, dialog.max_frame, C::Maxframe);
-  out.Copy(record.FwdMinute, dialog.fwd_minute, C::Fwdminute);
-  out.Copy(record.NumChannels, dialog.num_channels, C::Numcanales);
-  out.Copy(record.FwdPeriod, dialog.fwd_period, C::Fwdperiodo);
-  out.Copy(record.NumFwdChannels, dialog.num_fwd_channels, C::Numcanalesfwd);
-  if (tcp_tln) out.Fix(record.Canal, "0", "Canal");
-  else if (bpq) out.Fix(record.Canal, "1", "Canal");
-  else out.Copy(record.Canal, dialog.multi, C::Multi);
+  if (tcp_tln || agw) fix(&R::Com, "Com", "0");
+  else from(&R::Com, "Com", dialog.com, C::Comports, 4);
+  from(&R::MaxBlock, "MaxBlock", dialog.max_block, C::Maxblock, 5);
+  from(&R::MaxFrame, "MaxFrame", dialog.max_frame, C::Maxframe, 1);
+  from(&R::FwdMinute, "FwdPeriode", dialog.fwd_minute, C::Fwdminute, 3);
+  from(&R::NumChannels, "NumChannels", dialog.num_channels, C::Numcanales, 4);
+  from(&R::FwdPeriod, "FwdPeriode", dialog.fwd_period, C::Fwdperiodo, 3);
+  from(&R::NumFwdChannels, "NumFwdChannels", dialog.num_fwd_channels, C::Numcanalesfwd, 4);
+  if (tcp_tln) fix(&R::Canal, "Canal", "0");
+  else if (bpq) fix(&R::Canal, "Canal", "1");
+  else from(&R::Canal, "Canal", dialog.multi, C::Multi, 4);
   // For TCP and TLN the address box holds the port number, stored as the speed.
-  if (tcp_tln) out.Copy(record.BaudRate, dialog.address, C::Direccionserie);
-  else if (!named && dialog.speed_enabled) out.Copy(record.BaudRate, dialog.speed, C::Velocidadserie);
-  else out.Fix(record.BaudRate, "0", "BaudRate");
-  if (!named && dialog.address_enabled) out.Copy(record.HexAddress, dialog.address, C::Direccionserie);
-  else out.Fix(record.HexAddress, "0", "HexAddress");
+  if (tcp_tln) from(&R::BaudRate, "BaudRate", dialog.address, C::Direccionserie, 9);
+  else if (!named && dialog.speed_enabled) from(&R::BaudRate, "BaudRate", dialog.speed, C::Velocidadserie, 9);
+  else fix(&R::BaudRate, "BaudRate", "0");
+  if (!named && dialog.address_enabled) from(&R::HexAddress, "HexAddress", dialog.address, C::Direccionserie, 14);
+  else fix(&R::HexAddress, "HexAddress", "0");
   const int use = dialog.port_use_index;
-  out.Set(record.PortUse, use >= 0 && use < 3 ? kPortUseLetters[use] : "");
-  out.Copy(record.Paclen, dialog.paclen, C::Paclen);
-  out.Copy(record.Label, dialog.label, C::Infocanal);
-  out.Set(record.UiListsFlag, dialog.ui_lists ? "L" : "");
-  out.Set(record.YappFlag, dialog.yapp ? "Y" : "");
-  out.Set(record.GatewayFlag, dialog.gateway ? "W" : "");
-  out.Set(record.ReadOnlyFlag, dialog.read_only ? "R" : "");
-  out.Set(record.Disabled, dialog.disabled ? "true" : "false");
-  out.Copy(record.Driver, type, C::Modopuerto2);
+  flag(&R::PortUse, "Mode", use >= 0 && use < 3 ? kPortUseLetters[use] : "");
+  from(&R::Paclen, "Paclen", dialog.paclen, C::Paclen, 3);
+  from(&R::Label, "Label", dialog.label, C::Infocanal, 50);
+  flag(&R::UiListsFlag, "Mode", dialog.ui_lists ? "L" : "");
+  flag(&R::YappFlag, "Mode", dialog.yapp ? "Y" : "");
+  flag(&R::GatewayFlag, "Mode", dialog.gateway ? "W" : "");
+  flag(&R::ReadOnlyFlag, "Mode", dialog.read_only ? "R" : "");
+  flag(&R::Disabled, "Disabled", dialog.disabled ? "true" : "false");
+  from(&R::Driver, "Driver", type, C::Modopuerto2, 4);
+  return out;
 }
 
-// A kept value is handed back to the save once the operator has entered a new value
-// for it: its fields hold something else than they did, or a fixed value.
-void ForgetEnteredValues(const PortRecord& applied, const std::vector<std::string>& fixed,
-                         KeptValues& kept) {
-  for (auto value = kept.begin(); value != kept.end();) {
-    const bool entered = FieldsOf(applied, value->first) != value->second ||
-                         std::find(fixed.begin(), fixed.end(), value->first) != fixed.end();
-    value = entered ? kept.erase(value) : std::next(value);
+// What `shown` put into a field, as Apply would have written it.
+const std::string* ShownText(const std::vector<Assignment>& shown, std::string PortRecord::*field) {
+  for (const Assignment& assignment : shown) {
+    if (assignment.field == field) return &assignment.text;
   }
+  return nullptr;
 }
 
 }  // namespace
 
-std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& dialog, PortRecord& record,
-                                      KeptValues* kept) {
+std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& shown, const DialogSnapshot& dialog,
+                                      PortRecord& record, const platform::CodePage& code_page) {
   if (dialog.driver_type.empty()) {
     return ApplyRefusal{ApplyRefusal::Reason::NoDriverType, std::nullopt,
                         std::string(kNoDriverTypeMessage), platform::kMbOk};
@@ -360,14 +349,19 @@ std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& dialog, PortRecord& 
     return ApplyRefusal{ApplyRefusal::Reason::TooManyFwdChannels, DialogControl::Numcanalesfwd,
                         std::string(kFwdChannelsMessage), platform::kMbIconWarning};
   }
+  const std::vector<Assignment> before = Assignments(shown);
   PortRecord edited = record;
-  RecordWriter out(dialog.driver_type);
-  CopyDialog(dialog, edited, out);
-  if (auto refusal = out.refusal()) return refusal;
-  edited.Changed = 1;
-  edited.InUse = 1;
-  record = edited;
-  if (kept) ForgetEnteredValues(record, out.fixed(), *kept);
+  for (const Assignment& field : Assignments(dialog)) {
+    const std::string* was = ShownText(before, field.field);
+    if (!field.fixed && was && *was == field.text) continue;  // not changed: kept as stored
+    if (field.control && code_page.ByteLength(field.text) > field.limit)
+      return TooLong(*field.control, dialog.driver_type, field.limit);
+    edited.*field.field = field.text;
+    edited.Edited.emplace(field.value);
+  }
+  edited.Changed = true;
+  edited.InUse = true;
+  record = std::move(edited);
   return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "store/portrecord.h"
@@ -86,7 +87,7 @@ int32_t LenientDecimal(std::string_view text);
 // ---------------------------------------------------------------------------------
 // Driver discovery
 
-inline constexpr std::size_t kMaxPath = 260;  // the folder text, terminator included
+inline constexpr std::size_t kMaxPath = 260;  // characters of a path, terminator included
 
 // Upper-casing is plain ASCII: a-z become A-Z, every other byte stays as it is.
 // The type name of the first entry the search delivers: upper-cased and cut at the
@@ -101,7 +102,7 @@ std::vector<std::string> DriverTypesFromEntries(const std::vector<std::string>& 
 
 // The search pattern for a driver folder: the folder, a "\" unless it ends with one,
 // and "???.dll". None when the folder is empty or the pattern with its terminator
-// does not fit in kMaxPath bytes.
+// does not fit in kMaxPath characters.
 std::optional<std::string> DriverSearchPattern(std::string_view folder);
 
 // The driver types offered in the "Type:" list: the folder is the value "Drivers" of
@@ -230,12 +231,14 @@ struct ApplyRefusal {
   unsigned flags;
 };
 
-// Checks the dialog's contents and, when they pass and every text fits its field,
-// writes them into `record` with the driver type's fixed values and sets its Changed
-// and InUse flags. The port's `kept` values for which a new value was entered (fields
-// that now hold something else, or a fixed value) are handed back to the save. A
-// refusal leaves `record` and `kept` exactly as they were.
-std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& dialog, PortRecord& record,
-                                      KeptValues* kept = nullptr);
+// Checks the dialog's contents and, when they pass, writes into `record` the fields that
+// the operator changed (what the dialog holds now differs from what it showed when it
+// opened, `shown`) and the driver type's fixed values, adds their registry values to
+// the record's Edited, and sets its Changed and InUse. Every other field keeps its text
+// as stored. A changed text longer than its field's limit, counted in bytes of the
+// system's ANSI code page as the BBS reads it, is refused. A refusal leaves `record`
+// exactly as it was.
+std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& shown, const DialogSnapshot& dialog,
+                                      PortRecord& record, const platform::CodePage& code_page);
 
 }  // namespace puertos

@@ -1,6 +1,7 @@
 #include "ui/services.h"
 
 #include "platform/backups_win32.h"
+#include "platform/codepage_win32.h"
 #include "platform/files_win32.h"
 #include "platform/messages_win32.h"
 #include "platform/registry_win32.h"
@@ -12,7 +13,8 @@ Services& AppServices() {
   static platform::Win32WindowMessages messages;
   static platform::Win32FileSearch files;
   static platform::Win32BackupFolder backups;
-  static Services services{&registry, &messages, &files, &backups};
+  static platform::Win32CodePage code_page;
+  static Services services{&registry, &messages, &files, &backups, &code_page};
   return services;
 }
 

@@ -157,7 +157,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_QUERYENDSESSION:  // logoff or shutdown
       return Application->MainForm() == this ? QueryEndSession() : TRUE;
     case WM_ENDSESSION:
-      if (wparam && Application->MainForm() == this) Application->Terminate();
+      if (Application->MainForm() != this) return 0;
+      if (wparam) Application->Terminate();
+      else RaiseEvent([&] { if (OnEndSessionCancelled) OnEndSessionCancelled(this); });
       return 0;
     case WM_DPICHANGED: {  // moved to a monitor of another dpi: placed and sized at once
       const RECT& suggested = *reinterpret_cast<RECT*>(lparam);

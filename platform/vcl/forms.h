@@ -38,6 +38,8 @@ class TForm : public TWinControl {
   TNotifyEvent OnActivate;
   TCloseQueryEvent OnCloseQuery;
   TCloseEvent OnClose;
+  // The main form: the session did not end after all (WM_ENDSESSION with FALSE).
+  TNotifyEvent OnEndSessionCancelled;
 
   std::string Caption() const { return Text(); }
   void SetCaption(const std::string& caption) { SetText(caption); }

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/files_memory.h"
 #include "platform/registry_memory.h"
+#include "platform/text.h"
 #include "ui/puertos_rules.h"
 
 namespace {
@@ -111,6 +112,12 @@ TEST_F(DriverDiscoveryTest, NothingIsSearchedWithoutAReadableFolder) {
   EXPECT_TRUE(NothingSearched());
 }
 
+// A REG_SZ value's bytes without their terminator.
+std::string Unterminated(const std::string& text) {
+  const std::string bytes = platform::StoredString(text);
+  return bytes.substr(0, bytes.size() - 2);
+}
+
 TEST_F(DriverDiscoveryTest, DirectoriesWithoutUsableDriversValueDoesNotFallBackToFolders) {
   registry_.SetText(kFolders, "Drivers", "D:\\drv");
   files_.folders["D:\\drv\\"] = {"agw.dll"};
@@ -120,10 +127,10 @@ TEST_F(DriverDiscoveryTest, DirectoriesWithoutUsableDriversValueDoesNotFallBackT
   };
   const Case cases[] = {
       {"no value", ""},
-      {"empty text", std::string(1, '\0')},
-      {"too long to read", std::string(300, 'd') + '\0'},
-      {"too long for the pattern", std::string(252, 'd') + '\0'},
-      {"fills the buffer without terminator", std::string(260, 'd')},
+      {"empty text", platform::StoredString("")},
+      {"far too long", platform::StoredString(std::string(300, 'd'))},
+      {"too long for the pattern", platform::StoredString(std::string(252, 'd'))},
+      {"too long without terminator", Unterminated(std::string(260, 'd'))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -143,7 +150,7 @@ TEST_F(DriverDiscoveryTest, LongestFolderThatFitsIsSearched) {
 }
 
 TEST_F(DriverDiscoveryTest, ValueWithoutTerminatorEndsWithItsBytes) {
-  registry_.SetRaw(kDirectories, "Drivers", platform::kRegSz, "C:\\drv");
+  registry_.SetRaw(kDirectories, "Drivers", platform::kRegSz, Unterminated("C:\\drv"));
   files_.folders["C:\\drv\\"] = {"ded.dll"};
   EXPECT_EQ(Discover(), (Names{"DED"}));
 }

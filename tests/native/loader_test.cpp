@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/registry_memory.h"
+#include "platform/text.h"
 #include "shared/recording_port_list.h"
 #include "shared/port_table.h"
 #include "store/portrecord.h"
@@ -20,10 +21,9 @@ const std::string kPorts = "Software\\Orvane\\Ports";
 
 using Values = std::map<std::string, std::string>;
 
-bool IsZero(const PortRecord& record) {
-  static const PortRecord zero{};
-  return std::memcmp(&record, &zero, sizeof zero) == 0;
-}
+bool IsZero(const PortRecord& record) { return record == PortRecord{}; }
+
+std::string Utf16(const std::string& text) { return platform::StoredString(text); }
 
 class LoaderTest : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ class LoaderTest : public ::testing::Test {
   RecordingPortList list_;
 };
 
-TEST(PortTable, IsAllocatedWithEveryByteZero) {
+TEST(PortTable, IsAllocatedWithEveryEntryEmpty) {
   static PortRecord* const table = AllocatePortTable();
   for (int port = 0; port < kPortCount; ++port) EXPECT_TRUE(IsZero(table[port])) << port;
 }
@@ -64,8 +64,8 @@ TEST_F(LoaderTest, LoadsEveryValueIntoItsFieldAndListsThePort) {
 
   EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"7", "BPQ", "VHF 1200"}}));
   const PortRecord& port = PortTable[7];
-  EXPECT_EQ(port.InUse, 1);
-  EXPECT_EQ(port.Changed, 0);
+  EXPECT_TRUE(port.InUse);
+  EXPECT_FALSE(port.Changed);
   const std::map<std::string_view, std::string_view> fields = {
       {"Driver", port.Driver},     {"Com", port.Com},
       {"HexAddress", port.HexAddress}, {"NumChannels", port.NumChannels},
@@ -76,7 +76,7 @@ TEST_F(LoaderTest, LoadsEveryValueIntoItsFieldAndListsThePort) {
       {"UiLists", port.UiListsFlag}, {"Yapp", port.YappFlag},
       {"Gateway", port.GatewayFlag}, {"ReadOnly", port.ReadOnlyFlag},
       {"PortUse", port.PortUse},   {"Label", port.Label},
-      {"Disabled", port.Disabled}, {"ModeText", port.ModeText}};
+      {"Disabled", port.Disabled}};
   EXPECT_EQ(fields, (std::map<std::string_view, std::string_view>{
                         {"Driver", "BPQ"},     {"Com", "3"},          {"HexAddress", "3F8"},
                         {"NumChannels", "4"},  {"Canal", "2"},        {"BaudRate", "9600"},
@@ -84,7 +84,7 @@ TEST_F(LoaderTest, LoadsEveryValueIntoItsFieldAndListsThePort) {
                         {"MaxBlock", "2000"},  {"FwdMinute", "05"},   {"FwdPeriod", "45"},
                         {"UiLists", "L"},      {"Yapp", ""},          {"Gateway", "W"},
                         {"ReadOnly", ""},      {"PortUse", "U"},      {"Label", "VHF 1200"},
-                        {"Disabled", "false"}, {"ModeText", ""}}));
+                        {"Disabled", "false"}}));
   for (int other = 0; other < kPortCount; ++other) {
     if (other == 7) continue;
     EXPECT_TRUE(IsZero(PortTable[other])) << other;
@@ -96,53 +96,37 @@ TEST_F(LoaderTest, MissingValuesLeaveEmptyFieldsAndCells) {
   Load();
   EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"3", "", ""}}));
   PortRecord expected{};
-  expected.InUse = 1;
-  std::strcpy(expected.Com, "1");
-  EXPECT_EQ(std::memcmp(&PortTable[3], &expected, sizeof expected), 0);
+  expected.InUse = true;
+  expected.Com = "1";
+  EXPECT_EQ(PortTable[3], expected);
 }
 
-// Each plain value with the field that receives it and that field's capacity.
-struct PlainValue {
-  const char* name;
-  char* (*field)(PortRecord&);
-  size_t capacity;
-};
-#define PLAIN(value, member) \
-  PlainValue{value, [](PortRecord& r) -> char* { return r.member; }, sizeof(PortRecord::member)}
-const PlainValue kPlainValues[] = {
-    PLAIN("Driver", Driver),         PLAIN("Com", Com),           PLAIN("HexAddress", HexAddress),
-    PLAIN("NumChannels", NumChannels), PLAIN("Canal", Canal),     PLAIN("BaudRate", BaudRate),
-    PLAIN("Paclen", Paclen),         PLAIN("MaxFrame", MaxFrame),
-    PLAIN("NumFwdChannels", NumFwdChannels), PLAIN("MaxBlock", MaxBlock),
-    PLAIN("Label", Label),           PLAIN("Disabled", Disabled)};
-#undef PLAIN
-
-TEST_F(LoaderTest, ValueFitsItsFieldWithTheTerminatorOrLeavesItEmpty) {
-  Values longest, too_long;
-  for (const PlainValue& value : kPlainValues) {
-    longest[value.name] = std::string(value.capacity - 1, '7');
-    too_long[value.name] = std::string(value.capacity, '7');
-  }
-  AddPort("Port1", longest);
-  AddPort("Port2", too_long);
+// Texts are taken whole as stored, whatever their length and characters: a field's
+// limit counts only for what the operator enters.
+TEST_F(LoaderTest, TextsAreTakenWholeWhateverTheirLengthAndCharacters) {
+  const std::string label = "\xce\xa9mega \xe2\x98\x83 \xe6\x97\xa5\xe6\x9c\xac";
+  AddPort("Port1", {{"Paclen", "2560"}, {"Label", std::string(80, 'x')}, {"Driver", "BPQ32"}});
+  AddPort("Port14", {{"Label", label}, {"Driver", "T\xc3\x89P"}});
   Load();
-  for (const PlainValue& value : kPlainValues) {
-    EXPECT_EQ(value.field(PortTable[1]), std::string(value.capacity - 1, '7')) << value.name;
-    EXPECT_STREQ(value.field(PortTable[2]), "") << value.name;
-  }
-  EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"1", "7777", std::string(50, '7')},
-                                              {"2", "", ""}}));
+  EXPECT_EQ(PortTable[1].Paclen, "2560");
+  EXPECT_EQ(PortTable[1].Label, std::string(80, 'x'));
+  EXPECT_EQ(PortTable[14].Label, label);
+  EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"1", "BPQ32", std::string(80, 'x')},
+                                              {"14", "T\xc3\x89P", label}}));
 }
 
-TEST_F(LoaderTest, ValueWithoutTerminatorCountsOnlyWhenOneFitsAfterIt) {
+TEST_F(LoaderTest, StringsInOddFormsAreShownUpToTheirFirstTerminator) {
   AddPort("Port1");
-  registry_.SetRaw(kPorts + "\\Port1", "Paclen", platform::kRegSz, "250");
-  registry_.SetRaw(kPorts + "\\Port1", "Com", platform::kRegBinary, "12345");
-  registry_.SetRaw(kPorts + "\\Port1", "Canal", platform::kRegBinary, "12");
+  const std::string key = kPorts + "\\Port1";
+  registry_.SetRaw(key, "Paclen", platform::kRegSz, std::string("2\0" "5\0" "0\0", 6));
+  registry_.SetRaw(key, "Label", platform::kRegSz, std::string("A\0\0\0B\0\0\0", 8));
+  registry_.SetRaw(key, "Com", platform::kRegBinary, "12345");
+  registry_.SetRaw(key, "Canal", platform::kRegExpandSz, Utf16("2"));
   Load();
-  EXPECT_STREQ(PortTable[1].Paclen, "250");
-  EXPECT_STREQ(PortTable[1].Com, "") << "five bytes and no terminator do not fit five";
-  EXPECT_STREQ(PortTable[1].Canal, "12");
+  EXPECT_EQ(PortTable[1].Paclen, "250") << "no terminator";
+  EXPECT_EQ(PortTable[1].Label, "A") << "a zero inside";
+  EXPECT_EQ(PortTable[1].Com, "12345") << "bytes that are text";
+  EXPECT_EQ(PortTable[1].Canal, "2");
 }
 
 struct ModeCase {
@@ -156,14 +140,14 @@ TEST_F(LoaderTest, ModeLettersCountAnywhereWithTheirCase) {
       {"lywrugb", ""},    {"BU", "U"},        {"GB", "G"},        {"B", "B"},
       {"Y", "Y"},         {"", ""},           {"xLx", "L"},       {"BGU", "U"},
       {std::string(148, '-') + "R", "R"},
-      {std::string(149, '-') + "R", ""},  // 151 bytes with the terminator: not read
+      {std::string(500, '-') + "R", "R"},
   };
   for (size_t i = 0; i < std::size(cases); ++i)
     AddPort("Port" + std::to_string(i + 1), {{"Mode", cases[i].text}});
   Load();
   for (size_t i = 0; i < std::size(cases); ++i) {
     const PortRecord& port = PortTable[i + 1];
-    const std::string found = std::string(port.UiListsFlag) + port.YappFlag + port.GatewayFlag +
+    const std::string found = port.UiListsFlag + port.YappFlag + port.GatewayFlag +
                               port.ReadOnlyFlag + port.PortUse;
     EXPECT_EQ(found, cases[i].letters) << "Mode \"" << cases[i].text << "\"";
   }
@@ -185,13 +169,14 @@ TEST_F(LoaderTest, FwdPeriodeSplitsIntoMinuteAndPeriod) {
       {"/20", "", "20"},
       {"10/   ", "10", ""},
       {"10/", "10", ""},
-      {"1234/30", "", "30"},     // too long for a field of 4
-      {"10/1234", "10", ""},
+      {"1234/30", "1234", "30"},  // as they stand, however long
+      {"10/1234", "10", "1234"},
+      {"%s%n/%s%n", "%s%n", "%s%n"},
       {"999/999", "999", "999"},
       {"ab/cd", "ab", "cd"},
-      {"10/45min", "10", ""},
+      {"10/45min", "10", "45min"},
       {"-5/+5", "-5", "+5"},
-      {"10/30/15", "10", ""},    // the word after the first "/" is 30/15
+      {"10/30/15", "10", "30/15"},  // the word after the first "/"
       {"", "", ""},
       {"05/" + std::string(145, ' ') + "1", "05", "1"},
   };
@@ -199,21 +184,9 @@ TEST_F(LoaderTest, FwdPeriodeSplitsIntoMinuteAndPeriod) {
     AddPort("Port" + std::to_string(i + 1), {{"FwdPeriode", cases[i].text}});
   Load();
   for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_STREQ(PortTable[i + 1].FwdMinute, cases[i].minute) << '"' << cases[i].text << '"';
-    EXPECT_STREQ(PortTable[i + 1].FwdPeriod, cases[i].period) << '"' << cases[i].text << '"';
+    EXPECT_EQ(PortTable[i + 1].FwdMinute, cases[i].minute) << '"' << cases[i].text << '"';
+    EXPECT_EQ(PortTable[i + 1].FwdPeriod, cases[i].period) << '"' << cases[i].text << '"';
   }
-}
-
-TEST_F(LoaderTest, CompositeValueTooLongForTheWorkTextChangesNothing) {
-  AddPort("Port1", {{"FwdPeriode", "05/45" + std::string(145, ' ')},
-                    {"Mode", "LRG" + std::string(147, ' ')}});
-  AddPort("Port2", {{"FwdPeriode", "05/45" + std::string(144, ' ')},
-                    {"Mode", "LRG" + std::string(146, ' ')}});
-  Load();
-  EXPECT_TRUE(std::string_view(PortTable[1].FwdMinute).empty());
-  EXPECT_TRUE(std::string_view(PortTable[1].UiListsFlag).empty());
-  EXPECT_STREQ(PortTable[2].FwdPeriod, "45");
-  EXPECT_STREQ(PortTable[2].PortUse, "G");
 }
 
 TEST(PortKeyName, IsPortAndANumberFrom1To99WithoutLeadingZeros) {
@@ -272,16 +245,15 @@ TEST_F(LoaderTest, ErrorThatEscapesKeepsThePortsLoadedAndClosesEveryKey) {
   FailingPortList list(2);
   EXPECT_THROW(LoadPorts(registry_, list), std::runtime_error);
   EXPECT_EQ(list.rows, (std::vector<ListRow>{{"1", "BPQ", ""}, {"2", "AGW", ""}}));
-  EXPECT_STREQ(PortTable[2].Driver, "AGW");
-  EXPECT_TRUE(std::string_view(PortTable[3].Driver).empty());
+  EXPECT_EQ(PortTable[2].Driver, "AGW");
+  EXPECT_TRUE(PortTable[3].Driver.empty());
 }
 
 }  // namespace
 
-// Values that the record cannot hold as stored: too long for their field, or stored as
-// another type than a string. They are shown as faithfully as they can be (a number in
-// decimal, bytes that are text as that text) or not at all, and kept for the save.
-TEST_F(LoaderTest, ValuesNotTakenAsTextAreShownFaithfullyAndKept) {
+// Values not stored as a string are shown as faithfully as they can be: a number in
+// decimal, bytes that are text as that text, or not at all.
+TEST_F(LoaderTest, ValuesNotStoredAsStringsAreShownFaithfully) {
   using platform::kRegBinary;
   using platform::kRegDword;
   struct Case {
@@ -289,26 +261,20 @@ TEST_F(LoaderTest, ValuesNotTakenAsTextAreShownFaithfullyAndKept) {
     uint32_t type;
     std::string bytes;
     const char* shown;  // what the fields hold
-    bool kept;
   };
-  const std::string long_label(55, 'x');
   const Case cases[] = {
-      {"Label", platform::kRegSz, long_label + '\0', "", true},
-      {"Label", platform::kRegSz, std::string(5000, 'y') + '\0', "", true},
-      {"Paclen", kRegDword, std::string("\x80\0\0\0", 4), "128", true},
-      {"NumChannels", kRegDword, std::string("\x04\0\0\0", 4), "4", true},
-      {"MaxBlock", kRegDword, std::string("\x32\0\0\0", 4), "50", true},
-      {"Paclen", kRegDword, std::string("\x40\xE2\x01\0", 4), "", true},  // 123456: too long
-      {"BaudRate", platform::kRegDwordBigEndian, std::string("\0\0\x25\x80", 4), "9600", true},
-      {"MaxBlock", platform::kRegQword, std::string("\x0A\0\0\0\0\0\0\0", 8), "10", true},
-      {"BaudRate", kRegBinary, "9600", "9600", true},
-      {"Label", kRegBinary, std::string("Hill\0\0", 6), "Hill", true},
-      {"Driver", kRegBinary, "\x01\x02", "", true},
-      {"Label", platform::kRegMultiSz, std::string("a\0b\0\0", 5), "", true},
-      {"FwdPeriode", kRegBinary, "05/20", "05/20", true},
-      {"Mode", kRegDword, std::string("\x05\0\0\0", 4), "", true},
-      {"Mode", kRegBinary, "LYB", "LYB", true},
-      {"Com", platform::kRegExpandSz, std::string("3\0", 2), "3", false},
+      {"Paclen", kRegDword, std::string("\x80\0\0\0", 4), "128"},
+      {"Paclen", kRegDword, std::string("\x40\xE2\x01\0", 4), "123456"},
+      {"BaudRate", platform::kRegDwordBigEndian, std::string("\0\0\x25\x80", 4), "9600"},
+      {"MaxBlock", platform::kRegQword, std::string("\x0A\0\0\0\0\0\0\0", 8), "10"},
+      {"BaudRate", kRegBinary, "9600", "9600"},
+      {"Label", kRegBinary, std::string("Hill\0\0", 6), "Hill"},
+      {"Driver", kRegBinary, "\x01\x02", ""},
+      {"Label", platform::kRegMultiSz, Utf16("a") + Utf16("b") + std::string(2, '\0'), ""},
+      {"FwdPeriode", kRegBinary, "05/20", "05/20"},
+      {"Mode", kRegDword, std::string("\x05\0\0\0", 4), ""},
+      {"Mode", kRegBinary, "LYB", "LYB"},
+      {"Com", platform::kRegExpandSz, Utf16("3"), "3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(c.type));
@@ -319,8 +285,6 @@ TEST_F(LoaderTest, ValuesNotTakenAsTextAreShownFaithfullyAndKept) {
     list_.rows.clear();
     Load();
     EXPECT_EQ(FieldsOf(PortTable[2], c.name), c.shown);
-    EXPECT_EQ(PortKeptValues[2], c.kept ? (KeptValues{{c.name, FieldsOf(PortTable[2], c.name)}})
-                                        : KeptValues{});
     ASSERT_EQ(list_.rows.size(), 1u);
     EXPECT_EQ(list_.rows[0][1], PortTable[2].Driver);
     EXPECT_EQ(list_.rows[0][2], PortTable[2].Label);

@@ -228,9 +228,9 @@ TEST(PortUseIndex, OnlyTheThreeCapitalLetters) {
 
 PortRecord RecordWith(const char* driver, const char* baud_rate, const char* hex_address) {
   PortRecord record{};
-  StoreText(record.Driver, driver);
-  StoreText(record.BaudRate, baud_rate);
-  StoreText(record.HexAddress, hex_address);
+  record.Driver = driver;
+  record.BaudRate = baud_rate;
+  record.HexAddress = hex_address;
   return record;
 }
 
@@ -265,15 +265,15 @@ TEST(ViewOf, TicksOnlyForTheExactTexts) {
   EXPECT_EQ(none.com, (ListChoice{10, ""}));
 
   for (const char* not_true : {"false", "TRUE", "True", "true "}) {
-    StoreText(record.Disabled, not_true);
+    record.Disabled = not_true;
     EXPECT_FALSE(ViewOf(record).disabled) << not_true;
   }
-  StoreText(record.Disabled, "true");
-  StoreText(record.UiListsFlag, "L");
-  StoreText(record.YappFlag, "y");  // small letters tick nothing
-  StoreText(record.GatewayFlag, "W");
-  StoreText(record.ReadOnlyFlag, "R");
-  StoreText(record.PortUse, "B");
+  record.Disabled = "true";
+  record.UiListsFlag = "L";
+  record.YappFlag = "y";  // small letters tick nothing
+  record.GatewayFlag = "W";
+  record.ReadOnlyFlag = "R";
+  record.PortUse = "B";
   const PortView view = ViewOf(record);
   EXPECT_TRUE(view.disabled);
   EXPECT_TRUE(view.ui_lists);
@@ -285,15 +285,15 @@ TEST(ViewOf, TicksOnlyForTheExactTexts) {
 
 TEST(ViewOf, EditTextsComeFromTheirFieldsWhole) {
   PortRecord record{};
-  StoreText(record.NumChannels, "1234");
-  StoreText(record.NumFwdChannels, "2");
-  StoreText(record.Paclen, "250");
-  StoreText(record.MaxFrame, "4");
-  StoreText(record.Canal, "9");
-  StoreText(record.MaxBlock, "12345");  // longer than Maxblock's MaxLength: shown whole
-  StoreText(record.FwdPeriod, "30");
-  StoreText(record.FwdMinute, "00");
-  StoreText(record.Label, std::string(50, 'L'));
+  record.NumChannels = "1234";
+  record.NumFwdChannels = "2";
+  record.Paclen = "250";
+  record.MaxFrame = "4";
+  record.Canal = "9";
+  record.MaxBlock = "12345";  // longer than Maxblock's MaxLength: shown whole
+  record.FwdPeriod = "30";
+  record.FwdMinute = "00";
+  record.Label = std::string(50, 'L');
   const PortView view = ViewOf(record);
   EXPECT_EQ(view.num_channels, "1234");
   EXPECT_EQ(view.num_fwd_channels, "2");
@@ -306,15 +306,6 @@ TEST(ViewOf, EditTextsComeFromTheirFieldsWhole) {
   EXPECT_EQ(view.label, std::string(50, 'L'));
 }
 
-TEST(ViewOf, AFieldWithoutTerminatorIsReadWithinItsCapacity) {
-  PortRecord record{};
-  std::memset(record.Driver, 'X', sizeof record.Driver);
-  std::memset(record.BaudRate, '7', sizeof record.BaudRate);
-  const PortView view = ViewOf(record);
-  EXPECT_EQ(view.driver_type, "XXXXX");
-  EXPECT_EQ(view.speed, (ListChoice{12, "7777777777"}));
-}
-
 // ---------------------------------------------------------------------------------
 // Applying an edit
 
@@ -324,15 +315,15 @@ class ApplyEditTest : public ::testing::Test {
     record_ = {};
     dialog_ = {};
     // A record as the loader leaves it, with texts Apply must replace or keep.
-    StoreText(record_.Com, "2");
-    StoreText(record_.Driver, "OLD");
-    StoreText(record_.BaudRate, "1200");
-    StoreText(record_.HexAddress, "2F8");
-    StoreText(record_.Label, "old label");
-    StoreText(record_.ModeText, "LYWRU");  // Apply never touches it
-    StoreText(record_.PortUse, "U");
-    StoreText(record_.UiListsFlag, "L");
-    record_.InUse = 1;
+    record_.Com = "2";
+    record_.Driver = "OLD";
+    record_.BaudRate = "1200";
+    record_.HexAddress = "2F8";
+    record_.Label = "old label";
+    record_.PortUse = "U";
+    record_.UiListsFlag = "L";
+    record_.InUse = true;
+    shown_ = ShownFor(record_);
 
     dialog_.com = "3";
     dialog_.max_block = "50";
@@ -358,12 +349,44 @@ class ApplyEditTest : public ::testing::Test {
     dialog_.address_enabled = layout.address_enabled;
   }
 
-  void ExpectRecordUnchanged(const PortRecord& before) {
-    EXPECT_EQ(std::memcmp(&before, &record_, sizeof record_), 0);
+  void ExpectRecordUnchanged(const PortRecord& before) { EXPECT_EQ(before, record_); }
+
+  // The dialog as the editor shows `record`: what its controls then hold.
+  static DialogSnapshot ShownFor(const PortRecord& record) {
+    const PortView view = ViewOf(record);
+    const DriverLayout layout = LayoutFor(view.driver_type);
+    auto chosen = [](const ListChoice& choice, auto items) {
+      return choice.appended ? *choice.appended : std::string(items[choice.index]);
+    };
+    DialogSnapshot shown;
+    shown.driver_type = view.driver_type;
+    shown.com = chosen(view.com, kComItems);
+    shown.max_block = view.max_block;
+    shown.max_frame = view.max_frame;
+    shown.fwd_minute = view.fwd_minute;
+    shown.num_channels = view.num_channels;
+    shown.fwd_period = view.fwd_period;
+    shown.num_fwd_channels = view.num_fwd_channels;
+    shown.multi = view.multi;
+    shown.speed = chosen(view.speed, kSpeedItems);
+    shown.speed_enabled = layout.speed_enabled;
+    shown.address = view.address;
+    shown.address_enabled = layout.address_enabled;
+    shown.port_use_index = view.port_use_index;
+    shown.paclen = view.paclen;
+    shown.label = view.label;
+    shown.ui_lists = view.ui_lists;
+    shown.yapp = view.yapp;
+    shown.gateway = view.gateway;
+    shown.read_only = view.read_only;
+    shown.disabled = view.disabled;
+    return shown;
   }
 
   PortRecord record_{};
+  DialogSnapshot shown_;
   DialogSnapshot dialog_;
+  platform::ModelCodePage code_page_;
 };
 
 TEST_F(ApplyEditTest, DriverTypeDecidesTheFixedFields) {
@@ -388,59 +411,110 @@ TEST_F(ApplyEditTest, DriverTypeDecidesTheFixedFields) {
     LayOut(c.type);
     dialog_.address = c.address;
     PortRecord record = record_;
-    ASSERT_EQ(ApplyEdit(dialog_, record), std::nullopt);
-    EXPECT_STREQ(record.Driver, c.driver);
-    EXPECT_STREQ(record.Com, c.com);
-    EXPECT_STREQ(record.BaudRate, c.baud_rate);
-    EXPECT_STREQ(record.HexAddress, c.hex_address);
-    EXPECT_STREQ(record.Canal, c.canal);
+    ASSERT_EQ(ApplyEdit(shown_, dialog_, record, code_page_), std::nullopt);
+    EXPECT_EQ(record.Driver, c.driver);
+    EXPECT_EQ(record.Com, c.com);
+    EXPECT_EQ(record.BaudRate, c.baud_rate);
+    EXPECT_EQ(record.HexAddress, c.hex_address);
+    EXPECT_EQ(record.Canal, c.canal);
   }
 }
 
-// A kept value goes back to the save when its fields now hold something else, or one
-// of the driver type's fixed values; one left as it was shown stays kept.
-TEST_F(ApplyEditTest, EnteredValuesAreNoLongerKept) {
-  StoreText(record_.Paclen, "250");  // as shown: a number stored as a number
-  StoreText(record_.HexAddress, "0");
-  const KeptValues loaded = {{"Paclen", "250"},   {"Label", ""},       {"HexAddress", "0"},
-                             {"MaxBlock", "50"},  {"FwdPeriode", "00/30"}, {"Mode", "RG"}};
+// Only what the operator changed is written into the record and named for the save;
+// every other field keeps its text as stored, however the editor showed it.
+TEST_F(ApplyEditTest, OnlyChangedFieldsAndFixedValuesAreWrittenAndNamed) {
+  PortRecord stored{};
+  stored.InUse = true;
+  stored.Driver = "XYZ";  // a driver type that fixes no value
+  stored.Disabled = "TRUE";  // shown unticked
+  stored.FwdMinute = stored.FwdPeriod = "%s%n";
+  stored.Canal = "";
+  stored.Paclen = "80";
+  stored.Label = std::string(60, 'x');  // longer than its field, kept while unchanged
+  stored.MaxBlock = "50";
   struct Case {
-    const char* type;
-    const char* label;  // Infocanal
-    KeptValues still_kept;
+    const char* what;
+    void (*edit)(DialogSnapshot&);
+    std::set<std::string, std::less<>> edited;
   };
   const Case cases[] = {
-      // Paclen and MaxBlock as shown; the label entered; BPQ fixes the address at "0".
-      {"BPQ", "Radio", {{"Paclen", "250"}, {"MaxBlock", "50"}, {"FwdPeriode", "00/30"},
-                        {"Mode", "RG"}}},
-      // The label left empty as shown; XYZ copies the enabled address box, "3F8".
-      {"XYZ", "", {{"Paclen", "250"}, {"Label", ""}, {"MaxBlock", "50"},
-                   {"FwdPeriode", "00/30"}, {"Mode", "RG"}}},
+      {"nothing", [](DialogSnapshot&) {}, {}},
+      {"Paclen", [](DialogSnapshot& d) { d.paclen = "128"; }, {"Paclen"}},
+      {"a letter of Mode", [](DialogSnapshot& d) { d.yapp = true; }, {"Mode"}},
+      {"the minute", [](DialogSnapshot& d) { d.fwd_minute = "05"; }, {"FwdPeriode"}},
+      {"the tick", [](DialogSnapshot& d) { d.disabled = true; }, {"Disabled"}},
+      {"BPQ's fixed values", [](DialogSnapshot& d) { d.driver_type = "BPQ"; d.speed_enabled = d.address_enabled = false; },
+       {"BaudRate", "Canal", "Driver", "HexAddress"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
-    LayOut(c.type);
+    SCOPED_TRACE(c.what);
+    PortRecord record = stored;
+    const DialogSnapshot shown = ShownFor(stored);
+    DialogSnapshot dialog = shown;
+    c.edit(dialog);
+    ASSERT_EQ(ApplyEdit(shown, dialog, record, code_page_), std::nullopt);
+    EXPECT_EQ(record.Edited, c.edited);
+    EXPECT_TRUE(record.Changed);
+    for (const PortValue& value : kPortValues) {
+      if (!c.edited.contains(value.name))
+        EXPECT_EQ(FieldsOf(record, value.name), FieldsOf(stored, value.name)) << value.name;
+    }
+  }
+}
+
+// A field changed back in a later opening stays named: the save then finds nothing to
+// change in it. Names add up over openings.
+TEST_F(ApplyEditTest, EditedValuesAddUpOverOpenings) {
+  LayOut("XYZ");
+  dialog_ = shown_;
+  dialog_.paclen = "128";
+  ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
+  const DialogSnapshot reopened = ShownFor(record_);
+  DialogSnapshot again = reopened;
+  again.label = "new";
+  ASSERT_EQ(ApplyEdit(reopened, again, record_, code_page_), std::nullopt);
+  EXPECT_EQ(record_.Edited, (std::set<std::string, std::less<>>{"Label", "Paclen"}));
+  EXPECT_EQ(record_.Paclen, "128");
+  EXPECT_EQ(record_.Label, "new");
+}
+
+// Limits count the text as the BBS reads it: bytes of the system's ANSI code page.
+TEST_F(ApplyEditTest, LimitsCountBytesOfTheAnsiCodePage) {
+  const std::string kanji25 = [] {
+    std::string text;
+    for (int i = 0; i < 25; ++i) text += "\xe6\x97\xa5";  // 25 characters, 50 bytes in 932
+    return text;
+  }();
+  struct Case {
+    std::string label;
+    bool double_byte;
+    bool refused;
+  };
+  const Case cases[] = {
+      {kanji25, true, false},
+      {kanji25 + "x", true, true},
+      {kanji25 + kanji25, false, false},  // 50 characters of one byte each ("?" where lacking)
+      {std::string(51, 'x'), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    LayOut("XYZ");
     dialog_.label = c.label;
     PortRecord record = record_;
-    KeptValues kept = loaded;
-    ASSERT_EQ(ApplyEdit(dialog_, record, &kept), std::nullopt);
-    EXPECT_EQ(kept, c.still_kept);
+    const std::optional<ApplyRefusal> refusal =
+        ApplyEdit(shown_, dialog_, record, platform::ModelCodePage(c.double_byte));
+    EXPECT_EQ(refusal.has_value(), c.refused);
+    if (!c.refused) EXPECT_EQ(record.Label, c.label);
   }
-
-  LayOut("XYZ");
-  dialog_.num_fwd_channels = "9";  // refused: nothing changes
-  KeptValues kept = loaded;
-  ASSERT_NE(ApplyEdit(dialog_, record_, &kept), std::nullopt);
-  EXPECT_EQ(kept, loaded);
 }
 
 TEST_F(ApplyEditTest, TcpPortIsStoredEvenWhileTheAddressBoxIsDisabled) {
   LayOut("TCP");
   dialog_.address = "6300";
   dialog_.address_enabled = false;
-  ASSERT_EQ(ApplyEdit(dialog_, record_), std::nullopt);
-  EXPECT_STREQ(record_.BaudRate, "6300");
-  EXPECT_STREQ(record_.HexAddress, "0");
+  ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
+  EXPECT_EQ(record_.BaudRate, "6300");
+  EXPECT_EQ(record_.HexAddress, "0");
 }
 
 TEST_F(ApplyEditTest, CopiesEveryControlAndSetsTheFlags) {
@@ -449,25 +523,24 @@ TEST_F(ApplyEditTest, CopiesEveryControlAndSetsTheFlags) {
   dialog_.gateway = true;
   dialog_.read_only = false;
   dialog_.disabled = true;
-  record_.InUse = 0;
-  ASSERT_EQ(ApplyEdit(dialog_, record_), std::nullopt);
-  EXPECT_EQ(record_.Changed, 1);
-  EXPECT_EQ(record_.InUse, 1);
-  EXPECT_STREQ(record_.MaxBlock, "50");
-  EXPECT_STREQ(record_.MaxFrame, "4");
-  EXPECT_STREQ(record_.FwdMinute, "00");
-  EXPECT_STREQ(record_.NumChannels, "7");
-  EXPECT_STREQ(record_.FwdPeriod, "30");
-  EXPECT_STREQ(record_.NumFwdChannels, "2");
-  EXPECT_STREQ(record_.PortUse, "G");
-  EXPECT_STREQ(record_.Paclen, "250");
-  EXPECT_STREQ(record_.Label, "Radio");
-  EXPECT_STREQ(record_.UiListsFlag, "");
-  EXPECT_STREQ(record_.YappFlag, "Y");
-  EXPECT_STREQ(record_.GatewayFlag, "W");
-  EXPECT_STREQ(record_.ReadOnlyFlag, "");
-  EXPECT_STREQ(record_.Disabled, "true");
-  EXPECT_STREQ(record_.ModeText, "LYWRU");
+  record_.InUse = false;
+  ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
+  EXPECT_TRUE(record_.Changed);
+  EXPECT_TRUE(record_.InUse);
+  EXPECT_EQ(record_.MaxBlock, "50");
+  EXPECT_EQ(record_.MaxFrame, "4");
+  EXPECT_EQ(record_.FwdMinute, "00");
+  EXPECT_EQ(record_.NumChannels, "7");
+  EXPECT_EQ(record_.FwdPeriod, "30");
+  EXPECT_EQ(record_.NumFwdChannels, "2");
+  EXPECT_EQ(record_.PortUse, "G");
+  EXPECT_EQ(record_.Paclen, "250");
+  EXPECT_EQ(record_.Label, "Radio");
+  EXPECT_EQ(record_.UiListsFlag, "");
+  EXPECT_EQ(record_.YappFlag, "Y");
+  EXPECT_EQ(record_.GatewayFlag, "W");
+  EXPECT_EQ(record_.ReadOnlyFlag, "");
+  EXPECT_EQ(record_.Disabled, "true");
 }
 
 TEST_F(ApplyEditTest, EmptySelectionsStoreEmptyTexts) {
@@ -476,19 +549,19 @@ TEST_F(ApplyEditTest, EmptySelectionsStoreEmptyTexts) {
   dialog_.com = "";
   dialog_.port_use_index = -1;
   dialog_.ui_lists = dialog_.yapp = dialog_.gateway = dialog_.read_only = false;
-  ASSERT_EQ(ApplyEdit(dialog_, record_), std::nullopt);
-  EXPECT_STREQ(record_.BaudRate, "");
-  EXPECT_STREQ(record_.Com, "");
-  EXPECT_STREQ(record_.PortUse, "");
-  EXPECT_STREQ(record_.Disabled, "false");
-  EXPECT_STREQ(record_.ReadOnlyFlag, "");
+  ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
+  EXPECT_EQ(record_.BaudRate, "");
+  EXPECT_EQ(record_.Com, "");
+  EXPECT_EQ(record_.PortUse, "");
+  EXPECT_EQ(record_.Disabled, "") << "left unticked as shown: kept as stored";
+  EXPECT_EQ(record_.ReadOnlyFlag, "");
 }
 
 TEST_F(ApplyEditTest, EachModeButtonStoresItsLetter) {
   LayOut("BPQ");
   for (int index : {0, 1, 2}) {
     dialog_.port_use_index = index;
-    ASSERT_EQ(ApplyEdit(dialog_, record_), std::nullopt);
+    ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
     EXPECT_EQ(record_.PortUse, kPortUseLetters[index]);
   }
 }
@@ -517,24 +590,24 @@ TEST_F(ApplyEditTest, ChecksRefuseInOrderAndChangeNothing) {
     dialog_.num_channels = c.channels;
     dialog_.num_fwd_channels = c.fwd_channels;
     PortRecord record = record_;
-    const std::optional<ApplyRefusal> refusal = ApplyEdit(dialog_, record);
+    const std::optional<ApplyRefusal> refusal = ApplyEdit(shown_, dialog_, record, code_page_);
     ASSERT_EQ(refusal.has_value(), c.refusal.has_value());
     if (!refusal) continue;
     EXPECT_EQ(refusal->reason, *c.refusal);
-    EXPECT_EQ(std::memcmp(&record, &record_, sizeof record), 0);
+    EXPECT_EQ(record, record_);
   }
 }
 
 TEST_F(ApplyEditTest, RefusalMessagesAndFlags) {
   LayOut("");
-  const ApplyRefusal no_type = *ApplyEdit(dialog_, record_);
+  const ApplyRefusal no_type = *ApplyEdit(shown_, dialog_, record_, code_page_);
   EXPECT_EQ(no_type.text, "Plase, select a port type");
   EXPECT_EQ(no_type.flags, platform::kMbOk);
   EXPECT_EQ(no_type.focus, std::nullopt);
 
   LayOut("BPQ");
   dialog_.num_fwd_channels = "8";
-  const ApplyRefusal fwd = *ApplyEdit(dialog_, record_);
+  const ApplyRefusal fwd = *ApplyEdit(shown_, dialog_, record_, code_page_);
   EXPECT_EQ(fwd.text, "Number of Fwd Channels must be equal or minor of Num.Channels");
   EXPECT_EQ(fwd.flags, platform::kMbIconWarning);
   EXPECT_EQ(fwd.focus, DialogControl::Numcanalesfwd);
@@ -594,7 +667,7 @@ TEST_F(ApplyEditTest, TooLongTextIsRefusedNamingItsControlAndChangesNothing) {
       default: break;
     }
     const PortRecord before = record_;
-    const std::optional<ApplyRefusal> refusal = ApplyEdit(dialog_, record_);
+    const std::optional<ApplyRefusal> refusal = ApplyEdit(shown_, dialog_, record_, code_page_);
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->reason, ApplyRefusal::Reason::TextTooLong);
     EXPECT_EQ(refusal->focus, c.control);
@@ -627,8 +700,8 @@ TEST_F(ApplyEditTest, TextsThatAFixedValueReplacesAreNotChecked) {
     if (c.control == DialogControl::Comports) dialog_.com = too_long;
     if (c.control == DialogControl::Velocidadserie) dialog_.speed = too_long;
     if (c.control == DialogControl::Direccionserie) dialog_.address = too_long;
-    EXPECT_EQ(ApplyEdit(dialog_, record_), std::nullopt);
-    EXPECT_EQ(record_.Changed, 1);
+    EXPECT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
+    EXPECT_TRUE(record_.Changed);
   }
 }
 
@@ -637,10 +710,10 @@ TEST_F(ApplyEditTest, TextsThatExactlyFitAreStored) {
   dialog_.address = std::string(14, 'F');
   dialog_.multi = "1234";
   dialog_.label = std::string(50, 'x');
-  ASSERT_EQ(ApplyEdit(dialog_, record_), std::nullopt);
-  EXPECT_STREQ(record_.Driver, "ABCD");
+  ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
+  EXPECT_EQ(record_.Driver, "ABCD");
   EXPECT_EQ(record_.HexAddress, std::string(14, 'F'));
-  EXPECT_STREQ(record_.Canal, "1234");
+  EXPECT_EQ(record_.Canal, "1234");
   EXPECT_EQ(record_.Label, std::string(50, 'x'));
 }
 

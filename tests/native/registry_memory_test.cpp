@@ -124,10 +124,11 @@ TEST_F(MemoryRegistryFaults, MakingAKeyTakesTheRightToMakeKeys) {
   EXPECT_EQ(registry_.OpenHandleCount(), 0);
 }
 
-TEST_F(MemoryRegistryFaults, ReadTextDropsTheTerminatorOnly) {
-  registry_.SetText("K", "Label", "Port A");
-  EXPECT_EQ(registry_.ReadText("K", "label"), "Port A");
-  EXPECT_EQ(registry_.ReadValue("K", "Label")->bytes, std::string("Port A\0", 7));
+TEST_F(MemoryRegistryFaults, TextsAreStoredAsUtf16AndReadBackUpToTheTerminator) {
+  registry_.SetText("K", "Label", "Port \xce\xa9");
+  EXPECT_EQ(registry_.ReadText("K", "label"), "Port \xce\xa9");
+  EXPECT_EQ(registry_.ReadValue("K", "Label")->bytes,
+            std::string("P\0o\0r\0t\0 \0\xa9\x03\0\0", 14));
   EXPECT_FALSE(registry_.ReadText("K", "Other").has_value());
   EXPECT_FALSE(registry_.ReadText("Missing", "Label").has_value());
 }

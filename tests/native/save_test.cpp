@@ -7,12 +7,14 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/backups_memory.h"
 #include "platform/registry_memory.h"
+#include "platform/text.h"
 #include "shared/port_table.h"
 #include "store/portrecord.h"
 
@@ -62,12 +64,23 @@ class SaveTest : public ::testing::Test {
     for (const auto& [name, text] : values) registry_.SetText(Key(port), name, text);
   }
   PortRecord& Loaded(int port) {
-    PortTable[port].InUse = 1;
+    PortTable[port].InUse = true;
     return PortTable[port];
   }
-  PortRecord& Applied(int port) {
-    PortTable[port].Changed = 1;
+  // A port applied with `edited` entered by the operator; by default every value.
+  PortRecord& Applied(int port, std::set<std::string, std::less<>> edited = AllValues()) {
+    PortTable[port].Changed = true;
+    PortTable[port].Edited = std::move(edited);
     return Loaded(port);
+  }
+  PortRecord& AppliedNew(int port) {
+    PortTable[port].New = true;
+    return Applied(port);
+  }
+  static std::set<std::string, std::less<>> AllValues() {
+    std::set<std::string, std::less<>> names;
+    for (const PortValue& value : kPortValues) names.emplace(value.name);
+    return names;
   }
   // Every value under a port's key, as texts; REG_SZ is checked on the way.
   Values Stored(int port) {
@@ -75,11 +88,22 @@ class SaveTest : public ::testing::Test {
     for (const auto& [name, fixed] : kFixedTexts) {
       if (auto value = registry_.ReadValue(Key(port), name)) {
         EXPECT_EQ(value->type, platform::kRegSz) << name;
-        EXPECT_EQ(value->bytes.back(), '\0') << name;
+        EXPECT_EQ(value->bytes, platform::StoredString(*registry_.ReadText(Key(port), name)))
+            << name;
         values[name] = *registry_.ReadText(Key(port), name);
       }
     }
     return values;
+  }
+  // A backup file's text, read as UTF-8.
+  std::string Backup(const std::string& name) {
+    const std::string& bytes = backups_.files.at(name);
+    EXPECT_EQ(bytes.substr(0, 2), "\xff\xfe") << "UTF-16LE with its byte-order mark";
+    return platform::Utf8FromUtf16(platform::Utf16FromLeBytes(bytes.substr(2)));
+  }
+  std::string OnlyBackup() {
+    EXPECT_EQ(backups_.files.size(), 1u);
+    return backups_.files.empty() ? "" : Backup(backups_.files.begin()->first);
   }
   // The save with a backup folder that takes every backup.
   std::vector<PortSaveFailure> Save() {
@@ -99,30 +123,29 @@ TEST_F(SaveTest, EmptyFieldsOfAnAppliedPortGetTheFixedTexts) {
   Applied(7);
   EXPECT_TRUE(Save().empty());
   EXPECT_EQ(Stored(7), kFixedTexts);
-  EXPECT_STREQ(PortTable[7].ModeText, "") << "the G goes to the registry only";
+  EXPECT_EQ(PortTable[7].PortUse, "") << "the G goes to the registry only";
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(7)});
 }
 
 TEST_F(SaveTest, AppliedPortIsWrittenWholeFromItsRecord) {
   AddKey(3, {{"Paclen", "80"}, {"Label", "old"}, {"Beacon", "untouched"}});
   PortRecord& port = Applied(3);
-  StoreText(port.Com, "2");          StoreText(port.Driver, "TCP");
-  StoreText(port.HexAddress, "3F8"); StoreText(port.BaudRate, "6300");
-  StoreText(port.NumChannels, "7");  StoreText(port.Canal, "0");
-  StoreText(port.Paclen, "250");     StoreText(port.MaxFrame, "4");
-  StoreText(port.NumFwdChannels, "2"); StoreText(port.MaxBlock, "5000");
-  StoreText(port.Disabled, "true");  StoreText(port.FwdMinute, "05");
-  StoreText(port.FwdPeriod, "15");   StoreText(port.UiListsFlag, "L");
-  StoreText(port.YappFlag, "Y");     StoreText(port.GatewayFlag, "W");
-  StoreText(port.ReadOnlyFlag, "R"); StoreText(port.PortUse, "B");
-  StoreText(port.Label, "Internet");
+  port.Com = "2";          port.Driver = "TCP";
+  port.HexAddress = "3F8"; port.BaudRate = "6300";
+  port.NumChannels = "7";  port.Canal = "0";
+  port.Paclen = "250";     port.MaxFrame = "4";
+  port.NumFwdChannels = "2"; port.MaxBlock = "5000";
+  port.Disabled = "true";  port.FwdMinute = "05";
+  port.FwdPeriod = "15";   port.UiListsFlag = "L";
+  port.YappFlag = "Y";     port.GatewayFlag = "W";
+  port.ReadOnlyFlag = "R"; port.PortUse = "B";
+  port.Label = "Internet";
   EXPECT_TRUE(Save().empty());
   EXPECT_EQ(Stored(3), (Values{{"Com", "2"}, {"Driver", "TCP"}, {"HexAddress", "3F8"},
                                {"BaudRate", "6300"}, {"NumChannels", "7"}, {"Canal", "0"},
                                {"Paclen", "250"}, {"MaxFrame", "4"}, {"NumFwdChannels", "2"},
                                {"MaxBlock", "5000"}, {"Disabled", "true"},
                                {"FwdPeriode", "05/15"}, {"Mode", "LYWRB"}, {"Label", "Internet"}}));
-  EXPECT_STREQ(port.ModeText, "LYWRB");
   EXPECT_EQ(registry_.ReadText(Key(3), "Beacon"), "untouched");
 }
 
@@ -133,33 +156,31 @@ struct Composed {
   const char* use;
   const char* fwd_periode;
   const char* mode;
-  const char* mode_text;  // what the record keeps
 };
 
 TEST_F(SaveTest, FwdPeriodeAndModeAreComposedPartByPart) {
   const Composed cases[] = {
-      {"", "15", "", "", "00/15", "G", ""},      {"05", "", "Y", "", "05/30", "Y", "Y"},
-      {"", "", "LR", "G", "00/30", "LRG", "LRG"}, {"59", "120", "W", "U", "59/120", "WU", "WU"},
-      {"00", "30", "", "B", "00/30", "B", "B"},
+      {"", "15", "", "", "00/15", "G"},      {"05", "", "Y", "", "05/30", "Y"},
+      {"", "", "LR", "G", "00/30", "LRG"}, {"59", "120", "W", "U", "59/120", "WU"},
+      {"00", "30", "", "B", "00/30", "B"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Composed& c = cases[i];
     AddKey(i + 1);
     PortRecord& port = Applied(i + 1);
-    StoreText(port.FwdMinute, c.minute);
-    StoreText(port.FwdPeriod, c.period);
+    port.FwdMinute = c.minute;
+    port.FwdPeriod = c.period;
     const std::string flags = c.flags;
-    if (flags.find('L') != std::string::npos) StoreText(port.UiListsFlag, "L");
-    if (flags.find('Y') != std::string::npos) StoreText(port.YappFlag, "Y");
-    if (flags.find('W') != std::string::npos) StoreText(port.GatewayFlag, "W");
-    if (flags.find('R') != std::string::npos) StoreText(port.ReadOnlyFlag, "R");
-    StoreText(port.PortUse, c.use);
+    if (flags.find('L') != std::string::npos) port.UiListsFlag = "L";
+    if (flags.find('Y') != std::string::npos) port.YappFlag = "Y";
+    if (flags.find('W') != std::string::npos) port.GatewayFlag = "W";
+    if (flags.find('R') != std::string::npos) port.ReadOnlyFlag = "R";
+    port.PortUse = c.use;
   }
   EXPECT_TRUE(Save().empty());
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(registry_.ReadText(Key(i + 1), "FwdPeriode"), cases[i].fwd_periode) << i;
     EXPECT_EQ(registry_.ReadText(Key(i + 1), "Mode"), cases[i].mode) << i;
-    EXPECT_STREQ(PortTable[i + 1].ModeText, cases[i].mode_text) << i;
   }
 }
 
@@ -175,14 +196,17 @@ class UntouchableRegistry : public platform::Registry {
     ADD_FAILURE() << "created " << path;
     return platform::kErrorAccessDenied;
   }
-  int32_t EnumKey(platform::RegKey, uint32_t, char*, uint32_t*) override { return Fail(); }
+  int32_t EnumKey(platform::RegKey, uint32_t, std::string*) override { return Fail(); }
   int32_t EnumValue(platform::RegKey, uint32_t, std::string*, uint32_t*, std::string*) override {
     return Fail();
   }
-  int32_t QueryValue(platform::RegKey, const char*, void*, uint32_t*, uint32_t*) override {
+  int32_t QueryValue(platform::RegKey, const char*, uint32_t*, std::string*) override {
     return Fail();
   }
-  int32_t SetString(platform::RegKey, const char*, const char*) override { return Fail(); }
+  int32_t SetString(platform::RegKey, const char*, std::string_view) override { return Fail(); }
+  int32_t SetValue(platform::RegKey, const char*, uint32_t, std::string_view) override {
+    return Fail();
+  }
   int32_t CloseKey(platform::RegKey) override { return Fail(); }
 
  private:
@@ -205,7 +229,7 @@ TEST_F(SaveTest, NothingIsTouchedOrPostedWhileNoEditWasApplied) {
 
 TEST_F(SaveTest, PortNotAppliedKeepsItsValuesAndGetsOnlyTheMissingOnes) {
   AddKey(5, {{"Paclen", "2500"}, {"Com", "1"}, {"Mode", "lrg"}, {"Beacon", "CQ"}});
-  Loaded(5);  // Paclen too long to load, so its field stayed empty
+  Loaded(5).Paclen = "2500";
   EXPECT_TRUE(Save().empty());
   Values expected = kFixedTexts;
   expected["Paclen"] = "2500";
@@ -233,8 +257,9 @@ TEST_F(SaveTest, AnnouncesAppliedPortsInAscendingOrderOnly) {
   EXPECT_TRUE(Save().empty());
   EXPECT_EQ(messages_.posted,
             (std::vector<Posted>{Announced(3), Announced(12), Announced(99)}));
-  EXPECT_TRUE(ConfigModified);
-  EXPECT_EQ(PortTable[3].Changed, 1);
+  EXPECT_FALSE(ConfigModified) << "every applied port is saved";
+  EXPECT_FALSE(PortTable[3].Changed);
+  EXPECT_TRUE(PortTable[3].Edited.empty());
 }
 
 TEST_F(SaveTest, MissingKeysAreReportedNeverCreatedNorAnnounced) {
@@ -302,7 +327,7 @@ TEST_F(SaveTest, FailingWriteIsReportedTheRestIsWrittenAndThePortNotAnnounced) {
   expected.erase("Label");
   EXPECT_EQ(Stored(12), expected);
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(10)});
-  EXPECT_EQ(PortTable[12].Changed, 1);
+  EXPECT_TRUE(PortTable[12].Changed && !PortTable[10].Changed && ConfigModified);
 }
 
 TEST(DescribeSaveFailures, NamesEveryPortAndWhyOnALineEach) {
@@ -333,34 +358,120 @@ TEST(DescribeSaveFailures, NamesEveryPortAndWhyOnALineEach) {
 
 }  // namespace
 
-// A value that the loader could not take as text stays as it is stored, byte for byte,
-// whatever happened to the port; an Apply that entered a new value for it hands it back.
-TEST_F(SaveTest, KeptValuesStayAsStoredUnlessANewValueWasEntered) {
-  AddKey(2, {{"Driver", "BPQ"}});
-  const std::string dword_128("\x80\0\0\0", 4), long_label = std::string(55, 'x') + '\0';
-  registry_.SetRaw(Key(2), "Paclen", platform::kRegDword, dword_128);
-  registry_.SetRaw(Key(2), "Label", platform::kRegSz, long_label);
-  registry_.SetRaw(Key(2), "MaxBlock", platform::kRegDword, std::string("\x32\0\0\0", 4));
-  PortRecord& port = Applied(2);
-  StoreText(port.Driver, "BPQ");
-  StoreText(port.Paclen, "128");
-  StoreText(port.MaxBlock, "60");  // entered over the kept 50
-  PortKeptValues[2] = {{"Paclen", "128"}, {"Label", ""}};
+// Only the values that the operator entered are written: every other value stays as
+// stored, type and bytes, whatever form it has and whatever the record shows for it.
+TEST_F(SaveTest, ValuesNotEnteredStayAsStoredTypeAndBytes) {
+  const std::vector<std::tuple<std::string, uint32_t, std::string>> odd = {
+      {"Disabled", platform::kRegSz, platform::StoredString("TRUE")},
+      {"FwdPeriode", platform::kRegSz, platform::StoredString("%s%n/%s%n")},
+      {"Canal", platform::kRegSz, platform::StoredString("")},
+      {"Label", platform::kRegExpandSz, platform::StoredString("\xce\xa9mega \xe2\x98\x83")},
+      {"Com", platform::kRegSz, std::string("A\0\0\0B\0\0\0", 8)},
+      {"Paclen", platform::kRegDword, std::string("\x80\0\0\0", 4)},
+      {"NumChannels", platform::kRegSz, std::string("7\0", 2)},  // no terminator
+      {"Mode", platform::kRegSz, platform::StoredString("lrg")},
+  };
+  AddKey(2, {{"Driver", "DED"}, {"MaxBlock", "50"}});
+  for (const auto& [name, type, bytes] : odd) registry_.SetRaw(Key(2), name, type, bytes);
+  PortRecord& port = Applied(2, {"MaxBlock"});
+  port.Driver = "DED";
+  port.MaxBlock = "60";
+  port.Disabled = "false";  // what an untouched tick box would give: not entered
+  port.Canal = "1";
   EXPECT_TRUE(Save().empty());
-  EXPECT_EQ(registry_.ReadValue(Key(2), "Paclen")->type, platform::kRegDword);
-  EXPECT_EQ(registry_.ReadValue(Key(2), "Paclen")->bytes, dword_128);
-  EXPECT_EQ(registry_.ReadValue(Key(2), "Label")->bytes, long_label);
-  EXPECT_EQ(registry_.ReadValue(Key(2), "MaxBlock")->type, platform::kRegSz);
+  for (const auto& [name, type, bytes] : odd) {
+    EXPECT_EQ(registry_.ReadValue(Key(2), name)->type, type) << name;
+    EXPECT_EQ(registry_.ReadValue(Key(2), name)->bytes, bytes) << name;
+  }
   EXPECT_EQ(registry_.ReadText(Key(2), "MaxBlock"), "60");
-  EXPECT_EQ(registry_.ReadText(Key(2), "Driver"), "BPQ");
+  EXPECT_EQ(registry_.ReadText(Key(2), "Driver"), "DED");
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(2)});
+  EXPECT_EQ(OnlyBackup(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Orvane\\Ports\\Port2]\r\n"
+                          "\"MaxBlock\"=\"50\"\r\n"
+                          // the values its key lacks are written too
+                          "\"HexAddress\"=-\r\n\"BaudRate\"=-\r\n\"MaxFrame\"=-\r\n"
+                          "\"NumFwdChannels\"=-\r\n\r\n");
+}
+
+// What another program changed while the tool was open stays as it left it: a value it
+// changed that the operator did not enter, and a missing value that it adds while the
+// save runs (the backup then matches what the save did).
+TEST_F(SaveTest, WhatAnotherProgramChangedMeanwhileStays) {
+  Values all_but_paclen = kFixedTexts;
+  all_but_paclen.erase("Paclen");
+  AddKey(4, all_but_paclen);
+  PortRecord& port = Applied(4, {"Label"});
+  port.Label = "mine";
+  registry_.SetText(Key(4), "Com", "5");  // changed after the load
+  backups_.while_writing = [&](const std::string&) { registry_.SetText(Key(4), "Paclen", "77"); };
+
+  EXPECT_TRUE(Save().empty());
+
+  EXPECT_EQ(registry_.ReadText(Key(4), "Com"), "5");
+  EXPECT_EQ(registry_.ReadText(Key(4), "Paclen"), "77");
+  EXPECT_EQ(registry_.ReadText(Key(4), "Label"), "mine");
+  EXPECT_EQ(OnlyBackup(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Orvane\\Ports\\Port4]\r\n"
+                          "\"Label\"=\"Default\"\r\n\r\n")
+      << "no \"Paclen\"=-: a restore must not remove the other program's value";
+  EXPECT_EQ(backups_.files.size(), 1u) << "the first backup goes once the second is there";
+}
+
+// A port none of whose values would change is saved without a backup and without being
+// announced: retyping what a field showed, or entering what the key holds already.
+TEST_F(SaveTest, APortWhoseValuesWouldNotChangeIsNeitherWrittenNorBackedUpNorAnnounced) {
+  Values stored = kFixedTexts;
+  stored["MaxFrame"] = "4";
+  AddKey(3, stored);
+  Applied(3, {"MaxFrame", "Label"}).MaxFrame = "4";
+  PortTable[3].Label = "Default";
+
+  const SaveResult saved = SavePorts(registry_, messages_, &backups_);
+
+  EXPECT_TRUE(saved.failures.empty());
+  EXPECT_EQ(saved.backup_file, "");
+  EXPECT_TRUE(backups_.files.empty());
+  EXPECT_TRUE(messages_.posted.empty());
+  EXPECT_FALSE(PortTable[3].Changed) << "saved: nothing was left to write";
+  EXPECT_FALSE(ConfigModified);
+  EXPECT_EQ(Stored(3), stored);
+}
+
+// A save is a save: after a partial failure, a retry writes, backs up and announces only
+// the ports that failed.
+TEST_F(SaveTest, ARetryAfterAPartialFailureSavesOnlyThePortsThatFailed) {
+  AddKey(1, {{"Paclen", "80"}});
+  AddKey(2, {{"Paclen", "80"}});
+  Applied(1, {"Paclen"}).Paclen = "128";
+  Applied(2, {"Paclen"}).Paclen = "256";
+  registry_.DeleteTree(Key(2));  // by another program
+
+  const std::vector<PortSaveFailure> first = Save();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].port, 2);
+  EXPECT_FALSE(PortTable[1].Changed);
+  EXPECT_TRUE(PortTable[2].Changed && ConfigModified);
+
+  AddKey(2, {{"Paclen", "80"}});
+  registry_.SetText(Key(1), "Paclen", "99");  // port 1 is not written again
+  backups_.now.second = 6;
+  EXPECT_TRUE(Save().empty());
+  EXPECT_EQ(registry_.ReadText(Key(1), "Paclen"), "99");
+  EXPECT_EQ(registry_.ReadText(Key(2), "Paclen"), "256");
+  EXPECT_EQ(messages_.posted, (std::vector<Posted>{Announced(1), Announced(2)}));
+  EXPECT_FALSE(ConfigModified);
+  ASSERT_EQ(backups_.files.size(), 2u);
+  const std::string second = Backup(std::prev(backups_.files.end())->first);
+  EXPECT_EQ(second.find("Port1]"), std::string::npos) << second;
+  EXPECT_NE(second.find("Port2]"), std::string::npos) << second;
 }
 
 // Keys are asked for the rights that the save uses, and no more: a port key that grants
 // only query and set, under a ports key that grants only query, is saved.
 TEST_F(SaveTest, KeysGrantingOnlyWhatTheSaveUsesAreSaved) {
   AddKey(4, {{"Driver", "BPQ"}});
-  StoreText(Applied(4).Driver, "AGW");
+  Applied(4).Driver = "AGW";
   const uint32_t all_but_query_and_set = platform::kKeyAllAccess & ~(platform::kKeyQueryValue |
                                                                       platform::kKeySetValue);
   registry_.DenyAccess(Key(4), all_but_query_and_set);
@@ -401,42 +512,38 @@ std::vector<std::string> WriteOrderWithout(const std::vector<std::string>& left_
 
 }  // namespace
 
-// An applied port's key is written to the backup whole, as it stood, before the save
-// changes anything: every value with its type and bytes, kept values too, and the
-// values that the save adds as values to remove.
-TEST_F(SaveTest, TheBackupHoldsAnAppliedPortsKeyAsItStoodBeforeTheSave) {
+// Before the save changes anything, what it replaces is written to the backup as it
+// stood, with its type and bytes, and the values it adds as values to remove: nothing
+// else of the key, so that a restore undoes exactly the save.
+TEST_F(SaveTest, TheBackupHoldsWhatTheSaveReplacesAsItStood) {
   AddKey(3, {{"Com", "1"}, {"Label", "C:\\BBS \"main\""}, {"Beacon", "CQ"}});
   registry_.SetRaw(Key(3), "Paclen", platform::kRegDword, "\x80\0\0\0"s);
-  registry_.SetRaw(Key(3), "Blob", platform::kRegBinary, "\x01\xff"s);
-  registry_.SetRaw(Key(3), "Lines", platform::kRegMultiSz, "a\0b\0\0"s);
-  registry_.SetRaw(Key(3), "Path", platform::kRegExpandSz, "%T%\0"s);
-  StoreText(Applied(3).Driver, "TCP");
-  PortKeptValues[3] = {{"Paclen", "128"}};
+  registry_.SetRaw(Key(3), "Path", platform::kRegExpandSz, platform::StoredString("%T%"));
+  PortRecord& port = Applied(3, {"Driver", "Paclen", "Label"});
+  port.Driver = "TCP";
+  port.Paclen = "128";
+  port.Label = "new";
   int written = 0;
   backups_.while_writing = [&](const std::string&) {
     ++written;
-    EXPECT_EQ(registry_.ReadText(Key(3), "Com"), "1") << "the backup comes first";
+    EXPECT_EQ(registry_.ReadText(Key(3), "Label"), "C:\\BBS \"main\"") << "the backup comes first";
     EXPECT_FALSE(registry_.ReadValue(Key(3), "Driver").has_value());
   };
 
   const SaveResult saved = SavePorts(registry_, messages_, &backups_);
 
   EXPECT_EQ(written, 1);
-  EXPECT_EQ(saved.backup_file, backups_.path + "\\ports-20240517-093005.reg");
-  ASSERT_EQ(backups_.files.count("ports-20240517-093005.reg"), 1u);
-  EXPECT_EQ(backups_.files["ports-20240517-093005.reg"],
-            "REGEDIT4\r\n"
+  ASSERT_EQ(backups_.files.size(), 1u);
+  EXPECT_EQ(saved.backup_file, backups_.path + "\\" + backups_.files.begin()->first);
+  EXPECT_EQ(OnlyBackup(),
+            "Windows Registry Editor Version 5.00\r\n"
             "\r\n"
             "[" + EditorPath(3) + "]\r\n"
-            "\"Beacon\"=\"CQ\"\r\n"
-            "\"Blob\"=hex:01,ff\r\n"
-            "\"Com\"=\"1\"\r\n"
-            "\"Label\"=\"C:\\\\BBS \\\"main\\\"\"\r\n"
-            "\"Lines\"=hex(7):61,00,62,00,00\r\n"
             "\"Paclen\"=dword:00000080\r\n"
-            "\"Path\"=hex(2):25,54,25,00\r\n" +
+            "\"Label\"=\"C:\\\\BBS \\\"main\\\"\"\r\n" +
                 RemovedLines(WriteOrderWithout({"Com", "Paclen", "Label"})) + "\r\n");
   EXPECT_EQ(registry_.ReadText(Key(3), "Driver"), "TCP");
+  EXPECT_EQ(registry_.ReadText(Key(3), "Com"), "1");
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
 }
 
@@ -460,28 +567,19 @@ TEST_F(SaveTest, TheBackupMarksWhatTheSaveAddsAsRemovedUnderThePathOfTheSystem) 
     all_but_label.erase("Label");
     AddKey(6, all_but_label);
     Loaded(6);
-    NewPorts[7] = true;
-    Applied(7);
+    AppliedNew(7);
     AddKey(9, {{"Com", "4"}});
 
     EXPECT_TRUE(Save().empty());
 
     ASSERT_EQ(backups_.files.size(), 1u);
-    EXPECT_EQ(backups_.files.begin()->second,
-              "REGEDIT4\r\n"
+    EXPECT_EQ(OnlyBackup(),
+              "Windows Registry Editor Version 5.00\r\n"
               "\r\n"
-              "[" + EditorPath(5, is_64_bit_windows) + "]\r\n"
-              "\"Com\"=\"1\"\r\n"
-              "\"Paclen\"=\"250\"\r\n" +
+              "[" + EditorPath(5, is_64_bit_windows) + "]\r\n" +
                   RemovedLines(WriteOrderWithout({"Com", "Paclen"})) +
                   "\r\n"
                   "[" + EditorPath(6, is_64_bit_windows) + "]\r\n" +
-                  [&] {
-                    std::string lines;
-                    for (const auto& [name, text] : all_but_label)
-                      lines += "\"" + name + "\"=\"" + text + "\"\r\n";
-                    return lines;
-                  }() +
                   RemovedLines({"Label"}) +
                   "\r\n"
                   "[-" + EditorPath(7, is_64_bit_windows) + "]\r\n"
@@ -504,14 +602,12 @@ TEST_F(SaveTest, NoBackupIsWrittenWhenTheSaveChangesNothing) {
       {"a new port whose key another program made first",
        [&] {
          AddKey(7, {{"Driver", "XYZ"}});
-         NewPorts[7] = true;
-         Applied(7);
+         AppliedNew(7);
        }},
-      {"an applied port whose values are all kept as stored",
+      {"an applied port whose values already hold what would be written",
        [&] {
          AddKey(8, kFixedTexts);
          Applied(8);
-         for (const auto& [name, text] : kFixedTexts) PortKeptValues[8][name] = text;
        }},
   };
   for (const Case& c : cases) {
@@ -536,8 +632,10 @@ TEST_F(SaveTest, EachBackupIsANewFileAndTheNewestTwentyAreKept) {
   AddKey(3);
   Applied(3);
   const SaveResult saved = SavePorts(registry_, messages_, &backups_);
-  EXPECT_EQ(saved.backup_file, backups_.path + "\\ports-20240517-093005-2.reg");
-  EXPECT_EQ(backups_.files["ports-20240517-093005.reg"], "older") << "never written over";
+  const std::string name = saved.backup_file.substr(backups_.path.size() + 1);
+  EXPECT_NE(backups_.files[name], "older");
+  EXPECT_EQ(backups_.files["ports-20240517-093005.reg"], "older")
+      << "never written over, though of this very second";
   EXPECT_EQ(backups_.files.size(), 20u);
   EXPECT_EQ(backups_.removed, std::vector<std::string>{"ports-20240517-003005.reg"});
 }
@@ -549,8 +647,7 @@ TEST_F(SaveTest, WhenNoBackupCanBeWrittenNothingIsSaved) {
   Applied(3);
   AddKey(5, {{"Com", "1"}});
   Loaded(5);
-  NewPorts[7] = true;
-  StoreText(Applied(7).Driver, "AGW");
+  AppliedNew(7).Driver = "AGW";
   backups_.write_failure = "There is not enough space on the disk.";
 
   const SaveResult refused = SavePorts(registry_, messages_, &backups_);
@@ -565,7 +662,7 @@ TEST_F(SaveTest, WhenNoBackupCanBeWrittenNothingIsSaved) {
   EXPECT_EQ(Stored(5), (Values{{"Com", "1"}}));
   EXPECT_FALSE(registry_.KeyExists(Key(7)));
   EXPECT_TRUE(messages_.posted.empty());
-  EXPECT_TRUE(ConfigModified && PortTable[3].Changed && PortTable[7].Changed && NewPorts[7]);
+  EXPECT_TRUE(ConfigModified && PortTable[3].Changed && PortTable[7].Changed && PortTable[7].New);
   EXPECT_TRUE(backups_.files.empty());
 
   const SaveResult without_backup = SavePorts(registry_, messages_, nullptr);
@@ -576,6 +673,7 @@ TEST_F(SaveTest, WhenNoBackupCanBeWrittenNothingIsSaved) {
   EXPECT_EQ(Stored(7), seven);
   EXPECT_EQ(Stored(3), kFixedTexts);
   EXPECT_EQ(messages_.posted, (std::vector<Posted>{Announced(3), Announced(7)}));
+  EXPECT_FALSE(ConfigModified || PortTable[3].Changed || PortTable[7].Changed || PortTable[7].New);
 }
 
 // A new port's key is made below the ports key, which is asked only for the rights that
@@ -586,11 +684,10 @@ TEST_F(SaveTest, ANewPortsKeyIsMadeWithItsFourteenValuesAndAnnounced) {
   Applied(3);
   AddKey(12);
   Applied(12);
-  NewPorts[7] = true;
-  PortRecord& seven = Applied(7);
-  StoreText(seven.Driver, "AGW");
-  StoreText(seven.Label, "New one");
-  StoreText(seven.GatewayFlag, "W");
+  PortRecord& seven = AppliedNew(7);
+  seven.Driver = "AGW";
+  seven.Label = "New one";
+  seven.GatewayFlag = "W";
   registry_.DenyAccess(kPorts, platform::kKeyAllAccess &
                                    ~(platform::kKeyQueryValue | platform::kKeyCreateSubKey));
 
@@ -601,8 +698,7 @@ TEST_F(SaveTest, ANewPortsKeyIsMadeWithItsFourteenValuesAndAnnounced) {
   expected["Label"] = "New one";
   expected["Mode"] = "W";
   EXPECT_EQ(Stored(7), expected);
-  EXPECT_FALSE(NewPorts[7]);
-  EXPECT_EQ(PortTable[7].Changed, 1);
+  EXPECT_FALSE(PortTable[7].New || PortTable[7].Changed);
   EXPECT_EQ(messages_.posted, (std::vector<Posted>{Announced(3), Announced(7), Announced(12)}));
 }
 
@@ -618,8 +714,7 @@ TEST_F(SaveTest, ANewPortsKeyThatAnotherProgramMadeIsLeftAsItIsAndReported) {
     messages_.posted.clear();
     AddKey(3);
     Applied(3);
-    NewPorts[7] = true;
-    StoreText(Applied(7).Driver, "AGW");
+    AppliedNew(7).Driver = "AGW";
     auto other_program = [&] { AddKey(7, {{"Driver", "XYZ"}}); };
     backups_.while_writing = nullptr;
     if (while_backing_up)
@@ -635,7 +730,7 @@ TEST_F(SaveTest, ANewPortsKeyThatAnotherProgramMadeIsLeftAsItIsAndReported) {
               "Could not save port 7: another program made its registry key meanwhile; it was "
               "left as it was.");
     EXPECT_EQ(Stored(7), (Values{{"Driver", "XYZ"}}));
-    EXPECT_TRUE(NewPorts[7] && PortTable[7].Changed);
+    EXPECT_TRUE(PortTable[7].New && PortTable[7].Changed);
     EXPECT_EQ(Stored(3), kFixedTexts);
     EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
     // A key that the save does not touch is not in the backup: a restore must not
@@ -671,15 +766,14 @@ TEST_F(SaveTest, ANewPortsKeyThatCannotBeMadeIsReportedAndNothingIsLost) {
     messages_.posted.clear();
     AddKey(3);
     Applied(3);
-    NewPorts[7] = true;
-    Applied(7);
+    AppliedNew(7);
     c.arrange();
 
     const std::vector<PortSaveFailure> failures = Save();
 
     EXPECT_EQ(DescribeSaveFailures(failures), c.described);
     EXPECT_FALSE(registry_.KeyExists(Key(7)));
-    EXPECT_TRUE(ConfigModified && NewPorts[7] && PortTable[7].Changed);
+    EXPECT_TRUE(ConfigModified && PortTable[7].New && PortTable[7].Changed);
     const bool three_saved = registry_.KeyExists(Key(3));
     EXPECT_EQ(messages_.posted, three_saved ? std::vector<Posted>{Announced(3)} : std::vector<Posted>{});
     if (three_saved) {
@@ -694,25 +788,25 @@ TEST_F(SaveTest, ANewPortMadeByAnEarlierSaveIsAnOrdinaryPortAfterwards) {
   AddKey(3);
   Applied(3);
   registry_.FailSetValue(Key(3), "Label");
-  NewPorts[7] = true;
-  StoreText(Applied(7).Driver, "AGW");
+  AppliedNew(7).Driver = "AGW";
 
   const std::vector<PortSaveFailure> first = Save();
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].port, 3);
-  EXPECT_FALSE(NewPorts[7]);
+  EXPECT_FALSE(PortTable[7].New || PortTable[7].Changed);
   EXPECT_EQ(registry_.ReadText(Key(7), "Driver"), "AGW");
 
   registry_.DeleteTree(Key(3));  // the fault goes with the key
   AddKey(3);
-  StoreText(PortTable[7].Driver, "BPQ");
+  Applied(7, {"Driver"}).Driver = "BPQ";
   backups_.now.second = 6;
+  backups_.files.clear();
   EXPECT_TRUE(Save().empty());
   EXPECT_EQ(registry_.ReadText(Key(7), "Driver"), "BPQ");
   EXPECT_EQ(messages_.posted,
             (std::vector<Posted>{Announced(7), Announced(3), Announced(7)}));
-  const std::string& second_backup = backups_.files["ports-20240517-093006.reg"];
-  EXPECT_NE(second_backup.find("[" + EditorPath(7) + "]\r\n\"BaudRate\"=\"0\"\r\n"),
+  const std::string second_backup = OnlyBackup();
+  EXPECT_NE(second_backup.find("[" + EditorPath(7) + "]\r\n\"Driver\"=\"AGW\"\r\n\r\n"),
             std::string::npos)
       << second_backup;
   EXPECT_EQ(second_backup.find("[-"), std::string::npos);

@@ -1,14 +1,12 @@
-// The port table as start-up leaves it, for each test: every byte zero.
+// The port table as start-up leaves it, for each test: every entry empty.
 #pragma once
 
-#include <cstring>
+#include <algorithm>
 
 #include "store/portrecord.h"
 
 inline void ResetPortTable() {
   static PortRecord* const table = PortTable ? PortTable : AllocatePortTable();
-  std::memset(table, 0, sizeof(PortRecord) * kPortCount);
+  std::fill(table, table + kPortCount, PortRecord{});
   PortTable = table;
-  for (KeptValues& kept : PortKeptValues) kept.clear();
-  NewPorts.fill(false);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/text.h"
 #include "shared/registry_fixture.h"
 
 namespace contract {
@@ -33,7 +34,7 @@ class RegistryContract : public ::testing::Test {
   platform::Registry& registry() { return fixture_.registry(); }
   std::string Path(const std::string& below) { return root_ + "\\" + below; }
   void SetText(const std::string& path, const std::string& name, const std::string& text) {
-    fixture_.SetRaw(path, name, kTypeSz, std::string(text) + '\0');
+    fixture_.SetRaw(path, name, kTypeSz, platform::StoredString(text));
   }
 
   // Opens a key below the test root, failing the test when it cannot.
@@ -54,12 +55,10 @@ class RegistryContract : public ::testing::Test {
   std::vector<std::string> EnumerateAll(platform::RegKey key) {
     std::vector<std::string> names;
     for (uint32_t index = 0;; ++index) {
-      char name[64];
-      uint32_t capacity = sizeof name;
-      int32_t result = registry().EnumKey(key, index, name, &capacity);
+      std::string name;
+      int32_t result = registry().EnumKey(key, index, &name);
       if (result == platform::kErrorNoMoreItems) break;
       EXPECT_EQ(result, platform::kErrorSuccess);
-      EXPECT_EQ(capacity, std::strlen(name));
       names.push_back(name);
       if (index > 100) break;
     }
@@ -83,110 +82,122 @@ using platform::kKeyEnumerateSubKeys;
 using platform::kKeyQueryValue;
 using platform::kKeySetValue;
 
-TYPED_TEST_P(RegistryContract, QueryGivesTextAndSizeAndLeavesTooSmallBufferUntouched) {
+// What the registry holds for a text: UTF-16LE and its terminator.
+inline std::string Utf16(const std::string& utf8) { return platform::StoredString(utf8); }
+
+TYPED_TEST_P(RegistryContract, QueryGivesTheStoredTypeAndBytesWhole) {
   this->SetText(this->Path("K"), "Paclen", "250");
+  this->fixture_.SetRaw(this->Path("K"), "Number", kTypeDword, std::string("\x07\0\0\0", 4));
+  const std::string big(70000, 'b');
+  this->fixture_.SetRaw(this->Path("K"), "Big", platform::kRegBinary, big);
   platform::RegKey key = this->Open("K", kKeyQueryValue);
 
-  uint32_t size = 0;
-  EXPECT_EQ(this->registry().QueryValue(key, "Paclen", nullptr, &size), kErrorSuccess);
-  EXPECT_EQ(size, 4u) << "a null buffer asks for the size, terminator included";
+  uint32_t type = 0;
+  std::string bytes;
+  EXPECT_EQ(this->registry().QueryValue(key, "Paclen", &type, &bytes), kErrorSuccess);
+  EXPECT_EQ(type, kTypeSz);
+  EXPECT_EQ(bytes, std::string("2\0" "5\0" "0\0" "\0\0", 8));
+  EXPECT_EQ(this->registry().QueryValue(key, "Number", &type, &bytes), kErrorSuccess);
+  EXPECT_EQ(type, kTypeDword);
+  EXPECT_EQ(bytes, std::string("\x07\0\0\0", 4));
+  EXPECT_EQ(this->registry().QueryValue(key, "Big", &type, &bytes), kErrorSuccess);
+  EXPECT_EQ(bytes, big) << "beyond what a first try holds";
 
-  char buffer[8];
-  std::memset(buffer, '#', sizeof buffer);
-  size = 3;
-  EXPECT_EQ(this->registry().QueryValue(key, "Paclen", buffer, &size), kErrorMoreData);
-  EXPECT_EQ(std::string(buffer, sizeof buffer), "########");
-  EXPECT_EQ(size, 4u) << "the size needed";
-
-  size = 4;
-  EXPECT_EQ(this->registry().QueryValue(key, "Paclen", buffer, &size), kErrorSuccess);
-  EXPECT_EQ(std::string(buffer, sizeof buffer), std::string("250\0####", 8));
-  EXPECT_EQ(size, 4u);
+  type = 0;
+  EXPECT_EQ(this->registry().QueryValue(key, "Number", &type, nullptr), kErrorSuccess);
+  EXPECT_EQ(type, kTypeDword) << "the type alone";
+  EXPECT_TRUE(this->registry().ValueExists(key, "Paclen"));
 }
 
 TYPED_TEST_P(RegistryContract, QueryOfAMissingValueFindsNothing) {
   this->SetText(this->Path("K"), "Com", "1");
   platform::RegKey key = this->Open("K", kKeyQueryValue);
-  char buffer[8] = "keep";
-  uint32_t size = sizeof buffer;
-  EXPECT_EQ(this->registry().QueryValue(key, "Label", buffer, &size), kErrorFileNotFound);
-  EXPECT_STREQ(buffer, "keep");
+  std::string bytes = "keep";
+  uint32_t type = 99;
+  EXPECT_EQ(this->registry().QueryValue(key, "Label", &type, &bytes), kErrorFileNotFound);
+  EXPECT_EQ(bytes, "keep");
+  EXPECT_EQ(type, 99u);
   EXPECT_TRUE(this->registry().ValueExists(key, "Com"));
   EXPECT_FALSE(this->registry().ValueExists(key, "Label"));
 }
 
-TYPED_TEST_P(RegistryContract, QueryGivesOtherTypesAsStoredBytes) {
-  this->fixture_.SetRaw(this->Path("K"), "Number", kTypeDword, std::string("\x07\0\0\0", 4));
+// Strings in odd forms come back exactly as stored: nothing added, nothing cut.
+TYPED_TEST_P(RegistryContract, StringsInOddFormsComeBackAsStored) {
+  const std::vector<std::pair<std::string, std::string>> odd = {
+      {"Bare", std::string("a\0b\0c\0", 6)},                 // no terminator
+      {"Zero", std::string("A\0\0\0B\0\0\0", 8)},             // a zero inside
+      {"Odd", std::string("a\0b", 3)},                        // an odd number of bytes
+      {"Lone", std::string("\x01\xd8\0\0", 4)},               // a surrogate without partner
+      {"Empty", ""},
+  };
+  for (const auto& [name, bytes] : odd) this->fixture_.SetRaw(this->Path("K"), name, kTypeSz, bytes);
   platform::RegKey key = this->Open("K", kKeyQueryValue);
-  EXPECT_TRUE(this->registry().ValueExists(key, "Number"));
-  char buffer[8];
-  std::memset(buffer, '#', sizeof buffer);
-  uint32_t size = sizeof buffer, type = 0;
-  EXPECT_EQ(this->registry().QueryValue(key, "Number", buffer, &size, &type), kErrorSuccess);
-  EXPECT_EQ(size, 4u);
-  EXPECT_EQ(type, kTypeDword);
-  EXPECT_EQ(std::string(buffer, sizeof buffer), std::string("\x07\0\0\0####", 8));
-
-  size = 2;
-  type = 0;
-  EXPECT_EQ(this->registry().QueryValue(key, "Number", buffer, &size, &type), kErrorMoreData);
-  EXPECT_EQ(size, 4u);
-  EXPECT_EQ(type, kTypeDword) << "the type comes with a value that does not fit too";
+  for (const auto& [name, stored] : odd) {
+    std::string bytes = "#";
+    EXPECT_EQ(this->registry().QueryValue(key, name.c_str(), nullptr, &bytes), kErrorSuccess);
+    EXPECT_EQ(bytes, stored) << name;
+  }
 }
 
-TYPED_TEST_P(RegistryContract, StringStoredWithoutTerminatorGetsOneWhenThereIsRoom) {
-  this->fixture_.SetRaw(this->Path("K"), "Bare", kTypeSz, "abc");
-  platform::RegKey key = this->Open("K", kKeyQueryValue);
-  char buffer[6];
-  std::memset(buffer, '#', sizeof buffer);
-  uint32_t size = sizeof buffer;
-  EXPECT_EQ(this->registry().QueryValue(key, "Bare", buffer, &size), kErrorSuccess);
-  EXPECT_EQ(size, 3u);
-  EXPECT_EQ(std::string(buffer, sizeof buffer), std::string("abc\0##", 6));
+// Names and texts outside every ANSI code page, through every operation.
+TYPED_TEST_P(RegistryContract, NamesAndTextsOutsideTheCodePageGoThroughWhole) {
+  const std::string label = "\xce\xa9mega \xe2\x98\x83 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x93\xa1";
+  this->fixture_.MakeKey(this->Path("Ports\\Port\xe2\x98\x83"));
+  this->SetText(this->Path("K"), "\xce\xa9name", label);
+  platform::RegKey key = this->Open("K", kKeyQueryValue | kKeySetValue);
 
-  std::memset(buffer, '#', sizeof buffer);
-  size = 3;
-  EXPECT_EQ(this->registry().QueryValue(key, "Bare", buffer, &size), kErrorSuccess);
-  EXPECT_EQ(std::string(buffer, sizeof buffer), "abc###") << "no room: no terminator";
+  std::string bytes;
+  EXPECT_EQ(this->registry().QueryValue(key, "\xce\xa9name", nullptr, &bytes), kErrorSuccess);
+  EXPECT_EQ(platform::TextOfStoredString(bytes), label);
+  EXPECT_EQ(this->registry().SetString(key, "Data\xe2\x98\x83", "x\xe2\x98\x83y"), kErrorSuccess);
+  EXPECT_EQ(this->fixture_.Read(this->Path("K"), "Data\xe2\x98\x83")->bytes,
+            std::string("x\0\x03\x26y\0\0\0", 8));
+
+  std::vector<std::string> names;
+  std::string name;
+  uint32_t type = 0;
+  for (uint32_t i = 0; this->registry().EnumValue(key, i, &name, &type, &bytes) == kErrorSuccess; ++i)
+    names.push_back(name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Data\xe2\x98\x83", "\xce\xa9name"}));
+
+  platform::RegKey ports = this->Open("Ports", kKeyEnumerateSubKeys);
+  EXPECT_EQ(this->EnumerateAll(ports), (std::vector<std::string>{"Port\xe2\x98\x83"}));
+}
+
+TYPED_TEST_P(RegistryContract, SetValueStoresAnyTypeAndBytesExactly) {
+  this->fixture_.MakeKey(this->Path("V"));
+  platform::RegKey key = this->Open("V", kKeySetValue);
+  const std::vector<std::tuple<std::string, uint32_t, std::string>> values = {
+      {"Path", platform::kRegExpandSz, Utf16("%TEMP%\\x")},
+      {"Bare", kTypeSz, std::string("a\0b\0", 4)},
+      {"Zero", kTypeSz, std::string("A\0\0\0B\0\0\0", 8)},
+      {"Number", kTypeDword, std::string("\x50\0\0\0", 4)},
+      {"", platform::kRegBinary, std::string("\0\xff", 2)},
+  };
+  for (const auto& [name, type, bytes] : values)
+    EXPECT_EQ(this->registry().SetValue(key, name.c_str(), type, bytes), kErrorSuccess) << name;
+  for (const auto& [name, type, bytes] : values) {
+    auto stored = this->fixture_.Read(this->Path("V"), name);
+    ASSERT_TRUE(stored.has_value()) << name;
+    EXPECT_EQ(stored->type, type) << name;
+    EXPECT_EQ(stored->bytes, bytes) << name;
+  }
 }
 
 TYPED_TEST_P(RegistryContract, EnumeratesSubkeysAlphabeticallyWithoutCaseThenEnds) {
   for (const char* name : {"Port10", "port2", "Port_9", "Port 1", "Port1", "PORT07", "Port",
-                           "Portz", "Port["})
+                           "Portz", "Port[", "A234567890123"})
     this->fixture_.MakeKey(this->Path("Ports\\" + std::string(name)));
   platform::RegKey ports = this->Open("Ports", kKeyEnumerateSubKeys);
 
   EXPECT_EQ(this->EnumerateAll(ports),
-            (std::vector<std::string>{"Port", "Port 1", "PORT07", "Port1", "Port10", "port2",
-                                      "Port[", "Port_9", "Portz"}));
-  char name[16] = "keep";
-  uint32_t capacity = sizeof name;
-  EXPECT_EQ(this->registry().EnumKey(ports, 9, name, &capacity), kErrorNoMoreItems);
-  EXPECT_EQ(this->registry().EnumKey(ports, 50, name, &capacity), kErrorNoMoreItems);
-  EXPECT_STREQ(name, "keep");
-}
-
-TYPED_TEST_P(RegistryContract, NameTooLongForTheCapacityGivesMoreDataAndTheNextIndexGoesOn) {
-  for (const char* name : {"A23456789", "B234567890", "C"})
-    this->fixture_.MakeKey(this->Path("Ports\\" + std::string(name)));
-  platform::RegKey ports = this->Open("Ports", kKeyEnumerateSubKeys);
-
-  char name[16];
-  std::memset(name, '#', sizeof name);
-  uint32_t capacity = 10;
-  EXPECT_EQ(this->registry().EnumKey(ports, 0, name, &capacity), kErrorSuccess);
-  EXPECT_STREQ(name, "A23456789") << "nine characters and the terminator fit in 10";
-  EXPECT_EQ(capacity, 9u);
-
-  std::memset(name, '#', sizeof name);
-  capacity = 10;
-  EXPECT_EQ(this->registry().EnumKey(ports, 1, name, &capacity), kErrorMoreData);
-  EXPECT_EQ(std::string(name, sizeof name), std::string(16, '#'));
-  EXPECT_EQ(capacity, 10u);
-
-  capacity = 10;
-  EXPECT_EQ(this->registry().EnumKey(ports, 2, name, &capacity), kErrorSuccess);
-  EXPECT_STREQ(name, "C");
+            (std::vector<std::string>{"A234567890123", "Port", "Port 1", "PORT07", "Port1",
+                                      "Port10", "port2", "Port[", "Port_9", "Portz"}));
+  std::string name = "keep";
+  EXPECT_EQ(this->registry().EnumKey(ports, 10, &name), kErrorNoMoreItems);
+  EXPECT_EQ(this->registry().EnumKey(ports, 50, &name), kErrorNoMoreItems);
+  EXPECT_EQ(name, "keep");
 }
 
 TYPED_TEST_P(RegistryContract, OpenFindsKeysWithoutCaseAndNeverCreates) {
@@ -199,10 +210,9 @@ TYPED_TEST_P(RegistryContract, OpenFindsKeysWithoutCaseAndNeverCreates) {
   EXPECT_FALSE(this->fixture_.KeyExists(this->Path("Ports\\Port8")));
 
   platform::RegKey port = this->Open("PORTS\\port7", kKeyQueryValue);
-  char text[8];
-  uint32_t size = sizeof text;
-  EXPECT_EQ(this->registry().QueryValue(port, "DRIVER", text, &size), kErrorSuccess);
-  EXPECT_STREQ(text, "BPQ");
+  std::string bytes;
+  EXPECT_EQ(this->registry().QueryValue(port, "DRIVER", nullptr, &bytes), kErrorSuccess);
+  EXPECT_EQ(bytes, Utf16("BPQ"));
 
   platform::RegKey ports = this->Open("Ports", kKeyQueryValue);
   platform::RegKey relative = 0;
@@ -223,32 +233,31 @@ TYPED_TEST_P(RegistryContract, SetStringWritesTextWithTerminatorAndReplaces) {
   auto com = this->fixture_.Read(this->Path("K"), "Com");
   ASSERT_TRUE(com.has_value());
   EXPECT_EQ(com->type, kTypeSz);
-  EXPECT_EQ(com->bytes, std::string("3\0", 2));
+  EXPECT_EQ(com->bytes, Utf16("3"));
   auto paclen = this->fixture_.Read(this->Path("K"), "Paclen");
   ASSERT_TRUE(paclen.has_value());
   EXPECT_EQ(paclen->type, kTypeSz);
-  EXPECT_EQ(paclen->bytes, std::string("128\0", 4));
+  EXPECT_EQ(paclen->bytes, Utf16("128"));
   auto label = this->fixture_.Read(this->Path("K"), "label");
   ASSERT_TRUE(label.has_value());
-  EXPECT_EQ(label->bytes, std::string("\0", 1));
+  EXPECT_EQ(label->bytes, std::string("\0\0", 2));
 }
 
 TYPED_TEST_P(RegistryContract, AccessIsCheckedForEachOperation) {
   this->SetText(this->Path("Ports\\Port1"), "Com", "1");
   platform::RegKey read_only = this->Open("Ports\\Port1", kKeyQueryValue);
   EXPECT_EQ(this->registry().SetString(read_only, "Com", "2"), kErrorAccessDenied);
-  char name[16];
-  uint32_t capacity = sizeof name;
-  EXPECT_EQ(this->registry().EnumKey(read_only, 0, name, &capacity), kErrorAccessDenied);
+  std::string name;
+  EXPECT_EQ(this->registry().EnumKey(read_only, 0, &name), kErrorAccessDenied);
+  EXPECT_EQ(this->registry().SetValue(read_only, "Com", platform::kRegBinary, "2"),
+            kErrorAccessDenied);
 
   platform::RegKey list_only = this->Open("Ports", kKeyEnumerateSubKeys);
-  char text[8];
-  uint32_t size = sizeof text;
+  std::string bytes;
   this->SetText(this->Path("Ports"), "Note", "x");
-  EXPECT_EQ(this->registry().QueryValue(list_only, "Note", text, &size), kErrorAccessDenied);
+  EXPECT_EQ(this->registry().QueryValue(list_only, "Note", nullptr, &bytes), kErrorAccessDenied);
 
-  EXPECT_EQ(this->fixture_.Read(this->Path("Ports\\Port1"), "Com")->bytes,
-            std::string("1\0", 2));
+  EXPECT_EQ(this->fixture_.Read(this->Path("Ports\\Port1"), "Com")->bytes, Utf16("1"));
 }
 
 TYPED_TEST_P(RegistryContract, KeyDeletedWhileOpenCanNoLongerBeWrittenButCloses) {
@@ -276,16 +285,15 @@ TYPED_TEST_P(RegistryContract, CreateKeyMakesAMissingKeyAndOpensAnExistingOneAsI
   EXPECT_TRUE(created);
   EXPECT_EQ(this->registry().SetString(key, "Driver", "BPQ"), kErrorSuccess);
   EXPECT_EQ(this->registry().CloseKey(key), kErrorSuccess);
-  EXPECT_EQ(this->fixture_.Read(this->Path("Ports\\Port7"), "Driver")->bytes,
-            std::string("BPQ\0", 4));
+  EXPECT_EQ(this->fixture_.Read(this->Path("Ports\\Port7"), "Driver")->bytes, Utf16("BPQ"));
 
   created = true;
   ASSERT_EQ(this->registry().CreateKey(ports, "PORT7", kKeyQueryValue, &key, &created),
             kErrorSuccess);
   EXPECT_FALSE(created) << "it existed";
-  uint32_t size = 0;
-  EXPECT_EQ(this->registry().QueryValue(key, "Driver", nullptr, &size), kErrorSuccess);
-  EXPECT_EQ(size, 4u) << "its values are as they were";
+  std::string bytes;
+  EXPECT_EQ(this->registry().QueryValue(key, "Driver", nullptr, &bytes), kErrorSuccess);
+  EXPECT_EQ(bytes, Utf16("BPQ")) << "its values are as they were";
   EXPECT_EQ(this->registry().SetString(key, "Driver", "AGW"), kErrorAccessDenied)
       << "only the rights asked for";
   EXPECT_EQ(this->registry().CloseKey(key), kErrorSuccess);
@@ -343,13 +351,13 @@ TYPED_TEST_P(RegistryContract, CreateKeyBelowAKeyDeletedMeanwhileMakesNothing) {
 TYPED_TEST_P(RegistryContract, EnumValueGivesEveryValueWithItsTypeAndBytes) {
   using Value = std::tuple<std::string, uint32_t, std::string>;
   std::vector<Value> stored = {
-      {"Driver", platform::kRegSz, std::string("BPQ\0", 4)},
-      {"", platform::kRegSz, std::string("default\0", 8)},
+      {"Driver", platform::kRegSz, Utf16("BPQ")},
+      {"", platform::kRegSz, Utf16("default")},
       {"Paclen", platform::kRegDword, std::string("\x80\0\0\0", 4)},
       {"Blob", platform::kRegBinary, std::string("\x01\0\xff\x7f", 4)},
       {"Nothing", platform::kRegBinary, ""},
-      {"Lines", platform::kRegMultiSz, std::string("one\0two\0\0", 9)},
-      {"Path", platform::kRegExpandSz, std::string("%TEMP%\\x\0", 9)},
+      {"Lines", platform::kRegMultiSz, Utf16("one") + Utf16("two") + std::string(2, '\0')},
+      {"Path", platform::kRegExpandSz, Utf16("%TEMP%\\x")},
       {"Big", platform::kRegQword, std::string("\1\2\3\4\5\6\7\x08", 8)},
   };
   for (size_t size : {255, 256, 257, 70000}) {
@@ -357,7 +365,7 @@ TYPED_TEST_P(RegistryContract, EnumValueGivesEveryValueWithItsTypeAndBytes) {
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
     stored.emplace_back("Long" + std::to_string(size), platform::kRegBinary, bytes);
   }
-  stored.emplace_back("LongText", platform::kRegSz, std::string(300, 't') + '\0');
+  stored.emplace_back("LongText", platform::kRegSz, Utf16(std::string(300, 't')));
   for (const auto& [name, type, bytes] : stored)
     this->fixture_.SetRaw(this->Path("K"), name, type, bytes);
   platform::RegKey key = this->Open("K", kKeyQueryValue);
@@ -386,12 +394,12 @@ TYPED_TEST_P(RegistryContract, EnumValueGivesEveryValueWithItsTypeAndBytes) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
-                            QueryGivesTextAndSizeAndLeavesTooSmallBufferUntouched,
+                            QueryGivesTheStoredTypeAndBytesWhole,
                             QueryOfAMissingValueFindsNothing,
-                            QueryGivesOtherTypesAsStoredBytes,
-                            StringStoredWithoutTerminatorGetsOneWhenThereIsRoom,
+                            StringsInOddFormsComeBackAsStored,
+                            NamesAndTextsOutsideTheCodePageGoThroughWhole,
+                            SetValueStoresAnyTypeAndBytesExactly,
                             EnumeratesSubkeysAlphabeticallyWithoutCaseThenEnds,
-                            NameTooLongForTheCapacityGivesMoreDataAndTheNextIndexGoesOn,
                             OpenFindsKeysWithoutCaseAndNeverCreates,
                             SetStringWritesTextWithTerminatorAndReplaces,
                             AccessIsCheckedForEachOperation,

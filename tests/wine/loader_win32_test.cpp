@@ -31,7 +31,7 @@ class LoaderOnWin32 : public ::testing::Test {
 
 TEST_F(LoaderOnWin32, LoadsThePortKeysOfThe32BitView) {
   SetText("Port7", "Driver", "BPQ");
-  SetText("Port7", "Paclen", "1280");  // too long for its field
+  SetText("Port7", "Paclen", "1280");  // longer than its field: shown whole all the same
   SetText("Port7", "FwdPeriode", "05/ 45 min");
   SetText("Port7", "Mode", "GRL");
   SetText("Port7", "Label", "VHF");
@@ -43,15 +43,15 @@ TEST_F(LoaderOnWin32, LoadsThePortKeysOfThe32BitView) {
   LoadPorts(registry_, list_);
 
   EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"12", "TCP", ""}, {"7", "BPQ", "VHF"}}));
-  EXPECT_STREQ(PortTable[7].Paclen, "");
-  EXPECT_STREQ(PortTable[7].FwdMinute, "05");
-  EXPECT_STREQ(PortTable[7].FwdPeriod, "45");
-  EXPECT_EQ(std::string(PortTable[7].UiListsFlag) + PortTable[7].ReadOnlyFlag +
+  EXPECT_EQ(PortTable[7].Paclen, "1280");
+  EXPECT_EQ(PortTable[7].FwdMinute, "05");
+  EXPECT_EQ(PortTable[7].FwdPeriod, "45");
+  EXPECT_EQ(PortTable[7].UiListsFlag + PortTable[7].ReadOnlyFlag +
                 PortTable[7].PortUse,
             "LRG");
-  EXPECT_STREQ(PortTable[12].BaudRate, "6300");
-  EXPECT_EQ(PortTable[12].InUse, 1);
-  EXPECT_EQ(PortTable[10].InUse, 0);
+  EXPECT_EQ(PortTable[12].BaudRate, "6300");
+  EXPECT_TRUE(PortTable[12].InUse);
+  EXPECT_FALSE(PortTable[10].InUse);
 }
 
 TEST_F(LoaderOnWin32, PortsOfThe64BitViewAreNotSeen) {

@@ -102,9 +102,9 @@ TEST_F(NewPortTest, NewOffersTheLowestFreeNumberAndApplyListsThePort) {
   EXPECT_EQ(Form1->ListView1.Selected(), 3) << "the new row, selected";
   EXPECT_EQ(SelectedPort, 3);
   EXPECT_EQ(SelectedRow, 3);
-  EXPECT_TRUE(NewPorts[3]);
+  EXPECT_TRUE(PortTable[3].New);
   EXPECT_TRUE(PortTable[3].InUse && PortTable[3].Changed);
-  EXPECT_STREQ(PortTable[3].Paclen, "250") << "the driver type's defaults";
+  EXPECT_EQ(PortTable[3].Paclen, "250") << "the driver type's defaults";
   EXPECT_TRUE(ConfigModified);
   EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
 
@@ -159,7 +159,7 @@ TEST_F(NewPortTest, CancelLeavesNoTrace) {
     EXPECT_EQ(editor_opened, c.in_editor);
     EXPECT_EQ(test::ListedRows().size(), 3u);
     EXPECT_TRUE(IsZero(PortTable[5]));
-    EXPECT_FALSE(NewPorts[5]);
+    EXPECT_FALSE(PortTable[5].New);
     EXPECT_FALSE(ConfigModified);
     EXPECT_EQ(SelectedPort, 1) << "the list's selection stands";
     EXPECT_EQ(SelectedRow, 0);
@@ -193,7 +193,7 @@ class NewPortSaveTest : public NewPortTest {
                e.Modopuerto2Change(nullptr);
                SendMessageA(e.Botonaplicar.Handle(), BM_CLICK, 0, 0);
              });
-    ASSERT_TRUE(NewPorts[5]);
+    ASSERT_TRUE(PortTable[5].New);
   }
   void CloseAndSave() {
     dialogs_.QueueAnswer(IDYES);

@@ -263,9 +263,9 @@ TEST_F(MainWindowTest, CancelAsksAgainAtTheNextClose) {
 // A registry whose enumeration fails with an error after the first port.
 class FailingRegistry : public platform::Win32Registry {
  public:
-  int32_t EnumKey(platform::RegKey key, uint32_t index, char* name, uint32_t* capacity) override {
+  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name) override {
     if (index == 1) throw platform::Exception("The registry failed at the second port");
-    return Win32Registry::EnumKey(key, index, name, capacity);
+    return Win32Registry::EnumKey(key, index, name);
   }
 };
 

@@ -12,6 +12,7 @@
 #include "platform/backups_win32.h"
 #include "platform/messages_win32.h"
 #include "platform/registry_win32.h"
+#include "platform/text.h"
 #include "shared/recording_port_list.h"
 #include "shared/port_table.h"
 #include "store/cargaregistro.h"
@@ -55,16 +56,18 @@ TEST_F(SaveOnWin32, WritesAppliedPortsAndAnnouncesThemInAscendingOrder) {
   fixture_.SetText(Key(5), "Paclen", "1280");
   fixture_.MakeKey(Key(12));
   PortRecord& twelve = PortTable[12];
-  twelve.InUse = twelve.Changed = 1;
-  StoreText(twelve.Driver, "TCP");
-  StoreText(twelve.BaudRate, "6300");
-  StoreText(twelve.FwdPeriod, "15");
+  twelve.InUse = twelve.Changed = true;
+  twelve.Edited = {"Driver", "BaudRate", "FwdPeriode"};
+  twelve.Driver = "TCP";
+  twelve.BaudRate = "6300";
+  twelve.FwdPeriod = "15";
   PortRecord& three = PortTable[3];
-  three.InUse = three.Changed = 1;
-  StoreText(three.UiListsFlag, "L");
-  StoreText(three.ReadOnlyFlag, "R");
-  StoreText(three.PortUse, "G");
-  PortTable[5].InUse = 1;  // loaded, not applied
+  three.InUse = three.Changed = true;
+  three.Edited = {"Mode"};
+  three.UiListsFlag = "L";
+  three.ReadOnlyFlag = "R";
+  three.PortUse = "G";
+  PortTable[5].InUse = true;  // loaded, not applied
 
   EXPECT_TRUE(SavePorts(registry_, messages_, nullptr).failures.empty());
 
@@ -73,7 +76,7 @@ TEST_F(SaveOnWin32, WritesAppliedPortsAndAnnouncesThemInAscendingOrder) {
   auto value = fixture_.Read(Key(12), "Driver");
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ(value->type, static_cast<uint32_t>(REG_SZ));
-  EXPECT_EQ(value->bytes, std::string("TCP\0", 4));
+  EXPECT_EQ(value->bytes, std::string("T\0C\0P\0\0\0", 8));
   EXPECT_EQ(Stored(12, "BaudRate"), "6300");
   EXPECT_EQ(Stored(12, "FwdPeriode"), "00/15");
   EXPECT_EQ(Stored(12, "Mode"), "G");
@@ -93,7 +96,8 @@ TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsReportedAndNotAnnounced) {
   RecordingPortList list;
   LoadPorts(registry_, list);
   ASSERT_EQ(list.rows.size(), 2u);
-  PortTable[3].Changed = PortTable[12].Changed = 1;
+  PortTable[3].Changed = PortTable[12].Changed = true;
+  PortTable[3].Edited = {"Com"};
   fixture_.DeleteTree(Key(12));  // another program removes it after the loading
 
   auto failures = SavePorts(registry_, messages_, nullptr).failures;
@@ -111,26 +115,29 @@ TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsReportedAndNotAnnounced) {
 // byte and type for type, and removes the key that the save made.
 using KeyContents = std::map<std::string, std::pair<DWORD, std::string>>;
 
-// Every value of a key of the 32-bit view, read with advapi32 alone.
+// Every value of a key of the 32-bit view, as stored, read with advapi32 alone.
 KeyContents ReadKey(const std::string& path) {
   KeyContents contents;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY,
-                    &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wine_registry::Wide(path).c_str(), 0,
+                    KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
     return contents;
   for (DWORD index = 0;; ++index) {
-    char name[16384];
+    wchar_t name[16384];
     std::string data(1 << 17, '\0');
-    DWORD name_length = sizeof name, size = static_cast<DWORD>(data.size()), type = 0;
-    if (RegEnumValueA(key, index, name, &name_length, nullptr, &type,
+    DWORD name_length = 16384, size = static_cast<DWORD>(data.size()), type = 0;
+    if (RegEnumValueW(key, index, name, &name_length, nullptr, &type,
                       reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
       break;
     data.resize(size);
-    contents[std::string(name, name_length)] = {type, data};
+    const std::u16string utf16(name, name + name_length);
+    contents[platform::Utf8FromUtf16(utf16)] = {type, data};
   }
   RegCloseKey(key);
   return contents;
 }
+
+std::string Utf16(const std::string& text) { return platform::StoredString(text); }
 
 TEST_F(SaveOnWin32, TheBackupImportedByTheRegistryEditorPutsEveryKeyBackAsItWas) {
   using namespace std::string_literals;
@@ -138,18 +145,20 @@ TEST_F(SaveOnWin32, TheBackupImportedByTheRegistryEditorPutsEveryKeyBackAsItWas)
   std::string bytes;
   for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i * 7);
   const std::pair<const char*, contract::RawValue> three[] = {
-      {"Com", {REG_SZ, "1\0"s}},
-      {"Label", {REG_SZ, "C:\\BBS \"main\" \xe9t\xe9\0"s}},
+      {"Com", {REG_SZ, Utf16("1")}},
+      {"Label", {REG_SZ, Utf16("C:\\BBS \"main\" \xc3\xa9t\xc3\xa9 \xce\xa9 \xe2\x98\x83 \xe8\xa1\xa8\xe3\x82\xbd")}},
       {"Paclen", {REG_DWORD, "\x80\0\0\0"s}},
       {"Blob", {REG_BINARY, bytes}},
-      {"Lines", {REG_MULTI_SZ, "one\0two\0\0"s}},
-      {"Path", {REG_EXPAND_SZ, "%TEMP%\\x\0"s}},
-      {"Beacon", {REG_SZ, "CQ\r\nCQ\tde\0"s}},
-      {"Inside", {REG_SZ, "a\0b\0"s}},
-      {"Empty", {REG_SZ, "\0"s}},
+      {"Lines", {REG_MULTI_SZ, Utf16("one") + Utf16("two") + "\0\0"s}},
+      {"Path", {REG_EXPAND_SZ, Utf16("%TEMP%\\x")}},
+      {"Beacon", {REG_SZ, Utf16("CQ\r\nCQ\tde")}},
+      {"Inside", {REG_SZ, "a\0\0\0b\0\0\0"s}},
+      {"Bare", {REG_SZ, "a\0b\0"s}},
+      {"Empty", {REG_SZ, Utf16("")}},
       {"Nothing", {REG_NONE, "\x01\x02"s}},
       {"Big", {REG_QWORD, "\1\2\3\4\5\6\7\x08"s}},
-      {"", {REG_SZ, "default\0"s}},
+      {"", {REG_SZ, Utf16("default")}},
+      {"\xce\xa9name", {REG_SZ, Utf16("x\xe2\x98\x83y")}},
   };
   for (const auto& [name, value] : three) fixture_.SetRaw(Key(3), name, value.type, value.bytes);
   fixture_.SetText(Key(5), "Com", "2");
@@ -161,13 +170,15 @@ TEST_F(SaveOnWin32, TheBackupImportedByTheRegistryEditorPutsEveryKeyBackAsItWas)
   RecordingPortList list;
   LoadPorts(registry_, list);
   ASSERT_EQ(list.rows.size(), 3u);
-  PortTable[3].Changed = 1;
-  StoreText(PortTable[3].Driver, "TCP");
-  StoreText(PortTable[3].Paclen, "250");
-  PortKeptValues[3].erase("Paclen");  // entered anew: written as text
-  PortTable[7].InUse = PortTable[7].Changed = 1;
-  NewPorts[7] = true;
-  StoreText(PortTable[7].Driver, "TLN");
+  PortTable[3].Changed = true;
+  PortTable[3].Edited = {"Driver", "Paclen", "Label", "Com"};
+  PortTable[3].Driver = "TCP";
+  PortTable[3].Paclen = "250";
+  PortTable[3].Label = "\xe6\x97\xa5\xe6\x9c\xac";
+  PortTable[3].Com = "5";
+  PortTable[7].InUse = PortTable[7].Changed = true;
+  PortTable[7].New = true;
+  PortTable[7].Driver = "TLN";
   const KeyContents before3 = ReadKey(Key(3)), before5 = ReadKey(Key(5)),
                     before9 = ReadKey(Key(9));
   ASSERT_EQ(before3.size(), std::size(three));
@@ -181,6 +192,7 @@ TEST_F(SaveOnWin32, TheBackupImportedByTheRegistryEditorPutsEveryKeyBackAsItWas)
   EXPECT_EQ(saved.backup_file, local.BackupFiles()[0].string());
   EXPECT_EQ(Stored(3, "Driver"), "TCP");
   EXPECT_EQ(Stored(3, "Paclen"), "250");
+  EXPECT_EQ(Stored(3, "Label"), "\xe6\x97\xa5\xe6\x9c\xac");
   EXPECT_EQ(Stored(5, "Label"), "Default");
   EXPECT_EQ(Stored(7, "Driver"), "TLN");
   EXPECT_EQ(ReadKey(Key(9)), before9);

@@ -12,13 +12,20 @@
 #include <string>
 
 #include "platform/registry_win32.h"
+#include "platform/text.h"
 #include "shared/registry_fixture.h"
 
 namespace wine_registry {
 
+// A UTF-8 name as the wide functions take it.
+inline std::wstring Wide(const std::string& utf8) {
+  const std::u16string utf16 = platform::Utf16FromUtf8(utf8);
+  return std::wstring(utf16.begin(), utf16.end());
+}
+
 inline bool KeyExists(const std::string& path, REGSAM view = KEY_WOW64_32KEY) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | view, &key) !=
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0, KEY_QUERY_VALUE | view, &key) !=
       ERROR_SUCCESS)
     return false;
   RegCloseKey(key);
@@ -31,7 +38,7 @@ class Win32RegistryFixture : public contract::RegistryFixture {
 
   void MakeKey(const std::string& path) override {
     HKEY key = nullptr;
-    LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+    LONG result = RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0, nullptr, 0,
                                   KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr);
     EXPECT_EQ(result, ERROR_SUCCESS) << "creating " << path;
     if (result == ERROR_SUCCESS) RegCloseKey(key);
@@ -41,34 +48,37 @@ class Win32RegistryFixture : public contract::RegistryFixture {
               const std::string& bytes) override {
     MakeKey(path);
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
-                            &key),
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0,
+                            KEY_SET_VALUE | KEY_WOW64_32KEY, &key),
               ERROR_SUCCESS);
-    // A byte past the count that is not zero: RegSetValueExA counts a terminator that
-    // directly follows a string as part of it.
-    std::string padded = bytes + 'X';
-    EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, type,
+    // Bytes past the count that are not zero: a terminator that directly follows a
+    // string must not be taken as part of it.
+    std::string padded = bytes + "XX";
+    EXPECT_EQ(RegSetValueExW(key, Wide(name).c_str(), 0, type,
                              reinterpret_cast<const BYTE*>(padded.data()),
                              static_cast<DWORD>(bytes.size())),
               ERROR_SUCCESS);
     RegCloseKey(key);
   }
 
+  // REG_SZ: the UTF-8 text stored as UTF-16LE with its terminator.
   void SetText(const std::string& path, const std::string& name, const std::string& text) {
-    SetRaw(path, name, REG_SZ, text + '\0');
+    SetRaw(path, name, REG_SZ, platform::StoredString(text));
   }
 
   std::optional<contract::RawValue> Read(const std::string& path,
                                          const std::string& name) override {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY,
-                      &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0,
+                      KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
       return std::nullopt;
     DWORD type = 0, size = 0;
     std::optional<contract::RawValue> value;
-    if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+    const std::wstring wide_name = Wide(name);
+    if (RegQueryValueExW(key, wide_name.c_str(), nullptr, &type, nullptr, &size) ==
+        ERROR_SUCCESS) {
       std::string bytes(size, '\0');
-      if (RegQueryValueExA(key, name.c_str(), nullptr, &type,
+      if (RegQueryValueExW(key, wide_name.c_str(), nullptr, &type,
                            reinterpret_cast<BYTE*>(bytes.data()), &size) == ERROR_SUCCESS) {
         bytes.resize(size);
         value = contract::RawValue{type, bytes};
@@ -78,12 +88,11 @@ class Win32RegistryFixture : public contract::RegistryFixture {
     return value;
   }
 
-  // The text of a string value without its terminator.
+  // The text of a string value up to its terminator, as UTF-8.
   std::optional<std::string> ReadText(const std::string& path, const std::string& name) {
     auto value = Read(path, name);
     if (!value) return std::nullopt;
-    if (!value->bytes.empty() && value->bytes.back() == '\0') value->bytes.pop_back();
-    return value->bytes;
+    return platform::TextOfStoredString(value->bytes);
   }
 
   bool KeyExists(const std::string& path) override { return wine_registry::KeyExists(path); }
@@ -92,7 +101,7 @@ class Win32RegistryFixture : public contract::RegistryFixture {
   void DenyRights(const std::string& path, uint32_t rights) override {
     MakeKey(path);
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0,
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0,
                             WRITE_DAC | KEY_WOW64_32KEY, &key),
               ERROR_SUCCESS);
     char everyone[] = "EVERYONE";
@@ -117,12 +126,12 @@ class Win32RegistryFixture : public contract::RegistryFixture {
 
   void DeleteTree(const std::string& path) override {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
-                      &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0,
+                      KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
       return;
-    RegDeleteTreeA(key, nullptr);
+    RegDeleteTreeW(key, nullptr);
     RegCloseKey(key);
-    EXPECT_EQ(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), KEY_WOW64_32KEY, 0),
+    EXPECT_EQ(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), KEY_WOW64_32KEY, 0),
               ERROR_SUCCESS)
         << "deleting " << path;
   }
