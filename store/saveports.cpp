@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/text.h"
 #include "store/portrecord.h"
 #include "store/regfile.h"
 
@@ -128,6 +129,23 @@ std::string EditorPath(int port, bool is_64_bit_windows) {
   return "HKEY_LOCAL_MACHINE\\" + path + "\\" + KeyName(port);
 }
 
+// A value as the backup takes it, stored (UTF-8 name, a string type's bytes UTF-16LE),
+// from what the ANSI registry functions give: each byte taken for the character of its
+// number, which holds for ASCII and the Latin-1 letters of code page 1252, until the
+// registry gives the values as stored.
+RegFileValue AsStored(RegFileValue value) {
+  auto each_byte = [](const std::string& ansi) {
+    std::u16string units;
+    for (char c : ansi) units += static_cast<char16_t>(static_cast<unsigned char>(c));
+    return units;
+  };
+  value.name = platform::Utf8FromUtf16(each_byte(value.name));
+  if (value.type == platform::kRegSz || value.type == platform::kRegExpandSz ||
+      value.type == platform::kRegMultiSz)
+    value.bytes = platform::Utf16leBytes(each_byte(value.bytes));
+  return value;
+}
+
 // The keys that the save changes, as they stand, in a form that puts them back.
 std::vector<RegFileKey> BackupOf(const std::vector<PortPlan>& plans, bool is_64_bit_windows) {
   std::vector<RegFileKey> keys;
@@ -136,7 +154,7 @@ std::vector<RegFileKey> BackupOf(const std::vector<PortPlan>& plans, bool is_64_
     RegFileKey key{EditorPath(plan.port, is_64_bit_windows), plan.kind == PortPlan::kNew,
                    {}, {}};
     if (!key.removed) {
-      key.values = plan.stored;
+      for (const RegFileValue& value : plan.stored) key.values.push_back(AsStored(value));
       for (const SavedValue* value : plan.written)
         if (!Holds(plan.stored, value->name)) key.removed_values.emplace_back(value->name);
     }
@@ -231,16 +249,15 @@ void LeaveForeignKeysOutOfBackup(platform::BackupFolder& backups, std::vector<Po
     if (std::find(foreign.begin(), foreign.end(), plan.port) != foreign.end())
       plan.key_found = true;  // as if found before the backup
   }
-  const std::string old_name = saved.backup_file.substr(saved.backup_file.find_last_of('\\') + 1);
   const std::vector<RegFileKey> keys = BackupOf(plans, backups.Is64BitWindows());
-  if (!keys.empty()) {
-    platform::BackupWritten again = platform::WriteBackup(backups, RegFileText(keys));
-    if (!again.error.empty()) return;  // the first one stays: better than none
-    saved.backup_file = again.file;
-  } else {
+  if (keys.empty()) {
+    backups.Remove(saved.backup_file.substr(saved.backup_file.find_last_of('\\') + 1));
     saved.backup_file.clear();
+    return;
   }
-  backups.Remove(old_name);
+  platform::BackupWritten again =
+      platform::RewriteBackup(backups, saved.backup_file, RegFileText(keys));
+  if (again.error.empty()) saved.backup_file = again.file;  // else the first one stays
 }
 
 std::string Reason(const PortSaveFailure& failure) {

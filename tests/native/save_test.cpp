@@ -14,11 +14,13 @@
 #include "platform/backups_memory.h"
 #include "platform/registry_memory.h"
 #include "shared/port_table.h"
+#include "shared/regfile_cases.h"
 #include "store/portrecord.h"
 
 namespace {
 
 using platform::MemoryRegistry;
+using regfile_cases::TextOfFile;
 
 const std::string kPorts = "Software\\Orvane\\Ports";
 constexpr uint32_t kNotify = 0xC0DE;
@@ -422,19 +424,19 @@ TEST_F(SaveTest, TheBackupHoldsAnAppliedPortsKeyAsItStoodBeforeTheSave) {
   const SaveResult saved = SavePorts(registry_, messages_, &backups_);
 
   EXPECT_EQ(written, 1);
-  EXPECT_EQ(saved.backup_file, backups_.path + "\\ports-20240517-093005.reg");
-  ASSERT_EQ(backups_.files.count("ports-20240517-093005.reg"), 1u);
-  EXPECT_EQ(backups_.files["ports-20240517-093005.reg"],
-            "REGEDIT4\r\n"
+  EXPECT_EQ(saved.backup_file, backups_.path + "\\ports-000001-20240517-093005.reg");
+  ASSERT_EQ(backups_.files.count("ports-000001-20240517-093005.reg"), 1u);
+  EXPECT_EQ(TextOfFile(backups_.files["ports-000001-20240517-093005.reg"]),
+            "Windows Registry Editor Version 5.00\r\n"
             "\r\n"
             "[" + EditorPath(3) + "]\r\n"
             "\"Beacon\"=\"CQ\"\r\n"
             "\"Blob\"=hex:01,ff\r\n"
             "\"Com\"=\"1\"\r\n"
             "\"Label\"=\"C:\\\\BBS \\\"main\\\"\"\r\n"
-            "\"Lines\"=hex(7):61,00,62,00,00\r\n"
+            "\"Lines\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
             "\"Paclen\"=dword:00000080\r\n"
-            "\"Path\"=hex(2):25,54,25,00\r\n" +
+            "\"Path\"=hex(2):25,00,54,00,25,00,00,00\r\n" +
                 RemovedLines(WriteOrderWithout({"Com", "Paclen", "Label"})) + "\r\n");
   EXPECT_EQ(registry_.ReadText(Key(3), "Driver"), "TCP");
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
@@ -467,8 +469,8 @@ TEST_F(SaveTest, TheBackupMarksWhatTheSaveAddsAsRemovedUnderThePathOfTheSystem) 
     EXPECT_TRUE(Save().empty());
 
     ASSERT_EQ(backups_.files.size(), 1u);
-    EXPECT_EQ(backups_.files.begin()->second,
-              "REGEDIT4\r\n"
+    EXPECT_EQ(TextOfFile(backups_.files.begin()->second),
+              "Windows Registry Editor Version 5.00\r\n"
               "\r\n"
               "[" + EditorPath(5, is_64_bit_windows) + "]\r\n"
               "\"Com\"=\"1\"\r\n"
@@ -536,7 +538,7 @@ TEST_F(SaveTest, EachBackupIsANewFileAndTheNewestTwentyAreKept) {
   AddKey(3);
   Applied(3);
   const SaveResult saved = SavePorts(registry_, messages_, &backups_);
-  EXPECT_EQ(saved.backup_file, backups_.path + "\\ports-20240517-093005-2.reg");
+  EXPECT_EQ(saved.backup_file, backups_.path + "\\ports-000001-20240517-093005.reg");
   EXPECT_EQ(backups_.files["ports-20240517-093005.reg"], "older") << "never written over";
   EXPECT_EQ(backups_.files.size(), 20u);
   EXPECT_EQ(backups_.removed, std::vector<std::string>{"ports-20240517-003005.reg"});
@@ -641,8 +643,9 @@ TEST_F(SaveTest, ANewPortsKeyThatAnotherProgramMadeIsLeftAsItIsAndReported) {
     // A key that the save does not touch is not in the backup: a restore must not
     // remove the other program's key (made after the backup: written again without it).
     ASSERT_EQ(backups_.files.size(), 1u);
-    EXPECT_EQ(backups_.files.begin()->second.find("Port7"), std::string::npos);
-    EXPECT_NE(backups_.files.begin()->second.find("Port3]"), std::string::npos);
+    const std::string backup = TextOfFile(backups_.files.begin()->second);
+    EXPECT_EQ(backup.find("Port7"), std::string::npos);
+    EXPECT_NE(backup.find("Port3]"), std::string::npos);
   }
 }
 
@@ -706,12 +709,11 @@ TEST_F(SaveTest, ANewPortMadeByAnEarlierSaveIsAnOrdinaryPortAfterwards) {
   registry_.DeleteTree(Key(3));  // the fault goes with the key
   AddKey(3);
   StoreText(PortTable[7].Driver, "BPQ");
-  backups_.now.second = 6;
   EXPECT_TRUE(Save().empty());
   EXPECT_EQ(registry_.ReadText(Key(7), "Driver"), "BPQ");
   EXPECT_EQ(messages_.posted,
             (std::vector<Posted>{Announced(7), Announced(3), Announced(7)}));
-  const std::string& second_backup = backups_.files["ports-20240517-093006.reg"];
+  const std::string second_backup = TextOfFile(backups_.files["ports-000002-20240517-093005.reg"]);
   EXPECT_NE(second_backup.find("[" + EditorPath(7) + "]\r\n\"BaudRate\"=\"0\"\r\n"),
             std::string::npos)
       << second_backup;
