@@ -5,102 +5,144 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace platform {
 namespace {
 
 constexpr char kBackupMask[] = "ports-*.reg";
-constexpr int kMostNamesPerSecond = 1000;
+constexpr std::string_view kPrefix = "ports-", kSuffix = ".reg";
+constexpr int kMostNamesTried = 1000;  // names that other entries hold, before giving up
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() &&
+bool IsNumber(std::string_view text, size_t fewest_digits, size_t most_digits) {
+  return text.size() >= fewest_digits && text.size() <= most_digits &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+std::vector<std::string_view> SplitAtDashes(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (size_t dash; (dash = text.find('-')) != std::string_view::npos;) {
+    parts.push_back(text.substr(0, dash));
+    text.remove_prefix(dash + 1);
+  }
+  parts.push_back(text);
+  return parts;
 }
 
-// Where a backup stands among the others: the date and time of its name, then its
-// number within that second (1 for the name without one).
+// Where a backup stands among the others: every name of the earlier form before every
+// numbered one; the numbered by their number, the others by the date and time in their
+// names and their count within that second.
 struct BackupOrder {
-  std::string stamp;  // "YYYYMMDD-HHMMSS"
-  long number;
+  bool numbered;
+  long long sequence;    // numbered: the sequence number
+  std::string stamp;     // the earlier form: "YYYYMMDDHHMMSS"
+  long count_in_second;  // the earlier form: 1 for the name without a count
   auto operator<=>(const BackupOrder&) const = default;
 };
 
-// The order of a name that this program gives its backups; nothing for any other name.
+// The order of a name of either form; nothing for any other name.
 std::optional<BackupOrder> OrderOf(std::string_view name) {
-  constexpr std::string_view kPrefix = "ports-", kSuffix = ".reg";
-  if (name.size() < kPrefix.size() + 15 + kSuffix.size() ||
-      !EqualsIgnoringCase(name.substr(0, kPrefix.size()), kPrefix) ||
-      !EqualsIgnoringCase(name.substr(name.size() - kSuffix.size()), kSuffix))
+  if (name.size() <= kPrefix.size() + kSuffix.size() ||
+      !EqualsIgnoringAsciiCase(name.substr(0, kPrefix.size()), kPrefix) ||
+      !EqualsIgnoringAsciiCase(name.substr(name.size() - kSuffix.size()), kSuffix))
     return std::nullopt;
-  std::string_view rest = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-  const std::string_view stamp = rest.substr(0, 15);
-  if (!AllDigits(stamp.substr(0, 8)) || stamp[8] != '-' || !AllDigits(stamp.substr(9, 6)))
-    return std::nullopt;
-  rest.remove_prefix(15);
-  if (rest.empty()) return BackupOrder{std::string(stamp), 1};
-  if (rest.front() != '-' || !AllDigits(rest.substr(1)) || rest.size() > 7) return std::nullopt;
-  return BackupOrder{std::string(stamp), std::stol(std::string(rest.substr(1)))};
+  const std::vector<std::string_view> parts =
+      SplitAtDashes(name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size()));
+  auto is_stamp = [&](size_t date) {
+    return IsNumber(parts[date], 8, 8) && IsNumber(parts[date + 1], 6, 6);
+  };
+  if (parts.size() == 3 && IsNumber(parts[0], 1, 18) && is_stamp(1))  // NNNNNN-date-time
+    return BackupOrder{true, std::stoll(std::string(parts[0])), {}, 0};
+  if (parts.size() < 2 || parts.size() > 3 || !is_stamp(0)) return std::nullopt;
+  const std::string stamp = std::string(parts[0]) + std::string(parts[1]);
+  if (parts.size() == 2) return BackupOrder{false, 0, stamp, 1};  // date-time
+  if (!IsNumber(parts[2], 1, 6)) return std::nullopt;             // date-time-N
+  return BackupOrder{false, 0, stamp, std::stol(std::string(parts[2]))};
 }
 
-std::string NameFor(const LocalTime& t, int number) {
-  char name[64];
-  std::snprintf(name, sizeof name, "ports-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
-  std::string text = name;
-  if (number > 1) text += "-" + std::to_string(number);
-  return text + ".reg";
+struct Backup {
+  BackupOrder order;
+  std::string name;
+  bool operator<(const Backup& other) const { return order < other.order; }
+};
+
+// The folder's backups, oldest first.
+std::vector<Backup> BackupsOf(BackupFolder& folder) {
+  std::vector<Backup> backups;
+  for (const std::string& name : folder.List(kBackupMask)) {
+    if (auto order = OrderOf(name)) backups.push_back({*order, name});
+  }
+  std::sort(backups.begin(), backups.end());
+  return backups;
+}
+
+long long NextSequence(const std::vector<Backup>& backups) {
+  long long highest = 0;
+  for (const Backup& backup : backups)
+    if (backup.order.numbered) highest = std::max(highest, backup.order.sequence);
+  return highest + 1;
+}
+
+std::string NameFor(long long sequence, const LocalTime& t) {
+  char name[96];
+  std::snprintf(name, sizeof name, "ports-%06lld-%04d%02d%02d-%02d%02d%02d.reg", sequence, t.year,
+                t.month, t.day, t.hour, t.minute, t.second);
+  return name;
 }
 
 std::string Failure(const std::string& folder, const std::string& reason) {
   std::string text = "No backup of the ports could be written";
   if (!folder.empty()) text += " in \"" + folder + "\"";
   text += ": " + reason;
-  if (!text.empty() && text.back() != '.') text += '.';
+  if (text.back() != '.') text += '.';
   return text;
 }
 
-// Deletes the oldest backups so that `kept` and the newest others make kKeptBackups.
-void Prune(BackupFolder& folder, const std::string& kept) {
-  std::vector<std::pair<BackupOrder, std::string>> others;
-  for (const std::string& name : folder.List(kBackupMask)) {
-    if (name == kept) continue;
-    if (auto order = OrderOf(name)) others.emplace_back(*order, name);
-  }
-  std::sort(others.begin(), others.end());
-  const size_t room = kKeptBackups - 1;
-  for (size_t i = 0; i + room < others.size(); ++i) folder.Remove(others[i].second);
-}
-
-}  // namespace
-
-BackupWritten WriteBackup(BackupFolder& folder, const std::string& text) {
+// Writes `text` to a new backup file, numbered after the folder's backups, and names it
+// in *name; deletes nothing.
+BackupWritten CreateBackup(BackupFolder& folder, const std::string& text, std::string* name) {
   std::string path, reason;
   if (!folder.MakeFolder(&path, &reason)) return {{}, Failure(path, reason)};
   const LocalTime now = folder.Now();
-  for (int number = 1; number <= kMostNamesPerSecond; ++number) {
-    const std::string name = NameFor(now, number);
-    switch (folder.CreateNew(name, text, &reason)) {
+  const long long first = NextSequence(BackupsOf(folder));
+  for (long long sequence = first; sequence < first + kMostNamesTried; ++sequence) {
+    *name = NameFor(sequence, now);
+    switch (folder.CreateNew(*name, text, &reason)) {
       case FileCreation::kCreated:
-        Prune(folder, name);
-        return {path + "\\" + name, {}};
+        return {path + "\\" + *name, {}};
       case FileCreation::kExists:
         continue;
       case FileCreation::kFailed:
         return {{}, Failure(path, reason)};
     }
   }
-  return {{}, Failure(path, "every name for the time " + NameFor(now, 1) + " is taken")};
+  return {{}, Failure(path, "every name from " + NameFor(first, now) + " on is taken")};
+}
+
+// Deletes the oldest backups so that `kept` and the newest others make kKeptBackups.
+void Prune(BackupFolder& folder, const std::string& kept) {
+  std::vector<Backup> others = BackupsOf(folder);
+  std::erase_if(others, [&](const Backup& backup) { return backup.name == kept; });
+  const size_t room = kKeptBackups - 1;
+  for (size_t i = 0; i + room < others.size(); ++i) folder.Remove(others[i].name);
+}
+
+}  // namespace
+
+BackupWritten WriteBackup(BackupFolder& folder, const std::string& text) {
+  std::string name;
+  BackupWritten written = CreateBackup(folder, text, &name);
+  if (written.error.empty()) Prune(folder, name);
+  return written;
 }
 
 BackupWritten RewriteBackup(BackupFolder& folder, const std::string& old_file,
                             const std::string& text) {
-  BackupWritten written = WriteBackup(folder, text);
-  if (written.error.empty()) folder.Remove(old_file.substr(old_file.find_last_of('\\') + 1));
+  std::string name;
+  BackupWritten written = CreateBackup(folder, text, &name);
+  if (!written.error.empty()) return written;
+  folder.Remove(old_file.substr(old_file.find_last_of('\\') + 1));
+  Prune(folder, name);
   return written;
 }
 

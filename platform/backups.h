@@ -45,13 +45,25 @@ struct BackupWritten {
   std::string error;  // why no file was written, for the operator; empty once written
 };
 
-// Writes `text` to a new file of the folder, named by the local date and time
-// "ports-YYYYMMDD-HHMMSS.reg" or, when an entry has that name, "ports-...-2.reg",
-// "-3" and so on; then deletes the oldest backups beyond the newest kKeptBackups, by
-// the time in their names, never the one just written. Other files are left alone.
+// The backups' names: "ports-NNNNNN-YYYYMMDD-HHMMSS.reg", a sequence number of six digits
+// at least, then the local date and time of the writing, as in
+// "ports-000042-20250317-142305.reg". The number is one above the highest among the
+// folder's backups, so that the order of the numbers is the order of the writing
+// whatever the clock did meanwhile (the hour repeated when daylight saving time ends, a
+// clock set back). Names of the earlier form, "ports-YYYYMMDD-HHMMSS.reg" and
+// "ports-YYYYMMDD-HHMMSS-N.reg" (N counting the backups of the same second), count as
+// older than every numbered one, and among themselves go by their date, time and N.
+// Other files of the folder are never touched.
+
+// Writes `text` to a new file of the folder, named as above, never in place of an entry
+// of the same name (the next number is taken); then deletes the oldest backups beyond the
+// newest kKeptBackups, never the one just written.
 BackupWritten WriteBackup(BackupFolder& folder, const std::string& text);
 
-// Writes `text` in place of the backup `old_file` (a full name that WriteBackup gave).
+// For a backup written before the save's plan changed: writes `text` to a new backup as
+// WriteBackup does, then deletes `old_file` (the full name that WriteBackup gave), and
+// only then the oldest backups beyond kKeptBackups, so that as many are kept as before.
+// When the new file cannot be written, the old one stays and the error says why.
 BackupWritten RewriteBackup(BackupFolder& folder, const std::string& old_file,
                             const std::string& text);
 

@@ -4,7 +4,7 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$ROOT/build
 PACKAGES=(g++ cmake ninja-build googletest g++-mingw-w64-x86-64 g++-mingw-w64-i686 xdotool
-          wine64 wine fonts-wine xvfb xauth)
+          wine64 wine fonts-wine xvfb xauth locales)
 
 say() { printf '== %s\n' "$*" >&2; }
 

@@ -1,5 +1,7 @@
-// The backup files: their names, that none is ever written over, how many are kept, and
-// what the operator is told when none can be written.
+// The backup files: their names, kept in the order in which they were written whatever
+// the clock did, names of the earlier form, none ever written over, how many are kept
+// (also when a backup is written again), and what the operator is told when none can be
+// written.
 #include "platform/backups.h"
 
 #include <gtest/gtest.h>
@@ -12,105 +14,163 @@
 
 namespace {
 
+using namespace std::string_literals;
+using platform::LocalTime;
 using platform::MemoryBackupFolder;
 using platform::WriteBackup;
 using Names = std::vector<std::string>;
 
-Names FileNames(const MemoryBackupFolder& folder) {
-  Names names;
-  for (const auto& [name, bytes] : folder.files) names.push_back(name);
-  return names;
+// The name that the file of a full name has in the folder.
+std::string NameIn(const MemoryBackupFolder& folder, const std::string& file) {
+  EXPECT_EQ(file.substr(0, folder.path.size() + 1), folder.path + "\\");
+  return file.substr(folder.path.size() + 1);
 }
 
-TEST(WriteBackup, NamesTheFileByTheLocalDateAndTimeAndWritesTheTextAsItIs) {
+// "ports-<number>-20240101-000000.reg": numbered backups of a day long past.
+std::string Numbered(int number) {
+  char name[48];
+  std::snprintf(name, sizeof name, "ports-%06d-20240101-000000.reg", number);
+  return name;
+}
+
+TEST(WriteBackup, NamesTheFileByItsNumberAndTheLocalDateAndTimeAndWritesTheBytesAsTheyAre) {
   MemoryBackupFolder folder;
   folder.now = {2025, 1, 2, 3, 4, 5};
-  const std::string text = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\x]\r\n\"a\"=\"\xe9\"\r\n\r\n";
-  const platform::BackupWritten written = WriteBackup(folder, text);
+  const std::string bytes = "\xff\xfeW\0i\0\r\0\n\0"s;
+  const platform::BackupWritten written = WriteBackup(folder, bytes);
   EXPECT_EQ(written.error, "");
-  EXPECT_EQ(written.file, folder.path + "\\ports-20250102-030405.reg");
-  EXPECT_EQ(folder.files, (std::map<std::string, std::string>{{"ports-20250102-030405.reg", text}}));
+  EXPECT_EQ(written.file, folder.path + "\\ports-000001-20250102-030405.reg");
+  EXPECT_EQ(folder.files,
+            (std::map<std::string, std::string>{{"ports-000001-20250102-030405.reg", bytes}}));
 }
 
-// Another backup of the same second, or any entry that has the name: the next number.
-TEST(WriteBackup, NeverWritesOverAnEntryOfTheSameName) {
+// One above the highest number among the backups, whatever their dates; names of the
+// earlier form and other files count for nothing.
+TEST(WriteBackup, TakesTheNumberAfterTheHighestInTheFolder) {
   struct Case {
-    const char* name;
+    const char* what;
     Names present;
     const char* written;
   };
   const Case cases[] = {
-      {"free", {"ports-20240517-093004.reg"}, "ports-20240517-093005.reg"},
-      {"taken", {"ports-20240517-093005.reg"}, "ports-20240517-093005-2.reg"},
-      {"two taken",
+      {"none", {}, "ports-000001-20240517-093005.reg"},
+      {"the earlier form only",
        {"ports-20240517-093005.reg", "ports-20240517-093005-2.reg"},
-       "ports-20240517-093005-3.reg"},
-      {"a gap is used", {"ports-20240517-093005.reg", "ports-20240517-093005-3.reg"},
-       "ports-20240517-093005-2.reg"},
+       "ports-000001-20240517-093005.reg"},
+      {"the highest is not the latest in time",
+       {"ports-000007-20240101-000000.reg", "ports-000003-20991231-235959.reg"},
+       "ports-000008-20240517-093005.reg"},
+      {"beyond six digits",
+       {"ports-1234567-20240101-000000.reg"},
+       "ports-1234568-20240517-093005.reg"},
+      {"letters in either case",
+       {"PORTS-000004-20240101-000000.REG"},
+       "ports-000005-20240517-093005.reg"},
+      {"other names",
+       {"notes.txt", "ports-000099-2024.reg", "ports-99.reg",
+        "ports-000098-20240101-000000.reg.bak", "ports-00009x-20240101-000000.reg",
+        "ports--20240101-000000.reg"},
+       "ports-000001-20240517-093005.reg"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.what);
     MemoryBackupFolder folder;
-    for (const std::string& name : c.present) folder.files[name] = "old " + name;
+    for (const std::string& name : c.present) folder.files[name] = "old";
     EXPECT_EQ(WriteBackup(folder, "new").file, folder.path + "\\" + c.written);
     EXPECT_EQ(folder.files[c.written], "new");
-    for (const std::string& name : c.present) EXPECT_EQ(folder.files[name], "old " + name);
   }
 }
 
-TEST(WriteBackup, AFileMadeWhileItIsWrittenIsNotWrittenOver) {
+// An entry that holds the name, there before or made by another program while the file
+// is written, is left as it is: the next number is taken.
+TEST(WriteBackup, NeverWritesOverAnEntryOfTheSameName) {
   MemoryBackupFolder folder;
+  folder.files[Numbered(1)] = "first";
   folder.while_writing = [&](const std::string& name) {
-    if (name == "ports-20240517-093005.reg") folder.files[name] = "another program's";
+    if (name == "ports-000002-20240517-093005.reg") folder.files[name] = "another program's";
   };
-  EXPECT_EQ(WriteBackup(folder, "new").file, folder.path + "\\ports-20240517-093005-2.reg");
-  EXPECT_EQ(folder.files["ports-20240517-093005.reg"], "another program's");
-  EXPECT_EQ(folder.files["ports-20240517-093005-2.reg"], "new");
+  EXPECT_EQ(WriteBackup(folder, "new").file, folder.path + "\\ports-000003-20240517-093005.reg");
+  EXPECT_EQ(folder.files, (std::map<std::string, std::string>{
+                              {Numbered(1), "first"},
+                              {"ports-000002-20240517-093005.reg", "another program's"},
+                              {"ports-000003-20240517-093005.reg", "new"}}));
 }
 
-// The newest twenty stay, by the time in their names and their number within the same
-// second (-10 after -9, the name without a number first); other files are not touched.
-TEST(WriteBackup, KeepsTheNewestTwentyBackupsOnly) {
+// Saves one after another while the clock goes back: the hour repeated when daylight
+// saving time ends, then a clock set back by a year. The twenty kept are the last twenty
+// written, and each name still shows the local time of its writing.
+TEST(WriteBackup, KeepsTheNewestTwentyInTheOrderWrittenWhateverTheClockDid) {
+  std::vector<LocalTime> clock;
+  for (int minute = 0; minute < 60; minute += 6) clock.push_back({2024, 10, 27, 2, minute, 0});
+  for (int minute = 0; minute < 60; minute += 6) clock.push_back({2024, 10, 27, 2, minute, 30});
+  for (int second = 0; second < 5; ++second) clock.push_back({2023, 10, 27, 3, 0, second});
   MemoryBackupFolder folder;
-  folder.now = {2024, 5, 17, 9, 30, 5};
-  Names backups;
-  for (int day = 1; day <= 16; ++day) {
-    char name[40];
-    std::snprintf(name, sizeof name, "ports-202404%02d-120000.reg", day);
-    backups.push_back(name);
+  Names written;
+  for (size_t i = 0; i < clock.size(); ++i) {
+    folder.now = clock[i];
+    const platform::BackupWritten backup = WriteBackup(folder, "save " + std::to_string(i + 1));
+    ASSERT_EQ(backup.error, "");
+    written.push_back(NameIn(folder, backup.file));
   }
-  for (const char* name : {"ports-20240517-093005.reg", "ports-20240517-093005-2.reg",
-                           "ports-20240517-093005-9.reg", "ports-20240517-093005-10.reg",
-                           "ports-20231231-235959-3.reg"})
-    backups.push_back(name);
-  for (const std::string& name : backups) folder.files[name] = "old";
+  ASSERT_EQ(written.size(), 25u);
+  EXPECT_EQ(written[10], "ports-000011-20241027-020030.reg") << "the hour again";
+  EXPECT_EQ(written[24], "ports-000025-20231027-030004.reg") << "a year back";
+  EXPECT_EQ(folder.removed, Names(written.begin(), written.begin() + 5));
+  ASSERT_EQ(folder.files.size(), 20u);
+  for (size_t i = 5; i < written.size(); ++i)
+    EXPECT_EQ(folder.files[written[i]], "save " + std::to_string(i + 1));
+}
+
+// Backups of the earlier form go before every numbered one, however late their dates,
+// and among themselves by date, time and count within the second ("-10" after "-9");
+// other files of the folder stay.
+TEST(WriteBackup, NamesOfTheEarlierFormAreOlderThanEveryNumberedOne) {
+  MemoryBackupFolder folder;
+  const Names earlier = {"ports-20240101-000000-2.reg", "ports-20240517-093005.reg",
+                         "ports-20240517-093005-9.reg", "ports-20240517-093005-10.reg",
+                         "ports-20991231-235959.reg"};
+  for (const std::string& name : earlier) folder.files[name] = "earlier";
+  for (int number = 1; number <= 15; ++number) folder.files[Numbered(number)] = "numbered";
   const Names others = {"notes.txt", "ports-latest.reg", "ports-2024-05-17.reg",
-                        "ports-20240517-0930.reg", "PORTS-20240101-000000.REG.bak"};
+                        "PORTS-20240101-000000.REG.bak", "ports-000001-20240101.reg"};
   for (const std::string& name : others) folder.files[name] = "other";
 
-  EXPECT_EQ(WriteBackup(folder, "new").file, folder.path + "\\ports-20240517-093005-3.reg");
+  for (int save = 0; save < 6; ++save) ASSERT_EQ(WriteBackup(folder, "new").error, "");
 
-  EXPECT_EQ(folder.removed, (Names{"ports-20231231-235959-3.reg", "ports-20240401-120000.reg"}))
-      << "22 backups with the new one: the two oldest go";
+  Names expected_removed = earlier;
+  expected_removed.push_back(Numbered(1));
+  EXPECT_EQ(folder.removed, expected_removed);
   for (const std::string& name : others) EXPECT_EQ(folder.files.count(name), 1u) << name;
-  EXPECT_EQ(folder.files.count("ports-20240517-093005-10.reg"), 1u);
-  EXPECT_EQ(FileNames(folder).size(), 20u + others.size());
+  EXPECT_EQ(folder.files.size(), 20u + others.size());
 }
 
-// A clock set back: the file just written is kept whatever its name says, with the
-// nineteen newest others.
-TEST(WriteBackup, TheFileJustWrittenIsKeptEvenWhenItsNameIsTheOldest) {
+// A backup written again after the save's plan changed: the new file, then the old one
+// removed, then the oldest beyond twenty; twenty remain.
+TEST(RewriteBackup, WritesTheNewFileRemovesTheOldOneAndLeavesTwenty) {
   MemoryBackupFolder folder;
-  for (int minute = 0; minute < 20; ++minute) {
-    char name[40];
-    std::snprintf(name, sizeof name, "ports-20300101-12%02d00.reg", minute);
-    folder.files[name] = "old";
-  }
-  folder.now = {2024, 5, 17, 9, 30, 5};
-  EXPECT_EQ(WriteBackup(folder, "new").error, "");
-  EXPECT_EQ(folder.files["ports-20240517-093005.reg"], "new");
-  EXPECT_EQ(folder.removed, Names{"ports-20300101-120000.reg"});
+  for (int number = 1; number <= 19; ++number) folder.files[Numbered(number)] = "older";
+  const platform::BackupWritten first = WriteBackup(folder, "first");
+  ASSERT_EQ(first.file, folder.path + "\\ports-000020-20240517-093005.reg");
+  ASSERT_EQ(folder.files.size(), 20u);
+
+  const platform::BackupWritten again = platform::RewriteBackup(folder, first.file, "again");
+
+  EXPECT_EQ(again.error, "");
+  EXPECT_EQ(again.file, folder.path + "\\ports-000021-20240517-093005.reg");
+  EXPECT_EQ(folder.files["ports-000021-20240517-093005.reg"], "again");
+  EXPECT_EQ(folder.removed, Names{"ports-000020-20240517-093005.reg"});
   EXPECT_EQ(folder.files.size(), 20u);
+}
+
+TEST(RewriteBackup, WhenTheNewFileCannotBeWrittenTheOldOneStays) {
+  MemoryBackupFolder folder;
+  const platform::BackupWritten first = WriteBackup(folder, "first");
+  folder.write_failure = "There is not enough space on the disk.";
+  const platform::BackupWritten again = platform::RewriteBackup(folder, first.file, "again");
+  EXPECT_EQ(again.file, "");
+  EXPECT_NE(again.error.find("There is not enough space on the disk."), std::string::npos);
+  EXPECT_EQ(folder.files,
+            (std::map<std::string, std::string>{{NameIn(folder, first.file), "first"}}));
 }
 
 TEST(WriteBackup, WhenNoneCanBeWrittenTheOperatorIsToldWhereAndWhy) {
@@ -128,14 +188,14 @@ TEST(WriteBackup, WhenNoneCanBeWrittenTheOperatorIsToldWhereAndWhy) {
   {
     MemoryBackupFolder folder;
     folder.write_failure = "There is not enough space on the disk.";
-    folder.files["ports-20240101-000000.reg"] = "old";
+    for (int number = 1; number <= 20; ++number) folder.files[Numbered(number)] = "old";
     const platform::BackupWritten written = WriteBackup(folder, "text");
     EXPECT_EQ(written.file, "");
     EXPECT_EQ(written.error,
               "No backup of the ports could be written in "
               "\"C:\\Users\\sysop\\AppData\\Local\\Orvane\\Backups\": There is not enough space "
               "on the disk.");
-    EXPECT_EQ(FileNames(folder), Names{"ports-20240101-000000.reg"}) << "nothing pruned";
+    EXPECT_EQ(folder.files.size(), 20u) << "nothing pruned";
   }
   {
     MemoryBackupFolder folder;

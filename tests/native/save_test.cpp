@@ -52,9 +52,13 @@ class RecordingMessages : public platform::WindowMessages {
 class SaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Reset();
+    NotifyMessage = kNotify;
+  }
+  // The table as loaded, with an edit applied: the save goes ahead.
+  static void Reset() {
     ResetPortTable();
     ConfigModified = true;
-    NotifyMessage = kNotify;
   }
   void TearDown() override { EXPECT_EQ(registry_.OpenHandleCount(), 0) << "a key left open"; }
 
@@ -554,7 +558,7 @@ TEST_F(SaveTest, TheBackupHoldsWhatTheSaveReplacesAsItStood) {
 TEST_F(SaveTest, TheBackupMarksWhatTheSaveAddsAsRemovedUnderThePathOfTheSystem) {
   for (bool is_64_bit_windows : {true, false}) {
     SCOPED_TRACE(is_64_bit_windows ? "64-bit Windows" : "32-bit Windows");
-    ResetPortTable();
+    Reset();
     registry_.DeleteTree(kPorts);
     backups_.files.clear();
     backups_.is_64_bit_windows = is_64_bit_windows;
@@ -612,7 +616,7 @@ TEST_F(SaveTest, NoBackupIsWrittenWhenTheSaveChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetPortTable();
+    Reset();
     registry_.DeleteTree(kPorts);
     registry_.CreateKey(kPorts);
     c.arrange();
@@ -708,7 +712,7 @@ TEST_F(SaveTest, ANewPortsKeyIsMadeWithItsFourteenValuesAndAnnounced) {
 TEST_F(SaveTest, ANewPortsKeyThatAnotherProgramMadeIsLeftAsItIsAndReported) {
   for (bool while_backing_up : {false, true}) {
     SCOPED_TRACE(while_backing_up ? "made while the backup was written" : "made before the save");
-    ResetPortTable();
+    Reset();
     registry_.DeleteTree(kPorts);
     backups_.files.clear();
     messages_.posted.clear();
@@ -735,9 +739,9 @@ TEST_F(SaveTest, ANewPortsKeyThatAnotherProgramMadeIsLeftAsItIsAndReported) {
     EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
     // A key that the save does not touch is not in the backup: a restore must not
     // remove the other program's key (made after the backup: written again without it).
-    ASSERT_EQ(backups_.files.size(), 1u);
-    EXPECT_EQ(backups_.files.begin()->second.find("Port7"), std::string::npos);
-    EXPECT_NE(backups_.files.begin()->second.find("Port3]"), std::string::npos);
+    const std::string backup = OnlyBackup();
+    EXPECT_EQ(backup.find("Port7"), std::string::npos) << backup;
+    EXPECT_NE(backup.find("Port3]"), std::string::npos) << backup;
   }
 }
 
@@ -761,7 +765,7 @@ TEST_F(SaveTest, ANewPortsKeyThatCannotBeMadeIsReportedAndNothingIsLost) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetPortTable();
+    Reset();
     registry_.DeleteTree(kPorts);
     messages_.posted.clear();
     AddKey(3);

@@ -1,6 +1,6 @@
 // The backup folder on the real file system of the Wine prefix, below a LOCALAPPDATA of
-// the test's own: the folders made when missing, the bytes on the disk, no file written
-// over, the newest twenty kept, and a folder that cannot be made.
+// the test's own: the folders made when missing, the bytes on the disk, the numbers in
+// the names, the newest twenty kept, and a folder that cannot be made.
 #include "platform/backups_win32.h"
 
 #include <gtest/gtest.h>
@@ -44,23 +44,28 @@ class BackupsOnWin32 : public ::testing::Test {
 
 TEST_F(BackupsOnWin32, MakesTheFoldersWhenMissingAndWritesTheBytesAsTheyAre) {
   using namespace std::string_literals;
-  const std::string text = "REGEDIT4\r\n\r\n\"Label\"=\"\xe9t\xe9 \\\\ \\\"\"\r\n\0end"s;
+  const std::string text = "\xff\xfeW\0i\0n\0\r\0\n\0\xa9\x03\0\0end"s;
   const platform::BackupWritten written = platform::WriteBackup(folder_, text);
   ASSERT_EQ(written.error, "");
-  EXPECT_EQ(written.file, (Backups() / "ports-20240517-093005.reg").string());
+  EXPECT_EQ(written.file, (Backups() / "ports-000001-20240517-093005.reg").string());
   EXPECT_EQ(Contents(written.file), text);
   EXPECT_TRUE(folder_.Is64BitWindows()) << "a 64-bit program";
 }
 
-TEST_F(BackupsOnWin32, ASecondBackupOfTheSameSecondGetsTheNextNumber) {
+// The number after the highest in the folder, whatever entry holds it (a folder too),
+// within the same second and at an earlier time.
+TEST_F(BackupsOnWin32, EachBackupTakesTheNumberAfterTheHighest) {
   ASSERT_EQ(platform::WriteBackup(folder_, "first").error, "");
-  fs::create_directory(Backups() / "ports-20240517-093005-2.reg");  // any entry of that name
+  fs::create_directory(Backups() / "ports-000002-20240517-093005.reg");
+  folder_.now.hour = 8;  // the clock set back
   const platform::BackupWritten written = platform::WriteBackup(folder_, "second");
-  EXPECT_EQ(written.file, (Backups() / "ports-20240517-093005-3.reg").string());
-  EXPECT_EQ(Contents(Backups() / "ports-20240517-093005.reg"), "first");
+  EXPECT_EQ(written.file, (Backups() / "ports-000003-20240517-083005.reg").string());
+  EXPECT_EQ(Contents(Backups() / "ports-000001-20240517-093005.reg"), "first");
   EXPECT_EQ(Contents(written.file), "second");
 }
 
+// Backups named in the earlier form (by date and time only) are older than the numbered
+// ones: the oldest of them go first.
 TEST_F(BackupsOnWin32, KeepsTheNewestTwentyAndLeavesOtherFilesAlone) {
   fs::create_directories(Backups());
   for (int day = 1; day <= 21; ++day) {
@@ -70,7 +75,7 @@ TEST_F(BackupsOnWin32, KeepsTheNewestTwentyAndLeavesOtherFilesAlone) {
   }
   Write(Backups() / "notes.txt", "mine");
   ASSERT_EQ(platform::WriteBackup(folder_, "new").error, "");
-  std::vector<std::string> expected = {"notes.txt", "ports-20240517-093005.reg"};
+  std::vector<std::string> expected = {"notes.txt", "ports-000001-20240517-093005.reg"};
   for (int day = 3; day <= 21; ++day) {
     char name[40];
     std::snprintf(name, sizeof name, "ports-202404%02d-120000.reg", day);

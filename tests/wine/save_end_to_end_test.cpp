@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dialogs_scripted.h"
+#include "shared/regfile_cases.h"
 #include "store/portrecord.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
@@ -105,7 +106,7 @@ TEST_F(SaveEndToEnd, AppliedPortsAreWrittenAndAnnouncedInAscendingOrder) {
       {"FwdPeriode", "00/30"}, {"Mode", "RG"}, {"Label", "TLN"}, {"Beacon", "untouched"}}));
   EXPECT_EQ(listener_.Received(), (std::vector<std::string>{Line(3), Line(12)}));
   ASSERT_EQ(local_.BackupFiles().size(), 1u);
-  const std::string backup = test::FileContents(local_.BackupFiles()[0]);
+  const std::string backup = regfile_cases::TextOfFile(test::FileContents(local_.BackupFiles()[0]));
   for (int port : {3, 12}) {
     EXPECT_NE(backup.find("[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Orvane\\Ports\\Port" +
                           std::to_string(port) + "]\r\n"),

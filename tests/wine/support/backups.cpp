@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/text.h"
+
 namespace test {
 
 OwnLocalAppData::OwnLocalAppData(const std::string& name)
@@ -35,13 +37,15 @@ std::vector<std::filesystem::path> OwnLocalAppData::BackupFiles() const {
 }
 
 int RunRegistryEditor(const std::string& arguments) {
-  char windows[MAX_PATH];
-  const UINT length = GetWindowsDirectoryA(windows, sizeof windows);
-  std::string command = "\"" + std::string(windows, length) + "\\regedit.exe\" " + arguments;
-  STARTUPINFOA startup = {};
+  wchar_t windows[MAX_PATH];
+  const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::u16string utf16 = platform::Utf16FromUtf8(arguments);
+  std::wstring command = L"\"" + std::wstring(windows, length) + L"\\regedit.exe\" " +
+                         std::wstring(utf16.begin(), utf16.end());
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &process))
     return -1;
   WaitForSingleObject(process.hProcess, INFINITE);

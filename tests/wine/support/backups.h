@@ -29,7 +29,7 @@ class OwnLocalAppData {
 };
 
 // Runs the prefix's registry editor (regedit.exe in the Windows folder) with these
-// arguments and waits for it to end; its exit code, or -1 when it did not start.
+// arguments (UTF-8) and waits for it to end; its exit code, or -1 when it did not start.
 int RunRegistryEditor(const std::string& arguments);
 
 // The whole contents of a file.
