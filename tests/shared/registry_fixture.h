@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/registry.h"
@@ -13,7 +14,15 @@ namespace contract {
 struct RawValue {
   uint32_t type;
   std::string bytes;
+  bool operator==(const RawValue&) const = default;
 };
+
+// The type and every byte in hex, so that a failed comparison shows where they differ.
+inline void PrintTo(const RawValue& value, std::ostream* out) {
+  *out << "{type " << value.type << ", bytes" << std::hex;
+  for (unsigned char c : value.bytes) *out << ' ' << static_cast<int>(c);
+  *out << std::dec << "}";
+}
 
 inline constexpr uint32_t kTypeSz = platform::kRegSz;
 inline constexpr uint32_t kTypeDword = platform::kRegDword;

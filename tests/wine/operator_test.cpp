@@ -6,8 +6,6 @@
 
 #include "platform/win32.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -50,13 +48,6 @@ class OperatorTest : public ::testing::Test {
   HWND StartProgram() { return program_.Start(); }
   bool ProgramEnded() { return program_.Ended(); }
 
-  // The list's first row, a few pixels below its column headers.
-  static POINT FirstRow(HWND list) {
-    RECT header;
-    GetWindowRect(ListView_GetHeader(list), &header);
-    return {20, header.bottom - header.top + 5};
-  }
-
   std::filesystem::path drivers_;
   test::OutsideProgram program_;
 };
@@ -71,7 +62,7 @@ TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
   EXPECT_EQ(TextOf(ControlAt(main, 140, 25)), "Installed Ports");
   EXPECT_EQ(TextOf(ControlAt(main, 160, 229)), "&Params");
 
-  POINT row = FirstRow(list);
+  POINT row = test::FirstListRow(list);
   test::PostDoubleClick(list, row.x, row.y);
   HWND editor = WaitForWindow(nullptr, "Port 1");
   ASSERT_NE(editor, nullptr);
@@ -127,7 +118,7 @@ TEST_F(OperatorTest, MessagesReadAsTheSystemShowsThem) {
   EXPECT_EQ(select.caption, "Orvanecfg");
   EXPECT_EQ(select.text, "Select a Port");
 
-  POINT row = FirstRow(list);
+  POINT row = test::FirstListRow(list);
   test::PostClick(list, row.x, row.y);
   PostMessageA(params, BM_CLICK, 0, 0);
   HWND editor = WaitForWindow(nullptr, "Port 1");

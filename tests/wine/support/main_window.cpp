@@ -15,11 +15,26 @@
 
 namespace test {
 
-void ResetProgram(platform::ScriptedDialogs& dialogs) {
-  RemoveOrvaneKeys();
+namespace {
+
+void ResetSharedState() {
   ResetPortTable();
   SelectedPort = SelectedRow = 0;
   ConfigModified = Populating = DriverTypeChanged = false;
+}
+
+void DestroyMainWindow() {
+  delete Form1;
+  Form1 = nullptr;
+  MSG quit;
+  PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
+}  // namespace
+
+void ResetProgram(platform::ScriptedDialogs& dialogs) {
+  RemoveOrvaneKeys();
+  ResetSharedState();
   NotifyMessage = RegisterWindowMessageA("ORVANECFG_NOTIFY");
   vcl::Application->Initialize();
   vcl::Application->SetTitle(kTitle);
@@ -34,11 +49,14 @@ void OpenMainWindow() {
   Pump();
 }
 
+void RestartProgram() {
+  DestroyMainWindow();
+  ResetSharedState();
+  OpenMainWindow();
+}
+
 void EndProgram() {
-  delete Form1;
-  Form1 = nullptr;
-  MSG quit;
-  PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  DestroyMainWindow();
   vcl::Application->SetDialogs(nullptr);
   RemoveOrvaneKeys();
 }
@@ -60,6 +78,21 @@ void ClickRow(int row) {
   RECT r{LVIR_BOUNDS};
   SendMessageA(Form1->ListView1.Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
   Click(Form1->ListView1.Handle(), 20, (r.top + r.bottom) / 2);
+}
+
+bool SelectPort(int port) {
+  const std::vector<Row> rows = ListedRows();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row].port != std::to_string(port)) continue;
+    ClickRow(static_cast<int>(row));
+    return SelectedPort == port;
+  }
+  return false;
+}
+
+void CloseMainWindow() {
+  PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
+  Pump();
 }
 
 TForm11* ModalEditor() { return ModalForm<TForm11>(); }
@@ -84,6 +117,14 @@ bool WithEditor(const std::function<void(TForm11&)>& action) {
     ADD_FAILURE() << "the editor did not run modally";
   }
   return still_open;
+}
+
+bool WithEditorOn(int port, const std::function<void(TForm11&)>& action) {
+  if (!SelectPort(port)) {
+    ADD_FAILURE() << "port " << port << " is not listed";
+    return false;
+  }
+  return WithEditor(action);
 }
 
 }  // namespace test

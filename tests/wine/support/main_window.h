@@ -21,6 +21,9 @@ inline constexpr char kTitle[] = "Orvane Configuration Ports Tool";
 void ResetProgram(platform::ScriptedDialogs& dialogs);
 // Creates and shows the main window, which loads the ports.
 void OpenMainWindow();
+// Destroys the main window and opens it anew, as starting the program again does: the
+// registry and the message boxes stay as they are.
+void RestartProgram();
 // Destroys the main window, drops the quit request its close left, removes the BBS
 // keys and gives the message boxes back to the system.
 void EndProgram();
@@ -35,6 +38,11 @@ std::vector<Row> ListedRows();
 
 // A left click in the middle of a row of the port list.
 void ClickRow(int row);
+// Clicks the row of a listed port; false when it is not listed.
+bool SelectPort(int port);
+// Posts WM_CLOSE to the main window and lets it act: its question takes the answer
+// queued in the scripted boxes.
+void CloseMainWindow();
 
 // The form of this class running modally, or null.
 template <class Form>
@@ -56,5 +64,7 @@ TForm11* ModalEditor();
 // Presses Params and runs `action` on the editor while its modal loop runs. Returns
 // whether the editor was still open when the action ended; it is then cancelled.
 bool WithEditor(const std::function<void(TForm11&)>& action);
+// Selects a listed port, then WithEditor.
+bool WithEditorOn(int port, const std::function<void(TForm11&)>& action);
 
 }  // namespace test

@@ -18,6 +18,10 @@ wine_registry::Win32RegistryFixture& Keys() {
 
 void RemoveOrvaneKeys() { Keys().DeleteTree("Software\\Orvane"); }
 
+void DeleteKey(const std::string& path) { Keys().DeleteTree(path); }
+
+std::string PortKeyPath(int port) { return "Software\\Orvane\\Ports\\Port" + std::to_string(port); }
+
 void WriteString(const std::string& path, const std::string& name, const std::string& value) {
   Keys().SetText(path, name, value);
 }
@@ -42,6 +46,31 @@ std::optional<std::string> ReadString(const std::string& path, const std::string
   auto value = Keys().Read(path, name);
   if (!value || value->type != REG_SZ) return std::nullopt;
   return Keys().ReadText(path, name);
+}
+
+RawValues ReadAllRaw(const std::string& path) {
+  RawValues values;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wine_registry::Wide(path).c_str(), 0, KEY_READ | kView,
+                    &key) != ERROR_SUCCESS)
+    return values;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];
+    DWORD name_size = ARRAYSIZE(name), type = 0, size = 0;
+    if (RegEnumValueW(key, index, name, &name_size, nullptr, &type, nullptr, &size) !=
+        ERROR_SUCCESS)
+      break;
+    const std::string utf8_name =
+        platform::Utf8FromUtf16(std::u16string(name, name + name_size));
+    std::string bytes(size, '\0');
+    name_size = ARRAYSIZE(name);
+    RegEnumValueW(key, index, name, &name_size, nullptr, &type,
+                  reinterpret_cast<BYTE*>(bytes.data()), &size);
+    bytes.resize(size);
+    values[utf8_name] = contract::RawValue{type, bytes};
+  }
+  RegCloseKey(key);
+  return values;
 }
 
 Values ReadAllStrings(const std::string& path) {

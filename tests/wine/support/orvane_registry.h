@@ -11,6 +11,11 @@
 namespace test {
 
 using Values = std::map<std::string, std::string>;
+// Every value of a key by name, with its type and bytes as stored.
+using RawValues = std::map<std::string, contract::RawValue>;
+
+// Software\Orvane\Ports\Port<N>.
+std::string PortKeyPath(int port);
 
 // Removes Software\Orvane with everything below it.
 void RemoveOrvaneKeys();
@@ -25,5 +30,9 @@ void WriteString(const std::string& path, const std::string& name, const std::st
 void WriteRaw(const std::string& path, const std::string& name, uint32_t type,
               const std::string& bytes);
 std::optional<contract::RawValue> ReadRaw(const std::string& path, const std::string& name);
+// Read through the wide functions: names and texts whatever the ANSI code page.
+RawValues ReadAllRaw(const std::string& path);
+// Removes a key below HKLM with everything below it, as another program might.
+void DeleteKey(const std::string& path);
 
 }  // namespace test

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include <commctrl.h>
+
 #include "tests/wine/support/listener.h"
 
 namespace test {
@@ -28,6 +30,12 @@ HWND ControlAt(HWND window, int x, int y) {
   MapWindowPoints(window, found, &inside, 1);
   HWND deeper = ControlAt(found, inside.x, inside.y);
   return deeper ? deeper : found;
+}
+
+POINT FirstListRow(HWND list) {
+  RECT header;
+  GetWindowRect(ListView_GetHeader(list), &header);
+  return {20, header.bottom - header.top + 5};
 }
 
 void PostClick(HWND window, int x, int y) {

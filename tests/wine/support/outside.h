@@ -15,6 +15,9 @@ std::string ClassOf(HWND window);
 // groups that hold controls.
 HWND ControlAt(HWND window, int x, int y);
 
+// A point in a list view's first row, a few pixels below its column headers.
+POINT FirstListRow(HWND list);
+
 void PostClick(HWND window, int x, int y);
 void PostDoubleClick(HWND window, int x, int y);
 // Each character as the keyboard delivers it to the field: the character, then the

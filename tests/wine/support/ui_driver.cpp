@@ -1,5 +1,8 @@
 #include "tests/wine/support/ui_driver.h"
 
+#include <commctrl.h>
+
+#include "platform/text.h"
 #include "platform/vcl/forms.h"
 
 namespace test {
@@ -13,6 +16,10 @@ void CALLBACK RunPendingAction(HWND, UINT, UINT_PTR timer, DWORD) {
   auto action = std::move(pending_action);
   pending_action = nullptr;
   if (action) action();
+}
+
+std::string Utf8(const wchar_t* wide) {
+  return platform::Utf8FromUtf16(reinterpret_cast<const char16_t*>(wide));
 }
 
 LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
@@ -61,6 +68,11 @@ void DoubleClick(HWND window, int x, int y) {
   Pump();
 }
 
+void ClickAndSelectAll(HWND field) {
+  Click(field, 5, 5);
+  SendMessageA(field, EM_SETSEL, 0, -1);
+}
+
 void PressKey(HWND window, WORD virtual_key) {
   PressKeyTo([window] { return window; }, virtual_key);
 }
@@ -105,6 +117,11 @@ void TypeText(HWND window, const std::string& text) {
   }
 }
 
+void TypeCharacters(HWND window, const std::string& utf8) {
+  for (char16_t unit : platform::Utf16FromUtf8(utf8)) PostMessageW(window, WM_CHAR, unit, 1);
+  Pump();
+}
+
 void WhenModal(std::function<void()> action) {
   pending_action = std::move(action);
   SetTimer(nullptr, 0, 10, RunPendingAction);
@@ -116,6 +133,22 @@ std::string WindowText(HWND window) {
   char text[1024] = "";
   GetWindowTextA(window, text, sizeof text);
   return text;
+}
+
+std::string UnicodeText(HWND window) {
+  wchar_t text[1024] = L"";
+  GetWindowTextW(window, text, ARRAYSIZE(text));
+  return Utf8(text);
+}
+
+std::string UnicodeItemText(HWND list, int row, int column) {
+  wchar_t text[1024] = L"";
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = ARRAYSIZE(text);
+  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return Utf8(text);
 }
 
 RECT ChildRect(HWND child) {

@@ -16,6 +16,9 @@ void Pump();
 void Click(HWND window, int x, int y);
 // A double-click at a point: down, up, double-click, up.
 void DoubleClick(HWND window, int x, int y);
+// A click in a field, then its whole text selected, so that what is typed next takes
+// its place.
+void ClickAndSelectAll(HWND field);
 // Key presses: key down and key up through the queue; the message loop's translation
 // makes the character, as it does for a keyboard's keys. Capitals and other shifted
 // characters are typed with Shift held (its release is a key release too).
@@ -26,6 +29,12 @@ void PressKey(HWND window, WORD virtual_key);
 void PressKeyInFocus(WORD virtual_key);
 // A key pressed with Alt held, as a control's access key is, to the focus window.
 void PressWithAlt(WORD virtual_key);
+
+// Characters as an input method delivers them: WM_CHAR for each UTF-16 unit of the
+// UTF-8 text, through the queue. (xdotool's typing does not serve for characters outside
+// the X keymap: it maps each one to a spare key for an instant, and Wine, which reads the
+// keymap anew at each change, was seen here to drop them or to deliver Ω as ω.)
+void TypeCharacters(HWND window, const std::string& utf8);
 
 // A pick in a combo box's list: the selection, then the notification that the pick
 // sends to the combo box's parent.
@@ -39,6 +48,11 @@ void CancelWhenModal();
 
 // The window text of a control or window.
 std::string WindowText(HWND window);
+// The same read through the wide functions, as UTF-8: character for character whatever
+// the ANSI code page.
+std::string UnicodeText(HWND window);
+// The text of a list view's item (column 0) or subitem, through the wide functions.
+std::string UnicodeItemText(HWND list, int row, int column);
 
 // Client-area rectangle of a child window within its parent's client area.
 RECT ChildRect(HWND child);
