@@ -6,7 +6,6 @@
 
 #include "platform/win32.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/dialogs_scripted.h"
+#include "platform/text.h"
 #include "shared/regfile_cases.h"
 #include "store/portrecord.h"
 #include "tests/wine/support/backups.h"
@@ -28,7 +28,7 @@ namespace {
 
 using test::kTitle;
 
-std::string PortKey(int port) { return "Software\\Orvane\\Ports\\Port" + std::to_string(port); }
+using test::PortKeyPath;
 
 class SaveEndToEnd : public ::testing::Test {
  protected:
@@ -55,12 +55,7 @@ class SaveEndToEnd : public ::testing::Test {
 
   // Opens the editor on a port's row and picks a driver type from its list, then Apply.
   void ApplyDriverType(int port, const std::string& driver_type) {
-    std::vector<test::Row> rows = test::ListedRows();
-    auto row = std::find_if(rows.begin(), rows.end(),
-                            [&](const test::Row& r) { return r.port == std::to_string(port); });
-    ASSERT_NE(row, rows.end());
-    test::ClickRow(static_cast<int>(row - rows.begin()));
-    ASSERT_EQ(SelectedPort, port);
+    ASSERT_TRUE(test::SelectPort(port));
     test::WithEditor([&](TForm11& editor) {
       HWND types = editor.Modopuerto2.Handle();
       test::PickItem(types, static_cast<int>(SendMessageA(types, CB_FINDSTRINGEXACT, -1,
@@ -94,12 +89,12 @@ TEST_F(SaveEndToEnd, AppliedPortsAreWrittenAndAnnouncedInAscendingOrder) {
   CloseMainWindow(IDYES);
 
   EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
-  EXPECT_EQ(test::ReadAllStrings(PortKey(12)), (test::Values{
+  EXPECT_EQ(test::ReadAllStrings(PortKeyPath(12)), (test::Values{
       {"Com", "0"}, {"Driver", "TCP"}, {"HexAddress", "0"}, {"BaudRate", "6300"},
       {"NumChannels", "7"}, {"Canal", "0"}, {"Paclen", "250"}, {"MaxFrame", "4"},
       {"NumFwdChannels", "2"}, {"MaxBlock", "50"}, {"Disabled", "true"},
       {"FwdPeriode", "00/30"}, {"Mode", "RG"}, {"Label", "TCP"}}));
-  EXPECT_EQ(test::ReadAllStrings(PortKey(3)), (test::Values{
+  EXPECT_EQ(test::ReadAllStrings(PortKeyPath(3)), (test::Values{
       {"Com", "0"}, {"Driver", "TLN"}, {"HexAddress", "0"}, {"BaudRate", "23"},
       {"NumChannels", "7"}, {"Canal", "0"}, {"Paclen", "250"}, {"MaxFrame", "4"},
       {"NumFwdChannels", "2"}, {"MaxBlock", "50"}, {"Disabled", "false"},
@@ -119,22 +114,22 @@ TEST_F(SaveEndToEnd, AppliedPortsAreWrittenAndAnnouncedInAscendingOrder) {
 // the keys lack.
 TEST_F(SaveEndToEnd, NothingIsWrittenOrAnnouncedWithoutAnEdit) {
   ASSERT_TRUE(listener_.Ready());
-  const test::Values before = test::ReadAllStrings(PortKey(3));
+  const test::Values before = test::ReadAllStrings(PortKeyPath(3));
   CloseMainWindow(IDYES);  // not asked: nothing applied
   EXPECT_TRUE(dialogs_.Boxes().empty());
   EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
-  EXPECT_EQ(test::ReadAllStrings(PortKey(3)), before);
+  EXPECT_EQ(test::ReadAllStrings(PortKeyPath(3)), before);
   EXPECT_TRUE(listener_.Received().empty());
 }
 
 TEST_F(SaveEndToEnd, NoDiscardsTheEdit) {
   ASSERT_TRUE(listener_.Ready());
   ApplyDriverType(12, "TCP");
-  const test::Values before = test::ReadAllStrings(PortKey(12));
+  const test::Values before = test::ReadAllStrings(PortKeyPath(12));
   CloseMainWindow(IDNO);
   EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
-  EXPECT_EQ(test::ReadAllStrings(PortKey(12)), before);
-  EXPECT_EQ(test::ReadString(PortKey(12), "Driver"), "AGW");
+  EXPECT_EQ(test::ReadAllStrings(PortKeyPath(12)), before);
+  EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "AGW");
   EXPECT_TRUE(listener_.Received().empty());
 }
 
@@ -143,11 +138,11 @@ TEST_F(SaveEndToEnd, CancelKeepsTheWindowOpenAndTheNextCloseSaves) {
   ApplyDriverType(12, "BPQ");
   CloseMainWindow(IDCANCEL);
   EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
-  EXPECT_EQ(test::ReadString(PortKey(12), "Driver"), "AGW");
+  EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "AGW");
   CloseMainWindow(IDYES);
   EXPECT_EQ(dialogs_.Boxes().size(), 2u);
-  EXPECT_EQ(test::ReadString(PortKey(12), "Driver"), "BPQ");
-  EXPECT_EQ(test::ReadString(PortKey(12), "Canal"), "1");
+  EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "BPQ");
+  EXPECT_EQ(test::ReadString(PortKeyPath(12), "Canal"), "1");
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(12)});
 }
 
@@ -176,7 +171,7 @@ TEST_F(SaveEndToEnd, TheSessionEndAsksAsClosingDoes) {
     EXPECT_EQ(may_end, c.may_end);
     ASSERT_EQ(dialogs_.Boxes().size(), 1u);
     EXPECT_EQ(dialogs_.Boxes()[0].text, "Save Configuration?");
-    EXPECT_EQ(test::ReadString(PortKey(12), "Driver"), c.driver_after) << "before the session ends";
+    EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), c.driver_after) << "before the session ends";
     EXPECT_EQ(listener_.Received(),
               c.answer == IDYES ? std::vector<std::string>{Line(12)} : std::vector<std::string>{});
     if (!may_end) {
@@ -189,13 +184,13 @@ TEST_F(SaveEndToEnd, TheSessionEndAsksAsClosingDoes) {
     test::WritePortKey("Port12", {{"Driver", "XYZ"}});  // another program, meanwhile
     SendMessageA(Form1->Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
     EXPECT_TRUE(vcl::Application->Terminated());
-    EXPECT_EQ(test::ReadString(PortKey(12), "Driver"), "XYZ") << "the end writes nothing";
+    EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "XYZ") << "the end writes nothing";
     EXPECT_EQ(dialogs_.Boxes().size(), 1u) << "and asks nothing";
   }
 }
 
 // An applied port whose key another program removed: the operator is told, the window
-// stays open with the edits kept, the other port is saved and only it is announced.
+// stays open with its edit kept, the other port is saved and only it is announced.
 TEST_F(SaveEndToEnd, AnAppliedPortThatCannotBeWrittenIsReportedAndKept) {
   ASSERT_TRUE(listener_.Ready());
   ApplyDriverType(12, "TCP");
@@ -215,9 +210,10 @@ TEST_F(SaveEndToEnd, AnAppliedPortThatCannotBeWrittenIsReportedAndKept) {
   EXPECT_EQ(error.flags, static_cast<unsigned>(MB_OK | MB_ICONERROR));
   EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
   EXPECT_TRUE(ConfigModified);
-  EXPECT_TRUE(PortTable[12].Changed && PortTable[3].Changed);
-  EXPECT_FALSE(test::ReadString(PortKey(12), "Driver").has_value());
-  EXPECT_EQ(test::ReadString(PortKey(3), "Driver"), "TLN");
+  EXPECT_TRUE(PortTable[12].Changed) << "still unsaved";
+  EXPECT_FALSE(PortTable[3].Changed) << "saved for good";
+  EXPECT_FALSE(test::ReadString(PortKeyPath(12), "Driver").has_value());
+  EXPECT_EQ(test::ReadString(PortKeyPath(3), "Driver"), "TLN");
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(3)});
 
   CloseMainWindow(IDNO);  // the next close asks again; No discards
@@ -233,7 +229,7 @@ TEST_F(SaveEndToEnd, WhenNoBackupCanBeWrittenTheOperatorDecides) {
   ASSERT_TRUE(listener_.Ready());
   std::ofstream(local_.path() / "Orvane") << "a file where the folder goes";
   ApplyDriverType(12, "TCP");
-  const test::Values before = test::ReadAllStrings(PortKey(12));
+  const test::Values before = test::ReadAllStrings(PortKeyPath(12));
   const std::string expected_text =
       "No backup of the ports could be written in \"" + local_.Backups().string() + "\": \"" +
       (local_.path() / "Orvane").string() + "\" is a file, not a folder.\n\nSave without a backup?";
@@ -248,12 +244,12 @@ TEST_F(SaveEndToEnd, WhenNoBackupCanBeWrittenTheOperatorDecides) {
   EXPECT_EQ(question.flags, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING));
   EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
   EXPECT_TRUE(ConfigModified && PortTable[12].Changed);
-  EXPECT_EQ(test::ReadAllStrings(PortKey(12)), before);
+  EXPECT_EQ(test::ReadAllStrings(PortKeyPath(12)), before);
   EXPECT_TRUE(listener_.Received().empty());
 
   dialogs_.WhileShown = [&](const platform::RecordedBox& box) {
     if (box.text == expected_text) {
-      EXPECT_EQ(test::ReadString(PortKey(12), "Driver"), "AGW") << "asked before the save";
+      EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "AGW") << "asked before the save";
     }
   };
   dialogs_.QueueAnswer(IDYES);
@@ -263,7 +259,7 @@ TEST_F(SaveEndToEnd, WhenNoBackupCanBeWrittenTheOperatorDecides) {
   EXPECT_EQ(dialogs_.Boxes()[2].text, "Save Configuration?");
   EXPECT_EQ(dialogs_.Boxes()[3].text, expected_text);
   EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
-  EXPECT_EQ(test::ReadString(PortKey(12), "Driver"), "TCP");
+  EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "TCP");
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(12)});
   EXPECT_TRUE(local_.BackupFiles().empty());
 }
@@ -278,7 +274,7 @@ TEST_F(SaveEndToEnd, AtTheSessionEndNoToSavingWithoutABackupKeepsTheSession) {
   EXPECT_EQ(SendMessageA(Form1->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE);
   ASSERT_EQ(dialogs_.Boxes().size(), 2u);
   EXPECT_NE(dialogs_.Boxes()[1].text.find("Save without a backup?"), std::string::npos);
-  EXPECT_EQ(test::ReadString(PortKey(12), "Driver"), "AGW");
+  EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "AGW");
   EXPECT_TRUE(ConfigModified && PortTable[12].Changed);
   SendMessageA(Form1->Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
   EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
@@ -292,17 +288,18 @@ namespace {
 // stored as numbers. Only Paclen is edited; the rest stays exactly as it was stored.
 class KeptValuesEndToEnd : public ::testing::Test {
  protected:
-  const std::string long_label_ = std::string(55, 'L') + '\0';
+  const std::string long_text_ = std::string(55, 'L');
+  const std::string long_label_ = platform::StoredString(long_text_);
   const std::string dword_128_{"\x80\0\0\0", 4}, dword_4_{"\x04\0\0\0", 4},
       dword_50_{"\x32\0\0\0", 4};
 
   void SetUp() override {
     test::ResetProgram(dialogs_);
     test::WritePortKey("Port2", {{"Driver", "BPQ"}, {"Com", "1"}});
-    test::WriteRaw(PortKey(2), "Label", REG_SZ, long_label_);
-    test::WriteRaw(PortKey(2), "Paclen", REG_DWORD, dword_128_);
-    test::WriteRaw(PortKey(2), "NumChannels", REG_DWORD, dword_4_);
-    test::WriteRaw(PortKey(2), "MaxBlock", REG_DWORD, dword_50_);
+    test::WriteRaw(PortKeyPath(2), "Label", REG_SZ, long_label_);
+    test::WriteRaw(PortKeyPath(2), "Paclen", REG_DWORD, dword_128_);
+    test::WriteRaw(PortKeyPath(2), "NumChannels", REG_DWORD, dword_4_);
+    test::WriteRaw(PortKeyPath(2), "MaxBlock", REG_DWORD, dword_50_);
     test::OpenMainWindow();
     test::ClickRow(0);
   }
@@ -312,12 +309,12 @@ class KeptValuesEndToEnd : public ::testing::Test {
 };
 
 TEST_F(KeptValuesEndToEnd, OnlyTheValueEnteredIsWrittenTheOthersKeepTheirTypeAndBytes) {
-  EXPECT_EQ(test::ListedRows(), (std::vector<test::Row>{{"2", "BPQ", ""}}));
+  EXPECT_EQ(test::ListedRows(), (std::vector<test::Row>{{"2", "BPQ", long_text_}}));
   test::WithEditor([&](TForm11& e) {
     EXPECT_EQ(e.Paclen.Text(), "128") << "a number stored as a number, in decimal";
     EXPECT_EQ(e.Numcanales.Text(), "4");
     EXPECT_EQ(e.Maxblock.Text(), "50");
-    EXPECT_EQ(e.Infocanal.Text(), "") << "too long to be shown whole";
+    EXPECT_EQ(e.Infocanal.Text(), long_text_) << "longer than the field's limit, shown whole";
     e.Paclen.SetText("250");
     test::Click(e.Paclen.Handle(), 5, 5);  // a click in the field enables Apply
     SendMessageA(e.Botonaplicar.Handle(), BM_CLICK, 0, 0);
@@ -332,16 +329,11 @@ TEST_F(KeptValuesEndToEnd, OnlyTheValueEnteredIsWrittenTheOthersKeepTheirTypeAnd
       {"Label", {REG_SZ, long_label_}},
       {"NumChannels", {REG_DWORD, dword_4_}},
       {"MaxBlock", {REG_DWORD, dword_50_}},
-      {"Paclen", {REG_SZ, std::string("250\0", 4)}},
-      {"Driver", {REG_SZ, std::string("BPQ\0", 4)}},
-      {"Canal", {REG_SZ, std::string("1\0", 2)}},
+      {"Paclen", {REG_SZ, platform::StoredString("250")}},
+      {"Driver", {REG_SZ, platform::StoredString("BPQ")}},
+      {"Canal", {REG_SZ, platform::StoredString("1")}},
   };
-  for (const auto& [name, expected] : stored) {
-    auto value = test::ReadRaw(PortKey(2), name);
-    ASSERT_TRUE(value.has_value()) << name;
-    EXPECT_EQ(value->type, expected.type) << name;
-    EXPECT_EQ(value->bytes, expected.bytes) << name;
-  }
+  for (const auto& [name, expected] : stored) EXPECT_EQ(test::ReadRaw(PortKeyPath(2), name), expected) << name;
 }
 
 }  // namespace
