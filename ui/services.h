@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/backups.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
@@ -14,6 +15,7 @@ struct Services {
   platform::WindowMessages* messages;
   platform::FileSearch* files;
   platform::BackupFolder* backups;  // where the save keeps a backup of the port keys
+  const platform::CodePage* codepage;  // the ANSI code page, in which the BBS reads texts
 };
 
 Services& AppServices();
