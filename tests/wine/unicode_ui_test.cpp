@@ -9,6 +9,7 @@
 #include "platform/win32.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/files_win32.h"
 #include "platform/text.h"
+#include "platform/vcl/accessible.h"
 #include "platform/vcl/forms.h"
 #include "platform/wide.h"
 #include "tests/wine/support/backups.h"
@@ -70,22 +72,45 @@ std::u16string RawStatusText(HWND bar, int panel) {
   return reinterpret_cast<const char16_t*>(buffer);
 }
 
-// One component of each kind on a form.
+// The name that assistive technology reads for a window's client object, as it comes.
+std::u16string AccessibleName(HWND window) {
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, vcl::kIAccessible,
+                                        reinterpret_cast<void**>(&object))))
+    return u"(no accessible object)";
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  const HRESULT result = object->get_accName(self, &name);
+  object->Release();
+  if (FAILED(result) || !name) return u"(no name)";
+  std::u16string text(reinterpret_cast<const char16_t*>(name), SysStringLen(name));
+  SysFreeString(name);
+  return text;
+}
+
+// One component of each kind on a form; the combo box and the list each named by the
+// label just before it.
 class EveryComponent : public vcl::TForm {
  public:
   EveryComponent() : TForm(nullptr, {"Components", 400, 300}) {
     HWND form = Handle();
-    label.Create(form, {8, 8, 100, 13}, "Label");
-    edit.Create(form, {8, 24, 200, 21}, {});
+    // Without the OEM round trip, which on Windows replaces what the OEM code page
+    // lacks (Wine leaves it out): what is tested here is the way from the queue.
+    edit.Create(form, {8, 24, 200, 21}, {.oem_convert = false});
     button.Create(form, {8, 50, 75, 25}, "Button");
     check.Create(form, {90, 50, 100, 17}, "Check");
     group.Create(form, {210, 8, 180, 60}, "Group");
+    label.Create(form, {8, 64, 100, 13}, "Label");
     editable.Create(form, {8, 80, 200, 21}, vcl::TComboBox::csDropDown, {});
     list_box.Create(form, {210, 80, 180, 21}, vcl::TComboBox::csDropDownList, {});
-    list.Create(form, {8, 110, 380, 140}, {{"Port", 50}, {"Type", 50}, {"Label", 200}});
+    list_label.Create(form, {8, 104, 100, 13}, "List");
+    list.Create(form, {8, 120, 380, 140}, {{"Port", 50}, {"Type", 50}, {"Label", 200}});
     status.Create(form, {0, 281, 400, 19}, 100);
   }
-  vcl::TLabel label;
+  vcl::TLabel label, list_label;
   vcl::TEdit edit;
   vcl::TButton button;
   vcl::TCheckBox check;
@@ -98,12 +123,14 @@ class EveryComponent : public vcl::TForm {
 class ComponentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    CoInitialize(nullptr);
     vcl::Application->SetDialogs(&dialogs_);
     form_ = vcl::CreateForm<EveryComponent>();
   }
   void TearDown() override {
     form_.reset();
     vcl::Application->SetDialogs(nullptr);
+    CoUninitialize();
   }
   platform::ScriptedDialogs dialogs_;
   std::unique_ptr<EveryComponent> form_;
@@ -177,6 +204,16 @@ TEST_P(TextsOutsideTheCodePage, StatusBarKeepsItsText) {
   EXPECT_EQ(RawStatusText(status.Handle(), 0), Utf16FromUtf8(text));
   status.SetSimpleText(text + " simple");
   EXPECT_EQ(status.SimpleText(), text + " simple");
+}
+
+// A field is read aloud by its label's text, the access-key mark left out.
+TEST_P(TextsOutsideTheCodePage, AssistiveTechnologyReadsTheLabelsAsTheyAre) {
+  const std::string text = GetParam();
+  if (text.empty()) GTEST_SKIP() << "an empty label names nothing";
+  form_->label.SetCaption("&" + text);
+  form_->list_label.SetCaption(text + " &&");
+  EXPECT_EQ(AccessibleName(form_->editable.Handle()), Utf16FromUtf8(text));
+  EXPECT_EQ(AccessibleName(form_->list.Handle()), Utf16FromUtf8(text + " &"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextsOutsideTheCodePage, ::testing::ValuesIn(kTexts));
