@@ -12,6 +12,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -392,24 +393,35 @@ TEST(BackupFolder, WritesAndDeletesNothingOutsideTheFolder) {
 
 // ---------------------------------------------------------------- code page
 
-// The byte count of a text as an ANSI program reads it. Wine gives an English or C
-// locale code page 1252, where a character it lacks becomes one "?".
+// The tests run under the code page that the build asks for, when it asks for one.
+TEST(AnsiCodePage, IsTheOneAsked) {
+  const char* asked = std::getenv("ORVANE_CODE_PAGE");
+  if (!asked) GTEST_SKIP() << "the system's own: " << GetACP();
+  EXPECT_EQ(GetACP(), static_cast<UINT>(std::atoi(asked)));
+}
+
+// The byte count of a text as an ANSI program reads it: under 1252 (what Wine gives an
+// English or C locale) a character the code page lacks becomes one "?"; under 932
+// (Japanese, double-byte) most characters beyond ASCII take two bytes, the half-width
+// katakana one.
 TEST(Win32CodePage, CountsTheBytesOfTheAnsiCodePage) {
-  if (GetACP() != 1252) GTEST_SKIP() << "the cases are those of code page 1252, not " << GetACP();
+  const UINT code_page = GetACP();
+  if (code_page != 1252 && code_page != 932) GTEST_SKIP() << "no cases for " << code_page;
   const platform::Win32CodePage codepage;
   const struct {
     const char* text;
-    std::size_t bytes;
+    std::size_t cp1252, cp932;
   } cases[] = {
-      {"", 0},
-      {"BPQ", 3},
-      {"\xc3\xa9", 1},                             // é is in the code page
-      {kTexts[0], 12},                             // Zoë Ångström
-      {"\xe6\x97\xa5\xe6\x9c\xac", 2},             // 日本: "??"
-      {"\xce\xa9mega \xe2\x98\x83", 7},            // Ω and ☃ one "?" each
+      {"", 0, 0},
+      {"BPQ", 3, 3},
+      {"\xc3\xa9", 1, 1},                          // é: itself, or one byte in its place
+      {kTexts[0], 12, 12},                         // Zoë Ångström
+      {"\xe6\x97\xa5\xe6\x9c\xac", 2, 4},          // 日本
+      {"\xce\xa9mega \xe2\x98\x83", 7, 8},         // Ω (in 932 only) and ☃ (in neither)
+      {"\xef\xbd\xbf\xe3\x82\xbd", 2, 3},          // half-width ｿ, full-width ソ
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(codepage.ByteLength(c.text), c.bytes) << c.text;
+    EXPECT_EQ(codepage.ByteLength(c.text), code_page == 932 ? c.cp932 : c.cp1252) << c.text;
   }
   // What the system puts in place of the characters it lacks, counted as it gives them.
   for (const char* text : kTexts) {
