@@ -67,6 +67,22 @@ std::u16string RawComboItem(HWND combo, int index) {
   return reinterpret_cast<const char16_t*>(buffer);
 }
 
+// The text of the hint that a tooltip window shows for `control`.
+std::u16string RawHintText(HWND control) {
+  HWND tooltip = nullptr;
+  while ((tooltip = FindWindowExW(nullptr, tooltip, TOOLTIPS_CLASSW, nullptr))) {
+    if (GetWindowThreadProcessId(tooltip, nullptr) == GetCurrentThreadId()) break;
+  }
+  wchar_t buffer[512] = L"";
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V1_SIZE;
+  tool.hwnd = GetParent(control);
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = buffer;
+  SendMessageW(tooltip, TTM_GETTEXTW, ARRAYSIZE(buffer), reinterpret_cast<LPARAM>(&tool));
+  return reinterpret_cast<const char16_t*>(buffer);
+}
+
 std::u16string RawStatusText(HWND bar, int panel) {
   wchar_t buffer[512] = L"";
   SendMessageW(bar, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(buffer));
@@ -160,6 +176,13 @@ TEST_P(TextsOutsideTheCodePage, WindowTextsComeBackAsTheyWereSet) {
   f.SetCaption(text);
   EXPECT_EQ(f.Caption(), text);
   EXPECT_EQ(RawWindowText(f.Handle()), units);
+}
+
+TEST_P(TextsOutsideTheCodePage, AFieldsHintShowsItsText) {
+  const std::string text = GetParam();
+  if (text.empty()) GTEST_SKIP() << "an empty hint shows nothing";
+  form_->edit.SetHint(text);
+  EXPECT_EQ(RawHintText(form_->edit.Handle()), Utf16FromUtf8(text));
 }
 
 TEST_P(TextsOutsideTheCodePage, ComboBoxesKeepTheirItemsAndText) {
