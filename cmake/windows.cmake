@@ -75,15 +75,18 @@ if(ORVANE_TESTS)
     set_tests_properties(wine.${name} PROPERTIES TIMEOUT 300)
   endforeach()
 
-  # The registry editor's files once more under the double-byte code page 932: Wine takes
-  # the ANSI code page from the Unix locale, a Japanese one made here for the build.
+  # The texts and the registry editor's files once more under the double-byte code page
+  # 932: Wine takes the ANSI code page from the Unix locale, a Japanese one made here for
+  # the build.
   set(locales ${CMAKE_BINARY_DIR}/locale)
   add_custom_command(OUTPUT ${locales}/ja_JP.UTF-8/LC_CTYPE
     COMMAND ${CMAKE_COMMAND} -E make_directory ${locales}
     COMMAND localedef -i ja_JP -f UTF-8 ${locales}/ja_JP.UTF-8
     VERBATIM)
   add_custom_target(japanese_locale ALL DEPENDS ${locales}/ja_JP.UTF-8/LC_CTYPE)
-  add_test(NAME wine.regfile_restore_test.cp932 COMMAND regfile_restore_test)
-  set_tests_properties(wine.regfile_restore_test.cp932 PROPERTIES TIMEOUT 300 ENVIRONMENT
-    "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8;LOCPATH=${locales};ORVANE_CODE_PAGE=932")
+  foreach(name regfile_restore_test unicode_ui_test)
+    add_test(NAME wine.${name}.cp932 COMMAND ${name})
+    set_tests_properties(wine.${name}.cp932 PROPERTIES TIMEOUT 300 ENVIRONMENT
+      "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8;LOCPATH=${locales};ORVANE_CODE_PAGE=932")
+  endforeach()
 endif()
