@@ -75,9 +75,9 @@ if(ORVANE_TESTS)
     set_tests_properties(wine.${name} PROPERTIES TIMEOUT 300)
   endforeach()
 
-  # The registry editor's files, and texts edited and saved through the windows, once more
-  # under the double-byte code page 932: Wine takes the ANSI code page from the Unix
-  # locale, a Japanese one made here for the build.
+  # The texts, the registry editor's files and the texts edited and saved through the
+  # windows once more under the double-byte code page 932: Wine takes the ANSI code page
+  # from the Unix locale, a Japanese one made here for the build.
   set(locales ${CMAKE_BINARY_DIR}/locale)
   add_custom_command(OUTPUT ${locales}/ja_JP.UTF-8/LC_CTYPE
     COMMAND ${CMAKE_COMMAND} -E make_directory ${locales}
@@ -85,9 +85,11 @@ if(ORVANE_TESTS)
     VERBATIM)
   add_custom_target(japanese_locale ALL DEPENDS ${locales}/ja_JP.UTF-8/LC_CTYPE)
   set(code_page_932 "LANG=ja_JP.UTF-8;LC_ALL=ja_JP.UTF-8;LOCPATH=${locales};ORVANE_CODE_PAGE=932")
-  add_test(NAME wine.regfile_restore_test.cp932 COMMAND regfile_restore_test)
+  foreach(name regfile_restore_test unicode_ui_test)
+    add_test(NAME wine.${name}.cp932 COMMAND ${name})
+  endforeach()
   add_test(NAME wine.nothing_lost_test.cp932 COMMAND nothing_lost_test
     --gtest_filter=CodePage932.*)
-  set_tests_properties(wine.regfile_restore_test.cp932 wine.nothing_lost_test.cp932
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "${code_page_932}")
+  set_tests_properties(wine.regfile_restore_test.cp932 wine.unicode_ui_test.cp932
+    wine.nothing_lost_test.cp932 PROPERTIES TIMEOUT 300 ENVIRONMENT "${code_page_932}")
 endif()

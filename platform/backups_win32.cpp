@@ -1,18 +1,17 @@
 #include "platform/backups_win32.h"
 
-#include <windows.h>
-
 #include "platform/files_win32.h"
+#include "platform/wide.h"
 
 namespace platform {
 namespace {
 
 // The system's text for an error code, without its line break and full stop.
 std::string SystemReason(DWORD code) {
-  char text[512] = "";
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, code, 0, text, sizeof text, nullptr);
-  std::string reason(text, length);
+  wchar_t text[512] = L"";
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, code, 0, text, ARRAYSIZE(text), nullptr);
+  std::string reason = Utf8FromWide(std::wstring_view(text, length));
   while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' ||
                              reason.back() == ' ' || reason.back() == '.'))
     reason.pop_back();
@@ -20,25 +19,39 @@ std::string SystemReason(DWORD code) {
   return reason;
 }
 
+// An environment variable's value, whole; empty when it is not set.
+std::wstring EnvironmentVariable(const wchar_t* name) {
+  std::wstring value(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+    if (length < value.size()) return value.substr(0, length);
+    value.resize(length);  // the size it asks for, terminator included
+  }
+}
+
 // The user's local application data folder: LOCALAPPDATA, as every program of the
 // session sees it, or else what the shell says (shell32 is looked up only then).
 std::string LocalAppData() {
-  char path[MAX_PATH + 1];
-  DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", path, sizeof path);
-  if (length == 0 || length >= sizeof path) {
-    length = 0;
-    using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
+  std::wstring folder = EnvironmentVariable(L"LOCALAPPDATA");
+  if (folder.empty()) {
+    using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
     constexpr int kLocalAppData = 0x1c;  // CSIDL_LOCAL_APPDATA
-    if (HMODULE shell = LoadLibraryA("shell32.dll")) {
+    if (HMODULE shell = LoadLibraryW(L"shell32.dll")) {
       auto get = reinterpret_cast<GetFolderPath>(
-          reinterpret_cast<void*>(GetProcAddress(shell, "SHGetFolderPathA")));
-      if (get && get(nullptr, kLocalAppData, nullptr, 0, path) == S_OK) length = lstrlenA(path);
+          reinterpret_cast<void*>(GetProcAddress(shell, "SHGetFolderPathW")));
+      wchar_t path[MAX_PATH] = L"";
+      if (get && get(nullptr, kLocalAppData, nullptr, 0, path) == S_OK) folder = path;
       FreeLibrary(shell);
     }
   }
-  std::string folder(path, length);
-  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  return folder;
+  while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return Utf8FromWide(folder);
+}
+
+// A name that stands for a file of the folder itself, never for one elsewhere.
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("\\/:") == std::string::npos;
 }
 
 }  // namespace
@@ -58,20 +71,22 @@ LocalTime Win32BackupFolder::Now() {
   return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
 }
 
+// The folder is known to the other functions only once it stands.
 bool Win32BackupFolder::MakeFolder(std::string* path, std::string* error) {
+  folder_.clear();
   const std::string base = LocalAppData();
   if (base.empty()) {
-    folder_.clear();
     *error = "the folder for the user's local application data is not known";
     return false;
   }
   const std::string program = base + "\\Orvane";
-  folder_ = program + "\\Backups";
-  *path = folder_;
-  for (const std::string& folder : {program, folder_}) {
-    if (CreateDirectoryA(folder.c_str(), nullptr)) continue;
+  const std::string backups = program + "\\Backups";
+  *path = backups;
+  for (const std::string& folder : {program, backups}) {
+    const std::wstring wide = Wide(folder);
+    if (CreateDirectoryW(wide.c_str(), nullptr)) continue;
     const DWORD code = GetLastError();
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       *error = SystemReason(code);
       return false;
@@ -81,6 +96,7 @@ bool Win32BackupFolder::MakeFolder(std::string* path, std::string* error) {
       return false;
     }
   }
+  folder_ = backups;
   return true;
 }
 
@@ -91,14 +107,22 @@ std::vector<std::string> Win32BackupFolder::List(const std::string& mask) {
 
 FileCreation Win32BackupFolder::CreateNew(const std::string& name, const std::string& bytes,
                                           std::string* error) {
-  const std::string path = folder_ + "\\" + name;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  if (folder_.empty()) {
+    *error = "the backup folder has not been made";
+    return FileCreation::kFailed;
+  }
+  if (!IsPlainFileName(name)) {
+    *error = "\"" + name + "\" is not a file name";
+    return FileCreation::kFailed;
+  }
+  const std::wstring path = Wide(folder_ + "\\" + name);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     // A folder of that name refuses access rather than saying it exists.
     if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ||
-        GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
       return FileCreation::kExists;
     *error = SystemReason(code);
     return FileCreation::kFailed;
@@ -114,13 +138,14 @@ FileCreation Win32BackupFolder::CreateNew(const std::string& name, const std::st
     code = GetLastError();
   }
   if (whole) return FileCreation::kCreated;
-  DeleteFileA(path.c_str());
+  DeleteFileW(path.c_str());
   *error = SystemReason(code == ERROR_SUCCESS ? ERROR_WRITE_FAULT : code);
   return FileCreation::kFailed;
 }
 
 bool Win32BackupFolder::Remove(const std::string& name) {
-  return !folder_.empty() && DeleteFileA((folder_ + "\\" + name).c_str());
+  return !folder_.empty() && IsPlainFileName(name) &&
+         DeleteFileW(Wide(folder_ + "\\" + name).c_str());
 }
 
 }  // namespace platform

@@ -1,4 +1,7 @@
-// The backup folder of the running system: %LOCALAPPDATA%\Orvane\Backups.
+// The backup folder of the running system: %LOCALAPPDATA%\Orvane\Backups, any of its
+// folders' names in any script. Until MakeFolder has made it, there is no folder: List
+// finds nothing, CreateNew fails with the reason and Remove deletes nothing. A name
+// with a folder in it is refused: nothing is written or deleted outside the folder.
 #pragma once
 
 #include <string>
@@ -18,7 +21,7 @@ class Win32BackupFolder : public BackupFolder {
   bool Remove(const std::string& name) override;
 
  private:
-  std::string folder_;  // as MakeFolder found it last
+  std::string folder_;  // as MakeFolder last made it; empty before, or when it failed
 };
 
 }  // namespace platform

@@ -7,7 +7,7 @@ namespace platform {
 
 using WindowHandle = void*;  // an HWND
 
-// MessageBoxA's flags and answers that the program uses.
+// The message box's flags and answers that the program uses.
 enum MessageBoxFlags : unsigned {
   kMbOk = 0x0,
   kMbYesNoCancel = 0x3,

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// The system's message box (MessageBoxA).
+// The system's message box (MessageBoxW): the texts as they are, in any script.
 class Win32Dialogs : public Dialogs {
  public:
   int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,

@@ -1,9 +1,21 @@
 #include "platform/files.h"
 
+#include "platform/text.h"
+
 namespace platform {
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// The length in bytes of the character that begins a UTF-8 text: its lead byte and the
+// continuation bytes that follow it; a byte that begins no sequence counts alone.
+std::size_t FirstCharacterLength(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text.front());
+  const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  std::size_t length = 1;
+  while (length < expected && length < text.size() &&
+         (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+    ++length;
+  return length;
+}
 
 }  // namespace
 
@@ -12,18 +24,18 @@ bool MatchesFileMask(std::string_view mask, std::string_view name) {
   const std::string_view rest = mask.substr(1);
   switch (mask.front()) {
     case '*':
-      for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+      for (std::size_t skip = 0;; skip += FirstCharacterLength(name.substr(skip))) {
         if (MatchesFileMask(rest, name.substr(skip))) return true;
+        if (skip == name.size()) return false;
       }
-      return false;
     case '?':
       if (name.empty() || name.front() == '.') {
         const std::size_t after = mask.find_first_not_of('?');
         return MatchesFileMask(after == std::string_view::npos ? "" : mask.substr(after), name);
       }
-      return MatchesFileMask(rest, name.substr(1));
+      return MatchesFileMask(rest, name.substr(FirstCharacterLength(name)));
     default:
-      return !name.empty() && Lower(mask.front()) == Lower(name.front()) &&
+      return !name.empty() && LowerAscii(mask.front()) == LowerAscii(name.front()) &&
              MatchesFileMask(rest, name.substr(1));
   }
 }

@@ -1,4 +1,4 @@
-// Searching a folder for files, as FindFirstFileA and FindNextFileA do.
+// Searching a folder for files, as FindFirstFile and FindNextFile do. Names are UTF-8.
 #pragma once
 
 #include <string>
@@ -18,9 +18,9 @@ class FileSearch {
 };
 
 // Whether an entry name matches a file mask as the Windows file search matches them:
-// letters compared without case, "*" stands for any run of characters, "?" for one
-// character, or for nothing once the name has reached a "." or its end (so that
-// "???.dll" also matches "ab.dll").
+// ASCII letters compared without case, "*" stands for any run of characters, "?" for
+// one character (a whole UTF-8 sequence), or for nothing once the name has reached a
+// "." or its end (so that "???.dll" also matches "ab.dll").
 bool MatchesFileMask(std::string_view mask, std::string_view name);
 
 // A search pattern cut after its last "\", "/" or ":": the folder, separator

@@ -8,9 +8,9 @@ namespace platform {
 class WindowMessages {
  public:
   virtual ~WindowMessages() = default;
-  // RegisterWindowMessageA: the same identifier in every process on the desktop.
+  // RegisterWindowMessage: the same identifier in every process on the desktop.
   virtual uint32_t Register(const char* name) = 0;
-  // PostMessageA to HWND_BROADCAST; does not wait for the receivers.
+  // PostMessage to HWND_BROADCAST; does not wait for the receivers.
   virtual void Broadcast(uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
 };
 

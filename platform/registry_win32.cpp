@@ -1,8 +1,6 @@
 #include "platform/registry_win32.h"
 
-#include <windows.h>
-
-#include "platform/text.h"
+#include "platform/wide.h"
 
 namespace platform {
 namespace {
@@ -16,21 +14,13 @@ HKEY ToHkey(RegKey key) {
 // A UTF-8 name as the wide functions take it; null stays null (the default value).
 class WideName {
  public:
-  explicit WideName(const char* utf8) : null_(utf8 == nullptr) {
-    if (utf8) text_ = Utf16FromUtf8(utf8);
-  }
-  const wchar_t* get() const {
-    return null_ ? nullptr : reinterpret_cast<const wchar_t*>(text_.c_str());
-  }
+  explicit WideName(const char* utf8) : null_(utf8 == nullptr), text_(Wide(utf8 ? utf8 : "")) {}
+  const wchar_t* get() const { return null_ ? nullptr : text_.c_str(); }
 
  private:
   bool null_;
-  std::u16string text_;
+  std::wstring text_;
 };
-
-std::string Utf8Of(const wchar_t* text, DWORD length) {
-  return Utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
-}
 
 // Reads the data of a value whose size is not known before: a first try with room for
 // the usual values, then again with the size that the registry reports, for as long as
@@ -83,7 +73,7 @@ int32_t Win32Registry::EnumKey(RegKey key, uint32_t index, std::string* name) {
   DWORD length = 256;
   LONG result =
       RegEnumKeyExW(ToHkey(key), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-  if (result == ERROR_SUCCESS) *name = Utf8Of(buffer, length);
+  if (result == ERROR_SUCCESS) *name = Utf8FromWide(std::wstring_view(buffer, length));
   return result;
 }
 
@@ -107,15 +97,15 @@ int32_t Win32Registry::QueryValue(RegKey key, const char* name, uint32_t* type,
 int32_t Win32Registry::EnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type,
                                  std::string* bytes) {
   constexpr DWORD kNameCapacity = 16384;
-  std::u16string name_buffer(kNameCapacity, u'\0');
+  std::wstring name_buffer(kNameCapacity, L'\0');
   DWORD name_length = 0, stored_type = 0;
   LONG result = ReadWhole(bytes, [&](BYTE* data, DWORD* size) {
     name_length = kNameCapacity;
-    return RegEnumValueW(ToHkey(key), index, reinterpret_cast<wchar_t*>(name_buffer.data()),
-                         &name_length, nullptr, &stored_type, data, size);
+    return RegEnumValueW(ToHkey(key), index, name_buffer.data(), &name_length, nullptr,
+                         &stored_type, data, size);
   });
   if (result != ERROR_SUCCESS) return result;
-  *name = Utf8FromUtf16(std::u16string_view(name_buffer).substr(0, name_length));
+  *name = Utf8FromWide(std::wstring_view(name_buffer).substr(0, name_length));
   *type = stored_type;
   return ERROR_SUCCESS;
 }

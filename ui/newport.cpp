@@ -17,7 +17,7 @@ TNewPortForm::TNewPortForm(vcl::TForm* Owner, int offered, std::vector<int> list
   Botoncancelar.ModalResult = vcl::mrCancel;
   Botonok.OnClick = [this](vcl::TObject* sender) { BotonokClick(sender); };
   Numero.SetText(std::to_string(offered));
-  SendMessageA(Numero.Handle(), EM_SETSEL, 0, -1);
+  SendMessageW(Numero.Handle(), EM_SETSEL, 0, -1);
   // Centred over the main window.
   if (Owner) {
     RECT owner, own;
@@ -36,7 +36,7 @@ void TNewPortForm::BotonokClick(vcl::TObject*) {
     vcl::Application->MessageBox(check.refusal, std::string(newport::kCaption),
                                  MB_OK | MB_ICONWARNING);
     FocusControl(Numero);
-    SendMessageA(Numero.Handle(), EM_SETSEL, 0, -1);
+    SendMessageW(Numero.Handle(), EM_SETSEL, 0, -1);
     return;
   }
   port_ = *check.number;

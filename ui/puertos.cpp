@@ -43,7 +43,9 @@ void TForm11::CreateControls() {
   Label54.Create(form, {183, 140, 104, 13}, "Number of fwd chans:");
   Numcanalesfwd.Create(form, {294, 134, 85, 21}, {.max_length = 2});
   Label55.Create(form, {74, 213, 29, 13}, "Label:");
-  Infocanal.Create(form, {112, 206, 205, 21}, {.max_length = 50});
+  // The label takes any character: no round trip through the OEM code page, which would
+  // turn what that code page lacks into "?".
+  Infocanal.Create(form, {112, 206, 205, 21}, {.max_length = 50, .oem_convert = false});
   Tipopuerto.Create(form, {23, 241, 67, 92}, "Mode", Items(puertos::kPortUseItems));
   Label57.Create(form, {234, 50, 53, 13}, "Max Block:");
   Maxblock.Create(form, {294, 44, 85, 21}, {.max_length = 3});
@@ -338,7 +340,7 @@ void TForm11::ShowPortRow() {
 void TForm11::BotonaplicarClick(vcl::TObject*) {
   PortRecord& record = PortTable[SelectedPort];
   if (auto refusal =
-          puertos::ApplyEdit(shown_, Snapshot(), record, *ui::AppServices().code_page)) {
+          puertos::ApplyEdit(shown_, Snapshot(), record, *ui::AppServices().codepage)) {
     ShowRefusal(*refusal);
     return;
   }

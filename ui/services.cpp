@@ -13,8 +13,8 @@ Services& AppServices() {
   static platform::Win32WindowMessages messages;
   static platform::Win32FileSearch files;
   static platform::Win32BackupFolder backups;
-  static platform::Win32CodePage code_page;
-  static Services services{&registry, &messages, &files, &backups, &code_page};
+  static const platform::Win32CodePage codepage;
+  static Services services{&registry, &messages, &files, &backups, &codepage};
   return services;
 }
 

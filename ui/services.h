@@ -15,7 +15,7 @@ struct Services {
   platform::WindowMessages* messages;
   platform::FileSearch* files;
   platform::BackupFolder* backups;  // where the save keeps a backup of the port keys
-  const platform::CodePage* code_page;  // the system's ANSI code page, as the BBS reads
+  const platform::CodePage* codepage;  // the ANSI code page, in which the BBS reads texts
 };
 
 Services& AppServices();

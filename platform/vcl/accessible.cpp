@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "platform/wide.h"
+
 namespace vcl {
 
 namespace {
@@ -16,8 +18,8 @@ struct AccessibilityLibrary {
   decltype(&SysAllocString) allocate_string = nullptr;
 
   AccessibilityLibrary() {
-    HMODULE oleacc = LoadLibraryA("oleacc.dll");
-    HMODULE oleaut = LoadLibraryA("oleaut32.dll");
+    HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
+    HMODULE oleaut = LoadLibraryW(L"oleaut32.dll");
     if (!oleacc || !oleaut) return;
     create_standard = reinterpret_cast<decltype(create_standard)>(
         reinterpret_cast<void*>(GetProcAddress(oleacc, "CreateStdAccessibleObject")));
@@ -153,28 +155,20 @@ class NamedAccessible final : public IAccessible {
   std::wstring name_;
 };
 
-std::wstring Wide(const std::string& text) {
-  std::wstring wide(MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-  wide.pop_back();  // the terminator
-  return wide;
-}
-
 }  // namespace
 
 std::string LabelBefore(HWND control) {
   HWND label = GetWindow(control, GW_HWNDPREV);
-  char class_name[16] = "";
-  if (!label || !GetClassNameA(label, class_name, sizeof class_name) ||
-      lstrcmpiA(class_name, "Static") != 0) {
+  wchar_t class_name[16] = L"";
+  if (!label || !GetClassNameW(label, class_name, ARRAYSIZE(class_name)) ||
+      lstrcmpiW(class_name, L"Static") != 0) {
     return {};
   }
-  char caption[256] = "";
-  GetWindowTextA(label, caption, sizeof caption);
   std::string name;
-  for (const char* c = caption; *c; ++c) {
-    if (*c == '&' && c[1]) ++c;  // "&&" stands for "&"
-    name += *c;
+  const std::string caption = platform::Utf8FromWide(platform::WideWindowText(label));
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;  // "&&" stands for "&"
+    name += caption[i];
   }
   return name;
 }
@@ -189,7 +183,7 @@ bool AnswerGetObject(HWND control, WPARAM wparam, LPARAM lparam, LRESULT* result
                                      reinterpret_cast<void**>(&system)))) {
     return false;
   }
-  auto* named = new NamedAccessible(system, Wide(label));
+  auto* named = new NamedAccessible(system, platform::Wide(label));
   *result = library.result_from_object(kIAccessible, wparam, named);
   named->Release();  // the result holds its own reference
   return true;

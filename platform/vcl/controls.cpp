@@ -9,8 +9,13 @@
 #include "platform/vcl/dpi.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/theme.h"
+#include "platform/wide.h"
 
 namespace vcl {
+
+using platform::Utf8FromWide;
+using platform::Wide;
+using platform::WideWindowText;
 
 namespace {
 
@@ -21,19 +26,19 @@ std::unordered_map<HWND, TWinControl*>& Components() {
   static std::unordered_map<HWND, TWinControl*> components;
   return components;
 }
-const char kGroupBoxClass[] = "OrvaneGroupBox";
+const wchar_t kGroupBoxClass[] = L"OrvaneGroupBox";
 int next_control_id = 1000;  // clear of IDOK and IDCANCEL
 
 // The width of a window's text on one line in its font, as a static control draws it
 // (an "&" marks the access key).
 int TextWidth(HWND window) {
-  char text[256];
-  const int length = GetWindowTextA(window, text, sizeof text);
+  const std::wstring text = WideWindowText(window);
   HDC dc = GetDC(window);
-  HFONT font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
   HGDIOBJ old_font = SelectObject(dc, font);
   RECT extent = {};
-  DrawTextA(dc, text, length, &extent, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &extent,
+            DT_CALCRECT | DT_SINGLELINE);
   SelectObject(dc, old_font);
   ReleaseDC(window, dc);
   return extent.right;
@@ -72,22 +77,22 @@ void TWinControl::Attach(HWND hwnd, TWinControl* control) {
 }
 
 // The control is created where its design puts it at its form's dpi, in one step.
-void TWinControl::CreateHandle(HWND parent, const char* window_class, DWORD style,
+void TWinControl::CreateHandle(HWND parent, const wchar_t* window_class, DWORD style,
                                DWORD ex_style, Bounds bounds, const std::string& text) {
   HMENU id = parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(next_control_id++)) : nullptr;
   design_bounds_ = bounds;
   const int dpi = DpiOf(parent);
   const Bounds b = ScaledBounds(dpi);
-  hwnd_ = CreateWindowExA(ex_style, window_class, text.c_str(), style, b.left, b.top, b.width,
-                          b.height, parent, id, GetModuleHandleA(nullptr), nullptr);
+  hwnd_ = CreateWindowExW(ex_style, window_class, Wide(text).c_str(), style, b.left, b.top,
+                          b.width, b.height, parent, id, GetModuleHandleW(nullptr), nullptr);
   Attach(hwnd_, this);
-  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontForDpi(dpi)), TRUE);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontForDpi(dpi)), TRUE);
 }
 
 void TWinControl::ScaleTo(int dpi) {
   const Bounds b = ScaledBounds(dpi);
   SetWindowPos(hwnd_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
-  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontForDpi(dpi)), TRUE);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontForDpi(dpi)), TRUE);
 }
 
 Bounds TWinControl::ScaledBounds(int dpi) const {
@@ -126,13 +131,9 @@ LRESULT CALLBACK TWinControl::SubclassProc(HWND hwnd, UINT message, WPARAM wpara
 bool TWinControl::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
 void TWinControl::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled); }
 
-std::string TWinControl::Text() const {
-  std::string text(GetWindowTextLengthA(hwnd_) + 1, '\0');
-  text.resize(GetWindowTextA(hwnd_, text.data(), static_cast<int>(text.size())));
-  return text;
-}
+std::string TWinControl::Text() const { return Utf8FromWide(WideWindowText(hwnd_)); }
 
-void TWinControl::SetText(const std::string& text) { SetWindowTextA(hwnd_, text.c_str()); }
+void TWinControl::SetText(const std::string& text) { SetWindowTextW(hwnd_, Wide(text).c_str()); }
 
 bool TWinControl::Focused() const {
   HWND focus = GetFocus();
@@ -167,7 +168,7 @@ bool ReflectToControl(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* resul
 // ---------------------------------------------------------------- TLabel
 
 void TLabel::Create(HWND parent, Bounds bounds, const std::string& caption) {
-  CreateHandle(parent, "STATIC", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0,
+  CreateHandle(parent, L"STATIC", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0,
                bounds, caption);
   FitCaption();
 }
@@ -198,7 +199,7 @@ void TLabel::Command(WORD code) {
 // ---------------------------------------------------------------- TButton
 
 void TButton::Create(HWND parent, Bounds bounds, const std::string& caption) {
-  CreateHandle(parent, "BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+  CreateHandle(parent, L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
                bounds, caption);
   Subclass();
 }
@@ -210,8 +211,8 @@ void TButton::SetDefault(bool is_default) {
 
 void TButton::ShowAsDefault(bool shown) {
   const DWORD style = shown ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-  if ((GetWindowLongA(hwnd_, GWL_STYLE) & BS_TYPEMASK) != style) {
-    SendMessageA(hwnd_, BM_SETSTYLE, style, TRUE);
+  if ((GetWindowLongW(hwnd_, GWL_STYLE) & BS_TYPEMASK) != style) {
+    SendMessageW(hwnd_, BM_SETSTYLE, style, TRUE);
   }
 }
 
@@ -242,9 +243,9 @@ void TEdit::Create(HWND parent, Bounds bounds, Options options) {
   DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
   if (options.oem_convert) style |= ES_OEMCONVERT;
   if (options.upper_case) style |= ES_UPPERCASE;
-  CreateHandle(parent, "EDIT", style, WS_EX_CLIENTEDGE, bounds, "");
+  CreateHandle(parent, L"EDIT", style, WS_EX_CLIENTEDGE, bounds, "");
   // 0 lifts the control's default limit: as long as the control can hold.
-  SendMessageA(hwnd_, EM_LIMITTEXT, options.max_length, 0);
+  SendMessageW(hwnd_, EM_LIMITTEXT, options.max_length, 0);
   Subclass();
 }
 
@@ -255,18 +256,19 @@ TEdit::~TEdit() {
 
 void TEdit::SetHint(const std::string& hint) {
   if (!tooltip_) {
-    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                               GetAncestor(hwnd_, GA_ROOT), nullptr, GetModuleHandleA(nullptr),
+                               GetAncestor(hwnd_, GA_ROOT), nullptr, GetModuleHandleW(nullptr),
                                nullptr);
   }
-  TOOLINFOA tool{};
-  tool.cbSize = TTTOOLINFOA_V1_SIZE;
+  std::wstring text = Wide(hint);
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V1_SIZE;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = GetParent(hwnd_);
   tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
-  tool.lpszText = const_cast<char*>(hint.c_str());
-  SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  tool.lpszText = text.data();
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void TEdit::Command(WORD code) {
@@ -302,9 +304,9 @@ void TComboBox::Create(HWND parent, Bounds bounds, Style style,
                        (style == csDropDown ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST);
   // The window's height includes its drop-down list.
   bounds.height += 200;
-  CreateHandle(parent, "COMBOBOX", window_style, 0, bounds, "");
+  CreateHandle(parent, L"COMBOBOX", window_style, 0, bounds, "");
   // An editable text takes as much as its edit can hold.
-  if (style == csDropDown) SendMessageA(hwnd_, CB_LIMITTEXT, 0, 0);
+  if (style == csDropDown) SendMessageW(hwnd_, CB_LIMITTEXT, 0, 0);
   for (const std::string& item : items) AddItem(item);
   Subclass();
 }
@@ -313,31 +315,31 @@ bool TComboBox::BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
   return message == WM_GETOBJECT && AnswerGetObject(hwnd_, wparam, lparam, result);
 }
 
-int TComboBox::Count() const { return static_cast<int>(SendMessageA(hwnd_, CB_GETCOUNT, 0, 0)); }
+int TComboBox::Count() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCOUNT, 0, 0)); }
 
 std::string TComboBox::Item(int index) const {
-  LRESULT length = SendMessageA(hwnd_, CB_GETLBTEXTLEN, index, 0);
+  LRESULT length = SendMessageW(hwnd_, CB_GETLBTEXTLEN, index, 0);
   if (length == CB_ERR) return {};
-  std::string text(length + 1, '\0');
-  SendMessageA(hwnd_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(length);
-  return text;
+  std::wstring text(length + 1, L'\0');
+  length = SendMessageW(hwnd_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length == CB_ERR ? 0 : length);
+  return Utf8FromWide(text);
 }
 
 void TComboBox::AddItem(const std::string& text) {
-  SendMessageA(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
 }
 
 void TComboBox::Clear() {
-  SendMessageA(hwnd_, CB_RESETCONTENT, 0, 0);
-  SetWindowTextA(hwnd_, "");
+  SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+  SetWindowTextW(hwnd_, L"");
 }
 
 int TComboBox::ItemIndex() const {
-  return static_cast<int>(SendMessageA(hwnd_, CB_GETCURSEL, 0, 0));
+  return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0));
 }
 
-void TComboBox::SetItemIndex(int index) { SendMessageA(hwnd_, CB_SETCURSEL, index, 0); }
+void TComboBox::SetItemIndex(int index) { SendMessageW(hwnd_, CB_SETCURSEL, index, 0); }
 
 std::string TComboBox::Text() const {
   if (style_ == csDropDown) return TWinControl::Text();
@@ -349,7 +351,7 @@ void TComboBox::Command(WORD code) {
   if (code == CBN_SELCHANGE) {
     // The edit part shows a pick only after this notification: show it now, so that
     // the handlers read the picked text.
-    if (style_ == csDropDown && ItemIndex() >= 0) SetWindowTextA(hwnd_, Item(ItemIndex()).c_str());
+    if (style_ == csDropDown && ItemIndex() >= 0) SetText(Item(ItemIndex()));
     RaiseEvent([&] { if (OnChange) OnChange(this); });
     RaiseEvent([&] { if (OnClick) OnClick(this); });
   } else if (code == CBN_EDITCHANGE && style_ == csDropDown) {
@@ -360,17 +362,17 @@ void TComboBox::Command(WORD code) {
 // ---------------------------------------------------------------- TCheckBox
 
 void TCheckBox::Create(HWND parent, Bounds bounds, const std::string& caption) {
-  CreateHandle(parent, "BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+  CreateHandle(parent, L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
                bounds, caption);
 }
 
 bool TCheckBox::Checked() const {
-  return SendMessageA(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void TCheckBox::SetChecked(bool checked) {
   if (checked == Checked()) return;
-  SendMessageA(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   RaiseEvent([&] { if (OnClick) OnClick(this); });
 }
 
@@ -389,14 +391,14 @@ const int kGroupBoxPart = 4, kGroupBoxNormal = 1, kGroupBoxDisabled = 2;
 // class's, a system colour's where the class names one by its index.
 HBRUSH FormBackground(HWND window) {
   const auto brush = static_cast<LONG_PTR>(
-      GetClassLongPtrA(GetAncestor(window, GA_ROOT), GCLP_HBRBACKGROUND));
+      GetClassLongPtrW(GetAncestor(window, GA_ROOT), GCLP_HBRBACKGROUND));
   if (brush > 0 && brush <= COLOR_MENUBAR + 1) return GetSysColorBrush(static_cast<int>(brush - 1));
   return brush ? reinterpret_cast<HBRUSH>(brush) : GetSysColorBrush(COLOR_BTNFACE);
 }
 
 COLORREF BrushColor(HBRUSH brush) {
   LOGBRUSH fill{};
-  GetObjectA(brush, sizeof fill, &fill);
+  GetObjectW(brush, sizeof fill, &fill);
   return fill.lbColor;
 }
 
@@ -414,13 +416,13 @@ HBRUSH ChildColors(HWND group, HDC dc) {
 void PaintGroupBox(HWND window, HDC dc, int dpi) {
   const int saved = SaveDC(dc);
   SelectObject(dc, FontForDpi(dpi));
-  char caption[128];
-  const int length = GetWindowTextA(window, caption, sizeof caption);
+  const std::wstring caption = WideWindowText(window);
+  const int length = static_cast<int>(caption.size());
   const int caption_left = ScaleToDpi(8, dpi);
   SIZE extent = {};
-  GetTextExtentPoint32A(dc, caption, length, &extent);
-  TEXTMETRICA metrics;
-  GetTextMetricsA(dc, &metrics);
+  GetTextExtentPoint32W(dc, caption.c_str(), length, &extent);
+  TEXTMETRICW metrics;
+  GetTextMetricsW(dc, &metrics);
   RECT frame;
   GetClientRect(window, &frame);
   frame.top += metrics.tmHeight / 2;
@@ -442,7 +444,7 @@ void PaintGroupBox(HWND window, HDC dc, int dpi) {
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, BrushColor(FormBackground(window)));
   SetTextColor(dc, text_color);
-  TextOutA(dc, caption_left, 0, caption, length);
+  TextOutW(dc, caption_left, 0, caption.c_str(), length);
   RestoreDC(dc, saved);
 }
 
@@ -451,13 +453,13 @@ void PaintGroupBox(HWND window, HDC dc, int dpi) {
 void TGroupBox::RegisterWindowClass() {
   static bool registered = false;
   if (registered) return;
-  WNDCLASSA window_class{};
+  WNDCLASSW window_class{};
   window_class.lpfnWndProc = WindowProc;
-  window_class.hInstance = GetModuleHandleA(nullptr);
+  window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kGroupBoxClass;
-  RegisterClassA(&window_class);
+  RegisterClassW(&window_class);
   registered = true;
 }
 
@@ -493,7 +495,7 @@ LRESULT CALLBACK TGroupBox::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_SETTEXT:
-      result = DefWindowProcA(hwnd, message, wparam, lparam);
+      result = DefWindowProcW(hwnd, message, wparam, lparam);
       InvalidateRect(hwnd, nullptr, TRUE);
       return result;
     case WM_LBUTTONUP:
@@ -502,7 +504,7 @@ LRESULT CALLBACK TGroupBox::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
     case WM_GETDLGCODE:
       return 0;
   }
-  return DefWindowProcA(hwnd, message, wparam, lparam);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
 // ---------------------------------------------------------------- TRadioGroup
@@ -513,7 +515,7 @@ class RadioButtonControl : public TWinControl {
   RadioButtonControl(TRadioGroup* group, int index, HWND parent, Bounds bounds,
                      const std::string& caption, DWORD extra_style)
       : group_(group), index_(index) {
-    CreateHandle(parent, "BUTTON", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | extra_style, 0,
+    CreateHandle(parent, L"BUTTON", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | extra_style, 0,
                  bounds, caption);
   }
   void Command(WORD code) override {
@@ -549,7 +551,7 @@ void TRadioGroup::SetItemIndex(int index) {
   if (index == item_index_) return;
   item_index_ = index;
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
-    SendMessageA(buttons_[i], BM_SETCHECK,
+    SendMessageW(buttons_[i], BM_SETCHECK,
                  static_cast<int>(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
   }
   RaiseEvent([&] { if (OnClick) OnClick(this); });
@@ -558,83 +560,92 @@ void TRadioGroup::SetItemIndex(int index) {
 // ---------------------------------------------------------------- TListView
 
 void TListView::Create(HWND parent, Bounds bounds, const std::vector<Column>& columns) {
-  CreateHandle(parent, WC_LISTVIEWA,
+  CreateHandle(parent, WC_LISTVIEWW,
                WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
                    LVS_SHOWSELALWAYS | LVS_SORTASCENDING | LVS_NOSORTHEADER,
                WS_EX_CLIENTEDGE, bounds, "");
-  SendMessageA(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   Subclass();
   for (std::size_t i = 0; i < columns.size(); ++i) {
     column_widths_.push_back(columns[i].width);
-    LVCOLUMNA column{};
+    std::wstring caption = Wide(columns[i].caption);
+    LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.pszText = const_cast<char*>(columns[i].caption.c_str());
+    column.pszText = caption.data();
     column.cx = ScaleToDpi(columns[i].width, Dpi());
     column.iSubItem = static_cast<int>(i);
-    SendMessageA(hwnd_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    SendMessageW(hwnd_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
   }
 }
 
 int TListView::Count() const {
-  return static_cast<int>(SendMessageA(hwnd_, LVM_GETITEMCOUNT, 0, 0));
+  return static_cast<int>(SendMessageW(hwnd_, LVM_GETITEMCOUNT, 0, 0));
 }
 
 int TListView::AddRow(const std::string& caption) {
-  LVITEMA item{};
+  std::wstring text = Wide(caption);
+  LVITEMW item{};
   item.mask = LVIF_TEXT | LVIF_PARAM;
   item.iItem = Count();
-  item.pszText = const_cast<char*>(caption.c_str());
+  item.pszText = text.data();
   item.lParam = 0;  // how many sub-items the row has
-  return static_cast<int>(SendMessageA(hwnd_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  return static_cast<int>(SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 void TListView::AddSubItem(int row, const std::string& text) {
-  LVITEMA item{};
+  LVITEMW item{};
   item.mask = LVIF_PARAM;
   item.iItem = row;
-  SendMessageA(hwnd_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  SendMessageW(hwnd_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
   int sub_item = static_cast<int>(item.lParam) + 1;
   item.lParam = sub_item;
-  SendMessageA(hwnd_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  LVITEMA text_item{};
+  SendMessageW(hwnd_, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  std::wstring wide = Wide(text);
+  LVITEMW text_item{};
   text_item.iSubItem = sub_item;
-  text_item.pszText = const_cast<char*>(text.c_str());
-  SendMessageA(hwnd_, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&text_item));
+  text_item.pszText = wide.data();
+  SendMessageW(hwnd_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&text_item));
 }
 
-void TListView::DeleteRow(int row) { SendMessageA(hwnd_, LVM_DELETEITEM, row, 0); }
+void TListView::DeleteRow(int row) { SendMessageW(hwnd_, LVM_DELETEITEM, row, 0); }
 
-void TListView::Clear() { SendMessageA(hwnd_, LVM_DELETEALLITEMS, 0, 0); }
+void TListView::Clear() { SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0); }
 
 void TListView::BeginUpdate() {
-  if (update_depth_++ == 0) SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+  if (update_depth_++ == 0) SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
 }
 
 void TListView::EndUpdate() {
   if (--update_depth_ > 0) return;
-  SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 int TListView::Selected() const {
-  return static_cast<int>(SendMessageA(hwnd_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+  return static_cast<int>(SendMessageW(hwnd_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
 }
 
 void TListView::Select(int row) {
-  LVITEMA item{};
+  LVITEMW item{};
   item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageA(hwnd_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
-  SendMessageA(hwnd_, LVM_ENSUREVISIBLE, row, FALSE);
+  SendMessageW(hwnd_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  SendMessageW(hwnd_, LVM_ENSUREVISIBLE, row, FALSE);
 }
 
+// The list tells only how much it copied: the buffer grows until the text fits with
+// room to spare.
 std::string TListView::SubItem(int row, int sub_item) const {
-  char buffer[260] = "";
-  LVITEMA item{};
-  item.iSubItem = sub_item;
-  item.pszText = buffer;
-  item.cchTextMax = sizeof buffer;
-  SendMessageA(hwnd_, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-  return buffer;
+  std::wstring buffer(256, L'\0');
+  for (;;) {
+    LVITEMW item{};
+    item.iSubItem = sub_item;
+    item.pszText = buffer.data();
+    item.cchTextMax = static_cast<int>(buffer.size());
+    const auto copied = static_cast<size_t>(
+        SendMessageW(hwnd_, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
+    if (copied + 1 < buffer.size()) return Utf8FromWide(std::wstring_view(buffer.data(), copied));
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 std::string TListView::Caption(int row) const { return SubItem(row, 0); }
@@ -665,7 +676,7 @@ bool TListView::Notify(NMHDR* header, LRESULT*) {
 void TListView::ScaleTo(int dpi) {
   TWinControl::ScaleTo(dpi);
   for (std::size_t i = 0; i < column_widths_.size(); ++i) {
-    SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, i, ScaleToDpi(column_widths_[i], dpi));
+    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, i, ScaleToDpi(column_widths_[i], dpi));
   }
 }
 
@@ -695,7 +706,7 @@ bool TListView::BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
 // ---------------------------------------------------------------- TStatusBar
 
 void TStatusBar::Create(HWND parent, Bounds bounds, int panel_width) {
-  CreateHandle(parent, STATUSCLASSNAMEA,
+  CreateHandle(parent, STATUSCLASSNAMEW,
                WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE, 0, bounds, "");
   panel_width_ = panel_width;
   ScaleTo(Dpi());
@@ -704,30 +715,30 @@ void TStatusBar::Create(HWND parent, Bounds bounds, int panel_width) {
 void TStatusBar::ScaleTo(int dpi) {
   TWinControl::ScaleTo(dpi);
   int right_edges[] = {ScaleToDpi(panel_width_, dpi)};
-  SendMessageA(hwnd_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
+  SendMessageW(hwnd_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
 }
 
 void TStatusBar::SetPanelText(int panel, const std::string& text) {
-  SendMessageA(hwnd_, SB_SIMPLE, FALSE, 0);
-  SendMessageA(hwnd_, SB_SETTEXTA, panel, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(hwnd_, SB_SIMPLE, FALSE, 0);
+  SendMessageW(hwnd_, SB_SETTEXTW, panel, reinterpret_cast<LPARAM>(Wide(text).c_str()));
 }
 
 void TStatusBar::SetSimpleText(const std::string& text) {
-  SendMessageA(hwnd_, SB_SIMPLE, TRUE, 0);
-  SendMessageA(hwnd_, SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(hwnd_, SB_SIMPLE, TRUE, 0);
+  SendMessageW(hwnd_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Wide(text).c_str()));
 }
 
 std::string TStatusBar::SimpleText() const {
-  if (!SendMessageA(hwnd_, SB_ISSIMPLE, 0, 0)) return {};
+  if (!SendMessageW(hwnd_, SB_ISSIMPLE, 0, 0)) return {};
   return PanelText(0);  // while the bar is simple, its text is read as the first part's
 }
 
 std::string TStatusBar::PanelText(int panel) const {
-  LRESULT length = LOWORD(SendMessageA(hwnd_, SB_GETTEXTLENGTHA, panel, 0));
-  std::string text(length + 1, '\0');
-  SendMessageA(hwnd_, SB_GETTEXTA, panel, reinterpret_cast<LPARAM>(text.data()));
+  LRESULT length = LOWORD(SendMessageW(hwnd_, SB_GETTEXTLENGTHW, panel, 0));
+  std::wstring text(length + 1, L'\0');
+  SendMessageW(hwnd_, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(text.data()));
   text.resize(length);
-  return text;
+  return Utf8FromWide(text);
 }
 
 }  // namespace vcl

@@ -75,7 +75,7 @@ class TWinControl : public TObject {
  protected:
   // Makes `control` the component of the window `hwnd`.
   static void Attach(HWND hwnd, TWinControl* control);
-  void CreateHandle(HWND parent, const char* window_class, DWORD style, DWORD ex_style,
+  void CreateHandle(HWND parent, const wchar_t* window_class, DWORD style, DWORD ex_style,
                     Bounds bounds, const std::string& text);
   // Messages of the control's own window once Subclass() has run: BeforeMessage sees
   // them first and may answer them itself (returning true); AfterMessage sees them once

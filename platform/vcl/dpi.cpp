@@ -8,9 +8,9 @@ namespace {
 
 // Functions of newer systems, looked up once; null where the system lacks them.
 template <class Function>
-Function SystemFunction(const char* module, const char* name) {
-  HMODULE library = GetModuleHandleA(module);
-  if (!library) library = LoadLibraryExA(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+Function SystemFunction(const wchar_t* module, const char* name) {
+  HMODULE library = GetModuleHandleW(module);
+  if (!library) library = LoadLibraryExW(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   return library ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)))
                  : nullptr;
 }
@@ -23,26 +23,26 @@ using EnableScalingFunction = BOOL(WINAPI*)(HWND);
 // The face of the program's font: the TrueType Microsoft Sans Serif, drawn to the
 // metrics of MS Sans Serif at every size, where it is installed; else MS Sans Serif,
 // a bitmap font. Looked up once.
-const char kTrueTypeFace[] = "Microsoft Sans Serif";
-const char kBitmapFace[] = "MS Sans Serif";
+const wchar_t kTrueTypeFace[] = L"Microsoft Sans Serif";
+const wchar_t kBitmapFace[] = L"MS Sans Serif";
 
-int CALLBACK FoundTrueTypeFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD font_type,
+int CALLBACK FoundTrueTypeFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD font_type,
                                LPARAM found) {
-  if ((font_type & TRUETYPE_FONTTYPE) && lstrcmpiA(font->lfFaceName, kTrueTypeFace) == 0) {
+  if ((font_type & TRUETYPE_FONTTYPE) && lstrcmpiW(font->lfFaceName, kTrueTypeFace) == 0) {
     *reinterpret_cast<bool*>(found) = true;
     return 0;
   }
   return 1;
 }
 
-const char* FontFace() {
-  static const char* const face = [] {
-    LOGFONTA wanted{};
+const wchar_t* FontFace() {
+  static const wchar_t* const face = [] {
+    LOGFONTW wanted{};
     wanted.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynA(wanted.lfFaceName, kTrueTypeFace, LF_FACESIZE);
+    lstrcpynW(wanted.lfFaceName, kTrueTypeFace, LF_FACESIZE);
     bool installed = false;
     HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExA(screen, &wanted, FoundTrueTypeFace, reinterpret_cast<LPARAM>(&installed),
+    EnumFontFamiliesExW(screen, &wanted, FoundTrueTypeFace, reinterpret_cast<LPARAM>(&installed),
                         0);
     ReleaseDC(nullptr, screen);
     return installed ? kTrueTypeFace : kBitmapFace;
@@ -61,12 +61,12 @@ int SystemDpi() {
 
 int WindowDpi(HWND window) {
   static const auto get_dpi_for_window =
-      SystemFunction<GetDpiForWindowFunction>("user32.dll", "GetDpiForWindow");
+      SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
   if (get_dpi_for_window) {
     if (UINT dpi = get_dpi_for_window(window)) return static_cast<int>(dpi);
   }
   static const auto get_dpi_for_monitor =
-      SystemFunction<GetDpiForMonitorFunction>("shcore.dll", "GetDpiForMonitor");
+      SystemFunction<GetDpiForMonitorFunction>(L"shcore.dll", "GetDpiForMonitor");
   UINT dpi_x = 0, dpi_y = 0;
   const int effective_dpi = 0;
   if (get_dpi_for_monitor &&
@@ -79,7 +79,7 @@ int WindowDpi(HWND window) {
 
 SIZE FrameSize(int width, int height, DWORD style, DWORD ex_style, int dpi) {
   static const auto adjust_for_dpi =
-      SystemFunction<AdjustForDpiFunction>("user32.dll", "AdjustWindowRectExForDpi");
+      SystemFunction<AdjustForDpiFunction>(L"user32.dll", "AdjustWindowRectExForDpi");
   RECT frame = {0, 0, width, height};
   if (!adjust_for_dpi || !adjust_for_dpi(&frame, style, FALSE, ex_style, dpi)) {
     AdjustWindowRectEx(&frame, style, FALSE, ex_style);
@@ -92,7 +92,7 @@ HFONT FontForDpi(int dpi) {
   HFONT& font = fonts[dpi];
   if (!font) {
     const int points = 8;
-    font = CreateFontA(-MulDiv(points, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+    font = CreateFontW(-MulDiv(points, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, FontFace());
   }
@@ -101,7 +101,7 @@ HFONT FontForDpi(int dpi) {
 
 void EnableTitleBarScaling(HWND window) {
   static const auto enable_scaling =
-      SystemFunction<EnableScalingFunction>("user32.dll", "EnableNonClientDpiScaling");
+      SystemFunction<EnableScalingFunction>(L"user32.dll", "EnableNonClientDpiScaling");
   if (enable_scaling) enable_scaling(window);
 }
 

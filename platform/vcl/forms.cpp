@@ -8,13 +8,14 @@
 
 #include "platform/dialogs_win32.h"
 #include "platform/vcl/dpi.h"
+#include "platform/wide.h"
 
 namespace vcl {
 
 namespace {
 
-const char kFormClass[] = "OrvaneForm";
-const char kApplicationClass[] = "OrvaneApplication";
+const wchar_t kFormClass[] = L"OrvaneForm";
+const wchar_t kApplicationClass[] = L"OrvaneApplication";
 const DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 const DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
@@ -48,21 +49,21 @@ class TaskWindows {
 // The program's icon (resource 1) at one of the system's icon sizes.
 HICON ProgramIcon(int size_metric) {
   int size = GetSystemMetrics(size_metric);
-  return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON,
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
                                        size, size, LR_SHARED));
 }
 
-void RegisterWindowClass(const char* name, WNDPROC procedure) {
-  WNDCLASSEXA window_class{sizeof window_class};
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
+  WNDCLASSEXW window_class{sizeof window_class};
   window_class.lpfnWndProc = procedure;
-  window_class.hInstance = GetModuleHandleA(nullptr);
+  window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.hIcon = ProgramIcon(SM_CXICON);
   window_class.hIconSm = ProgramIcon(SM_CXSMICON);
   if (!window_class.hIcon) window_class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
   window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = name;
-  RegisterClassExA(&window_class);
+  RegisterClassExW(&window_class);
 }
 
 }  // namespace
@@ -75,9 +76,9 @@ TForm::TForm(HWND owner, const Design& design) : dpi_(kDesignDpi) {
   Application->Initialize();
   SIZE frame = FrameSize(design.client_width, design.client_height, kFormStyle, kFormExStyle,
                          kDesignDpi);
-  hwnd_ = CreateWindowExA(kFormExStyle, kFormClass, design.caption.c_str(), kFormStyle,
-                          design.left, design.top, frame.cx, frame.cy, owner, nullptr,
-                          GetModuleHandleA(nullptr), this);
+  hwnd_ = CreateWindowExW(kFormExStyle, kFormClass, platform::Wide(design.caption).c_str(),
+                          kFormStyle, design.left, design.top, frame.cx, frame.cy, owner, nullptr,
+                          GetModuleHandleW(nullptr), this);
   design_bounds_ = {0, 0, design.client_width, design.client_height};
   ScaleTo(WindowDpi(hwnd_));
 }
@@ -87,7 +88,7 @@ int TForm::Scaled(int design_length) const { return ScaleToDpi(design_length, dp
 void TForm::ScaleTo(int dpi) {
   dpi_ = dpi;
   SetClientSize(Scaled(design_bounds_.width), Scaled(design_bounds_.height));
-  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontForDpi(dpi)), FALSE);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontForDpi(dpi)), FALSE);
   EnumChildWindows(hwnd_, ScaleChild, dpi);
 }
 
@@ -118,13 +119,13 @@ void TForm::AfterConstruction() {
 
 LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     Attach(hwnd, form);
     EnableTitleBarScaling(hwnd);
   }
   auto* form = dynamic_cast<TForm*>(FromHandle(hwnd));
   if (form) return form->HandleMessage(message, wparam, lparam);
-  return DefWindowProcA(hwnd, message, wparam, lparam);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
 LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -155,11 +156,17 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       Close();
       return 0;
     case WM_QUERYENDSESSION:  // logoff or shutdown
+      // A critical end (the power is failing, say) does not wait for an answer: no box
+      // could be answered in time, and nothing is written.
+      if (lparam & ENDSESSION_CRITICAL) return TRUE;
       return Application->MainForm() == this ? QueryEndSession() : TRUE;
     case WM_ENDSESSION:
       if (Application->MainForm() != this) return 0;
-      if (wparam) Application->Terminate();
-      else RaiseEvent([&] { if (OnEndSessionCancelled) OnEndSessionCancelled(this); });
+      if (wparam) {
+        Application->Terminate();
+      } else {  // a program refused, and the session goes on
+        RaiseEvent([&] { if (OnEndSessionCancelled) OnEndSessionCancelled(this); });
+      }
       return 0;
     case WM_DPICHANGED: {  // moved to a monitor of another dpi: placed and sized at once
       const RECT& suggested = *reinterpret_cast<RECT*>(lparam);
@@ -176,7 +183,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     }
   }
-  return DefWindowProcA(hwnd_, message, wparam, lparam);
+  return DefWindowProcW(hwnd_, message, wparam, lparam);
 }
 
 // Enter presses the button that has the focus, or else the default button; Esc presses
@@ -270,7 +277,7 @@ void TForm::KeepInsideWorkArea() {
   RECT frame;
   GetWindowRect(hwnd_, &frame);
   MONITORINFO monitor{sizeof monitor};
-  if (!GetMonitorInfoA(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  if (!GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor)) return;
   const RECT& work = monitor.rcWork;
   const LONG width = frame.right - frame.left, height = frame.bottom - frame.top;
   const LONG left = std::max(work.left, std::min(frame.left, work.right - width));
@@ -287,7 +294,7 @@ int TForm::ShowModal() {
   SetForegroundWindow(hwnd_);
   MSG msg;
   while (modal_result_ == mrNone) {
-    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) {
       PostQuitMessage(got == 0 ? static_cast<int>(msg.wParam) : 0);
       modal_result_ = mrCancel;
@@ -348,15 +355,15 @@ void TApplication::Initialize() {
                                                      ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&controls);
   RegisterWindowClass(kFormClass, TForm::WindowProc);
-  RegisterWindowClass(kApplicationClass, DefWindowProcA);
-  handle_ = CreateWindowExA(0, kApplicationClass, title_.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
-                            nullptr, GetModuleHandleA(nullptr), nullptr);
+  RegisterWindowClass(kApplicationClass, DefWindowProcW);
+  handle_ = CreateWindowExW(0, kApplicationClass, platform::Wide(title_).c_str(), WS_POPUP, 0, 0,
+                            0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!dialogs_) SetDialogs(nullptr);
 }
 
 void TApplication::SetTitle(const std::string& title) {
   title_ = title;
-  if (handle_) SetWindowTextA(handle_, title_.c_str());
+  if (handle_) SetWindowTextW(handle_, platform::Wide(title_).c_str());
 }
 
 void TApplication::SetDialogs(platform::Dialogs* dialogs) {
@@ -371,18 +378,18 @@ void TApplication::Dispatch(MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   auto* form = root ? dynamic_cast<TForm*>(TWinControl::FromHandle(root)) : nullptr;
   const HWND focus = form && msg.message == WM_KEYDOWN ? GetFocus() : nullptr;
-  if (form && IsDialogMessageA(root, &msg)) {
+  if (form && IsDialogMessageW(root, &msg)) {
     // A key that moved the focus: the navigation draws the buttons its own way.
     if (focus && GetFocus() != focus) form->ShowDefaultButton(GetFocus());
     return;
   }
   TranslateMessage(&msg);
-  DispatchMessageA(&msg);
+  DispatchMessageW(&msg);
 }
 
 void TApplication::ProcessMessages() {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       terminated_ = true;
       break;
@@ -395,7 +402,7 @@ void TApplication::Run() {
   if (!main_form_) return;
   main_form_->Show();
   MSG msg;
-  while (!terminated_ && GetMessageA(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
+  while (!terminated_ && GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
 }
 
 void TApplication::Terminate() {

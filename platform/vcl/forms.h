@@ -38,7 +38,8 @@ class TForm : public TWinControl {
   TNotifyEvent OnActivate;
   TCloseQueryEvent OnCloseQuery;
   TCloseEvent OnClose;
-  // The main form: the session did not end after all (WM_ENDSESSION with FALSE).
+  // On the main form: the end of the session that was asked for will not come after
+  // all (a program refused it), and the program goes on.
   TNotifyEvent OnEndSessionCancelled;
 
   std::string Caption() const { return Text(); }
@@ -55,7 +56,8 @@ class TForm : public TWinControl {
   int ModalResult() const { return modal_result_; }
   void SetModalResult(int result) { modal_result_ = result; }
   // As the close box does: the close question, then the close. The main form does the
-  // same when the session ends (logoff, shutdown), before the session may end.
+  // same when the session ends (logoff, shutdown), before the session may end; not when
+  // the end is critical, which waits for no answer.
   void Close();
   void FocusControl(TWinControl& control);
   // As the dialog manager does: the push button that has the focus is drawn as the one

@@ -22,8 +22,8 @@ void Find(HMODULE library, const char* name, Function* function) {
 const ThemeFunctions& Functions() {
   static const ThemeFunctions functions = [] {
     ThemeFunctions found;
-    HMODULE library = GetModuleHandleA("uxtheme.dll");
-    if (!library) library = LoadLibraryExA("uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE library = GetModuleHandleW(L"uxtheme.dll");
+    if (!library) library = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!library) return found;
     Find(library, "OpenThemeData", &found.open);
     Find(library, "CloseThemeData", &found.close);

@@ -1,10 +1,11 @@
 // The driver-name rules on any file name, and driver discovery on any registry value
-// and any folder listing. Checked: the "???.dll" match is exactly one to three
-// characters other than "." and then ".dll" in any letter case; a type name is the
+// and any folder listing. Checked: the "???.dll" match of a UTF-8 name is exactly up to
+// three characters other than "." and then ".dll" in any letter case; a type name is the
 // upper-cased name (or its tail from the first "_") cut at the first "." after its
 // leading dots; ".." is skipped after the first entry; the folder searched is the one
 // the registry names, with its pattern within the path limit; and every type that
-// discovery offers fits the port's Driver field, so that Apply can store it.
+// discovery offers is stored whole by Apply where it fits the port's Driver field, and
+// refused, never cut, where it does not (characters beyond ASCII take more bytes each).
 //
 // Input, read from the front (fuzz_support.h): a byte of flags (1: the Directories key
 // exists, 2: it holds "Drivers", 4: its values cannot be set; 8: the Folders key exists,
@@ -25,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/files_memory.h"
 #include "platform/registry_memory.h"
+#include "platform/text.h"
 #include "ui/puertos_rules.h"
 
 namespace {
@@ -93,12 +95,28 @@ std::string Upper(std::string_view text) {
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
 
-// "???.dll": one to three characters, none of them a ".", then ".dll" in any case.
+// Whether a name is UTF-8 as the names that a search delivers are: it comes back
+// unchanged from UTF-16.
+bool IsUtf8(std::string_view name) {
+  return platform::Utf8FromUtf16(platform::Utf16FromUtf8(name)) == name;
+}
+
+// "???.dll": up to three characters, none of them a ".", then ".dll" in any case. In
+// UTF-8 every byte but a continuation byte (10xxxxxx) begins a character.
 bool MatchesDllMask(std::string_view name) {
-  if (name.size() < 4 || name.size() > 7) return false;
+  if (name.size() < 4) return false;
   const std::string_view stem = name.substr(0, name.size() - 4);
-  return EqualIgnoringCase(name.substr(stem.size()), ".dll") &&
+  const auto characters = std::count_if(stem.begin(), stem.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  });
+  return EqualIgnoringCase(name.substr(stem.size()), ".dll") && characters <= 3 &&
          stem.find('.') == std::string_view::npos;
+}
+
+// The plain reading for a UTF-8 name; a name of other bytes, which no search delivers,
+// as the matcher takes it (what is checked of it is the rest of discovery).
+bool ExpectedDllMatch(std::string_view name) {
+  return IsUtf8(name) ? MatchesDllMask(name) : platform::MatchesFileMask("???.dll", name);
 }
 
 // `type` is `upper` ended at its first "." after the dots it begins with.
@@ -111,7 +129,7 @@ void RequireCutAtFirstDot(std::string_view type, std::string_view upper) {
 }
 
 void RequireNameRules(const std::string& name) {
-  REQUIRE(platform::MatchesFileMask("???.dll", name) == MatchesDllMask(name));
+  REQUIRE(platform::MatchesFileMask("???.dll", name) == ExpectedDllMatch(name));
   const std::string upper = Upper(name);
   RequireCutAtFirstDot(puertos::DriverTypeFromFirstEntry(name), upper);
   const std::optional<std::string> later = puertos::DriverTypeFromLaterEntry(name);
@@ -120,14 +138,16 @@ void RequireNameRules(const std::string& name) {
   if (later) RequireCutAtFirstDot(*later, upper.substr(underscore == upper.npos ? 0 : underscore));
 }
 
-// A type that discovery offers is stored whole by Apply into a fresh port.
+// A type that discovery offers is stored whole by Apply into a fresh port, or refused
+// and nothing of it stored when it is longer than the Driver field holds.
 void RequireAppliable(const std::string& type) {
-  REQUIRE(!type.empty() && type.size() < sizeof(PortRecord::Driver));
+  REQUIRE(!type.empty());
   puertos::DialogSnapshot dialog;
   dialog.driver_type = type;
   PortRecord record{};
-  REQUIRE(!puertos::ApplyEdit(dialog, record));
-  REQUIRE(std::string_view(record.Driver) == type);
+  const bool fits = type.size() < sizeof(PortRecord::Driver);
+  REQUIRE(puertos::ApplyEdit(dialog, record).has_value() == !fits);
+  REQUIRE(std::string_view(record.Driver) == (fits ? type : ""));
 }
 
 }  // namespace
@@ -156,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<std::string> matching;
   for (const std::string& name : names) {
-    if (searchable && MatchesDllMask(name)) matching.push_back(name);
+    if (searchable && ExpectedDllMatch(name)) matching.push_back(name);
   }
   REQUIRE(types == puertos::DriverTypesFromEntries(matching));
   for (const std::string& type : types) RequireAppliable(type);

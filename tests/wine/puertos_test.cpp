@@ -479,17 +479,18 @@ TEST_F(EditorTest, FieldsHaveTheirSettings) {
       vcl::TEdit& edit;
       int max_length;  // 0: no limit
       bool upper_case;
+      bool oem_convert = true;  // the label takes any character
     } edits[] = {
         {"Numcanales", e.Numcanales, 2, false},     {"Paclen", e.Paclen, 3, false},
         {"Maxframe", e.Maxframe, 1, false},         {"Numcanalesfwd", e.Numcanalesfwd, 2, false},
-        {"Infocanal", e.Infocanal, 50, false},      {"Maxblock", e.Maxblock, 3, false},
+        {"Infocanal", e.Infocanal, 50, false, false}, {"Maxblock", e.Maxblock, 3, false},
         {"Fwdminute", e.Fwdminute, 2, false},       {"Fwdperiodo", e.Fwdperiodo, 2, false},
         {"Direccionserie", e.Direccionserie, 0, true}, {"Multi", e.Multi, 0, false},
     };
     for (const Edit& x : edits) {
       SCOPED_TRACE(x.name);
       LONG style = GetWindowLongA(x.edit.Handle(), GWL_STYLE);
-      EXPECT_TRUE(style & ES_OEMCONVERT);
+      EXPECT_EQ((style & ES_OEMCONVERT) != 0, x.oem_convert);
       EXPECT_EQ((style & ES_UPPERCASE) != 0, x.upper_case);
       LRESULT limit = SendMessageA(x.edit.Handle(), EM_GETLIMITTEXT, 0, 0);
       if (x.max_length) {

@@ -119,7 +119,7 @@ using KeyContents = std::map<std::string, std::pair<DWORD, std::string>>;
 KeyContents ReadKey(const std::string& path) {
   KeyContents contents;
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wine_registry::Wide(path).c_str(), 0,
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, platform::Wide(path).c_str(), 0,
                     KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
     return contents;
   for (DWORD index = 0;; ++index) {
@@ -130,8 +130,7 @@ KeyContents ReadKey(const std::string& path) {
                       reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
       break;
     data.resize(size);
-    const std::u16string utf16(name, name + name_length);
-    contents[platform::Utf8FromUtf16(utf16)] = {type, data};
+    contents[platform::Utf8FromWide(std::wstring_view(name, name_length))] = {type, data};
   }
   RegCloseKey(key);
   return contents;

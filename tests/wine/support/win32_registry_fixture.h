@@ -13,15 +13,12 @@
 
 #include "platform/registry_win32.h"
 #include "platform/text.h"
+#include "platform/wide.h"
 #include "shared/registry_fixture.h"
 
 namespace wine_registry {
 
-// A UTF-8 name as the wide functions take it.
-inline std::wstring Wide(const std::string& utf8) {
-  const std::u16string utf16 = platform::Utf16FromUtf8(utf8);
-  return std::wstring(utf16.begin(), utf16.end());
-}
+using platform::Wide;
 
 inline bool KeyExists(const std::string& path, REGSAM view = KEY_WOW64_32KEY) {
   HKEY key = nullptr;
