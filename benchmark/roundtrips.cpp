@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "benchmark/counting_registry.h"
@@ -32,20 +33,19 @@ using bench::RoundTrips;
 
 constexpr int kPorts = 99;
 
-struct PortValue {
+// The text of every value that a port key holds.
+struct StoredText {
   const char* name;
   const char* text;
 };
-
-// Every value that a port key holds, each text within its field's capacity.
-const PortValue kPortValues[] = {
+const StoredText kStoredTexts[] = {
     {"Driver", "BPQ"},      {"Com", "1"},          {"HexAddress", "0"},
     {"NumChannels", "7"},   {"Canal", "1"},        {"BaudRate", "1200"},
     {"Paclen", "250"},      {"MaxFrame", "4"},     {"NumFwdChannels", "2"},
     {"MaxBlock", "50"},     {"FwdPeriode", "00/30"}, {"Mode", "RG"},
     {"Label", "VHF 1200 bauds"}, {"Disabled", "false"},
 };
-constexpr int kValues = static_cast<int>(std::size(kPortValues));
+constexpr int kValues = static_cast<int>(std::size(kStoredTexts));
 
 const char* const kDriverFiles[] = {"BPQ.DLL", "AGW.DLL", "TCP.DLL", "TLN.DLL", "DED.DLL"};
 
@@ -93,7 +93,7 @@ void MakeBbs() {
   RemoveOrvaneKeys();
   for (int port = 1; port <= kPorts; ++port) {
     HKEY key = CreateKey("Software\\Orvane\\Ports\\Port" + std::to_string(port));
-    for (const PortValue& value : kPortValues) SetText(key, value.name, value.text);
+    for (const StoredText& value : kStoredTexts) SetText(key, value.name, value.text);
     RegCloseKey(key);
   }
   HKEY directories = CreateKey("Software\\Orvane\\Directories");
@@ -110,16 +110,43 @@ RoundTrips LoadImplied(int ports) {
           .query = ports * kValues, .set = 0, .close = 1 + ports};
 }
 
-// Saving: the ports key is opened once. Each port in use has its key opened and read
-// whole (one step per value and the step that finds the end: for the backup, and to
-// find the values that a port not applied lacks), then closed; an applied port's key is
-// opened again to set every value, and closed. Every port has every value here, so no
-// port gets values added and none is looked up one by one. The backup file is written
-// to memory: the file is no registry round trip.
+// Saving, with every port holding every value and each applied port changed in every
+// value (ApplyEveryValueChanged): the ports key is opened once. Each port in use has its
+// key opened and read whole (one step per value and the step that finds the end: for
+// the backup, and to find the values it lacks, here none), then closed; only an applied
+// port has values to write, so only its key is opened again, each of its values looked
+// up once just before it is set (to leave a value that another program changed to the
+// same text meanwhile), and closed. The backup file is written to memory: the file is
+// no registry round trip.
 RoundTrips SaveImplied(int ports, int applied) {
   return {.open = 1 + ports + applied, .create = 0, .enumerate = 0,
-          .enumerate_values = ports * (kValues + 1), .query = 0, .set = applied * kValues,
-          .close = 1 + ports + applied};
+          .enumerate_values = ports * (kValues + 1), .query = applied * kValues,
+          .set = applied * kValues, .close = 1 + ports + applied};
+}
+
+// The texts of an applied port whose every value the operator changed, field by field.
+const std::pair<std::string PortRecord::*, const char*> kChangedTexts[] = {
+    {&PortRecord::Driver, "AGW"},     {&PortRecord::Com, "2"},
+    {&PortRecord::HexAddress, "3F8"}, {&PortRecord::NumChannels, "4"},
+    {&PortRecord::Canal, "2"},        {&PortRecord::BaudRate, "9600"},
+    {&PortRecord::Paclen, "128"},     {&PortRecord::MaxFrame, "7"},
+    {&PortRecord::NumFwdChannels, "1"}, {&PortRecord::MaxBlock, "60"},
+    {&PortRecord::FwdMinute, "15"},   {&PortRecord::FwdPeriod, "60"},
+    {&PortRecord::UiListsFlag, "L"},  {&PortRecord::YappFlag, "Y"},
+    {&PortRecord::ReadOnlyFlag, ""},  {&PortRecord::PortUse, "U"},
+    {&PortRecord::Label, "UHF 9600 bauds"}, {&PortRecord::Disabled, "true"},
+};
+
+// A port as the editor's Apply leaves it when the operator changed every value: each
+// value's fields hold a text other than the stored one, and every value is named for
+// the save.
+void ApplyEveryValueChanged(PortRecord& record) {
+  for (const auto& [field, text] : kChangedTexts) record.*field = text;
+  for (const StoredText& stored : kStoredTexts) {
+    if (FieldsOf(record, stored.name) == stored.text) Die(std::string(stored.name) + " unchanged");
+    record.Edited.emplace(stored.name);
+  }
+  record.Changed = true;
 }
 
 // The load's rows are not what is counted.
@@ -153,11 +180,13 @@ RoundTrips CountLoad() {
   return counting.trips;
 }
 
-// Ports 1 to `applied` are applied; the others stay as loaded.
+// Ports 1 to `applied` are applied, every value changed; the others stay as loaded. The
+// BBS is made again first: an earlier save changed it.
 RoundTrips CountSave(int applied) {
+  MakeBbs();
   platform::Win32Registry real;
   LoadAllPorts(real);
-  for (int port = 1; port <= applied; ++port) PortTable[port].Changed = 1;
+  for (int port = 1; port <= applied; ++port) ApplyEveryValueChanged(PortTable[port]);
   ConfigModified = true;
   CountingRegistry counting(real);
   NoMessages messages;

@@ -25,7 +25,7 @@ std::string_view FirstWord(std::string_view text) {
   return text.substr(0, std::find_if(text.begin(), text.end(), IsBlank) - text.begin());
 }
 
-bool IsPrintable(unsigned char c) { return c >= 0x20 && c != 0x7F; }
+bool IsPrintableAscii(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
 // How a value is shown in its field: a string (of either string type) up to its first
 // terminator, a number stored as a number in decimal, other bytes that are plain ASCII
@@ -46,7 +46,7 @@ std::string ShownForm(uint32_t type, const std::string& bytes) {
   if (type == platform::kRegQword && bytes.size() == 8) return unsigned_at(8, false);
   std::string_view text(bytes);
   while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
-  if (!std::all_of(text.begin(), text.end(), [](char c) { return IsPrintable(c); })) return {};
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return IsPrintableAscii(c); })) return {};
   return std::string(text);
 }
 

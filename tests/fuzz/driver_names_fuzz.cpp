@@ -3,19 +3,22 @@
 // three characters other than "." and then ".dll" in any letter case; a type name is the
 // upper-cased name (or its tail from the first "_") cut at the first "." after its
 // leading dots; ".." is skipped after the first entry; the folder searched is the one
-// the registry names, with its pattern within the path limit; and every type that
-// discovery offers is stored whole by Apply where it fits the port's Driver field, and
-// refused, never cut, where it does not (characters beyond ASCII take more bytes each).
+// the registry names, read whole (a string up to its first terminator, other bytes up to
+// their first zero byte), with its pattern within MAX_PATH UTF-16 characters, terminator
+// included; and every type that discovery offers goes to UTF-16 and back unchanged and
+// is stored whole by Apply where it fits the Driver field's limit in the ANSI code page
+// (single- and double-byte), and refused, never cut, where it does not.
 //
 // Input, read from the front (fuzz_support.h): a byte of flags (1: the Directories key
 // exists, 2: it holds "Drivers", 4: its values cannot be set; 8: the Folders key exists,
 // 16: it holds "Drivers", 32: its values cannot be read), a byte choosing the values'
-// type, the two "Drivers" values as long texts, then folder entries, each a byte and a
-// short text: an even byte takes the text as the whole name, an odd one adds ".dll" in
+// type, the two "Drivers" values' stored bytes as long texts (of any count: a string is
+// UTF-16LE, with or without terminator), then folder entries, each a byte and a short
+// text read as UTF-16LE (any units: lone surrogates, characters outside the BMP; U+0000
+// left out): an even byte takes the text as the whole name, an odd one adds ".dll" in
 // one of four letter cases.
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/files_memory.h"
 #include "platform/registry_memory.h"
@@ -37,7 +41,8 @@ const std::string kDirectories = "Software\\Orvane\\Directories";
 const std::string kFolders = "Software\\Orvane\\Folders";
 const char* const kDllSuffixes[] = {".dll", ".DLL", ".Dll", ".dlL"};
 constexpr uint32_t kTypes[] = {platform::kRegSz, platform::kRegExpandSz, platform::kRegBinary,
-                               platform::kRegMultiSz};
+                               platform::kRegMultiSz, platform::kRegNone};
+constexpr std::u16string_view kNotInFileNames(u"\0", 1);  // no name holds a terminator
 constexpr size_t kMaxEntries = 64;
 
 // --- Building the registry and the folder --------------------------------------------
@@ -65,8 +70,7 @@ std::vector<std::string> EntryNames(FuzzInput& input) {
   std::vector<std::string> names;
   while (!input.empty() && names.size() < kMaxEntries) {
     const uint8_t style = input.Byte();
-    std::string name = input.ShortText();
-    std::erase(name, '\0');  // a file name holds no terminator
+    std::string name = NameOfLeBytes(input.ShortText(), kNotInFileNames);
     if (style % 2) name += kDllSuffixes[style / 2 % std::size(kDllSuffixes)];
     names.push_back(std::move(name));
   }
@@ -75,13 +79,15 @@ std::vector<std::string> EntryNames(FuzzInput& input) {
 
 // --- The rules read plainly ------------------------------------------------------------
 
-// The folder named by "Drivers" of the first key that opens for reading: its bytes up
-// to the first zero byte, when they fit the path limit.
+// The folder named by "Drivers" of the first key that opens for reading, whole: a
+// string up to its first terminator, other bytes up to their first zero byte.
 std::string ExpectedFolder(MemoryRegistry& registry) {
   for (const std::string& path : {kDirectories, kFolders}) {
     if (!CanOpen(registry, path, platform::kKeyQueryValue)) continue;
     const auto value = registry.ReadValue(path, "Drivers");
-    if (!value || value->bytes.size() > puertos::kMaxPath) return "";
+    if (!value) return "";
+    if (value->type == platform::kRegSz || value->type == platform::kRegExpandSz)
+      return PlainStoredText(value->bytes);
     return value->bytes.substr(0, value->bytes.find('\0'));
   }
   return "";
@@ -138,16 +144,20 @@ void RequireNameRules(const std::string& name) {
   if (later) RequireCutAtFirstDot(*later, upper.substr(underscore == upper.npos ? 0 : underscore));
 }
 
-// A type that discovery offers is stored whole by Apply into a fresh port, or refused
-// and nothing of it stored when it is longer than the Driver field holds.
+// A type that discovery offers is a whole text, stored by Apply into a fresh port where
+// it fits the Driver field's limit in the code page, refused and nothing stored where not.
 void RequireAppliable(const std::string& type) {
   REQUIRE(!type.empty());
-  puertos::DialogSnapshot dialog;
-  dialog.driver_type = type;
-  PortRecord record{};
-  const bool fits = type.size() < sizeof(PortRecord::Driver);
-  REQUIRE(puertos::ApplyEdit(dialog, record).has_value() == !fits);
-  REQUIRE(std::string_view(record.Driver) == (fits ? type : ""));
+  REQUIRE(platform::Utf8FromUtf16(platform::Utf16FromUtf8(type)) == type);
+  for (const bool double_byte : {false, true}) {
+    const platform::ModelCodePage code_page(double_byte);
+    puertos::DialogSnapshot dialog;
+    dialog.driver_type = type;
+    PortRecord record;
+    const bool fits = code_page.ByteLength(type) <= 4;
+    REQUIRE(puertos::ApplyEdit({}, dialog, record, code_page).has_value() == !fits);
+    REQUIRE(record.Driver == (fits ? type : ""));
+  }
 }
 
 }  // namespace
@@ -167,7 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string folder = ExpectedFolder(registry);
   const std::string searched = folder.ends_with('\\') ? folder : folder + "\\";
   const std::string pattern = searched + "???.dll";
-  const bool searchable = !folder.empty() && pattern.size() < puertos::kMaxPath;
+  const bool searchable = !folder.empty() && PlainUtf16(pattern).size() + 1 <= puertos::kMaxPath;
+  REQUIRE(puertos::DriverSearchPattern(folder) ==
+          (searchable ? std::optional(pattern) : std::nullopt));
   platform::MemoryFileSearch files;
   files.folders[searched] = names;
   const std::vector<std::string> types = puertos::DiscoverDriverTypes(registry, files);

@@ -1,21 +1,25 @@
 // The loader on any registry: the fuzzer's bytes build the ports key, subkeys of any
-// name, values of any type, length and bytes, keys that cannot be read; the loader
-// runs into a fresh table and a list that already holds a row. Afterwards every text
-// field is terminated within its capacity, only entries 1 to 99 of readable port keys
-// are touched, each holds what a plain reading of its key gives, the list has one row
-// per loaded port, and every key is closed.
+// name, values of any name, type, length and bytes, keys that cannot be read; the loader
+// runs into a fresh table and a list that already holds a row. Afterwards only entries 1
+// to 99 of readable port keys are touched, each holds what a plain reading of its key
+// gives, every text field goes to UTF-16 and back unchanged, the list has one row per
+// loaded port, the outcome says what was found, and every key is closed.
 //
 // Input, read from the front (fuzz_support.h): a byte of flags (1: the ports key
 // exists, 2: it cannot be enumerated), then operations, each a byte:
-//   0 name        a subkey of the ports key with this short text as name
-//   1 sel type v  a value of the last subkey (or of the ports key): sel picks the name,
-//                 type the registry type, v (short text) the stored bytes
+//   0 name        a subkey of the ports key named by the short text's bytes read as
+//                 UTF-16LE (any units: lone surrogates, characters outside the BMP), "\"
+//                 and U+0000 left out
+//   1 sel type v  a value of the last subkey (or of the ports key): sel % 16 picks the
+//                 name (below 14 a port value of kPortValues, 14 a name read from the
+//                 next short text as UTF-16LE, 15 port value sel / 16 in capitals), type
+//                 the registry type (kTypes), v (long text) the stored bytes, of any count
 //   2             the last subkey cannot be opened for reading
 //   3 n           a subkey "Port<n & 127>" ("pOrT" when n & 128)
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -24,6 +28,7 @@
 
 #include "fuzz_support.h"
 #include "platform/registry_memory.h"
+#include "platform/text.h"
 #include "shared/port_table.h"
 #include "shared/recording_port_list.h"
 #include "store/cargaregistro.h"
@@ -33,57 +38,53 @@ namespace {
 using platform::MemoryRegistry;
 
 const std::string kPorts = kPortsKeyPath;
-const char* const kValueNames[] = {
-    "Driver",   "Com",            "HexAddress", "NumChannels", "Canal", "BaudRate", "Paclen",
-    "MaxFrame", "NumFwdChannels", "MaxBlock",   "FwdPeriode",  "Mode",  "Label",    "Disabled"};
-constexpr uint32_t kTypes[] = {platform::kRegSz, platform::kRegExpandSz, platform::kRegBinary,
-                               platform::kRegDword, platform::kRegMultiSz, platform::kRegNone};
-constexpr size_t kWorkTextCapacity = 150;
+constexpr uint32_t kTypes[] = {
+    platform::kRegSz,    platform::kRegExpandSz,         platform::kRegBinary,
+    platform::kRegDword, platform::kRegDwordBigEndian,   platform::kRegQword,
+    platform::kRegMultiSz, platform::kRegNone,           0x4F52,  // a type no one names
+};
 constexpr int kMaxOperations = 300;
+// What no name holds: a terminator; and what no key's name holds: a path's separator.
+constexpr std::u16string_view kNotInValueNames(u"\0", 1);
+constexpr std::u16string_view kNotInKeyNames(u"\0\\", 2);
 
-// Calls visit(name, member) for every text field of PortRecord.
-template <typename Visit>
-void ForEachTextField(Visit&& visit) {
-  visit("Com", &PortRecord::Com);
-  visit("Driver", &PortRecord::Driver);
-  visit("BaudRate", &PortRecord::BaudRate);
-  visit("HexAddress", &PortRecord::HexAddress);
-  visit("Disabled", &PortRecord::Disabled);
-  visit("NumChannels", &PortRecord::NumChannels);
-  visit("Canal", &PortRecord::Canal);
-  visit("Paclen", &PortRecord::Paclen);
-  visit("MaxFrame", &PortRecord::MaxFrame);
-  visit("NumFwdChannels", &PortRecord::NumFwdChannels);
-  visit("MaxBlock", &PortRecord::MaxBlock);
-  visit("FwdPeriod", &PortRecord::FwdPeriod);
-  visit("FwdMinute", &PortRecord::FwdMinute);
-  visit("ModeText", &PortRecord::ModeText);
-  visit("UiListsFlag", &PortRecord::UiListsFlag);
-  visit("YappFlag", &PortRecord::YappFlag);
-  visit("GatewayFlag", &PortRecord::GatewayFlag);
-  visit("ReadOnlyFlag", &PortRecord::ReadOnlyFlag);
-  visit("PortUse", &PortRecord::PortUse);
-  visit("Label", &PortRecord::Label);
-}
-
-template <size_t N>
-std::string_view TextOf(const char (&field)[N]) {
-  return {field, strnlen(field, N)};
-}
-
-bool IsZero(const PortRecord& record) {
-  static const PortRecord zero{};
-  return std::memcmp(&record, &zero, sizeof zero) == 0;
-}
+// A text field of the record, and the registry value read whole into it (none for the
+// parts of "FwdPeriode" and "Mode").
+struct TextField {
+  const char* name;
+  std::string PortRecord::*member;
+  const char* value;
+};
+const TextField kTextFields[] = {
+    {"Driver", &PortRecord::Driver, "Driver"},
+    {"Com", &PortRecord::Com, "Com"},
+    {"HexAddress", &PortRecord::HexAddress, "HexAddress"},
+    {"NumChannels", &PortRecord::NumChannels, "NumChannels"},
+    {"Canal", &PortRecord::Canal, "Canal"},
+    {"BaudRate", &PortRecord::BaudRate, "BaudRate"},
+    {"Paclen", &PortRecord::Paclen, "Paclen"},
+    {"MaxFrame", &PortRecord::MaxFrame, "MaxFrame"},
+    {"NumFwdChannels", &PortRecord::NumFwdChannels, "NumFwdChannels"},
+    {"MaxBlock", &PortRecord::MaxBlock, "MaxBlock"},
+    {"Label", &PortRecord::Label, "Label"},
+    {"Disabled", &PortRecord::Disabled, "Disabled"},
+    {"FwdMinute", &PortRecord::FwdMinute, nullptr},
+    {"FwdPeriod", &PortRecord::FwdPeriod, nullptr},
+    {"UiListsFlag", &PortRecord::UiListsFlag, nullptr},
+    {"YappFlag", &PortRecord::YappFlag, nullptr},
+    {"GatewayFlag", &PortRecord::GatewayFlag, nullptr},
+    {"ReadOnlyFlag", &PortRecord::ReadOnlyFlag, nullptr},
+    {"PortUse", &PortRecord::PortUse, nullptr},
+};
 
 // --- Building the registry -------------------------------------------------------------
 
 std::string ValueName(FuzzInput& input) {
   const uint8_t selector = input.Byte();
-  const size_t known = std::size(kValueNames);
-  if (selector % 16 < known) return kValueNames[selector % 16];
-  if (selector % 16 == known) return input.ShortText();
-  std::string name = kValueNames[selector / 16 % known];  // the same name in capitals
+  const size_t known = kPortValues.size();
+  if (selector % 16 < known) return std::string(kPortValues[selector % 16].name);
+  if (selector % 16 == known) return NameOfLeBytes(input.ShortText(), kNotInValueNames);
+  std::string name(kPortValues[selector / 16 % known].name);  // the same name in capitals
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name;
 }
@@ -94,17 +95,14 @@ void Build(FuzzInput& input, MemoryRegistry& registry) {
   std::string current = kPorts;
   for (int step = 0; step < kMaxOperations && !input.empty(); ++step) {
     switch (input.Byte() % 4) {
-      case 0: {
-        std::string name = input.ShortText();
-        std::erase(name, '\0');  // a registry name holds no terminator
-        current = kPorts + "\\" + name;
+      case 0:
+        current = kPorts + "\\" + NameOfLeBytes(input.ShortText(), kNotInKeyNames);
         registry.CreateKey(current);
         break;
-      }
       case 1: {
         const std::string name = ValueName(input);
         const uint32_t type = kTypes[input.Byte() % std::size(kTypes)];
-        registry.SetRaw(current, name, type, input.ShortText());
+        registry.SetRaw(current, name, type, input.LongText());
         break;
       }
       case 2:
@@ -129,10 +127,9 @@ std::vector<int> PortNumbersOfSubkeys(MemoryRegistry& registry) {
   std::vector<int> numbers;
   platform::ScopedKey ports(registry);
   ports.Open(platform::kHkeyLocalMachine, kPorts.c_str(), platform::kKeyEnumerateSubKeys);
-  char name[512];
-  for (uint32_t index = 0;; ++index) {
-    uint32_t capacity = sizeof name;
-    if (registry.EnumKey(ports.get(), index, name, &capacity) != platform::kErrorSuccess) break;
+  std::string name;
+  for (uint32_t index = 0; registry.EnumKey(ports.get(), index, &name) == platform::kErrorSuccess;
+       ++index) {
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!upper.starts_with("PORT") || upper.size() > 6) continue;
@@ -143,51 +140,45 @@ std::vector<int> PortNumbersOfSubkeys(MemoryRegistry& registry) {
   return numbers;
 }
 
-// A number stored as a number, in decimal; bytes that are all printable once their
-// trailing zero bytes are dropped, as that text; else nothing.
-std::string Shown(const platform::StoredValue& value) {
-  const std::string& b = value.bytes;
-  auto number = [&](bool big_endian) {
-    uint64_t n = 0;
-    for (size_t i = 0; i < b.size(); ++i)
-      n = n << 8 | static_cast<unsigned char>(b[big_endian ? i : b.size() - 1 - i]);
-    return std::to_string(n);
-  };
-  if (value.type == platform::kRegDword && b.size() == 4) return number(false);
-  if (value.type == platform::kRegDwordBigEndian && b.size() == 4) return number(true);
-  if (value.type == platform::kRegQword && b.size() == 8) return number(false);
-  std::string text = b.substr(0, b.find_last_not_of('\0') + 1);
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {};
-  }
-  return text;
+std::string UnsignedOf(std::string_view bytes, bool big_endian) {
+  uint64_t n = 0;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    n = n << 8 | static_cast<uint8_t>(bytes[big_endian ? i : bytes.size() - 1 - i]);
+  return std::to_string(n);
 }
 
-// How a value reaches fields of `capacity` bytes: `text` is what they receive (nothing:
-// they stay as they were); `kept` when the value is not a string that fits.
-struct Reading {
-  std::optional<std::string> text;
-  bool kept = false;
-};
+// Bytes that are printable ASCII once their trailing zero bytes are dropped, as that
+// text; any other bytes, as nothing.
+std::string PrintableAscii(std::string_view bytes) {
+  while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7E) return {};
+  }
+  return std::string(bytes);
+}
 
-Reading Read(const MemoryRegistry& registry, const std::string& key, const char* name,
-             size_t capacity) {
+// A value's text as its field receives it: a string up to its first terminator, a
+// number of the right size in decimal, other bytes as printable ASCII; nothing when the
+// key lacks the value.
+std::optional<std::string> PlainText(const MemoryRegistry& registry, const std::string& key,
+                                     const char* name) {
   const auto value = registry.ReadValue(key, name);
-  if (!value) return {};
-  if (value->bytes.size() > std::max<size_t>(capacity, 8)) return {std::nullopt, true};
-  if (value->type == platform::kRegSz || value->type == platform::kRegExpandSz) {
-    std::string text = value->bytes.substr(0, value->bytes.find('\0'));
-    if (text.size() >= capacity) return {std::nullopt, true};
-    return {text, false};
+  if (!value) return std::nullopt;
+  const std::string& bytes = value->bytes;
+  switch (value->type) {
+    case platform::kRegSz:
+    case platform::kRegExpandSz:
+      return PlainStoredText(bytes);
+    case platform::kRegDword:
+    case platform::kRegDwordBigEndian:
+      if (bytes.size() == 4) return UnsignedOf(bytes, value->type == platform::kRegDwordBigEndian);
+      break;
+    case platform::kRegQword:
+      if (bytes.size() == 8) return UnsignedOf(bytes, false);
+      break;
   }
-  std::string shown = Shown(*value);
-  if (shown.empty() || shown.size() >= capacity) return {std::nullopt, true};
-  return {shown, true};
-}
-
-template <size_t N>
-void Put(char (&field)[N], std::string_view text) {
-  if (text.size() < N) std::memcpy(field, text.data(), text.size());  // else left empty
+  return PrintableAscii(bytes);
 }
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -195,88 +186,85 @@ bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 // Minute: what stands before the first "/". Period: the first word after it.
 void ExpectFwdPeriode(std::string_view text, PortRecord& record) {
   const size_t slash = text.find('/');
-  Put(record.FwdMinute, text.substr(0, slash));
+  record.FwdMinute = text.substr(0, slash);
   if (slash == std::string_view::npos) return;
   std::string_view rest = text.substr(slash + 1);
   while (!rest.empty() && IsSpace(rest.front())) rest.remove_prefix(1);
   size_t end = 0;
   while (end < rest.size() && !IsSpace(rest[end])) ++end;
-  Put(record.FwdPeriod, rest.substr(0, end));
+  record.FwdPeriod = rest.substr(0, end);
 }
 
 void ExpectMode(std::string_view text, PortRecord& record) {
-  auto letter = [text](std::string_view l) { return text.find(l) != text.npos ? l : ""; };
-  Put(record.UiListsFlag, letter("L"));
-  Put(record.YappFlag, letter("Y"));
-  Put(record.GatewayFlag, letter("W"));
-  Put(record.ReadOnlyFlag, letter("R"));
-  for (std::string_view use : {"U", "G", "B"}) {
-    if (!letter(use).empty()) {
-      Put(record.PortUse, use);
+  auto letter = [text](const char* l) { return text.find(l) != text.npos ? l : ""; };
+  record.UiListsFlag = letter("L");
+  record.YappFlag = letter("Y");
+  record.GatewayFlag = letter("W");
+  record.ReadOnlyFlag = letter("R");
+  for (const char* use : {"U", "G", "B"}) {
+    if (*letter(use)) {
+      record.PortUse = use;
       break;
     }
   }
 }
 
-// The record of a port loaded from `key` into an entry that was all zero, and the
-// names of the values kept for the save.
-PortRecord Expected(const MemoryRegistry& registry, const std::string& key,
-                    std::vector<std::string>& kept) {
-  PortRecord record{};
-  record.InUse = 1;
-  auto read = [&](const char* name, size_t capacity) {
-    Reading reading = Read(registry, key, name, capacity);
-    if (reading.kept) kept.push_back(name);
-    return reading.text;
-  };
-  auto into = [&](const char* name, auto& field) {
-    if (auto text = read(name, sizeof field)) Put(field, *text);
-  };
-  into("Driver", record.Driver);
-  into("Com", record.Com);
-  into("HexAddress", record.HexAddress);
-  into("NumChannels", record.NumChannels);
-  into("Canal", record.Canal);
-  into("BaudRate", record.BaudRate);
-  into("Paclen", record.Paclen);
-  into("MaxFrame", record.MaxFrame);
-  into("NumFwdChannels", record.NumFwdChannels);
-  into("MaxBlock", record.MaxBlock);
-  if (auto text = read("FwdPeriode", kWorkTextCapacity)) ExpectFwdPeriode(*text, record);
-  if (auto text = read("Mode", kWorkTextCapacity)) ExpectMode(*text, record);
-  into("Label", record.Label);
-  into("Disabled", record.Disabled);
+// The record of a port loaded from `key` into an empty entry.
+PortRecord Expected(const MemoryRegistry& registry, const std::string& key) {
+  PortRecord record;
+  record.InUse = true;
+  for (const TextField& field : kTextFields) {
+    if (!field.value) continue;
+    if (auto text = PlainText(registry, key, field.value)) record.*field.member = *text;
+  }
+  if (auto text = PlainText(registry, key, "FwdPeriode")) ExpectFwdPeriode(*text, record);
+  if (auto text = PlainText(registry, key, "Mode")) ExpectMode(*text, record);
   return record;
 }
 
 // --- The checks ------------------------------------------------------------------------
 
-void RequireTerminatedTexts(const PortRecord& record) {
-  ForEachTextField([&](const char*, auto member) {
-    const auto& field = record.*member;
-    REQUIRE(std::memchr(field, '\0', sizeof field) != nullptr);
-  });
-  REQUIRE(record.InUse <= 1 && record.Changed <= 1);
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    out += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : hex;
+  }
+  return out;
 }
 
-void RequireSameTexts(const PortRecord& loaded, const PortRecord& expected) {
-  REQUIRE(loaded.InUse == expected.InUse && loaded.Changed == expected.Changed);
-  ForEachTextField([&](const char* name, auto member) {
-    if (TextOf(loaded.*member) != TextOf(expected.*member)) {
-      std::fprintf(stderr, "field %s\n", name);
-      REQUIRE(TextOf(loaded.*member) == TextOf(expected.*member));
+void RequireRoundTripTexts(const PortRecord& record) {
+  for (const TextField& field : kTextFields) {
+    const std::string& text = record.*field.member;
+    if (platform::Utf8FromUtf16(platform::Utf16FromUtf8(text)) != text) {
+      std::fprintf(stderr, "field %s: \"%s\"\n", field.name, Escaped(text).c_str());
+      REQUIRE(!"a text field that does not go to UTF-16 and back unchanged");
     }
-  });
+  }
 }
 
-void Check(MemoryRegistry& registry, const std::vector<ListRow>& rows,
+void RequireSameRecord(const PortRecord& loaded, const PortRecord& expected) {
+  for (const TextField& field : kTextFields) {
+    if (loaded.*field.member != expected.*field.member) {
+      std::fprintf(stderr, "field %s: loaded \"%s\", plainly \"%s\"\n", field.name,
+                   Escaped(loaded.*field.member).c_str(), Escaped(expected.*field.member).c_str());
+      REQUIRE(loaded.*field.member == expected.*field.member);
+    }
+  }
+  REQUIRE(loaded == expected);  // the flags and Edited too
+}
+
+void Check(MemoryRegistry& registry, const PortsFound& found, const std::vector<ListRow>& rows,
            const std::vector<ListRow>& rows_before) {
   REQUIRE(registry.OpenHandleCount() == 0);
-  for (int entry = 0; entry < kPortCount; ++entry) RequireTerminatedTexts(PortTable[entry]);
-  REQUIRE(IsZero(PortTable[0]));
+  for (int entry = 0; entry < kPortCount; ++entry) RequireRoundTripTexts(PortTable[entry]);
+  REQUIRE(PortTable[0] == PortRecord{});
   if (!CanOpen(registry, kPorts, platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys)) {
+    REQUIRE(found.outcome == (registry.KeyExists(kPorts) ? PortsFound::kKeyUnreadable
+                                                         : PortsFound::kKeyMissing));
     REQUIRE(rows == rows_before);
-    for (int entry = 1; entry < kPortCount; ++entry) REQUIRE(IsZero(PortTable[entry]));
+    for (int entry = 1; entry < kPortCount; ++entry) REQUIRE(PortTable[entry] == PortRecord{});
     return;
   }
   std::vector<ListRow> expected_rows;
@@ -285,17 +273,13 @@ void Check(MemoryRegistry& registry, const std::vector<ListRow>& rows,
     const std::string key = kPorts + "\\Port" + std::to_string(number);
     if (!CanOpen(registry, key, platform::kKeyQueryValue)) continue;
     const PortRecord& record = PortTable[number];
-    std::vector<std::string> kept;
-    RequireSameTexts(record, Expected(registry, key, kept));
-    REQUIRE(PortKeptValues[number].size() == kept.size());
-    for (const std::string& name : kept)
-      REQUIRE(PortKeptValues[number].at(name) == FieldsOf(record, name));
-    expected_rows.push_back({std::to_string(number), std::string(TextOf(record.Driver)),
-                             std::string(TextOf(record.Label))});
+    RequireSameRecord(record, Expected(registry, key));
+    expected_rows.push_back({std::to_string(number), record.Driver, record.Label});
     loaded[number] = true;
   }
   for (int entry = 1; entry < kPortCount; ++entry)
-    REQUIRE(loaded[entry] || IsZero(PortTable[entry]));
+    REQUIRE(loaded[entry] || PortTable[entry] == PortRecord{});
+  REQUIRE(found.outcome == (expected_rows.empty() ? PortsFound::kNoPort : PortsFound::kPorts));
   std::vector<ListRow> sorted = rows;  // the rows come in the registry's order
   std::sort(sorted.begin(), sorted.end());
   std::sort(expected_rows.begin(), expected_rows.end());
@@ -312,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RecordingPortList list;
   list.rows = {{"shown before"}};
   const std::vector<ListRow> rows_before = list.rows;
-  LoadPorts(registry, list);
-  Check(registry, list.rows, rows_before);
+  const PortsFound found = LoadPorts(registry, list);
+  Check(registry, found, list.rows, rows_before);
   return 0;
 }

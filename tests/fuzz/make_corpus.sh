@@ -6,65 +6,127 @@ export LC_ALL=C
 CORPUS=$(cd "$(dirname "$0")" && pwd)/corpus
 
 byte() { printf "\\x$(printf %02x "$1")"; }
-short_text() { byte ${#1}; printf '%s' "$1"; }
-long_text() { byte $((${#1} & 255)); byte $((${#1} >> 8)); printf '%s' "$1"; }
+# A text of the bytes read from the standard input, after its length: one byte (short)
+# or two, low byte first (long).
+short_bytes() { local f; f=$(mktemp); cat >"$f"; byte "$(stat -c %s "$f")"; cat "$f"; rm "$f"; }
+long_bytes() {
+  local f n; f=$(mktemp); cat >"$f"; n=$(stat -c %s "$f")
+  byte $((n & 255)); byte $((n >> 8)); cat "$f"; rm "$f"
+}
+# A text as UTF-16LE; `stored` adds the terminator, as a string value holds it.
+utf16() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE; }
+stored() { utf16 "$1"; printf '\0\0'; }
+repeat() { local i; for ((i = 0; i < $2; i++)); do printf '%s' "$1"; done; }
 seed() { mkdir -p "$CORPUS/$1"; cat > "$CORPUS/$1/$2"; }
 
+HIGH_SURROGATE=$'\x3d\xd8'  # U+D83D alone, as UTF-16LE
+LOW_SURROGATE=$'\xe1\xdc'   # U+DCE1 alone
+
 # --- loader: flags, then operations ------------------------------------------------------
-subkey() { byte 0; short_text "$1"; }
+subkey() { byte 0; utf16 "$1" | short_bytes; }
 port() { byte 3; byte "$1"; }        # Port<n>; n + 128 gives pOrT<n>
 unreadable() { byte 2; }
-value() { byte 1; byte "$1"; byte "$2"; short_text "$3"; }  # name index, type index, bytes
-# Name indexes: 0 Driver, 1 Com, 2 HexAddress, 3 NumChannels, 4 Canal, 5 BaudRate,
-# 6 Paclen, 7 MaxFrame, 8 NumFwdChannels, 9 MaxBlock, 10 FwdPeriode, 11 Mode, 12 Label,
-# 13 Disabled. Types: 0 REG_SZ, 1 REG_EXPAND_SZ, 2 REG_BINARY, 3 REG_DWORD.
+# A value of the last key, its bytes from the standard input: name index, type index.
+raw_value() { byte 1; byte "$1"; byte "$2"; long_bytes; }
+value() { stored "$3" | raw_value "$1" "$2"; }  # a string value of this text
+named_value() { byte 1; byte 14; utf16 "$1" | short_bytes; byte "$2"; stored "$3" | long_bytes; }
+# Name indexes (kPortValues): 0 Com, 1 Driver, 2 HexAddress, 3 BaudRate, 4 NumChannels,
+# 5 Canal, 6 Paclen, 7 MaxFrame, 8 NumFwdChannels, 9 MaxBlock, 10 Disabled,
+# 11 FwdPeriode, 12 Mode, 13 Label; 16 * n + 15 the name n in capitals. Types (kTypes):
+# 0 REG_SZ, 1 REG_EXPAND_SZ, 2 REG_BINARY, 3 REG_DWORD, 4 REG_DWORD_BIG_ENDIAN,
+# 5 REG_QWORD, 6 REG_MULTI_SZ, 7 REG_NONE, 8 a type no one names.
 
 byte 0 | seed loader no_ports_key
 
 { byte 1; port 7
-  value 0 0 BPQ; value 1 0 3; value 2 0 3F8; value 3 0 4; value 4 0 2; value 5 0 9600
-  value 6 0 128; value 7 0 4; value 8 0 1; value 9 0 2000; value 10 0 "05/ 45 more"
-  value 11 0 LWU; value 12 0 "VHF 1200"; value 13 0 false
+  value 1 0 BPQ; value 0 0 3; value 2 0 3F8; value 4 0 4; value 5 0 2; value 3 0 9600
+  value 6 0 128; value 7 0 4; value 8 0 1; value 9 0 2000; value 11 0 "05/ 45 more"
+  value 12 0 LWU; value 13 0 "VHF 1200"; value 10 0 false
 } | seed loader one_full_port
 
-{ byte 1; port 1; value 0 0 TCP; port $((99 + 128)); value 12 0 "last port"
-  port 0; value 0 0 AGW; port 100; value 0 0 KAM
-  for name in Port07 Port-5 PortX "Port 5" LongerThanNine Port; do subkey "$name"; value 0 0 DED; done
-  port 42; value 0 0 TLN; unreadable
+{ byte 1; port 1; value 1 0 TCP; port $((99 + 128)); value 13 0 "last port"
+  port 0; value 1 0 AGW; port 100; value 1 0 KAM
+  for name in Port07 Port-5 PortX "Port 5" LongerThanNine Port Port٣ ＰＯＲＴ5; do
+    subkey "$name"; value 1 0 DED
+  done
+  port 42; value 1 0 TLN; unreadable
 } | seed loader many_subkeys
 
+# Values stored in other forms than a string with its terminator, and long texts.
 { byte 1; port 9
-  value 6 0 1234; value 12 0 "$(printf 'L%.0s' {1..60})"; value 0 2 ABCDE
-  value 10 0 "$(printf '1%.0s' {1..149})/30"; value 11 0 "$(printf 'G%.0s' {1..150})"
-  value 1 3 12; value 7 2 7; value 3 1 "" ; value 13 0 "true and more"
-} | seed loader values_that_do_not_fit
+  value 6 0 1234; value 13 0 "$(repeat L 300)"; printf ABCDE | raw_value 1 2
+  value 11 0 "$(repeat 1 149)/30"; value 12 0 "$(repeat G 150)"
+  printf '\x0c\0\0\0' | raw_value 0 3; printf '\0\0\x25\x80' | raw_value 3 4
+  printf '\x10\x27\0\0\0\0\0\x01' | raw_value 8 5; printf '\x07\0\0' | raw_value 9 3
+  printf 7 | raw_value 7 2; : | raw_value 4 1; value 10 0 "true and more"
+  utf16 "80" | raw_value 5 0                          # no terminator
+  { utf16 "2"; printf '\x33'; } | raw_value $((16 * 2 + 15)) 0  # an odd byte count
+  { stored G; printf '\0\0'; } | raw_value 12 6
+  printf '3F8\0\0' | raw_value 2 7; printf 'TNC 2\0' | raw_value 1 8
+} | seed loader values_stored_otherwise
 
-{ byte 3; port 5; value 0 0 BPQ; value 11 0 UGB; value 10 0 "/30"
+# Texts outside the ANSI code page, lone surrogates, names of any characters.
+{ byte 1; port 3
+  value 13 0 "Ωmega ☃ 日本 📡"; value 1 0 "日本"; value 11 0 "１５/ ６０"
+  { utf16 "L"; printf '%s' "$HIGH_SURROGATE"; utf16 "ab"; printf '\0\0'; } | raw_value 12 0
+  { printf '%s' "$LOW_SURROGATE$HIGH_SURROGATE"; } | raw_value 0 0
+  named_value "Länge 📡" 0 "not read"
+  subkey "Port📡"; value 1 0 X; subkey "ポート"; value 13 0 "ｶﾀｶﾅ"
+} | seed loader texts_outside_the_code_page
+
+{ byte 3; port 5; value 1 0 BPQ; value 12 0 UGB; value 11 0 "/30"
 } | seed loader ports_key_unreadable
 
 # --- driver_names: flags, value type, two folders, then entries ---------------------------
-dll() { byte 1; short_text "$1"; }  # the name and ".dll"
-entry() { byte 0; short_text "$1"; }
+dll() { byte 1; utf16 "$1" | short_bytes; }  # the name and ".dll"
+entry() { byte 0; utf16 "$1" | short_bytes; }
+# The two "Drivers" values as string values of these texts.
+folders() { stored "$1" | long_bytes; stored "$2" | long_bytes; }
 
-{ byte 3; byte 0; long_text 'C:\BBS\Drivers'; long_text ''
-  dll bpq; byte 3; short_text AGW; entry readme.txt; dll a_b; entry ..; entry abcd.dll
+{ byte 3; byte 0; folders 'C:\BBS\Drivers' ''
+  dll bpq; byte 3; utf16 AGW | short_bytes; entry readme.txt; dll a_b; entry ..; entry abcd.dll
   dll ab; dll ''; entry x_y.dll
 } | seed driver_names directories_key
 
-{ byte $((1 | 4 | 8 | 16)); byte 1; long_text 'C:\X'; long_text 'D:\Drivers\'
-  dll tcp; byte 3; short_text TLN; entry a.b.dll
+{ byte $((1 | 4 | 8 | 16)); byte 1; folders 'C:\X' 'D:\Drivers\'
+  dll tcp; byte 3; utf16 TLN | short_bytes; entry a.b.dll
 } | seed driver_names folders_key
 
-{ byte 3; byte 0; long_text "C:\\$(printf 'd%.0s' {1..248})"; long_text ''
+{ byte 3; byte 0; folders "C:\\$(repeat d 248)" ''
   dll DED; dll KAM
 } | seed driver_names folder_at_the_path_limit
 
-{ byte 3; byte 0; long_text "C:\\$(printf 'd%.0s' {1..249})"; long_text ''
+{ byte 3; byte 0; folders "C:\\$(repeat d 249)" ''
   dll DED
 } | seed driver_names folder_beyond_the_path_limit
 
-{ byte 0; byte 0; long_text ''; long_text ''; dll BPQ; entry ..
+# 124 characters of two UTF-16 units: the pattern has 259 units and far more bytes.
+{ byte 3; byte 0; folders "C:\\$(repeat 📡 124)" ''
+  dll DED; dll 日; dll é_x; entry 日本.dll
+} | seed driver_names folder_outside_the_bmp_at_the_path_limit
+
+{ byte 3; byte 2; printf 'C:\\Bin\0rest' | long_bytes; : | long_bytes
+  dll BPQ; { printf '%s' "$HIGH_SURROGATE"; utf16 _z; } | { byte 1; short_bytes; }
+  { printf '%s' "$LOW_SURROGATE"; } | { byte 1; short_bytes; }
+} | seed driver_names folder_stored_as_bytes
+
+{ byte 3; byte 0; { utf16 'C:\Odd'; printf '\x5c'; } | long_bytes; : | long_bytes
+  dll AGW
+} | seed driver_names folder_stored_without_terminator
+
+{ byte 0; byte 0; folders '' ''; dll BPQ; entry ..
 } | seed driver_names no_folder_keys
+
+# --- text: the whole input, read both as UTF-8 and as UTF-16LE ----------------------------
+printf 'Port7 BPQ' | seed text ascii
+printf 'Ωmega ☃ 日本 📡' | seed text outside_the_code_page
+utf16 'Ωmega ☃ 日本 📡' | seed text outside_the_code_page_as_utf16
+{ printf '%s' "$LOW_SURROGATE$HIGH_SURROGATE"; utf16 a; printf '%s' "$HIGH_SURROGATE"
+} | seed text lone_surrogates_as_utf16
+printf '\xed\xa0\xbd \xed\xb3\xa1\xed\xa0\xbd\xed\xb3\xa1' | seed text lone_surrogates_as_utf8
+printf '\xc0\xaf \xe0\x80\xaf \xf4\x90\x80\x80 \xf8\x88\x80\x80\x80 \x80\xbf' | seed text invalid_and_overlong
+printf '\xe6\x97 \xf0\x9f\x93 \xce' | seed text truncated_sequences
+printf 'a\0b\0\0\0c\0\xa9\x03\0' | seed text embedded_zeros_odd_count
 
 # --- strtoint: the whole input is the text -----------------------------------------------
 n=0
