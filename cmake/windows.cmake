@@ -89,7 +89,7 @@ if(ORVANE_TESTS)
     add_test(NAME wine.${name}.cp932 COMMAND ${name})
   endforeach()
   add_test(NAME wine.nothing_lost_test.cp932 COMMAND nothing_lost_test
-    --gtest_filter=CodePage932.*)
+    --gtest_filter=CodePage932*)
   set_tests_properties(wine.regfile_restore_test.cp932 wine.unicode_ui_test.cp932
     wine.nothing_lost_test.cp932 PROPERTIES TIMEOUT 300 ENVIRONMENT "${code_page_932}")
 endif()

@@ -22,6 +22,8 @@
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/outside.h"
+#include "tests/wine/support/real_input.h"
 #include "tests/wine/support/ui_driver.h"
 #include "ui/principal.h"
 #include "ui/puertos.h"
@@ -294,12 +296,16 @@ TEST_F(NothingLost, ARetryAfterAPartialFailureWritesOnlyWhatFailed) {
 
 // ---------------------------------------------------------------- code page 932
 
-// Only in the run under code page 932, which must then be in force in this process.
+// Whether this is the run under code page 932 (the build sets ORVANE_CODE_PAGE for it).
+bool RunUnderCodePage932() {
+  const char* asked = std::getenv("ORVANE_CODE_PAGE");
+  return asked != nullptr && std::atoi(asked) == 932;
+}
+
 class CodePage932 : public NothingLost {
  protected:
   void SetUp() override {
-    const char* asked = std::getenv("ORVANE_CODE_PAGE");
-    if (asked == nullptr || std::atoi(asked) != 932) GTEST_SKIP() << "for the run under 932";
+    if (!RunUnderCodePage932()) GTEST_SKIP() << "for the run under code page 932";
     ASSERT_EQ(GetACP(), 932u) << "the Japanese locale gives code page 932";
     NothingLost::SetUp();
   }
@@ -310,26 +316,55 @@ TEST_F(CodePage932, ALabelWhoseCharactersEndInByte5CSurvivesEditsAndRestores) {
   LabelSurvivesEditsAndRestores(u"\u8868 VHF \u30bd");  // 表 VHF ソ
 }
 
-TEST_F(CodePage932, TheLabelLimitCountsTwoBytesForEachDoubleByteCharacter) {
-  const std::string kanji = "\xe8\xa1\xa8";  // 表
-  std::string twenty_five;
-  for (int i = 0; i < 25; ++i) twenty_five += kanji;
+// The program in a process of its own, started with this run's locale, driven by real
+// keys through the X server where the focus decides.
+class CodePage932Keyboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!RunUnderCodePage932()) GTEST_SKIP() << "for the run under code page 932";
+    ASSERT_EQ(GetACP(), 932u) << "the Japanese locale gives code page 932";
+    test::RemoveOrvaneKeys();
+  }
+  void TearDown() override { test::RemoveOrvaneKeys(); }
+
+  test::OwnLocalAppData local_{"orvane_cp932_local"};  // inherited by the program
+  test::OutsideProgram program_;
+};
+
+// 26 kanji (52 bytes in code page 932) typed into Label are refused at Apply; the Enter
+// that closes the box leaves the focus in Label, where Backspace takes one away; Enter
+// then applies the 25 (50 bytes), and the save stores them.
+TEST_F(CodePage932Keyboard, TheLabelLimitCountsTwoBytesForEachKanji) {
+  const std::u16string kanji(26, u'\u8868');  // 表
   test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
-  test::OpenMainWindow();
-  EditAndApply(1, [&](TForm11& e) {
-    HWND label = e.Infocanal.Handle();
-    test::ClickAndSelectAll(label);
-    test::TypeCharacters(label, twenty_five + kanji);
-    Apply(e);
-    EXPECT_EQ(e.ModalResult(), vcl::mrNone) << "26 refused";
-    ASSERT_EQ(dialogs_.Boxes().size(), 1u);
-    EXPECT_EQ(dialogs_.Boxes()[0].text, "Label\nmust not be longer than 50 characters");
-    test::PressKey(label, VK_BACK);
-    EXPECT_EQ(test::UnicodeText(label), twenty_five);
-  });  // 25 accepted
-  CloseAndSave();
+  HWND main = program_.Start();
+  ASSERT_NE(main, nullptr);
+  HWND editor = test::OpenFirstRow(main, "Port 1");
+  ASSERT_NE(editor, nullptr);
+  HWND label = test::ControlAt(editor, 200, 216);
+  ASSERT_TRUE(test::FocusForKeys(editor));
+  ASSERT_TRUE(test::RealClickOn(label));
+  ASSERT_TRUE(test::RealKeys("End shift+Home"));
+  const std::string typed = platform::Utf8FromUtf16(kanji);
+  test::TypeCharacters(label, typed);
+  ASSERT_TRUE(test::WaitUntil([&] { return test::UnicodeText(label) == typed; }));
+
+  ASSERT_TRUE(test::RealKeys("Return"));  // Apply, the default button
+  HWND box = test::WaitForWindow("#32770", "Orvanecfg");
+  ASSERT_NE(box, nullptr) << "26 refused";
+  EXPECT_EQ(test::TextOf(GetDlgItem(box, 0xFFFF)), "Label\nmust not be longer than 50 characters");
+  ASSERT_TRUE(test::RealKeys("Return"));
+  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(box); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return program_.Focus() == label; })) << "back in Label";
+  ASSERT_TRUE(test::RealKeys("BackSpace Return"));
+  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); })) << "25 applied";
+
+  PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(test::AnswerMessageBox("Orvane Ports Configurator", IDYES).text,
+            "Save Configuration?");
+  ASSERT_TRUE(program_.Ended());
   EXPECT_EQ(test::ReadRaw(PortKeyPath(1), "Label"),
-            (RawValue{REG_SZ, Sz(std::u16string(25, u'\u8868'))}));
+            (RawValue{REG_SZ, Sz(kanji.substr(0, 25))}));
 }
 
 }  // namespace

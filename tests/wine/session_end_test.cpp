@@ -32,10 +32,7 @@ class SessionEnd : public ::testing::Test {
   void StartAndEditPort1() {
     main_ = program_.Start();
     ASSERT_NE(main_, nullptr);
-    HWND list = test::ControlAt(main_, 30, 120);
-    const POINT row = test::FirstListRow(list);
-    test::PostDoubleClick(list, row.x, row.y);
-    HWND editor = test::WaitForWindow(nullptr, "Port 1");
+    HWND editor = test::OpenFirstRow(main_, "Port 1");
     ASSERT_NE(editor, nullptr);
     HWND paclen = test::ControlAt(editor, 120, 114);
     test::PostClick(paclen, 5, 5);

@@ -56,6 +56,13 @@ void PostText(HWND field, const std::string& text) {
   }
 }
 
+HWND OpenFirstRow(HWND main_window, const char* editor_caption) {
+  HWND list = ControlAt(main_window, 30, 120);
+  const POINT row = FirstListRow(list);
+  PostDoubleClick(list, row.x, row.y);
+  return WaitForWindow(nullptr, editor_caption);
+}
+
 HWND WaitForWindow(const char* window_class, const char* caption) {
   HWND window = nullptr;
   WaitUntil([&] {

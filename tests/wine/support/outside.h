@@ -17,6 +17,9 @@ HWND ControlAt(HWND window, int x, int y);
 
 // A point in a list view's first row, a few pixels below its column headers.
 POINT FirstListRow(HWND list);
+// Double-clicks the first row of the main window's port list and waits for the editor
+// of that port, captioned `editor_caption`; null when it does not show.
+HWND OpenFirstRow(HWND main_window, const char* editor_caption);
 
 void PostClick(HWND window, int x, int y);
 void PostDoubleClick(HWND window, int x, int y);

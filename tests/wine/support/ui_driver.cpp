@@ -137,7 +137,9 @@ std::string WindowText(HWND window) {
 
 std::string UnicodeText(HWND window) {
   wchar_t text[1024] = L"";
-  GetWindowTextW(window, text, ARRAYSIZE(text));
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, ARRAYSIZE(text), reinterpret_cast<LPARAM>(text),
+                      SMTO_ABORTIFHUNG, 5000, &length);
   return Utf8(text);
 }
 

@@ -49,7 +49,8 @@ void CancelWhenModal();
 // The window text of a control or window.
 std::string WindowText(HWND window);
 // The same read through the wide functions, as UTF-8: character for character whatever
-// the ANSI code page.
+// the ANSI code page; also of a window of another process (by WM_GETTEXT, since
+// GetWindowText gives a control of another process only the text it was made with).
 std::string UnicodeText(HWND window);
 // The text of a list view's item (column 0) or subitem, through the wide functions.
 std::string UnicodeItemText(HWND list, int row, int column);
