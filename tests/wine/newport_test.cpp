@@ -5,7 +5,6 @@
 
 #include "platform/win32.h"
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,10 +28,7 @@ using test::Row;
 
 const std::string kNotANumber = "The port number must be a whole number from 1 to 99.";
 
-bool IsZero(const PortRecord& record) {
-  static const PortRecord zero{};
-  return std::memcmp(&record, &zero, sizeof zero) == 0;
-}
+bool IsZero(const PortRecord& record) { return record == PortRecord{}; }
 
 class NewPortTest : public ::testing::Test {
  protected:

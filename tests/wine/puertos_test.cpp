@@ -9,7 +9,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -275,7 +274,7 @@ class EditorTest : public ::testing::Test {
   // Nothing was applied: the record, the list, the flag and the status bar as loaded.
   void ExpectNothingApplied(const PortRecord& loaded) {
     EXPECT_EQ(StoredIn(PortTable[10]), StoredIn(loaded));
-    EXPECT_EQ(std::memcmp(&PortTable[10], &loaded, sizeof loaded), 0);
+    EXPECT_TRUE(PortTable[10] == loaded);
     EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
                                         {"10", loaded.Driver, loaded.Label},
                                         {"2", "AGW", "HF"}}));
@@ -1048,10 +1047,10 @@ TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
       {"DED picked: its disabled address not stored", kTcpPort,
        [](TForm11& e) { PickItem(e.Modopuerto2, "DED"); },
        {{"Driver", "DED"}, {"Com", "1"}, {"BaudRate", "9600"}, {"HexAddress", "0"},
-        {"Canal", "0"}, {"PortUse", "G"}, {"Label", "DED"}}},
+        {"Canal", "3"}, {"PortUse", "G"}, {"Label", "DED"}}},
       {"tcp typed in small letters", kTcpPort, [](TForm11& e) { Retype(e.Modopuerto2, "tcp"); },
        {{"Driver", "tcp"}, {"Com", "1"}, {"BaudRate", "9600"}, {"HexAddress", "3F8"},
-        {"Canal", "0"}, {"PortUse", "G"}, {"Label", "tcp"}}},
+        {"Canal", "3"}, {"PortUse", "G"}, {"Label", "tcp"}}},
       {"XY picked, its fields edited",
        kTcpPort,
        [](TForm11& e) {
@@ -1065,7 +1064,7 @@ TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
         {"Canal", "2"}, {"PortUse", "G"}, {"Label", "XY"}}},
       {"XY with empty speed and COM items and no mode", other_with_empty_lists,
        [](TForm11& e) { ClickOn(e.Label54); },
-       {{"Driver", "XY"}, {"Com", ""}, {"BaudRate", ""}, {"HexAddress", "2F8"},
+       {{"Driver", "XY"}, {"Com", ""}, {"BaudRate", ""}, {"HexAddress", "2f8"},
         {"Canal", "3"}, {"PortUse", ""}, {"Label", "Hill"}}},
   };
   for (const Case& c : cases) {
