@@ -103,6 +103,9 @@ void NothingLost::LabelSurvivesEditsAndRestores(const std::u16string& label) {
   EXPECT_EQ(test::ReadRaw(path, "Label"), (RawValue{REG_SZ, Sz(label)}));
   EXPECT_EQ(test::ReadString(path, "Paclen"), "200");
   ASSERT_EQ(local_.BackupFiles().size(), 1u);
+  const std::string backup = TextOfBackup(local_.BackupFiles().back());
+  for (const char* untouched : {"\"Label\"", "\"Driver\"", "\"Com\""})
+    EXPECT_EQ(backup.find(untouched), std::string::npos) << "only what the save writes\n" << backup;
   Restore(local_.BackupFiles().back());
   EXPECT_EQ(test::ReadAllRaw(path), as_stored) << "the restore undoes the save";
 
