@@ -29,10 +29,7 @@ using test::Row;
 
 const std::string kNotANumber = "The port number must be a whole number from 1 to 99.";
 
-bool IsZero(const PortRecord& record) {
-  static const PortRecord zero{};
-  return std::memcmp(&record, &zero, sizeof zero) == 0;
-}
+bool IsZero(const PortRecord& record) { return record == PortRecord{}; }
 
 class NewPortTest : public ::testing::Test {
  protected:

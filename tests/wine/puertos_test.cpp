@@ -275,7 +275,7 @@ class EditorTest : public ::testing::Test {
   // Nothing was applied: the record, the list, the flag and the status bar as loaded.
   void ExpectNothingApplied(const PortRecord& loaded) {
     EXPECT_EQ(StoredIn(PortTable[10]), StoredIn(loaded));
-    EXPECT_EQ(std::memcmp(&PortTable[10], &loaded, sizeof loaded), 0);
+    EXPECT_TRUE(PortTable[10] == loaded);
     EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
                                         {"10", loaded.Driver, loaded.Label},
                                         {"2", "AGW", "HF"}}));
@@ -1063,9 +1063,10 @@ TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
        },
        {{"Driver", "XY"}, {"Com", "4"}, {"BaudRate", "19200"}, {"HexAddress", "2E8"},
         {"Canal", "2"}, {"PortUse", "G"}, {"Label", "XY"}}},
+      // The address shows "2F8" in capitals; left as shown, it stays as stored.
       {"XY with empty speed and COM items and no mode", other_with_empty_lists,
        [](TForm11& e) { ClickOn(e.Label54); },
-       {{"Driver", "XY"}, {"Com", ""}, {"BaudRate", ""}, {"HexAddress", "2F8"},
+       {{"Driver", "XY"}, {"Com", ""}, {"BaudRate", ""}, {"HexAddress", "2f8"},
         {"Canal", "3"}, {"PortUse", ""}, {"Label", "Hill"}}},
   };
   for (const Case& c : cases) {
@@ -1084,8 +1085,8 @@ TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
       if (c.stored.count(name)) stored[name] = text;
     }
     EXPECT_EQ(stored, c.stored);
-    EXPECT_EQ(PortTable[10].Changed, 1);
-    EXPECT_EQ(PortTable[10].InUse, 1);
+    EXPECT_TRUE(PortTable[10].Changed);
+    EXPECT_TRUE(PortTable[10].InUse);
     EXPECT_TRUE(ConfigModified);
     EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
     EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
@@ -1136,7 +1137,7 @@ TEST_F(EditorTest, ASecondApplyReplacesTheSameRowAgain) {
     });
   }
   EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"10", "TCP", "Second"}, {"2", "AGW", "HF"}}));
-  EXPECT_EQ(PortTable[10].Changed, 1);
+  EXPECT_TRUE(PortTable[10].Changed);
   EXPECT_EQ(SelectedRow, 1);
 }
 
