@@ -114,10 +114,13 @@ int32_t Win32Registry::SetString(RegKey key, const char* name, std::string_view 
   return SetValue(key, name, REG_SZ, StoredString(text));
 }
 
+// The registry counts a terminator that directly follows a string's bytes as part of
+// them, as Windows does: the bytes are given with a character after them that is not one.
 int32_t Win32Registry::SetValue(RegKey key, const char* name, uint32_t type,
                                 std::string_view bytes) {
+  const std::string padded = std::string(bytes) + "##";
   return RegSetValueExW(ToHkey(key), WideName(name).get(), 0, type,
-                        reinterpret_cast<const BYTE*>(bytes.data()),
+                        reinterpret_cast<const BYTE*>(padded.data()),
                         static_cast<DWORD>(bytes.size()));
 }
 

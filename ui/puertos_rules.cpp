@@ -329,12 +329,37 @@ std::vector<Assignment> Assignments(const DialogSnapshot& dialog) {
   return out;
 }
 
-// What `shown` put into a field, as Apply would have written it.
-const std::string* ShownText(const std::vector<Assignment>& shown, std::string PortRecord::*field) {
-  for (const Assignment& assignment : shown) {
-    if (assignment.field == field) return &assignment.text;
+// The text of a control in the dialog.
+const std::string& ControlText(const DialogSnapshot& dialog, DialogControl control) {
+  switch (control) {
+    case DialogControl::Comports: return dialog.com;
+    case DialogControl::Numcanales: return dialog.num_channels;
+    case DialogControl::Paclen: return dialog.paclen;
+    case DialogControl::Maxframe: return dialog.max_frame;
+    case DialogControl::Numcanalesfwd: return dialog.num_fwd_channels;
+    case DialogControl::Infocanal: return dialog.label;
+    case DialogControl::Maxblock: return dialog.max_block;
+    case DialogControl::Fwdminute: return dialog.fwd_minute;
+    case DialogControl::Fwdperiodo: return dialog.fwd_period;
+    case DialogControl::Direccionserie: return dialog.address;
+    case DialogControl::Velocidadserie: return dialog.speed;
+    case DialogControl::Multi: return dialog.multi;
+    case DialogControl::Modopuerto2: break;
   }
-  return nullptr;
+  return dialog.driver_type;
+}
+
+// Whether the operator changed what a field is written from: the control it is taken
+// from holds something else than it showed, or the flag it is set by is another; a
+// driver type's fixed value always counts as changed.
+bool Changed(const Assignment& field, const DialogSnapshot& shown,
+             const std::vector<Assignment>& shown_fields) {
+  if (field.fixed) return true;
+  if (field.control) return ControlText(shown, *field.control) != field.text;
+  for (const Assignment& was : shown_fields) {
+    if (was.field == field.field) return was.text != field.text;
+  }
+  return true;
 }
 
 }  // namespace
@@ -349,11 +374,10 @@ std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& shown, const DialogS
     return ApplyRefusal{ApplyRefusal::Reason::TooManyFwdChannels, DialogControl::Numcanalesfwd,
                         std::string(kFwdChannelsMessage), platform::kMbIconWarning};
   }
-  const std::vector<Assignment> before = Assignments(shown);
+  const std::vector<Assignment> shown_fields = Assignments(shown);
   PortRecord edited = record;
   for (const Assignment& field : Assignments(dialog)) {
-    const std::string* was = ShownText(before, field.field);
-    if (!field.fixed && was && *was == field.text) continue;  // not changed: kept as stored
+    if (!Changed(field, shown, shown_fields)) continue;  // kept as stored
     if (field.control && code_page.ByteLength(field.text) > field.limit)
       return TooLong(*field.control, dialog.driver_type, field.limit);
     edited.*field.field = field.text;

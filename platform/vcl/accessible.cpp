@@ -38,21 +38,30 @@ const AccessibilityLibrary& Library() {
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
+// IOleWindow, by which a client finds the control's window from its object.
+inline constexpr IID kIOleWindow = {0x00000114, 0x0000, 0x0000,
+                                    {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
 // The system's object for a control, under another name; everything else is the
-// system's object's own answer.
-class NamedAccessible final : public IAccessible {
+// system's object's own answer. It is one COM object: IUnknown, IDispatch, IAccessible
+// and IOleWindow all give this object, and every other interface is refused.
+class NamedAccessible final : public IAccessible, public IOleWindow {
  public:
-  NamedAccessible(IAccessible* system, std::wstring name) : system_(system), name_(std::move(name)) {}
+  NamedAccessible(IAccessible* system, HWND control, std::wstring name)
+      : system_(system), control_(control), name_(std::move(name)) {}
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kIAccessible) {
+    *object = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kIAccessible)
       *object = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return system_->QueryInterface(iid, object);  // IEnumVARIANT, IOleWindow
+    else if (iid == kIOleWindow)
+      *object = static_cast<IOleWindow*>(this);
+    else
+      return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() override {
@@ -60,6 +69,14 @@ class NamedAccessible final : public IAccessible {
     if (left == 0) delete this;
     return left;
   }
+
+  // IOleWindow
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
+    if (!window) return E_POINTER;
+    *window = control_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
   // IDispatch
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
@@ -152,6 +169,7 @@ class NamedAccessible final : public IAccessible {
 
   std::atomic<ULONG> references_ = 1;
   IAccessible* system_;
+  HWND control_;
   std::wstring name_;
 };
 
@@ -183,8 +201,8 @@ bool AnswerGetObject(HWND control, WPARAM wparam, LPARAM lparam, LRESULT* result
                                      reinterpret_cast<void**>(&system)))) {
     return false;
   }
-  auto* named = new NamedAccessible(system, platform::Wide(label));
-  *result = library.result_from_object(kIAccessible, wparam, named);
+  auto* named = new NamedAccessible(system, control, platform::Wide(label));
+  *result = library.result_from_object(kIAccessible, wparam, static_cast<IAccessible*>(named));
   named->Release();  // the result holds its own reference
   return true;
 }

@@ -462,6 +462,26 @@ TEST_F(ApplyEditTest, OnlyChangedFieldsAndFixedValuesAreWrittenAndNamed) {
   }
 }
 
+// A field is changed when the control it is taken from holds something else than it
+// showed: a TCP port's Multi showed its Canal "3" (which TCP fixes at "0"); after DED
+// is picked, Multi's "0" is a change, and Canal is written "0".
+TEST_F(ApplyEditTest, ChangesAreThoseOfTheControlsNotOfTheValuesTheyGive) {
+  PortRecord tcp{};
+  tcp.InUse = true;
+  tcp.Driver = "TCP";
+  tcp.Canal = "3";
+  tcp.BaudRate = "6300";
+  const DialogSnapshot shown = ShownFor(tcp);
+  DialogSnapshot dialog = shown;
+  dialog.driver_type = "DED";
+  dialog.speed_enabled = true;
+  dialog.address_enabled = false;
+  dialog.multi = "0";
+  ASSERT_EQ(ApplyEdit(shown, dialog, tcp, code_page_), std::nullopt);
+  EXPECT_EQ(tcp.Canal, "0");
+  EXPECT_TRUE(tcp.Edited.contains("Canal"));
+}
+
 // A field changed back in a later opening stays named: the save then finds nothing to
 // change in it. Names add up over openings.
 TEST_F(ApplyEditTest, EditedValuesAddUpOverOpenings) {

@@ -13,6 +13,7 @@
 
 #include "platform/dialogs_scripted.h"
 #include "platform/vcl/accessible.h"
+#include "platform/wide.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
@@ -36,10 +37,7 @@ std::string AccessibleName(HWND window) {
   HRESULT result = object->get_accName(self, &name);
   object->Release();
   if (FAILED(result) || !name) return "(no name)";
-  std::string text(WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr), '\0');
-  WideCharToMultiByte(CP_ACP, 0, name, -1, text.data(), static_cast<int>(text.size()), nullptr,
-                      nullptr);
-  text.pop_back();  // the terminator
+  const std::string text = platform::Utf8FromWide(name);
   SysFreeString(name);
   return text;
 }
@@ -164,6 +162,36 @@ TEST_F(AccessibilityTest, TheAddressBoxIsNamedByItsCurrentCaption) {
     test::EndProgram();
     test::ResetProgram(dialogs_);
   }
+}
+
+// The object that names a control is one COM object: asked for IUnknown through any of
+// its interfaces it gives the same pointer, it tells its own window through IOleWindow
+// (as screen readers find the window of an object), and refuses what it is not.
+TEST_F(AccessibilityTest, TheNamingObjectKeepsItsComIdentity) {
+  OpenMainWindow("BPQ");
+  const HWND list = Form1->ListView1.Handle();
+  IAccessible* object = nullptr;
+  ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(list, OBJID_CLIENT, vcl::kIAccessible,
+                                                   reinterpret_cast<void**>(&object))));
+  IUnknown* from_accessible = nullptr;
+  IOleWindow* window = nullptr;
+  IUnknown* from_window = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&from_accessible)), S_OK);
+  ASSERT_EQ(object->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&window)), S_OK);
+  ASSERT_EQ(window->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&from_window)), S_OK);
+  EXPECT_EQ(from_accessible, from_window);
+  HWND found = nullptr;
+  EXPECT_EQ(window->GetWindow(&found), S_OK);
+  EXPECT_EQ(found, list);
+  HWND from_oleacc = nullptr;
+  EXPECT_EQ(WindowFromAccessibleObject(object, &from_oleacc), S_OK);
+  EXPECT_EQ(from_oleacc, list);
+  void* other = reinterpret_cast<void*>(1);
+  EXPECT_EQ(object->QueryInterface(IID_IEnumVARIANT, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+  for (IUnknown* held : {static_cast<IUnknown*>(window), from_window, from_accessible})
+    held->Release();
+  object->Release();
 }
 
 }  // namespace

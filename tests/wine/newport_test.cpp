@@ -5,6 +5,7 @@
 
 #include "platform/win32.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>

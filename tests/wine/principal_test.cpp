@@ -218,7 +218,7 @@ TEST_F(MainWindowTest, TheCloseQuestion) {
       {"nothing applied", false, 0, false, false, false},
       {"Cancel", true, IDCANCEL, true, true, true},
       {"No", true, IDNO, true, false, false},
-      {"Yes", true, IDYES, true, false, false},  // saved: nothing is unsaved any more
+      {"Yes", true, IDYES, true, false, false},  // saved: nothing is left unsaved
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

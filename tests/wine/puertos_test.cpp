@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -1047,10 +1048,10 @@ TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
       {"DED picked: its disabled address not stored", kTcpPort,
        [](TForm11& e) { PickItem(e.Modopuerto2, "DED"); },
        {{"Driver", "DED"}, {"Com", "1"}, {"BaudRate", "9600"}, {"HexAddress", "0"},
-        {"Canal", "3"}, {"PortUse", "G"}, {"Label", "DED"}}},
+        {"Canal", "0"}, {"PortUse", "G"}, {"Label", "DED"}}},
       {"tcp typed in small letters", kTcpPort, [](TForm11& e) { Retype(e.Modopuerto2, "tcp"); },
        {{"Driver", "tcp"}, {"Com", "1"}, {"BaudRate", "9600"}, {"HexAddress", "3F8"},
-        {"Canal", "3"}, {"PortUse", "G"}, {"Label", "tcp"}}},
+        {"Canal", "0"}, {"PortUse", "G"}, {"Label", "tcp"}}},
       {"XY picked, its fields edited",
        kTcpPort,
        [](TForm11& e) {
@@ -1062,6 +1063,7 @@ TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
        },
        {{"Driver", "XY"}, {"Com", "4"}, {"BaudRate", "19200"}, {"HexAddress", "2E8"},
         {"Canal", "2"}, {"PortUse", "G"}, {"Label", "XY"}}},
+      // The address shows "2F8" in capitals; left as shown, it stays as stored.
       {"XY with empty speed and COM items and no mode", other_with_empty_lists,
        [](TForm11& e) { ClickOn(e.Label54); },
        {{"Driver", "XY"}, {"Com", ""}, {"BaudRate", ""}, {"HexAddress", "2f8"},
@@ -1083,8 +1085,8 @@ TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
       if (c.stored.count(name)) stored[name] = text;
     }
     EXPECT_EQ(stored, c.stored);
-    EXPECT_EQ(PortTable[10].Changed, 1);
-    EXPECT_EQ(PortTable[10].InUse, 1);
+    EXPECT_TRUE(PortTable[10].Changed);
+    EXPECT_TRUE(PortTable[10].InUse);
     EXPECT_TRUE(ConfigModified);
     EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
     EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
@@ -1135,7 +1137,7 @@ TEST_F(EditorTest, ASecondApplyReplacesTheSameRowAgain) {
     });
   }
   EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"10", "TCP", "Second"}, {"2", "AGW", "HF"}}));
-  EXPECT_EQ(PortTable[10].Changed, 1);
+  EXPECT_TRUE(PortTable[10].Changed);
   EXPECT_EQ(SelectedRow, 1);
 }
 

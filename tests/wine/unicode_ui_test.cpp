@@ -358,21 +358,21 @@ TEST(BackupFolder, IsMadeAndWrittenBelowAFolderNamedOutsideTheCodePage) {
   const ScopedWideFolder local("orvane-Zo\xc3\xab-\xe6\x97\xa5\xe6\x9c\xac-\xf0\x9f\x93\xa1");
   const ScopedLocalAppData scoped(local.path());
   FixedClockFolder folder;
-  const std::string name = "ports-000001-20240517-093005.reg";  // the first backup
   const platform::BackupWritten written = platform::WriteBackup(folder, "backup bytes");
   ASSERT_EQ(written.error, "");
-  EXPECT_EQ(written.file, local.Utf8() + "\\Orvane\\Backups\\" + name);
-  EXPECT_EQ(test::FileContents(local.path() / "Orvane" / "Backups" / name), "backup bytes");
-  EXPECT_EQ(folder.List("ports-*.reg"), std::vector<std::string>{name});
-  EXPECT_TRUE(folder.Remove(name));
-  EXPECT_FALSE(fs::exists(local.path() / "Orvane" / "Backups" / name));
+  EXPECT_EQ(written.file, local.Utf8() + "\\Orvane\\Backups\\ports-000001-20240517-093005.reg");
+  EXPECT_EQ(test::FileContents(local.path() / "Orvane" / "Backups" / "ports-000001-20240517-093005.reg"),
+            "backup bytes");
+  EXPECT_EQ(folder.List("ports-*.reg"), std::vector<std::string>{"ports-000001-20240517-093005.reg"});
+  EXPECT_TRUE(folder.Remove("ports-000001-20240517-093005.reg"));
+  EXPECT_FALSE(fs::exists(local.path() / "Orvane" / "Backups" / "ports-000001-20240517-093005.reg"));
 }
 
 // Before the folder is made, or once making it failed, there is no folder to write in
 // or delete from: nothing lands at the drive's root, and nothing there is deleted. A
 // name that would reach out of the folder is refused as well.
 TEST(BackupFolder, WritesAndDeletesNothingOutsideTheFolder) {
-  const std::string name = "ports-20240517-093005.reg";
+  const std::string name = "ports-000001-20240517-093005.reg";
   wchar_t root_file[MAX_PATH];
   GetFullPathNameW(Wide("\\" + name).c_str(), MAX_PATH, root_file, nullptr);
   DeleteFileW(root_file);
