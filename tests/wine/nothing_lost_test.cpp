@@ -122,14 +122,17 @@ TEST_F(NothingLost, ALabelOutsideTheCodePageIsShownKeptAndRestoredWhole) {
   LabelSurvivesEditsAndRestores(u"\u03a9mega \u2603 \u65e5\u672c");  // Ωmega ☃ 日本
 }
 
+// Typed as WM_CHAR through the queue to the real field, as an input method delivers
+// characters: xdotool does not bring characters outside the X keymap to Wine whole (see
+// TypeCharacters).
 TEST_F(NothingLost, TextTypedIntoLabelIsSavedCharacterForCharacter) {
   const struct {
     int port;
     const char* typed;  // UTF-8
     std::u16string stored;
   } cases[] = {
-      {1, "Zo\xc3\xab", u"Zo\u00eb"},                           // Zoë
-      {2, "Z\xce\xa9\xe2\x98\x83", u"Z\u03a9\u2603"},           // ZΩ☃
+      {1, "Zo\xc3\xab", u"Zo\u00eb"},                  // Zoë
+      {2, "Z\xce\xa9\xe2\x98\x83", u"Z\u03a9\u2603"},  // ZΩ☃
   };
   for (const auto& c : cases)
     test::WritePortKey("Port" + std::to_string(c.port), {{"Driver", "BPQ"}, {"Label", "VHF"}});
