@@ -51,16 +51,6 @@ std::u16string RawWindowText(HWND window) {
   return {text.begin(), text.end()};
 }
 
-std::u16string RawListText(HWND list, int row, int sub_item) {
-  wchar_t buffer[512] = L"";
-  LVITEMW item{};
-  item.iSubItem = sub_item;
-  item.pszText = buffer;
-  item.cchTextMax = ARRAYSIZE(buffer);
-  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-  return reinterpret_cast<const char16_t*>(buffer);
-}
-
 std::u16string RawComboItem(HWND combo, int index) {
   wchar_t buffer[512] = L"";
   SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(buffer));
@@ -216,8 +206,8 @@ TEST_P(TextsOutsideTheCodePage, ListRowsAndSubItemsKeepTheirText) {
   EXPECT_EQ(list.Caption(row), text);
   EXPECT_EQ(list.SubItem(row, 1), "BPQ");
   EXPECT_EQ(list.SubItem(row, 2), text);
-  EXPECT_EQ(RawListText(list.Handle(), row, 0), units);
-  EXPECT_EQ(RawListText(list.Handle(), row, 2), units);
+  EXPECT_EQ(test::ItemUnits(list.Handle(), row, 0), units);
+  EXPECT_EQ(test::ItemUnits(list.Handle(), row, 2), units);
 }
 
 TEST_P(TextsOutsideTheCodePage, StatusBarKeepsItsText) {

@@ -143,14 +143,18 @@ std::string UnicodeText(HWND window) {
   return Utf8(text);
 }
 
-std::string UnicodeItemText(HWND list, int row, int column) {
+std::u16string ItemUnits(HWND list, int row, int column) {
   wchar_t text[1024] = L"";
   LVITEMW item{};
   item.iSubItem = column;
   item.pszText = text;
   item.cchTextMax = ARRAYSIZE(text);
   SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-  return Utf8(text);
+  return reinterpret_cast<const char16_t*>(text);
+}
+
+std::string UnicodeItemText(HWND list, int row, int column) {
+  return platform::Utf8FromUtf16(ItemUnits(list, row, column));
 }
 
 RECT ChildRect(HWND child) {

@@ -52,7 +52,9 @@ std::string WindowText(HWND window);
 // the ANSI code page; also of a window of another process (by WM_GETTEXT, since
 // GetWindowText gives a control of another process only the text it was made with).
 std::string UnicodeText(HWND window);
-// The text of a list view's item (column 0) or subitem, through the wide functions.
+// The text of a list view's item (column 0) or subitem, unit for unit as the list holds
+// it, and as UTF-8.
+std::u16string ItemUnits(HWND list, int row, int column);
 std::string UnicodeItemText(HWND list, int row, int column);
 
 // Client-area rectangle of a child window within its parent's client area.
