@@ -20,10 +20,10 @@
 #include "benchmark/counting_registry.h"
 #include "platform/backups_memory.h"
 #include "platform/registry_win32.h"
-#include "store/cargaregistro.h"
-#include "store/portlist.h"
-#include "store/portrecord.h"
-#include "store/saveports.h"
+#include "store/port_loader.h"
+#include "store/port_list.h"
+#include "store/port_record.h"
+#include "store/port_saver.h"
 #include "tests/shared/port_table.h"
 
 namespace {
@@ -128,7 +128,7 @@ RoundTrips SaveImplied(int ports, int applied) {
 const std::pair<std::string PortRecord::*, const char*> kChangedTexts[] = {
     {&PortRecord::Driver, "AGW"},     {&PortRecord::Com, "2"},
     {&PortRecord::HexAddress, "3F8"}, {&PortRecord::NumChannels, "4"},
-    {&PortRecord::Canal, "2"},        {&PortRecord::BaudRate, "9600"},
+    {&PortRecord::MultiChannel, "2"},        {&PortRecord::BaudRate, "9600"},
     {&PortRecord::Paclen, "128"},     {&PortRecord::MaxFrame, "7"},
     {&PortRecord::NumFwdChannels, "1"}, {&PortRecord::MaxBlock, "60"},
     {&PortRecord::FwdMinute, "15"},   {&PortRecord::FwdPeriod, "60"},

@@ -40,7 +40,9 @@ std::optional<std::string_view> HexDigitsAfterPrefix(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<int32_t> Parse(std::string_view text) {
+}  // namespace
+
+std::optional<int32_t> WholeNumber(std::string_view text) {
   text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
   if (auto hex = HexDigitsAfterPrefix(text)) {
     auto value = ParseDigits(*hex, 16, UINT32_MAX);
@@ -56,10 +58,8 @@ std::optional<int32_t> Parse(std::string_view text) {
                                        : static_cast<int64_t>(*value));
 }
 
-}  // namespace
-
 int32_t StrToInt(std::string_view text) {
-  if (auto value = Parse(text)) return *value;
+  if (auto value = WholeNumber(text)) return *value;
   throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -10,5 +11,7 @@ namespace platform {
 // digits that fit in 32 bits. Nothing may follow. Otherwise throws EConvertError
 // with "'<text>' is not a valid integer value".
 int32_t StrToInt(std::string_view text);
+// The same reading without the exception: nothing for a text that is not a whole number.
+std::optional<int32_t> WholeNumber(std::string_view text);
 
 }  // namespace platform

@@ -25,8 +25,9 @@ std::string StoredString(std::string_view utf8);
 // The text of a string value's bytes, up to its first terminator.
 std::string TextOfStoredString(std::string_view bytes);
 
-// ASCII letters lowered; every other byte as it is.
+// ASCII letters lowered or raised; every other byte as it is.
 char LowerAscii(char c);
+std::string UpperAscii(std::string_view text);
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 #include "platform/win32.h"
 
-#include "ui/principal.h"
+#include "ui/main_window.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunPortsTool(); }

@@ -46,7 +46,7 @@ int TextWidth(HWND window) {
 
 }  // namespace
 
-void RaiseEvent(const std::function<void()>& handler) {
+void RunShowingErrors(const std::function<void()>& handler) {
   if (!handler) return;
   try {
     handler();
@@ -193,7 +193,7 @@ void TLabel::FitCaption() {
 }
 
 void TLabel::Command(WORD code) {
-  if (code == STN_CLICKED) RaiseEvent([&] { if (OnClick) OnClick(this); });
+  if (code == STN_CLICKED) RunShowingErrors([&] { if (OnClick) OnClick(this); });
 }
 
 // ---------------------------------------------------------------- TButton
@@ -230,7 +230,7 @@ void TButton::Click() {
     auto* form = dynamic_cast<TForm*>(FromHandle(GetAncestor(hwnd_, GA_ROOT)));
     if (form) form->SetModalResult(ModalResult);
   }
-  RaiseEvent([&] { if (OnClick) OnClick(this); });
+  RunShowingErrors([&] { if (OnClick) OnClick(this); });
 }
 
 void TButton::Command(WORD code) {
@@ -272,13 +272,13 @@ void TEdit::SetHint(const std::string& hint) {
 }
 
 void TEdit::Command(WORD code) {
-  if (code == EN_CHANGE) RaiseEvent([&] { if (OnChange) OnChange(this); });
+  if (code == EN_CHANGE) RunShowingErrors([&] { if (OnChange) OnChange(this); });
 }
 
 void TEdit::AfterMessage(UINT message, WPARAM wparam, LPARAM) {
   const std::size_t key = wparam & 0xFF;
   if (message == WM_LBUTTONUP) {
-    RaiseEvent([&] { if (OnClick) OnClick(this); });
+    RunShowingErrors([&] { if (OnClick) OnClick(this); });
   } else if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
     keys_down_.set(key);
   } else if (message == WM_KILLFOCUS) {
@@ -291,7 +291,7 @@ void TEdit::AfterMessage(UINT message, WPARAM wparam, LPARAM) {
     if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
     if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
     uint16_t key = static_cast<uint16_t>(wparam);
-    RaiseEvent([&] { if (OnKeyUp) OnKeyUp(this, key, shift); });
+    RunShowingErrors([&] { if (OnKeyUp) OnKeyUp(this, key, shift); });
   }
 }
 
@@ -352,10 +352,10 @@ void TComboBox::Command(WORD code) {
     // The edit part shows a pick only after this notification: show it now, so that
     // the handlers read the picked text.
     if (style_ == csDropDown && ItemIndex() >= 0) SetText(Item(ItemIndex()));
-    RaiseEvent([&] { if (OnChange) OnChange(this); });
-    RaiseEvent([&] { if (OnClick) OnClick(this); });
+    RunShowingErrors([&] { if (OnChange) OnChange(this); });
+    RunShowingErrors([&] { if (OnClick) OnClick(this); });
   } else if (code == CBN_EDITCHANGE && style_ == csDropDown) {
-    RaiseEvent([&] { if (OnChange) OnChange(this); });
+    RunShowingErrors([&] { if (OnChange) OnChange(this); });
   }
 }
 
@@ -373,11 +373,11 @@ bool TCheckBox::Checked() const {
 void TCheckBox::SetChecked(bool checked) {
   if (checked == Checked()) return;
   SendMessageW(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  RaiseEvent([&] { if (OnClick) OnClick(this); });
+  RunShowingErrors([&] { if (OnClick) OnClick(this); });
 }
 
 void TCheckBox::Command(WORD code) {
-  if (code == BN_CLICKED) RaiseEvent([&] { if (OnClick) OnClick(this); });
+  if (code == BN_CLICKED) RunShowingErrors([&] { if (OnClick) OnClick(this); });
 }
 
 // ---------------------------------------------------------------- TGroupBox
@@ -470,7 +470,7 @@ void TGroupBox::Create(HWND parent, Bounds bounds, const std::string& caption) {
 }
 
 void TGroupBox::SurfaceClick() {
-  RaiseEvent([&] { if (OnClick) OnClick(this); });
+  RunShowingErrors([&] { if (OnClick) OnClick(this); });
 }
 
 LRESULT CALLBACK TGroupBox::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -554,7 +554,7 @@ void TRadioGroup::SetItemIndex(int index) {
     SendMessageW(buttons_[i], BM_SETCHECK,
                  static_cast<int>(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
   }
-  RaiseEvent([&] { if (OnClick) OnClick(this); });
+  RunShowingErrors([&] { if (OnClick) OnClick(this); });
 }
 
 // ---------------------------------------------------------------- TListView
@@ -653,19 +653,19 @@ std::string TListView::Caption(int row) const { return SubItem(row, 0); }
 bool TListView::Notify(NMHDR* header, LRESULT*) {
   switch (header->code) {
     case NM_CLICK:
-      RaiseEvent([&] { if (OnClick) OnClick(this); });
+      RunShowingErrors([&] { if (OnClick) OnClick(this); });
       return false;
     case NM_DBLCLK:
-      RaiseEvent([&] { if (OnDblClick) OnDblClick(this); });
+      RunShowingErrors([&] { if (OnDblClick) OnDblClick(this); });
       return false;
     case NM_RETURN:
-      RaiseEvent([&] { if (OnReturn) OnReturn(this); });
+      RunShowingErrors([&] { if (OnReturn) OnReturn(this); });
       return false;
     case LVN_ITEMCHANGED: {
       const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
       if ((change->uChanged & LVIF_STATE) &&
           ((change->uOldState ^ change->uNewState) & LVIS_SELECTED)) {
-        RaiseEvent([&] { if (OnSelectItem) OnSelectItem(this); });
+        RunShowingErrors([&] { if (OnSelectItem) OnSelectItem(this); });
       }
       return false;
     }

@@ -45,7 +45,7 @@ using TNotifyEvent = std::function<void(TObject* sender)>;
 using TKeyEvent = std::function<void(TObject* sender, uint16_t& key, TShiftState shift)>;
 
 // Runs an event handler; an error that escapes it goes to the standard error display.
-void RaiseEvent(const std::function<void()>& handler);
+void RunShowingErrors(const std::function<void()>& handler);
 
 class TWinControl : public TObject {
  public:

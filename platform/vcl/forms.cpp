@@ -22,9 +22,9 @@ const DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 TApplication application_instance;
 
 // Disables every enabled window of this thread but `except`; Enable() undoes it.
-class TaskWindows {
+class ThreadWindowsDisabled {
  public:
-  explicit TaskWindows(HWND except) : except_(except) {
+  explicit ThreadWindowsDisabled(HWND except) : except_(except) {
     EnumThreadWindows(GetCurrentThreadId(), Collect, reinterpret_cast<LPARAM>(this));
     for (HWND window : disabled_) EnableWindow(window, FALSE);
   }
@@ -32,11 +32,11 @@ class TaskWindows {
     for (HWND window : disabled_) EnableWindow(window, TRUE);
     disabled_.clear();
   }
-  ~TaskWindows() { Enable(); }
+  ~ThreadWindowsDisabled() { Enable(); }
 
  private:
   static BOOL CALLBACK Collect(HWND window, LPARAM self_pointer) {
-    auto* self = reinterpret_cast<TaskWindows*>(self_pointer);
+    auto* self = reinterpret_cast<ThreadWindowsDisabled*>(self_pointer);
     if (window != self->except_ && IsWindowVisible(window) && IsWindowEnabled(window)) {
       self->disabled_.push_back(window);
     }
@@ -114,7 +114,7 @@ TForm::~TForm() {
 }
 
 void TForm::AfterConstruction() {
-  RaiseEvent([&] { if (OnCreate) OnCreate(this); });
+  RunShowingErrors([&] { if (OnCreate) OnCreate(this); });
 }
 
 LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -148,7 +148,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         SaveFocus();
         break;
       }
-      RaiseEvent([&] { if (OnActivate) OnActivate(this); });
+      RunShowingErrors([&] { if (OnActivate) OnActivate(this); });
       // After OnActivate, which may disable the control that had the focus.
       if (!HIWORD(wparam)) RestoreFocus();  // not minimised
       return 0;
@@ -165,7 +165,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam) {
         Application->Terminate();
       } else {  // a program refused, and the session goes on
-        RaiseEvent([&] { if (OnEndSessionCancelled) OnEndSessionCancelled(this); });
+        RunShowingErrors([&] { if (OnEndSessionCancelled) OnEndSessionCancelled(this); });
       }
       return 0;
     case WM_DPICHANGED: {  // moved to a monitor of another dpi: placed and sized at once
@@ -265,7 +265,7 @@ void TForm::SetTop(int top) {
 }
 
 void TForm::Show() {
-  RaiseEvent([&] { if (OnShow) OnShow(this); });
+  RunShowingErrors([&] { if (OnShow) OnShow(this); });
   KeepInsideWorkArea();
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
@@ -287,7 +287,7 @@ void TForm::KeepInsideWorkArea() {
 }
 
 int TForm::ShowModal() {
-  TaskWindows others(hwnd_);
+  ThreadWindowsDisabled others(hwnd_);
   modal_ = true;
   modal_result_ = mrNone;
   Show();
@@ -316,10 +316,10 @@ void TForm::Close() {
     return;
   }
   bool can_close = true;
-  RaiseEvent([&] { if (OnCloseQuery) OnCloseQuery(this, can_close); });
+  RunShowingErrors([&] { if (OnCloseQuery) OnCloseQuery(this, can_close); });
   if (!can_close) return;
   TCloseAction action = caHide;
-  RaiseEvent([&] { if (OnClose) OnClose(this, action); });
+  RunShowingErrors([&] { if (OnClose) OnClose(this, action); });
   if (action == caNone) return;
   ShowWindow(hwnd_, SW_HIDE);
   if (Application->MainForm() == this) Application->Terminate();
@@ -331,10 +331,10 @@ void TForm::Close() {
 bool TForm::QueryEndSession() {
   ShutdownBlockReasonDestroy(hwnd_);
   bool can_close = true;
-  RaiseEvent([&] { if (OnCloseQuery) OnCloseQuery(this, can_close); });
+  RunShowingErrors([&] { if (OnCloseQuery) OnCloseQuery(this, can_close); });
   if (can_close) {
     TCloseAction action = caHide;
-    RaiseEvent([&] { if (OnClose) OnClose(this, action); });
+    RunShowingErrors([&] { if (OnClose) OnClose(this, action); });
     can_close = action != caNone;
   }
   if (!can_close) ShutdownBlockReasonCreate(hwnd_, L"Applied port settings are not saved yet.");
@@ -424,7 +424,7 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   // Disabling the windows and activating the owner again may move the focus: it goes
   // back to the control that had it.
   HWND focus = GetFocus();
-  TaskWindows windows(nullptr);
+  ThreadWindowsDisabled windows(nullptr);
   int answer = dialogs_->MessageBox(owner, text, caption, flags);
   windows.Enable();
   if (owner) SetActiveWindow(owner);

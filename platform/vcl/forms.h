@@ -130,7 +130,6 @@ class TApplication {
   // The application's own hidden window.
   HWND Handle() const { return handle_; }
 
-  platform::Dialogs& Dialogs() { return *dialogs_; }
   void SetDialogs(platform::Dialogs* dialogs);
 
   // Forgets the main form (tests create and destroy several).

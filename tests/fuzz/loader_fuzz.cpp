@@ -31,7 +31,7 @@
 #include "platform/text.h"
 #include "shared/port_table.h"
 #include "shared/recording_port_list.h"
-#include "store/cargaregistro.h"
+#include "store/port_loader.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ const TextField kTextFields[] = {
     {"Com", &PortRecord::Com, "Com"},
     {"HexAddress", &PortRecord::HexAddress, "HexAddress"},
     {"NumChannels", &PortRecord::NumChannels, "NumChannels"},
-    {"Canal", &PortRecord::Canal, "Canal"},
+    {"Canal", &PortRecord::MultiChannel, "Canal"},
     {"BaudRate", &PortRecord::BaudRate, "BaudRate"},
     {"Paclen", &PortRecord::Paclen, "Paclen"},
     {"MaxFrame", &PortRecord::MaxFrame, "MaxFrame"},

@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "platform/exception.h"
 #include "platform/strtoint.h"
-#include "ui/puertos_rules.h"
+#include "ui/port_editor_rules.h"
 
 namespace {
 
@@ -92,6 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string message = "'" + text + "' is not a valid integer value";
     REQUIRE(error.what() == message.substr(0, message.find('\0')));
   }
-  REQUIRE(puertos::LenientDecimal(text) == LenientInteger(text));
+  REQUIRE(editor::LenientDecimal(text) == LenientInteger(text));
   return 0;
 }

@@ -9,7 +9,7 @@
 #include "platform/files_memory.h"
 #include "platform/registry_memory.h"
 #include "platform/text.h"
-#include "ui/puertos_rules.h"
+#include "ui/port_editor_rules.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST(SplitFilePattern, CutsAfterTheLastSeparator) {
 class DriverDiscoveryTest : public ::testing::Test {
  protected:
   Names Discover() {
-    Names types = puertos::DiscoverDriverTypes(registry_, files_);
+    Names types = editor::DiscoverDriverTypes(registry_, files_);
     EXPECT_EQ(registry_.OpenHandleCount(), 0) << "a key was left open";
     return types;
   }

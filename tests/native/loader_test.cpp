@@ -1,4 +1,4 @@
-#include "store/cargaregistro.h"
+#include "store/port_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/text.h"
 #include "shared/recording_port_list.h"
 #include "shared/port_table.h"
-#include "store/portrecord.h"
+#include "store/port_record.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(LoaderTest, LoadsEveryValueIntoItsFieldAndListsThePort) {
   const std::map<std::string_view, std::string_view> fields = {
       {"Driver", port.Driver},     {"Com", port.Com},
       {"HexAddress", port.HexAddress}, {"NumChannels", port.NumChannels},
-      {"Canal", port.Canal},       {"BaudRate", port.BaudRate},
+      {"Canal", port.MultiChannel},       {"BaudRate", port.BaudRate},
       {"Paclen", port.Paclen},     {"MaxFrame", port.MaxFrame},
       {"NumFwdChannels", port.NumFwdChannels}, {"MaxBlock", port.MaxBlock},
       {"FwdMinute", port.FwdMinute}, {"FwdPeriod", port.FwdPeriod},
@@ -126,7 +126,7 @@ TEST_F(LoaderTest, StringsInOddFormsAreShownUpToTheirFirstTerminator) {
   EXPECT_EQ(PortTable[1].Paclen, "250") << "no terminator";
   EXPECT_EQ(PortTable[1].Label, "A") << "a zero inside";
   EXPECT_EQ(PortTable[1].Com, "12345") << "bytes that are text";
-  EXPECT_EQ(PortTable[1].Canal, "2");
+  EXPECT_EQ(PortTable[1].MultiChannel, "2");
 }
 
 struct ModeCase {

@@ -1,4 +1,4 @@
-#include "store/saveports.h"
+#include "store/port_saver.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "platform/registry_memory.h"
 #include "platform/text.h"
 #include "shared/port_table.h"
-#include "store/portrecord.h"
+#include "store/port_record.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST_F(SaveTest, AppliedPortIsWrittenWholeFromItsRecord) {
   PortRecord& port = Applied(3);
   port.Com = "2";          port.Driver = "TCP";
   port.HexAddress = "3F8"; port.BaudRate = "6300";
-  port.NumChannels = "7";  port.Canal = "0";
+  port.NumChannels = "7";  port.MultiChannel = "0";
   port.Paclen = "250";     port.MaxFrame = "4";
   port.NumFwdChannels = "2"; port.MaxBlock = "5000";
   port.Disabled = "true";  port.FwdMinute = "05";
@@ -381,7 +381,7 @@ TEST_F(SaveTest, ValuesNotEnteredStayAsStoredTypeAndBytes) {
   port.Driver = "DED";
   port.MaxBlock = "60";
   port.Disabled = "false";  // what an untouched tick box would give: not entered
-  port.Canal = "1";
+  port.MultiChannel = "1";
   EXPECT_TRUE(Save().empty());
   for (const auto& [name, type, bytes] : odd) {
     EXPECT_EQ(registry_.ReadValue(Key(2), name)->type, type) << name;

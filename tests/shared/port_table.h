@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "store/portrecord.h"
+#include "store/port_record.h"
 
 inline void ResetPortTable() {
   static PortRecord* const table = PortTable ? PortTable : AllocatePortTable();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "store/portlist.h"
+#include "store/port_list.h"
 
 using ListRow = std::vector<std::string>;
 

@@ -17,8 +17,8 @@
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
-#include "ui/principal.h"
-#include "ui/puertos.h"
+#include "ui/main_window.h"
+#include "ui/port_editor.h"
 
 namespace {
 
@@ -73,56 +73,56 @@ class AccessibilityTest : public ::testing::Test {
 
 TEST_F(AccessibilityTest, TheMainWindowsControlsHaveNames) {
   OpenMainWindow("BPQ");
-  EXPECT_EQ(GetWindow(Form1->Label1.Handle(), GW_HWNDNEXT), Form1->ListView1.Handle())
+  EXPECT_EQ(GetWindow(Form1->Label1.Handle(), GW_HWNDNEXT), Form1->portList.Handle())
       << "the list's label stands just before it";
-  EXPECT_EQ(NamesOf({{"ListView1", Form1->ListView1.Handle()},
-                     {"Botonparams", Form1->Botonparams.Handle()},
-                     {"Botonnuevo", Form1->Botonnuevo.Handle()}}),
+  EXPECT_EQ(NamesOf({{"ListView1", Form1->portList.Handle()},
+                     {"Botonparams", Form1->paramsButton.Handle()},
+                     {"Botonnuevo", Form1->newButton.Handle()}}),
             (Names{{"ListView1", "Installed Ports"}, {"Botonparams", "Params"},
                    {"Botonnuevo", "New"}}));
 }
 
 TEST_F(AccessibilityTest, EachEditorFieldIsNamedByItsLabel) {
   OpenMainWindow("XY");  // every field enabled
-  test::WithEditor([&](TForm11& e) {
+  test::WithEditor([&](PortEditor& e) {
     const std::pair<vcl::TLabel*, vcl::TWinControl*> labelled[] = {
-        {&e.Label50, &e.Comports},      {&e.Label51, &e.Numcanales},
-        {&e.Label52, &e.Paclen},        {&e.Label53, &e.Maxframe},
-        {&e.Label54, &e.Numcanalesfwd}, {&e.Label55, &e.Infocanal},
-        {&e.Label57, &e.Maxblock},      {&e.Label58, &e.Fwdminute},
-        {&e.Label59, &e.Fwdperiodo},    {&e.Label83, &e.Direccionserie},
-        {&e.Label84, &e.Velocidadserie}, {&e.Label81, &e.Multi},
-        {&e.Label10, &e.Modopuerto2},
+        {&e.comCaption, &e.comBox},      {&e.channelsCaption, &e.channelsEdit},
+        {&e.paclenCaption, &e.paclenEdit},        {&e.maxFrameCaption, &e.maxFrameEdit},
+        {&e.fwdChannelsCaption, &e.fwdChannelsEdit}, {&e.labelCaption, &e.labelEdit},
+        {&e.maxBlockCaption, &e.maxBlockEdit},      {&e.fwdMinuteCaption, &e.fwdMinuteEdit},
+        {&e.fwdPeriodCaption, &e.fwdPeriodEdit},    {&e.addressCaption, &e.addressEdit},
+        {&e.speedCaption, &e.speedBox}, {&e.multiCaption, &e.multiEdit},
+        {&e.driverTypeCaption, &e.driverTypeBox},
     };
     for (const auto& [label, field] : labelled) {
       EXPECT_EQ(GetWindow(label->Handle(), GW_HWNDNEXT), field->Handle())
           << label->Caption() << " stands just before its field";
     }
-    EXPECT_EQ(NamesOf({{"Comports", e.Comports.Handle()},
-                       {"Numcanales", e.Numcanales.Handle()},
-                       {"Paclen", e.Paclen.Handle()},
-                       {"Maxframe", e.Maxframe.Handle()},
-                       {"Numcanalesfwd", e.Numcanalesfwd.Handle()},
-                       {"Infocanal", e.Infocanal.Handle()},
-                       {"Tipopuerto", e.Tipopuerto.Handle()},
-                       {"Users", e.Tipopuerto.Button(0)},
-                       {"Guest", e.Tipopuerto.Button(1)},
-                       {"BBS", e.Tipopuerto.Button(2)},
-                       {"Maxblock", e.Maxblock.Handle()},
-                       {"Fwdminute", e.Fwdminute.Handle()},
-                       {"Fwdperiodo", e.Fwdperiodo.Handle()},
-                       {"Direccionserie", e.Direccionserie.Handle()},
-                       {"Velocidadserie", e.Velocidadserie.Handle()},
-                       {"Multi", e.Multi.Handle()},
-                       {"Disport", e.Disport.Handle()},
-                       {"Modopuerto2", e.Modopuerto2.Handle()},
-                       {"GroupBox1", e.GroupBox1.Handle()},
-                       {"Unprotos", e.Unprotos.Handle()},
-                       {"Yapp", e.Yapp.Handle()},
-                       {"Gateway", e.Gateway.Handle()},
-                       {"Rdonly", e.Rdonly.Handle()},
-                       {"Botonaplicar", e.Botonaplicar.Handle()},
-                       {"Button2", e.Button2.Handle()}}),
+    EXPECT_EQ(NamesOf({{"Comports", e.comBox.Handle()},
+                       {"Numcanales", e.channelsEdit.Handle()},
+                       {"Paclen", e.paclenEdit.Handle()},
+                       {"Maxframe", e.maxFrameEdit.Handle()},
+                       {"Numcanalesfwd", e.fwdChannelsEdit.Handle()},
+                       {"Infocanal", e.labelEdit.Handle()},
+                       {"Tipopuerto", e.portUseGroup.Handle()},
+                       {"Users", e.portUseGroup.Button(0)},
+                       {"Guest", e.portUseGroup.Button(1)},
+                       {"BBS", e.portUseGroup.Button(2)},
+                       {"Maxblock", e.maxBlockEdit.Handle()},
+                       {"Fwdminute", e.fwdMinuteEdit.Handle()},
+                       {"Fwdperiodo", e.fwdPeriodEdit.Handle()},
+                       {"Direccionserie", e.addressEdit.Handle()},
+                       {"Velocidadserie", e.speedBox.Handle()},
+                       {"Multi", e.multiEdit.Handle()},
+                       {"Disport", e.disableCheck.Handle()},
+                       {"Modopuerto2", e.driverTypeBox.Handle()},
+                       {"GroupBox1", e.optionsGroup.Handle()},
+                       {"Unprotos", e.uiListsCheck.Handle()},
+                       {"Yapp", e.yappCheck.Handle()},
+                       {"Gateway", e.gatewayCheck.Handle()},
+                       {"Rdonly", e.readOnlyCheck.Handle()},
+                       {"Botonaplicar", e.applyButton.Handle()},
+                       {"Button2", e.cancelButton.Handle()}}),
               (Names{{"Comports", "COM:"},
                      {"Numcanales", "Num. chans:"},
                      {"Paclen", "Paclen:"},
@@ -156,8 +156,8 @@ TEST_F(AccessibilityTest, TheAddressBoxIsNamedByItsCurrentCaption) {
   for (const char* driver : {"TCP", "TLN", "DED"}) {
     SCOPED_TRACE(driver);
     OpenMainWindow(driver);
-    test::WithEditor([&](TForm11& e) {
-      EXPECT_EQ(AccessibleName(e.Direccionserie.Handle()), e.Label83.Caption());
+    test::WithEditor([&](PortEditor& e) {
+      EXPECT_EQ(AccessibleName(e.addressEdit.Handle()), e.addressCaption.Caption());
     });
     test::EndProgram();
     test::ResetProgram(dialogs_);
@@ -169,7 +169,7 @@ TEST_F(AccessibilityTest, TheAddressBoxIsNamedByItsCurrentCaption) {
 // (as screen readers find the window of an object), and refuses what it is not.
 TEST_F(AccessibilityTest, TheNamingObjectKeepsItsComIdentity) {
   OpenMainWindow("BPQ");
-  const HWND list = Form1->ListView1.Handle();
+  const HWND list = Form1->portList.Handle();
   IAccessible* object = nullptr;
   ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(list, OBJID_CLIENT, vcl::kIAccessible,
                                                    reinterpret_cast<void**>(&object))));

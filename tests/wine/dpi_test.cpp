@@ -20,8 +20,8 @@
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
 #include "tests/wine/support/ui_driver.h"
-#include "ui/principal.h"
-#include "ui/puertos.h"
+#include "ui/main_window.h"
+#include "ui/port_editor.h"
 
 namespace {
 
@@ -240,15 +240,15 @@ class DpiChangeTest : public ::testing::Test {
 TEST_F(DpiChangeTest, TheMainWindowFollowsItsMonitor) {
   test::OpenMainWindow();
   ExpectRescaledOnDpiChange(Form1->Handle(), kMainDesign);
-  EXPECT_EQ(ListView_GetColumnWidth(Form1->ListView1.Handle(), 2), 185);
+  EXPECT_EQ(ListView_GetColumnWidth(Form1->portList.Handle(), 2), 185);
   MoveToMonitorOfDpi(Form1->Handle(), 144);
-  EXPECT_EQ(ListView_GetColumnWidth(Form1->ListView1.Handle(), 2), Scale(185, 144));
+  EXPECT_EQ(ListView_GetColumnWidth(Form1->portList.Handle(), 2), Scale(185, 144));
 }
 
 TEST_F(DpiChangeTest, TheEditorFollowsItsMonitor) {
   test::OpenMainWindow();
   test::ClickRow(0);
-  test::WithEditor([](TForm11& editor) { ExpectRescaledOnDpiChange(editor.Handle(), kEditorDesign); });
+  test::WithEditor([](PortEditor& editor) { ExpectRescaledOnDpiChange(editor.Handle(), kEditorDesign); });
 }
 
 // Runs `check` on each window as the operator has it open: the main window, then the
@@ -260,7 +260,7 @@ void OnEachWindow(const std::function<void(HWND form, SIZE design)>& check) {
     check(Form1->Handle(), kMainDesign);
   }
   test::ClickRow(0);
-  test::WithEditor([&](TForm11& editor) {
+  test::WithEditor([&](PortEditor& editor) {
     SCOPED_TRACE("the editor");
     check(editor.Handle(), kEditorDesign);
   });

@@ -10,7 +10,7 @@
 
 #include "platform/files_win32.h"
 #include "platform/registry_win32.h"
-#include "ui/puertos_rules.h"
+#include "ui/port_editor_rules.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ class ScopedFolder {
 
 class DriverDiscoveryWin32 : public ::testing::Test {
  protected:
-  Names Discover() { return puertos::DiscoverDriverTypes(registry_, files_); }
+  Names Discover() { return editor::DiscoverDriverTypes(registry_, files_); }
 
   Names DiscoverSorted() {
     Names types = Discover();

@@ -17,8 +17,8 @@
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
-#include "ui/principal.h"
-#include "ui/puertos.h"
+#include "ui/main_window.h"
+#include "ui/port_editor.h"
 
 namespace {
 
@@ -182,12 +182,12 @@ class GroupBoxTest : public ::testing::Test {
   void TearDown() override { test::EndProgram(); }
 
   // Runs `check` on each group of the open editor, by its caption.
-  static void OnEachGroup(const std::function<void(TForm11&, vcl::TWinControl&)>& check) {
-    test::WithEditor([&](TForm11& e) {
+  static void OnEachGroup(const std::function<void(PortEditor&, vcl::TWinControl&)>& check) {
+    test::WithEditor([&](PortEditor& e) {
       // All of it on the screen, where its pixels can be read back.
       SetWindowPos(e.Handle(), nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      for (vcl::TWinControl* group : {static_cast<vcl::TWinControl*>(&e.GroupBox1),
-                                      static_cast<vcl::TWinControl*>(&e.Tipopuerto)}) {
+      for (vcl::TWinControl* group : {static_cast<vcl::TWinControl*>(&e.optionsGroup),
+                                      static_cast<vcl::TWinControl*>(&e.portUseGroup)}) {
         SCOPED_TRACE("the group \"" + group->Text() + "\"");
         check(e, *group);
       }
@@ -216,7 +216,7 @@ COLORREF BrushColor(HBRUSH brush) {
 // A check box or radio button asks its parent, the group, for the colours to draw on:
 // the group answers with the form's background, and the control shows it.
 TEST_F(GroupBoxTest, ItsCheckBoxesAndRadioButtonsShowTheFormsBackground) {
-  OnEachGroup([](TForm11& e, vcl::TWinControl& group) {
+  OnEachGroup([](PortEditor& e, vcl::TWinControl& group) {
     const COLORREF background = FormBackground(e.Handle());
     const std::vector<HWND> children = ChildrenOf(group.Handle());
     EXPECT_GE(children.size(), 3u);
@@ -248,7 +248,7 @@ TEST_F(GroupBoxTest, ItsCheckBoxesAndRadioButtonsShowTheFormsBackground) {
 // once (before any message is dispatched), and then shows its caption as it is now: in
 // another colour while disabled, in the first one again once enabled.
 TEST_F(GroupBoxTest, IsDrawnAgainWhenDisabledEnabledOrRenamed) {
-  OnEachGroup([](TForm11& e, vcl::TWinControl& group) {
+  OnEachGroup([](PortEditor& e, vcl::TWinControl& group) {
     const COLORREF background = FormBackground(e.Handle());
     const std::string first_caption = group.Text();
     UpdateWindow(group.Handle());
@@ -297,7 +297,7 @@ TEST_F(GroupBoxTest, IsDrawnAgainWhenDisabledEnabledOrRenamed) {
 TEST_F(GroupBoxTest, ShowsTheFrameOfTheVisualStyleOrTheClassicOne) {
   Uxtheme uxtheme;
   ASSERT_TRUE(uxtheme.loaded);
-  OnEachGroup([&](TForm11& e, vcl::TWinControl& group) {
+  OnEachGroup([&](PortEditor& e, vcl::TWinControl& group) {
     const COLORREF background = FormBackground(e.Handle());
     const HWND window = group.Handle();
     RECT client;

@@ -19,8 +19,8 @@
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
-#include "ui/principal.h"
-#include "ui/puertos.h"
+#include "ui/main_window.h"
+#include "ui/port_editor.h"
 
 namespace {
 
@@ -158,13 +158,13 @@ class ResourcesTest : public ::testing::Test {
 
 TEST_F(ResourcesTest, OpeningAndClosingTheEditorLeavesNothingOfItsOwnBehind) {
   std::vector<Blueprint> blueprint;
-  ASSERT_TRUE(test::WithEditor([&](TForm11& e) { blueprint = BlueprintOf(e.Handle()); }));
+  ASSERT_TRUE(test::WithEditor([&](PortEditor& e) { blueprint = BlueprintOf(e.Handle()); }));
   ASSERT_GT(blueprint.size(), 35u);
   const DWORD user_objects = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
   const DWORD gdi_objects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
 
   const std::size_t editor = HeapGrowthPerRun(kOpenings, [] {
-    ASSERT_TRUE(test::WithEditor([](TForm11&) {}));
+    ASSERT_TRUE(test::WithEditor([](PortEditor&) {}));
   });
   EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user_objects);
   EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi_objects);

@@ -7,7 +7,7 @@
 #include "platform/registry_win32.h"
 #include "shared/recording_port_list.h"
 #include "shared/port_table.h"
-#include "store/cargaregistro.h"
+#include "store/port_loader.h"
 #include "wine/support/win32_registry_fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/text.h"
 #include "shared/regfile_cases.h"
-#include "store/portrecord.h"
+#include "store/port_record.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
@@ -25,8 +25,8 @@
 #include "tests/wine/support/outside.h"
 #include "tests/wine/support/real_input.h"
 #include "tests/wine/support/ui_driver.h"
-#include "ui/principal.h"
-#include "ui/puertos.h"
+#include "ui/main_window.h"
+#include "ui/port_editor.h"
 
 namespace {
 
@@ -41,11 +41,11 @@ void Retype(vcl::TEdit& field, const std::string& text) {
   test::TypeText(field.Handle(), text);
 }
 
-void Apply(TForm11& editor) { SendMessageA(editor.Botonaplicar.Handle(), BM_CLICK, 0, 0); }
+void Apply(PortEditor& editor) { SendMessageA(editor.applyButton.Handle(), BM_CLICK, 0, 0); }
 
 // Opens the editor on a listed port, runs `edit` on it, then Apply, which must close it.
-void EditAndApply(int port, const std::function<void(TForm11&)>& edit) {
-  const bool still_open = test::WithEditorOn(port, [&](TForm11& editor) {
+void EditAndApply(int port, const std::function<void(PortEditor&)>& edit) {
+  const bool still_open = test::WithEditorOn(port, [&](PortEditor& editor) {
     edit(editor);
     Apply(editor);
   });
@@ -94,10 +94,10 @@ void NothingLost::LabelSurvivesEditsAndRestores(const std::u16string& label) {
   const test::RawValues as_stored = test::ReadAllRaw(path);
 
   test::OpenMainWindow();
-  EXPECT_EQ(test::UnicodeItemText(Form1->ListView1.Handle(), 0, 2), text) << "listed";
-  EditAndApply(4, [&](TForm11& e) {
-    EXPECT_EQ(test::UnicodeText(e.Infocanal.Handle()), text) << "shown";
-    Retype(e.Paclen, "200");
+  EXPECT_EQ(test::UnicodeItemText(Form1->portList.Handle(), 0, 2), text) << "listed";
+  EditAndApply(4, [&](PortEditor& e) {
+    EXPECT_EQ(test::UnicodeText(e.labelEdit.Handle()), text) << "shown";
+    Retype(e.paclenEdit, "200");
   });
   CloseAndSave();
   EXPECT_EQ(test::ReadRaw(path, "Label"), (RawValue{REG_SZ, Sz(label)}));
@@ -110,7 +110,7 @@ void NothingLost::LabelSurvivesEditsAndRestores(const std::u16string& label) {
   EXPECT_EQ(test::ReadAllRaw(path), as_stored) << "the restore undoes the save";
 
   test::RestartProgram();
-  EditAndApply(4, [](TForm11& e) { Retype(e.Infocanal, "VHF"); });
+  EditAndApply(4, [](PortEditor& e) { Retype(e.labelEdit, "VHF"); });
   CloseAndSave();
   EXPECT_EQ(test::ReadString(path, "Label"), "VHF");
   ASSERT_EQ(local_.BackupFiles().size(), 2u);
@@ -139,10 +139,10 @@ TEST_F(NothingLost, TextTypedIntoLabelIsSavedCharacterForCharacter) {
   test::OpenMainWindow();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    EditAndApply(c.port, [&](TForm11& e) {
-      test::ClickAndSelectAll(e.Infocanal.Handle());
-      test::TypeCharacters(e.Infocanal.Handle(), c.typed);
-      EXPECT_EQ(test::UnicodeText(e.Infocanal.Handle()), c.typed);
+    EditAndApply(c.port, [&](PortEditor& e) {
+      test::ClickAndSelectAll(e.labelEdit.Handle());
+      test::TypeCharacters(e.labelEdit.Handle(), c.typed);
+      EXPECT_EQ(test::UnicodeText(e.labelEdit.Handle()), c.typed);
     });
   }
   CloseAndSave();
@@ -161,7 +161,7 @@ struct Untouched {
   const char* name;  // the value that must stay exactly as stored
   RawValue stored;
   enum When { kBeforeStart, kWhileToolOpen, kWhileEditorOpen } when;
-  bool (*shown_as_stored)(TForm11&);  // how the editor shows it; null: not checked
+  bool (*shown_as_stored)(PortEditor&);  // how the editor shows it; null: not checked
 };
 
 std::vector<Untouched> UntouchedCases() {
@@ -169,25 +169,25 @@ std::vector<Untouched> UntouchedCases() {
   const test::Values bpq = {{"Driver", "BPQ"}};
   return {
       {"Disabled \"TRUE\", shown unticked", bpq, "Disabled", {REG_SZ, Sz(u"TRUE")},
-       Untouched::kBeforeStart, [](TForm11& e) { return !e.Disport.Checked(); }},
+       Untouched::kBeforeStart, [](PortEditor& e) { return !e.disableCheck.Checked(); }},
       {"FwdPeriode \"%s%n/%s%n\"", bpq, "FwdPeriode", {REG_SZ, Sz(u"%s%n/%s%n")},
        Untouched::kBeforeStart,
-       [](TForm11& e) { return e.Fwdminute.Text() == "%s%n" && e.Fwdperiodo.Text() == "%s%n"; }},
+       [](PortEditor& e) { return e.fwdMinuteEdit.Text() == "%s%n" && e.fwdPeriodEdit.Text() == "%s%n"; }},
       {"an empty Canal on DED", {{"Driver", "DED"}}, "Canal", {REG_SZ, Sz(u"")},
-       Untouched::kBeforeStart, [](TForm11& e) { return e.Multi.Text().empty(); }},
+       Untouched::kBeforeStart, [](PortEditor& e) { return e.multiEdit.Text().empty(); }},
       {"an empty Canal on XYZ", {{"Driver", "XYZ"}}, "Canal", {REG_SZ, Sz(u"")},
-       Untouched::kBeforeStart, [](TForm11& e) { return e.Multi.Text().empty(); }},
+       Untouched::kBeforeStart, [](PortEditor& e) { return e.multiEdit.Text().empty(); }},
       {"a REG_EXPAND_SZ Label", bpq, "Label", {REG_EXPAND_SZ, Sz(u"%TEMP%\\beacon")},
        Untouched::kBeforeStart,
-       [](TForm11& e) { return e.Infocanal.Text() == "%TEMP%\\beacon"; }},
+       [](PortEditor& e) { return e.labelEdit.Text() == "%TEMP%\\beacon"; }},
       {"a Label \"A\\0B\"", bpq, "Label", {REG_SZ, Sz(std::u16string(u"A\0B", 3))},
-       Untouched::kBeforeStart, [](TForm11& e) { return e.Infocanal.Text() == "A"; }},
+       Untouched::kBeforeStart, [](PortEditor& e) { return e.labelEdit.Text() == "A"; }},
       {"a Label that another program changes while the editor is open",
        {{"Driver", "BPQ"}, {"Label", "VHF"}}, "Label", {REG_SZ, Sz(u"theirs")},
        Untouched::kWhileEditorOpen, nullptr},
       {"a Paclen that another program adds while the tool is open", bpq, "Paclen",
        {REG_DWORD, "\x80\0\0\0"s}, Untouched::kWhileToolOpen,
-       [](TForm11& e) { return e.Paclen.Text().empty(); }},
+       [](PortEditor& e) { return e.paclenEdit.Text().empty(); }},
   };
 }
 
@@ -213,10 +213,10 @@ TEST_F(NothingLost, WhatIsNotEditedStaysExactlyAsStored) {
     if (c.when == Untouched::kWhileToolOpen) store(port, c);
   });
   each([&](int port, const Untouched& c) {
-    EditAndApply(port, [&](TForm11& e) {
+    EditAndApply(port, [&](PortEditor& e) {
       if (c.shown_as_stored) EXPECT_TRUE(c.shown_as_stored(e)) << "shown as stored";
       if (c.when == Untouched::kWhileEditorOpen) store(port, c);
-      Retype(e.Maxframe, "5");
+      Retype(e.maxFrameEdit, "5");
     });
   });
   CloseAndSave();
@@ -230,7 +230,7 @@ TEST_F(NothingLost, WhatIsNotEditedStaysExactlyAsStored) {
 // ---------------------------------------------------------------- what a save writes
 
 // A port whose key holds all fourteen values as the save would write them: "4" typed over
-// Maxframe's "4" and applied is no change, and the save writes, backs up and announces
+// maxFrameEdit's "4" and applied is no change, and the save writes, backs up and announces
 // nothing.
 TEST_F(NothingLost, ASaveThatChangesNothingWritesNothing) {
   ASSERT_TRUE(listener_.Ready());
@@ -241,8 +241,8 @@ TEST_F(NothingLost, ASaveThatChangesNothingWritesNothing) {
                                {"FwdPeriode", "00/30"}, {"Mode", "RG"}, {"Label", "VHF"}});
   const test::RawValues before = test::ReadAllRaw(PortKeyPath(1));
   test::OpenMainWindow();
-  EditAndApply(1, [](TForm11& e) { Retype(e.Maxframe, "4"); });
-  EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
+  EditAndApply(1, [](PortEditor& e) { Retype(e.maxFrameEdit, "4"); });
+  EXPECT_EQ(Form1->statusBar.PanelText(0), "Modified");
 
   CloseAndSave();
 
@@ -264,7 +264,7 @@ TEST_F(NothingLost, ARetryAfterAPartialFailureWritesOnlyWhatFailed) {
   test::WritePortKey("Port2", port);
   test::OpenMainWindow();
   for (int n : {1, 2}) {
-    EditAndApply(n, [](TForm11& e) { Retype(e.Paclen, "200"); });
+    EditAndApply(n, [](PortEditor& e) { Retype(e.paclenEdit, "200"); });
   }
   test::DeleteKey(PortKeyPath(2));
 
@@ -273,7 +273,7 @@ TEST_F(NothingLost, ARetryAfterAPartialFailureWritesOnlyWhatFailed) {
   ASSERT_EQ(dialogs_.Boxes().size(), 2u);
   EXPECT_EQ(dialogs_.Boxes()[1].text, "Could not save port 2: the registry key is missing.");
   EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
-  EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
+  EXPECT_EQ(Form1->statusBar.PanelText(0), "Modified");
   EXPECT_EQ(test::ReadString(PortKeyPath(1), "Paclen"), "200");
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(1)});
   ASSERT_EQ(local_.BackupFiles().size(), 1u);

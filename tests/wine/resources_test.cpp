@@ -14,8 +14,8 @@
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
-#include "ui/principal.h"
-#include "ui/puertos.h"
+#include "ui/main_window.h"
+#include "ui/port_editor.h"
 #include "version.h"
 
 namespace {
@@ -137,7 +137,7 @@ TEST(LookTest, BothWindowsShowTheProgramsIcon) {
   };
   expect_program_icon(Form1->Handle());
   test::ClickRow(0);
-  EXPECT_TRUE(test::WithEditor([&](TForm11& editor) { expect_program_icon(editor.Handle()); }));
+  EXPECT_TRUE(test::WithEditor([&](PortEditor& editor) { expect_program_icon(editor.Handle()); }));
   test::EndProgram();
 }
 

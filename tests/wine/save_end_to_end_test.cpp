@@ -15,14 +15,14 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/text.h"
 #include "shared/regfile_cases.h"
-#include "store/portrecord.h"
+#include "store/port_record.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
-#include "ui/principal.h"
-#include "ui/puertos.h"
+#include "ui/main_window.h"
+#include "ui/port_editor.h"
 
 namespace {
 
@@ -56,11 +56,11 @@ class SaveEndToEnd : public ::testing::Test {
   // Opens the editor on a port's row and picks a driver type from its list, then Apply.
   void ApplyDriverType(int port, const std::string& driver_type) {
     ASSERT_TRUE(test::SelectPort(port));
-    test::WithEditor([&](TForm11& editor) {
-      HWND types = editor.Modopuerto2.Handle();
+    test::WithEditor([&](PortEditor& editor) {
+      HWND types = editor.driverTypeBox.Handle();
       test::PickItem(types, static_cast<int>(SendMessageA(types, CB_FINDSTRINGEXACT, -1,
                                                           reinterpret_cast<LPARAM>(driver_type.c_str()))));
-      SendMessageA(editor.Botonaplicar.Handle(), BM_CLICK, 0, 0);
+      SendMessageA(editor.applyButton.Handle(), BM_CLICK, 0, 0);
     });
   }
 
@@ -84,7 +84,7 @@ TEST_F(SaveEndToEnd, AppliedPortsAreWrittenAndAnnouncedInAscendingOrder) {
   ASSERT_TRUE(listener_.Ready());
   ApplyDriverType(12, "TCP");
   ApplyDriverType(3, "TLN");
-  EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
+  EXPECT_EQ(Form1->statusBar.PanelText(0), "Modified");
 
   CloseMainWindow(IDYES);
 
@@ -310,14 +310,14 @@ class KeptValuesEndToEnd : public ::testing::Test {
 
 TEST_F(KeptValuesEndToEnd, OnlyTheValueEnteredIsWrittenTheOthersKeepTheirTypeAndBytes) {
   EXPECT_EQ(test::ListedRows(), (std::vector<test::Row>{{"2", "BPQ", long_text_}}));
-  test::WithEditor([&](TForm11& e) {
-    EXPECT_EQ(e.Paclen.Text(), "128") << "a number stored as a number, in decimal";
-    EXPECT_EQ(e.Numcanales.Text(), "4");
-    EXPECT_EQ(e.Maxblock.Text(), "50");
-    EXPECT_EQ(e.Infocanal.Text(), long_text_) << "longer than the field's limit, shown whole";
-    e.Paclen.SetText("250");
-    test::Click(e.Paclen.Handle(), 5, 5);  // a click in the field enables Apply
-    SendMessageA(e.Botonaplicar.Handle(), BM_CLICK, 0, 0);
+  test::WithEditor([&](PortEditor& e) {
+    EXPECT_EQ(e.paclenEdit.Text(), "128") << "a number stored as a number, in decimal";
+    EXPECT_EQ(e.channelsEdit.Text(), "4");
+    EXPECT_EQ(e.maxBlockEdit.Text(), "50");
+    EXPECT_EQ(e.labelEdit.Text(), long_text_) << "longer than the field's limit, shown whole";
+    e.paclenEdit.SetText("250");
+    test::Click(e.paclenEdit.Handle(), 5, 5);  // a click in the field enables Apply
+    SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
   });
   ASSERT_TRUE(PortTable[2].Changed);
   dialogs_.QueueAnswer(IDYES);

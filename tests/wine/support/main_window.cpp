@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "shared/port_table.h"
-#include "store/portrecord.h"
+#include "store/port_record.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
-#include "ui/principal.h"
-#include "ui/puertos.h"
+#include "ui/main_window.h"
+#include "ui/port_editor.h"
 
 namespace test {
 
@@ -67,7 +67,7 @@ void PrintTo(const Row& row, std::ostream* out) {
 
 std::vector<Row> ListedRows() {
   std::vector<Row> rows;
-  const vcl::TListView& list = Form1->ListView1;
+  const vcl::TListView& list = Form1->portList;
   for (int i = 0; i < list.Count(); ++i) {
     rows.push_back({list.Caption(i), list.SubItem(i, 1), list.SubItem(i, 2)});
   }
@@ -76,8 +76,8 @@ std::vector<Row> ListedRows() {
 
 void ClickRow(int row) {
   RECT r{LVIR_BOUNDS};
-  SendMessageA(Form1->ListView1.Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
-  Click(Form1->ListView1.Handle(), 20, (r.top + r.bottom) / 2);
+  SendMessageA(Form1->portList.Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+  Click(Form1->portList.Handle(), 20, (r.top + r.bottom) / 2);
 }
 
 bool SelectPort(int port) {
@@ -95,13 +95,13 @@ void CloseMainWindow() {
   Pump();
 }
 
-TForm11* ModalEditor() { return ModalForm<TForm11>(); }
+PortEditor* ModalEditor() { return ModalForm<PortEditor>(); }
 
-bool WithEditor(const std::function<void(TForm11&)>& action) {
+bool WithEditor(const std::function<void(PortEditor&)>& action) {
   bool ran = false, still_open = false;
   WhenModal([&] {
     ran = true;
-    TForm11* editor = ModalEditor();
+    PortEditor* editor = ModalEditor();
     if (!editor) {
       ADD_FAILURE() << "no modal editor";
       return;
@@ -110,7 +110,7 @@ bool WithEditor(const std::function<void(TForm11&)>& action) {
     still_open = editor->ModalResult() == vcl::mrNone;
     if (still_open) editor->SetModalResult(vcl::mrCancel);
   });
-  SendMessageA(Form1->Botonparams.Handle(), BM_CLICK, 0, 0);
+  SendMessageA(Form1->paramsButton.Handle(), BM_CLICK, 0, 0);
   Pump();
   if (!ran) {
     CancelWhenModal();
@@ -119,7 +119,7 @@ bool WithEditor(const std::function<void(TForm11&)>& action) {
   return still_open;
 }
 
-bool WithEditorOn(int port, const std::function<void(TForm11&)>& action) {
+bool WithEditorOn(int port, const std::function<void(PortEditor&)>& action) {
   if (!SelectPort(port)) {
     ADD_FAILURE() << "port " << port << " is not listed";
     return false;

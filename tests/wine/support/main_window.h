@@ -10,7 +10,7 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/vcl/forms.h"
 
-class TForm11;
+class PortEditor;
 
 namespace test {
 
@@ -60,11 +60,11 @@ Form* ModalForm() {
 }
 
 // The port editor running modally, or null.
-TForm11* ModalEditor();
+PortEditor* ModalEditor();
 // Presses Params and runs `action` on the editor while its modal loop runs. Returns
 // whether the editor was still open when the action ended; it is then cancelled.
-bool WithEditor(const std::function<void(TForm11&)>& action);
+bool WithEditor(const std::function<void(PortEditor&)>& action);
 // Selects a listed port, then WithEditor.
-bool WithEditorOn(int port, const std::function<void(TForm11&)>& action);
+bool WithEditorOn(int port, const std::function<void(PortEditor&)>& action);
 
 }  // namespace test

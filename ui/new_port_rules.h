@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace newport {
+namespace new_port {
 
 inline constexpr int kHighestPort = 99;
-inline constexpr std::string_view kCaption = "Orvanecfg";
 inline constexpr std::string_view kNotAPortNumber =
     "The port number must be a whole number from 1 to 99.";
 
@@ -25,4 +24,4 @@ struct PortNumberCheck {
 };
 PortNumberCheck CheckPortNumber(std::string_view text, const std::vector<int>& listed);
 
-}  // namespace newport
+}  // namespace new_port

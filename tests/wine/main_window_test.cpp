@@ -13,11 +13,11 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/exception.h"
 #include "platform/registry_win32.h"
-#include "store/portrecord.h"
+#include "store/port_record.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
-#include "ui/principal.h"
+#include "ui/main_window.h"
 #include "ui/services.h"
 
 namespace {
@@ -33,9 +33,9 @@ class MainWindowTest : public ::testing::Test {
   void Open() { test::OpenMainWindow(); }
   static std::vector<Row> Rows() { return test::ListedRows(); }
   static void ClickRow(int row) { test::ClickRow(row); }
-  void ClickEmptySpace() { test::Click(Form1->ListView1.Handle(), 20, 125); }
+  void ClickEmptySpace() { test::Click(Form1->portList.Handle(), 20, 125); }
   void PressParams() {
-    SendMessageA(Form1->Botonparams.Handle(), BM_CLICK, 0, 0);
+    SendMessageA(Form1->paramsButton.Handle(), BM_CLICK, 0, 0);
     test::Pump();
   }
 
@@ -67,10 +67,10 @@ TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
     const char* text;
   } controls[] = {
       {Form1->Label1.Handle(), {131, 20, 197, 33}, "Installed Ports"},
-      {Form1->ListView1.Handle(), {20, 52, 309, 189}, ""},
-      {Form1->Botonparams.Handle(), {126, 217, 201, 242}, "&Params"},
-      {Form1->Botonnuevo.Handle(), {209, 217, 284, 242}, "&New"},
-      {Form1->StatusBar1.Handle(), {0, 277, 328, 296}, ""},
+      {Form1->portList.Handle(), {20, 52, 309, 189}, ""},
+      {Form1->paramsButton.Handle(), {126, 217, 201, 242}, "&Params"},
+      {Form1->newButton.Handle(), {209, 217, 284, 242}, "&New"},
+      {Form1->statusBar.Handle(), {0, 277, 328, 296}, ""},
   };
   for (const Expected& e : controls) {
     RECT r = test::ChildRect(e.control);
@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
     EXPECT_EQ(test::WindowText(e.control), e.text);
   }
 
-  HWND list = Form1->ListView1.Handle();
+  HWND list = Form1->portList.Handle();
   LONG list_style = GetWindowLongA(list, GWL_STYLE);
   EXPECT_EQ(list_style & LVS_TYPEMASK, LVS_REPORT);
   EXPECT_TRUE(list_style & LVS_SINGLESEL);
@@ -102,9 +102,9 @@ TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
     EXPECT_EQ(column.cx, columns[i].second);
   }
   int parts[4] = {};
-  EXPECT_EQ(SendMessageA(Form1->StatusBar1.Handle(), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(parts)), 1);
+  EXPECT_EQ(SendMessageA(Form1->statusBar.Handle(), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(parts)), 1);
   EXPECT_EQ(parts[0], 50);
-  EXPECT_EQ(Form1->StatusBar1.PanelText(0), "");
+  EXPECT_EQ(Form1->statusBar.PanelText(0), "");
   EXPECT_EQ(GetFocus(), list) << "the list comes first in the focus order";
 }
 
@@ -136,12 +136,12 @@ TEST_F(MainWindowTest, ListsThePortsSortedByCaptionText) {
                                       {"2", "AGW", "HF"},
                                       {"5", "KAM", ""}}));
   EXPECT_TRUE(dialogs.Boxes().empty());
-  EXPECT_TRUE(ShowsText(Form1->ListView1.Handle())) << "drawn again after the load";
+  EXPECT_TRUE(ShowsText(Form1->portList.Handle())) << "drawn again after the load";
 }
 
 TEST_F(MainWindowTest, ColumnsKeepTheirWidths) {
   Open();
-  HWND header = ListView_GetHeader(Form1->ListView1.Handle());
+  HWND header = ListView_GetHeader(Form1->portList.Handle());
   RECT divider;
   Header_GetItemRect(header, 0, &divider);
   // Drag the first divider 30 pixels to the right.
@@ -149,14 +149,14 @@ TEST_F(MainWindowTest, ColumnsKeepTheirWidths) {
   PostMessageA(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(divider.right + 30, 5));
   PostMessageA(header, WM_LBUTTONUP, 0, MAKELPARAM(divider.right + 30, 5));
   test::Pump();
-  EXPECT_EQ(ListView_GetColumnWidth(Form1->ListView1.Handle(), 0), 50);
+  EXPECT_EQ(ListView_GetColumnWidth(Form1->portList.Handle(), 0), 50);
 }
 
 TEST_F(MainWindowTest, AClickOnARowSelectsItsPort) {
   WriteThreePorts();
   Open();
   ClickRow(1);
-  EXPECT_EQ(Form1->ListView1.Selected(), 1);
+  EXPECT_EQ(Form1->portList.Selected(), 1);
   EXPECT_EQ(SelectedPort, 10);
   EXPECT_EQ(SelectedRow, 1);
   ClickRow(2);
@@ -172,11 +172,11 @@ TEST_F(MainWindowTest, ParamsWithoutASelectedRowSaysSelectAPort) {
 
   ClickRow(0);
   ClickEmptySpace();
-  EXPECT_EQ(Form1->ListView1.Selected(), -1);
+  EXPECT_EQ(Form1->portList.Selected(), -1);
   EXPECT_EQ(SelectedPort, 0);
   EXPECT_EQ(SelectedRow, 0) << "a click that finds no row keeps the row position";
   PressParams();
-  test::DoubleClick(Form1->ListView1.Handle(), 20, 125);
+  test::DoubleClick(Form1->portList.Handle(), 20, 125);
 
   ASSERT_EQ(dialogs.Boxes().size(), 3u);
   for (const platform::RecordedBox& box : dialogs.Boxes()) {
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, ParamsWithoutASelectedRowSaysSelectAPort) {
 TEST_F(MainWindowTest, ParamsWithAnEmptyListDoesNothing) {
   Open();
   PressParams();
-  test::DoubleClick(Form1->ListView1.Handle(), 20, 40);
+  test::DoubleClick(Form1->portList.Handle(), 20, 40);
   EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
@@ -282,7 +282,7 @@ TEST_F(MainWindowTest, ALoaderErrorIsShownAndTheWindowStillOpens) {
   EXPECT_EQ(dialogs.Boxes()[0].caption, kTitle);
   EXPECT_EQ(dialogs.Boxes()[0].flags, static_cast<unsigned>(MB_OK | MB_ICONERROR));
   EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
-  EXPECT_TRUE(ShowsText(Form1->ListView1.Handle())) << "drawn again after the error";
+  EXPECT_TRUE(ShowsText(Form1->portList.Handle())) << "drawn again after the error";
   EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"}}));
 }
 

@@ -1,6 +1,6 @@
 // Rules of the port editor that need no window: the driver types found in the driver
 // folder, the driver families with their layout and defaults, what showing a port puts
-// into the controls and what Apply stores. The form TForm11 applies them to its
+// into the controls and what Apply stores. The form PortEditor applies them to its
 // controls; here they are plain data, so that they can be checked without a window.
 #pragma once
 
@@ -14,14 +14,13 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/registry.h"
-#include "store/portrecord.h"
+#include "store/port_record.h"
 
-namespace puertos {
+namespace editor {
 
 // ---------------------------------------------------------------------------------
 // Texts and list items of the dialog
 
-inline constexpr std::string_view kCaption = "Orvanecfg";
 inline constexpr std::string_view kNoDriverTypeMessage = "Plase, select a port type";
 inline constexpr std::string_view kFwdChannelsMessage =
     "Number of Fwd Channels must be equal or minor of Num.Channels";
@@ -38,43 +37,40 @@ inline constexpr std::array<std::string_view, 10> kComItems = {"1", "2", "3", "4
 inline constexpr std::array<std::string_view, 3> kPortUseItems = {"Users", "Guest", "BBS"};
 inline constexpr std::array<std::string_view, 3> kPortUseLetters = {"U", "G", "B"};
 
-// The dialog's controls that rules name: refusals move the focus to one, validators
-// belong to one.
-enum class DialogControl {
-  Comports,
-  Numcanales,
+// The editor's fields that rules name: refusals move the focus to one, the key-release
+// check belongs to some.
+enum class Field {
+  Com,
+  Channels,
   Paclen,
-  Maxframe,
-  Numcanalesfwd,
-  Infocanal,
-  Maxblock,
-  Fwdminute,
-  Fwdperiodo,
-  Direccionserie,
-  Velocidadserie,
+  MaxFrame,
+  FwdChannels,
+  Label,
+  MaxBlock,
+  FwdMinute,
+  FwdPeriod,
+  Address,
+  Speed,
   Multi,
-  Modopuerto2,
+  DriverType,
 };
 
-// The eight numeric fields checked at each key release, with the message shown when
-// the field's text is not a whole number.
-struct ValidatedField {
-  DialogControl control;
+// The numeric fields checked at each key release, with the message shown when the
+// field's text is not a whole number (FieldNumber gives none). A row binds the check.
+struct CheckedField {
+  Field field;
   std::string_view message;
 };
-inline constexpr std::array<ValidatedField, 8> kValidatedFields = {{
-    {DialogControl::Numcanales, "Number of channels\nmust be a number"},
-    {DialogControl::Multi, "Multi Channel\nmust be a number"},
-    {DialogControl::Paclen, "Packet length\nmust be a number"},
-    {DialogControl::Maxframe, "Maxframe must be a number"},
-    {DialogControl::Maxblock, "Max. length of Fwd. block\nmust be a number"},
-    {DialogControl::Fwdminute, "Minute of Fwd. start\nmust be a number"},
-    {DialogControl::Fwdperiodo, "Time between Fwd. sessions\nmust be a number"},
-    {DialogControl::Numcanalesfwd, "Number of Fwd. channels\nmust be a number"},
+inline constexpr std::array<CheckedField, 8> kCheckedFields = {{
+    {Field::Channels, "Number of channels\nmust be a number"},
+    {Field::Multi, "Multi Channel\nmust be a number"},
+    {Field::Paclen, "Packet length\nmust be a number"},
+    {Field::MaxFrame, "Maxframe must be a number"},
+    {Field::MaxBlock, "Max. length of Fwd. block\nmust be a number"},
+    {Field::FwdMinute, "Minute of Fwd. start\nmust be a number"},
+    {Field::FwdPeriod, "Time between Fwd. sessions\nmust be a number"},
+    {Field::FwdChannels, "Number of Fwd. channels\nmust be a number"},
 }};
-
-// The validator message of `control`; empty for a control without validator.
-std::string_view ValidatorMessage(DialogControl control);
 
 // ---------------------------------------------------------------------------------
 // Numbers
@@ -83,6 +79,15 @@ std::string_view ValidatorMessage(DialogControl control);
 // decimal digits up to the first other character; 0 when there are none. Never fails:
 // a value beyond 32 bits saturates at INT32_MIN or INT32_MAX.
 int32_t LenientDecimal(std::string_view text);
+
+// The number in a numeric field, as the key-release check and Apply both read it: a
+// whole number (platform::WholeNumber: decimal, or hexadecimal after "$", "x" or "0x");
+// none for any other text.
+std::optional<int32_t> FieldNumber(std::string_view text);
+
+// The number that Apply compares: the field's number, or for a text that holds none (an
+// empty field, or a text another program stored) its lenient decimal value.
+int32_t NumberForComparison(std::string_view text);
 
 // ---------------------------------------------------------------------------------
 // Driver discovery
@@ -121,34 +126,34 @@ DriverFamily FamilyOf(std::string_view driver_type);
 
 // Which of the four driver-dependent pairs are enabled; a label goes with its control.
 struct DriverLayout {
-  bool multi_enabled;    // Label81 and Multi
-  bool com_enabled;      // Label50 and Comports
-  bool speed_enabled;    // Label84 and Velocidadserie
-  bool address_enabled;  // Label83 and Direccionserie
-  std::optional<std::string_view> address_caption;  // Label83; none: left as it is
+  bool multi_enabled;    // multiCaption and multiEdit
+  bool com_enabled;      // comCaption and comBox
+  bool speed_enabled;    // speedCaption and speedBox
+  bool address_enabled;  // addressCaption and addressEdit
+  std::optional<std::string_view> address_caption;  // addressCaption; none: left as it is
 };
 DriverLayout LayoutFor(std::string_view driver_type);
 
 // The values loaded when the operator picks another driver type. A member without a
-// value leaves its control as it is; Disport is never changed.
+// value leaves its control as it is; disableCheck is never changed.
 struct DriverDefaults {
-  std::optional<std::string_view> address;  // Direccionserie
-  int com_index = 0;                        // Comports
-  std::optional<int> speed_index;           // Velocidadserie
-  std::optional<std::string_view> multi;    // Multi
-  std::string_view num_channels = "7";      // Numcanales
-  std::string_view paclen = "250";          // Paclen
-  std::string_view max_frame = "4";         // Maxframe
-  std::string_view max_block = "50";        // Maxblock
-  std::string_view fwd_minute = "00";       // Fwdminute
-  std::string_view fwd_period = "30";       // Fwdperiodo
-  std::string_view num_fwd_channels = "2";  // Numcanalesfwd
-  int port_use_index = 1;                   // Tipopuerto: "Guest"
-  std::string label;                        // Infocanal: the driver-type text
-  bool ui_lists = false;                    // Unprotos
-  bool yapp = false;                        // Yapp
-  bool gateway = false;                     // Gateway
-  bool read_only = true;                    // Rdonly
+  std::optional<std::string_view> address;  // addressEdit
+  int com_index = 0;                        // comBox
+  std::optional<int> speed_index;           // speedBox
+  std::optional<std::string_view> multi;    // multiEdit
+  std::string_view num_channels = "7";      // channelsEdit
+  std::string_view paclen = "250";          // paclenEdit
+  std::string_view max_frame = "4";         // maxFrameEdit
+  std::string_view max_block = "50";        // maxBlockEdit
+  std::string_view fwd_minute = "00";       // fwdMinuteEdit
+  std::string_view fwd_period = "30";       // fwdPeriodEdit
+  std::string_view num_fwd_channels = "2";  // fwdChannelsEdit
+  int port_use_index = 1;                   // portUseGroup: "Guest"
+  std::string label;                        // labelEdit: the driver-type text
+  bool ui_lists = false;                    // uiListsCheck
+  bool yapp = false;                        // yappCheck
+  bool gateway = false;                     // gatewayCheck
+  bool read_only = true;                    // readOnlyCheck
 };
 DriverDefaults DefaultsFor(std::string_view driver_type);
 
@@ -162,71 +167,71 @@ struct ListChoice {
   std::optional<std::string> appended;
   bool operator==(const ListChoice&) const = default;
 };
-ListChoice SpeedChoice(std::string_view baud_rate);  // Velocidadserie
-ListChoice ComChoice(std::string_view com);          // Comports
+ListChoice SpeedChoice(std::string_view baud_rate);  // speedBox
+ListChoice ComChoice(std::string_view com);          // comBox
 
-// Tipopuerto's item for a PortUse text: 0 "U", 1 "G", 2 "B", -1 (no button) otherwise.
+// portUseGroup's item for a PortUse text: 0 "U", 1 "G", 2 "B", -1 (no button) otherwise.
 int PortUseIndex(std::string_view port_use);
 
 // What the show handler puts into the controls, in the order it puts it there.
 struct PortView {
-  std::string driver_type;        // Modopuerto2's text
-  ListChoice speed;               // Velocidadserie
-  ListChoice com;                 // Comports
-  std::string_view address_caption;  // Label83
-  std::string address;            // Direccionserie
-  int port_use_index;             // Tipopuerto
-  bool disabled;                  // Disport
-  std::string num_channels;       // Numcanales
-  std::string num_fwd_channels;   // Numcanalesfwd
-  std::string paclen;             // Paclen
-  std::string max_frame;          // Maxframe
-  std::string multi;              // Multi
-  std::string max_block;          // Maxblock
-  std::string fwd_period;         // Fwdperiodo
-  std::string fwd_minute;         // Fwdminute
-  std::string label;              // Infocanal
-  bool ui_lists;                  // Unprotos
-  bool yapp;                      // Yapp
-  bool gateway;                   // Gateway
-  bool read_only;                 // Rdonly
+  std::string driver_type;        // driverTypeBox's text
+  ListChoice speed;               // speedBox
+  ListChoice com;                 // comBox
+  std::string_view address_caption;  // addressCaption
+  std::string address;            // addressEdit
+  int port_use_index;             // portUseGroup
+  bool disabled;                  // disableCheck
+  std::string num_channels;       // channelsEdit
+  std::string num_fwd_channels;   // fwdChannelsEdit
+  std::string paclen;             // paclenEdit
+  std::string max_frame;          // maxFrameEdit
+  std::string multi;              // multiEdit
+  std::string max_block;          // maxBlockEdit
+  std::string fwd_period;         // fwdPeriodEdit
+  std::string fwd_minute;         // fwdMinuteEdit
+  std::string label;              // labelEdit
+  bool ui_lists;                  // uiListsCheck
+  bool yapp;                      // yappCheck
+  bool gateway;                   // gatewayCheck
+  bool read_only;                 // readOnlyCheck
 };
 PortView ViewOf(const PortRecord& record);
 
 // ---------------------------------------------------------------------------------
 // Applying an edit
 
-// The dialog's controls as Apply reads them.
-struct DialogSnapshot {
-  std::string driver_type;       // Modopuerto2's text
-  std::string com;               // Comports: the selected item's text, "" for none
-  std::string max_block;         // Maxblock
-  std::string max_frame;         // Maxframe
-  std::string fwd_minute;        // Fwdminute
-  std::string num_channels;      // Numcanales
-  std::string fwd_period;        // Fwdperiodo
-  std::string num_fwd_channels;  // Numcanalesfwd
-  std::string multi;             // Multi
-  std::string speed;             // Velocidadserie: the selected item's text, "" for none
-  bool speed_enabled = true;     // Velocidadserie enabled
-  std::string address;           // Direccionserie
-  bool address_enabled = true;   // Direccionserie enabled
-  int port_use_index = -1;       // Tipopuerto: 0 to 2, -1 when no button is on
-  std::string paclen;            // Paclen
-  std::string label;             // Infocanal
-  bool ui_lists = false;         // Unprotos
-  bool yapp = false;             // Yapp
-  bool gateway = false;          // Gateway
-  bool read_only = false;        // Rdonly
-  bool disabled = false;         // Disport
+// The editor's controls as Apply reads them.
+struct EditorContents {
+  std::string driver_type;       // driverTypeBox's text
+  std::string com;               // comBox: the selected item's text, "" for none
+  std::string max_block;         // maxBlockEdit
+  std::string max_frame;         // maxFrameEdit
+  std::string fwd_minute;        // fwdMinuteEdit
+  std::string num_channels;      // channelsEdit
+  std::string fwd_period;        // fwdPeriodEdit
+  std::string num_fwd_channels;  // fwdChannelsEdit
+  std::string multi;             // multiEdit
+  std::string speed;             // speedBox: the selected item's text, "" for none
+  bool speed_enabled = true;     // speedBox enabled
+  std::string address;           // addressEdit
+  bool address_enabled = true;   // addressEdit enabled
+  int port_use_index = -1;       // portUseGroup: 0 to 2, -1 when no button is on
+  std::string paclen;            // paclenEdit
+  std::string label;             // labelEdit
+  bool ui_lists = false;         // uiListsCheck
+  bool yapp = false;             // yappCheck
+  bool gateway = false;          // gatewayCheck
+  bool read_only = false;        // readOnlyCheck
+  bool disabled = false;         // disableCheck
 };
 
-// Why Apply stored nothing, and the message box to show: caption kCaption, `text`,
+// Why Apply stored nothing, and the message box to show: caption ui::kBoxCaption, `text`,
 // `flags` (platform::MessageBoxFlags); once it is closed, the focus moves to `focus`.
 struct ApplyRefusal {
   enum class Reason { NoDriverType, TooManyFwdChannels, TextTooLong };
   Reason reason;
-  std::optional<DialogControl> focus;
+  std::optional<Field> focus;
   std::string text;
   unsigned flags;
 };
@@ -238,7 +243,7 @@ struct ApplyRefusal {
 // as stored. A changed text longer than its field's limit, counted in bytes of the
 // system's ANSI code page as the BBS reads it, is refused. A refusal leaves `record`
 // exactly as it was.
-std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& shown, const DialogSnapshot& dialog,
+std::optional<ApplyRefusal> ApplyEdit(const EditorContents& shown, const EditorContents& dialog,
                                       PortRecord& record, const platform::CodePage& code_page);
 
-}  // namespace puertos
+}  // namespace editor

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "platform/dialogs_scripted.h"
-#include "store/portrecord.h"
+#include "store/port_record.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
-#include "ui/principal.h"
-#include "ui/puertos.h"
+#include "ui/main_window.h"
+#include "ui/port_editor.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void PrintTo(const Layout& l, std::ostream* out) {
 struct Shown {
   std::string type, com, speed, address, multi, num_channels, paclen, max_frame,
       num_fwd_channels, max_block, fwd_minute, fwd_period, label;
-  int mode;             // Tipopuerto's item, -1 for none
+  int mode;             // portUseGroup's item, -1 for none
   std::string options;  // the ticked option boxes: L (UI Lists), Y, W, R
   bool disabled;
   bool operator==(const Shown&) const = default;
@@ -103,54 +103,54 @@ void PrintTo(const Shown& s, std::ostream* out) {
        << "\", disabled " << s.disabled << "}";
 }
 
-Layout LayoutOf(TForm11& e) {
+Layout LayoutOf(PortEditor& e) {
   // A label goes with its control.
-  EXPECT_EQ(e.Label81.Enabled(), e.Multi.Enabled());
-  EXPECT_EQ(e.Label50.Enabled(), e.Comports.Enabled());
-  EXPECT_EQ(e.Label84.Enabled(), e.Velocidadserie.Enabled());
-  EXPECT_EQ(e.Label83.Enabled(), e.Direccionserie.Enabled());
-  return {e.Multi.Enabled(), e.Comports.Enabled(), e.Velocidadserie.Enabled(),
-          e.Direccionserie.Enabled(), e.Label83.Caption()};
+  EXPECT_EQ(e.multiCaption.Enabled(), e.multiEdit.Enabled());
+  EXPECT_EQ(e.comCaption.Enabled(), e.comBox.Enabled());
+  EXPECT_EQ(e.speedCaption.Enabled(), e.speedBox.Enabled());
+  EXPECT_EQ(e.addressCaption.Enabled(), e.addressEdit.Enabled());
+  return {e.multiEdit.Enabled(), e.comBox.Enabled(), e.speedBox.Enabled(),
+          e.addressEdit.Enabled(), e.addressCaption.Caption()};
 }
 
-Shown ShownIn(TForm11& e) {
+Shown ShownIn(PortEditor& e) {
   std::string options;
-  if (e.Unprotos.Checked()) options += 'L';
-  if (e.Yapp.Checked()) options += 'Y';
-  if (e.Gateway.Checked()) options += 'W';
-  if (e.Rdonly.Checked()) options += 'R';
-  return {e.Modopuerto2.Text(), e.Comports.Text(),      e.Velocidadserie.Text(),
-          e.Direccionserie.Text(), e.Multi.Text(),       e.Numcanales.Text(),
-          e.Paclen.Text(),       e.Maxframe.Text(),      e.Numcanalesfwd.Text(),
-          e.Maxblock.Text(),     e.Fwdminute.Text(),     e.Fwdperiodo.Text(),
-          e.Infocanal.Text(),    e.Tipopuerto.ItemIndex(), options,
-          e.Disport.Checked()};
+  if (e.uiListsCheck.Checked()) options += 'L';
+  if (e.yappCheck.Checked()) options += 'Y';
+  if (e.gatewayCheck.Checked()) options += 'W';
+  if (e.readOnlyCheck.Checked()) options += 'R';
+  return {e.driverTypeBox.Text(), e.comBox.Text(),      e.speedBox.Text(),
+          e.addressEdit.Text(), e.multiEdit.Text(),       e.channelsEdit.Text(),
+          e.paclenEdit.Text(),       e.maxFrameEdit.Text(),      e.fwdChannelsEdit.Text(),
+          e.maxBlockEdit.Text(),     e.fwdMinuteEdit.Text(),     e.fwdPeriodEdit.Text(),
+          e.labelEdit.Text(),    e.portUseGroup.ItemIndex(), options,
+          e.disableCheck.Checked()};
 }
 
 // Every control of the dialog by name, in the order of the form.
-std::vector<std::pair<std::string, vcl::TWinControl*>> ControlsOf(TForm11& e) {
-  return {{"Label50", &e.Label50},         {"Label51", &e.Label51},
-          {"Label52", &e.Label52},         {"Label53", &e.Label53},
-          {"Label54", &e.Label54},         {"Label55", &e.Label55},
-          {"Label57", &e.Label57},         {"Label58", &e.Label58},
-          {"Label59", &e.Label59},         {"Label83", &e.Label83},
-          {"Label81", &e.Label81},         {"Label10", &e.Label10},
-          {"Label84", &e.Label84},         {"Comports", &e.Comports},
-          {"Numcanales", &e.Numcanales},   {"Paclen", &e.Paclen},
-          {"Maxframe", &e.Maxframe},       {"Numcanalesfwd", &e.Numcanalesfwd},
-          {"Infocanal", &e.Infocanal},     {"Tipopuerto", &e.Tipopuerto},
-          {"Maxblock", &e.Maxblock},       {"Fwdminute", &e.Fwdminute},
-          {"Fwdperiodo", &e.Fwdperiodo},   {"Direccionserie", &e.Direccionserie},
-          {"Velocidadserie", &e.Velocidadserie}, {"Multi", &e.Multi},
-          {"Disport", &e.Disport},         {"Modopuerto2", &e.Modopuerto2},
-          {"GroupBox1", &e.GroupBox1},     {"Unprotos", &e.Unprotos},
-          {"Yapp", &e.Yapp},               {"Gateway", &e.Gateway},
-          {"Rdonly", &e.Rdonly},           {"Botonaplicar", &e.Botonaplicar},
-          {"Button2", &e.Button2}};
+std::vector<std::pair<std::string, vcl::TWinControl*>> ControlsOf(PortEditor& e) {
+  return {{"Label50", &e.comCaption},         {"Label51", &e.channelsCaption},
+          {"Label52", &e.paclenCaption},         {"Label53", &e.maxFrameCaption},
+          {"Label54", &e.fwdChannelsCaption},         {"Label55", &e.labelCaption},
+          {"Label57", &e.maxBlockCaption},         {"Label58", &e.fwdMinuteCaption},
+          {"Label59", &e.fwdPeriodCaption},         {"Label83", &e.addressCaption},
+          {"Label81", &e.multiCaption},         {"Label10", &e.driverTypeCaption},
+          {"Label84", &e.speedCaption},         {"Comports", &e.comBox},
+          {"Numcanales", &e.channelsEdit},   {"Paclen", &e.paclenEdit},
+          {"Maxframe", &e.maxFrameEdit},       {"Numcanalesfwd", &e.fwdChannelsEdit},
+          {"Infocanal", &e.labelEdit},     {"Tipopuerto", &e.portUseGroup},
+          {"Maxblock", &e.maxBlockEdit},       {"Fwdminute", &e.fwdMinuteEdit},
+          {"Fwdperiodo", &e.fwdPeriodEdit},   {"Direccionserie", &e.addressEdit},
+          {"Velocidadserie", &e.speedBox}, {"Multi", &e.multiEdit},
+          {"Disport", &e.disableCheck},         {"Modopuerto2", &e.driverTypeBox},
+          {"GroupBox1", &e.optionsGroup},     {"Unprotos", &e.uiListsCheck},
+          {"Yapp", &e.yappCheck},               {"Gateway", &e.gatewayCheck},
+          {"Rdonly", &e.readOnlyCheck},           {"Botonaplicar", &e.applyButton},
+          {"Button2", &e.cancelButton}};
 }
 
 // The name of the control that has the keyboard focus (the innermost one).
-std::string FocusedControl(TForm11& e) {
+std::string FocusedControl(PortEditor& e) {
   std::string name = "(none)";
   for (auto& [control_name, control] : ControlsOf(e)) {
     if (control->Focused()) name = control_name;
@@ -196,10 +196,10 @@ void PickItem(vcl::TComboBox& combo, const std::string& item) {
 }
 
 // A click on a radio group's item.
-void ChooseMode(TForm11& e, int item) {
+void ChooseMode(PortEditor& e, int item) {
   RECT r;
-  GetClientRect(e.Tipopuerto.Button(item), &r);
-  test::Click(e.Tipopuerto.Button(item), 5, r.bottom / 2);
+  GetClientRect(e.portUseGroup.Button(item), &r);
+  test::Click(e.portUseGroup.Button(item), 5, r.bottom / 2);
 }
 
 // ---------------------------------------------------------------- ports
@@ -227,7 +227,7 @@ Values StoredIn(const PortRecord& r) {
           {"Com", r.Com},
           {"BaudRate", r.BaudRate},
           {"HexAddress", r.HexAddress},
-          {"Canal", r.Canal},
+          {"Canal", r.MultiChannel},
           {"NumChannels", r.NumChannels},
           {"NumFwdChannels", r.NumFwdChannels},
           {"Paclen", r.Paclen},
@@ -265,10 +265,10 @@ class EditorTest : public ::testing::Test {
     ASSERT_EQ(SelectedPort, 10);
   }
 
-  static bool WithEditor(const std::function<void(TForm11&)>& action) {
+  static bool WithEditor(const std::function<void(PortEditor&)>& action) {
     return test::WithEditor(action);
   }
-  static TForm11* ModalEditor() { return test::ModalEditor(); }
+  static PortEditor* ModalEditor() { return test::ModalEditor(); }
 
   static std::vector<Row> Rows() { return test::ListedRows(); }
 
@@ -280,7 +280,7 @@ class EditorTest : public ::testing::Test {
                                         {"10", loaded.Driver, loaded.Label},
                                         {"2", "AGW", "HF"}}));
     EXPECT_FALSE(ConfigModified);
-    EXPECT_EQ(Form1->StatusBar1.PanelText(0), "");
+    EXPECT_EQ(Form1->statusBar.PanelText(0), "");
   }
 
   DriverFolder drivers_;
@@ -300,7 +300,7 @@ TEST_F(EditorTest, OpensAsPortNBelowAndLeftOfTheMainWindow) {
   OpenMainWindow();
   Form1->SetLeft(200);
   Form1->SetTop(100);
-  bool still_open = WithEditor([&](TForm11& e) {
+  bool still_open = WithEditor([&](PortEditor& e) {
     EXPECT_EQ(e.Caption(), "Port 10");
     EXPECT_EQ(e.Top(), Form1->Top() + 20);
     EXPECT_EQ(e.Left(), Form1->Left() - 35);
@@ -313,7 +313,7 @@ TEST_F(EditorTest, OpensAsPortNBelowAndLeftOfTheMainWindow) {
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
     EXPECT_EQ(GetWindow(e.Handle(), GW_OWNER), Form1->Handle());
     EXPECT_FALSE(IsWindowEnabled(Form1->Handle())) << "the main window takes no input";
-    EXPECT_FALSE(e.Botonaplicar.Enabled());
+    EXPECT_FALSE(e.applyButton.Enabled());
     EXPECT_EQ(FocusedControl(e), "Comports") << "the first in the tab order";
   });
   EXPECT_TRUE(still_open);
@@ -345,7 +345,7 @@ TEST_F(EditorTest, OpensWhollyInsideTheWorkAreaAtEachEdge) {
     SCOPED_TRACE(c.edge);
     Form1->SetLeft(c.main.x);
     Form1->SetTop(c.main.y);
-    WithEditor([&](TForm11& e) {
+    WithEditor([&](PortEditor& e) {
       RECT frame;
       GetWindowRect(e.Handle(), &frame);
       EXPECT_GE(frame.left, work.left);
@@ -407,7 +407,7 @@ TEST_F(EditorTest, ControlsHaveTheirCaptionsAndPlaces) {
       {"Botonaplicar", "&Apply", {304, 270, 75, 25}},
       {"Button2", "&Cancel", {304, 308, 75, 25}},
   };
-  WithEditor([&](TForm11& e) {
+  WithEditor([&](PortEditor& e) {
     auto controls = ControlsOf(e);
     ASSERT_EQ(controls.size(), std::size(expected));
     for (std::size_t i = 0; i < controls.size(); ++i) {
@@ -423,14 +423,14 @@ TEST_F(EditorTest, ControlsHaveTheirCaptionsAndPlaces) {
       EXPECT_EQ(place.top, x.place.top);
       EXPECT_EQ(place.width, x.place.width);
       EXPECT_EQ(place.height, x.place.height);
-      EXPECT_EQ(control.Enabled(), &control != &e.Botonaplicar) << "only Apply starts disabled";
+      EXPECT_EQ(control.Enabled(), &control != &e.applyButton) << "only Apply starts disabled";
     }
     const char* items[] = {"Users", "Guest", "BBS"};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(test::WindowText(e.Tipopuerto.Button(i)), items[i]);
-    EXPECT_EQ(GetParent(e.Unprotos.Handle()), e.GroupBox1.Handle());
-    EXPECT_TRUE(e.Botonaplicar.Default());
-    EXPECT_TRUE(e.Button2.Cancel);
-    EXPECT_EQ(e.Button2.ModalResult, vcl::mrCancel);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(test::WindowText(e.portUseGroup.Button(i)), items[i]);
+    EXPECT_EQ(GetParent(e.uiListsCheck.Handle()), e.optionsGroup.Handle());
+    EXPECT_TRUE(e.applyButton.Default());
+    EXPECT_TRUE(e.cancelButton.Cancel);
+    EXPECT_EQ(e.cancelButton.ModalResult, vcl::mrCancel);
   });
 }
 
@@ -473,7 +473,7 @@ TEST_F(EditorTest, FieldsHaveTheirSettings) {
   Values port = WithDriver("XY");
   port.insert_or_assign("BaudRate", "9600");  // nothing appended to the speeds
   OpenMainWindow(port);
-  WithEditor([&](TForm11& e) {
+  WithEditor([&](PortEditor& e) {
     struct Edit {
       const char* name;
       vcl::TEdit& edit;
@@ -481,11 +481,11 @@ TEST_F(EditorTest, FieldsHaveTheirSettings) {
       bool upper_case;
       bool oem_convert = true;  // the label takes any character
     } edits[] = {
-        {"Numcanales", e.Numcanales, 2, false},     {"Paclen", e.Paclen, 3, false},
-        {"Maxframe", e.Maxframe, 1, false},         {"Numcanalesfwd", e.Numcanalesfwd, 2, false},
-        {"Infocanal", e.Infocanal, 50, false, false}, {"Maxblock", e.Maxblock, 3, false},
-        {"Fwdminute", e.Fwdminute, 2, false},       {"Fwdperiodo", e.Fwdperiodo, 2, false},
-        {"Direccionserie", e.Direccionserie, 0, true}, {"Multi", e.Multi, 0, false},
+        {"Numcanales", e.channelsEdit, 2, false},     {"Paclen", e.paclenEdit, 3, false},
+        {"Maxframe", e.maxFrameEdit, 1, false},         {"Numcanalesfwd", e.fwdChannelsEdit, 2, false},
+        {"Infocanal", e.labelEdit, 50, false, false}, {"Maxblock", e.maxBlockEdit, 3, false},
+        {"Fwdminute", e.fwdMinuteEdit, 2, false},       {"Fwdperiodo", e.fwdPeriodEdit, 2, false},
+        {"Direccionserie", e.addressEdit, 0, true}, {"Multi", e.multiEdit, 0, false},
     };
     for (const Edit& x : edits) {
       SCOPED_TRACE(x.name);
@@ -502,19 +502,19 @@ TEST_F(EditorTest, FieldsHaveTheirSettings) {
     auto combo_style = [](vcl::TComboBox& combo) {
       return GetWindowLongA(combo.Handle(), GWL_STYLE) & (CBS_DROPDOWNLIST | CBS_SORT);
     };
-    EXPECT_EQ(combo_style(e.Comports), CBS_DROPDOWNLIST);
-    EXPECT_EQ(combo_style(e.Velocidadserie), CBS_DROPDOWNLIST);
-    EXPECT_EQ(combo_style(e.Modopuerto2), CBS_DROPDOWN);
-    HWND type_edit = FindWindowExA(e.Modopuerto2.Handle(), nullptr, "Edit", nullptr);
+    EXPECT_EQ(combo_style(e.comBox), CBS_DROPDOWNLIST);
+    EXPECT_EQ(combo_style(e.speedBox), CBS_DROPDOWNLIST);
+    EXPECT_EQ(combo_style(e.driverTypeBox), CBS_DROPDOWN);
+    HWND type_edit = FindWindowExA(e.driverTypeBox.Handle(), nullptr, "Edit", nullptr);
     EXPECT_EQ(SendMessageA(type_edit, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE) << "Type: no limit";
-    EXPECT_EQ(ItemsOf(e.Comports),
+    EXPECT_EQ(ItemsOf(e.comBox),
               (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
-    EXPECT_EQ(ItemsOf(e.Velocidadserie),
+    EXPECT_EQ(ItemsOf(e.speedBox),
               (std::vector<std::string>{"300", "600", "1200", "2400", "4800", "9600", "14400",
                                         "19200", "28800", "38400", "57600", "115200"}));
     EXPECT_EQ(HintsOf(e.Handle()),
-              (std::map<HWND, std::string>{{e.Fwdminute.Handle(), "Minute to start Fwd."},
-                                           {e.Fwdperiodo.Handle(), "Minutes between Fwd"}}));
+              (std::map<HWND, std::string>{{e.fwdMinuteEdit.Handle(), "Minute to start Fwd."},
+                                           {e.fwdPeriodEdit.Handle(), "Minutes between Fwd"}}));
   });
 }
 
@@ -560,14 +560,14 @@ TEST_F(EditorTest, ShowsTheRecordInEveryField) {
     TearDown();
     SetUp();
     OpenMainWindow(c.port);
-    WithEditor([&](TForm11& e) {
+    WithEditor([&](PortEditor& e) {
       EXPECT_EQ(ShownIn(e), c.shown);
-      EXPECT_EQ(e.Label83.Caption(), c.address_caption);
-      EXPECT_EQ(e.Velocidadserie.ItemIndex(), c.speed_index);
-      EXPECT_EQ(e.Velocidadserie.Count(), c.speed_count);
-      EXPECT_EQ(e.Comports.ItemIndex(), c.com_index);
-      EXPECT_EQ(e.Comports.Count(), c.com_count);
-      EXPECT_FALSE(e.Botonaplicar.Enabled());
+      EXPECT_EQ(e.addressCaption.Caption(), c.address_caption);
+      EXPECT_EQ(e.speedBox.ItemIndex(), c.speed_index);
+      EXPECT_EQ(e.speedBox.Count(), c.speed_count);
+      EXPECT_EQ(e.comBox.ItemIndex(), c.com_index);
+      EXPECT_EQ(e.comBox.Count(), c.com_count);
+      EXPECT_FALSE(e.applyButton.Enabled());
       EXPECT_FALSE(Populating);
       EXPECT_FALSE(DriverTypeChanged);
     });
@@ -579,9 +579,9 @@ TEST_F(EditorTest, OffersTheDriverFolderAtEachOpening) {
   auto offered = [&] {
     std::vector<std::string> items;
     bool opened = false;
-    WithEditor([&](TForm11& e) {
+    WithEditor([&](PortEditor& e) {
       opened = true;
-      items = ItemsOf(e.Modopuerto2);
+      items = ItemsOf(e.driverTypeBox);
     });
     EXPECT_TRUE(opened);
     std::sort(items.begin(), items.end());
@@ -601,9 +601,9 @@ TEST_F(EditorTest, OffersTheDriverFolderAtEachOpening) {
 
 TEST_F(EditorTest, TabVisitsTheControlsInTheirOrder) {
   OpenMainWindow(WithDriver("XY"));  // every field enabled
-  WithEditor([&](TForm11& e) {
-    ClickOn(e.Label54);  // enables Apply, which then takes its place in the order
-    e.Comports.SetFocus();
+  WithEditor([&](PortEditor& e) {
+    ClickOn(e.fwdChannelsCaption);  // enables Apply, which then takes its place in the order
+    e.comBox.SetFocus();
     std::vector<std::string> visited = {FocusedControl(e)};
     for (int i = 0; i < 21; ++i) {
       test::PressKeyInFocus(VK_TAB);
@@ -640,12 +640,12 @@ TEST_F(EditorTest, LaysTheFieldsOutForTheStoredDriverType) {
     Values port = WithDriver(driver);
     port.erase("NumChannels");  // an empty field gets no default either
     OpenMainWindow(port);
-    WithEditor([&](TForm11& e) {
+    WithEditor([&](PortEditor& e) {
       EXPECT_EQ(LayoutOf(e), layout);
-      EXPECT_EQ(e.Numcanales.Text(), "");
-      EXPECT_EQ(e.Multi.Text(), "3");
-      EXPECT_EQ(e.Infocanal.Text(), "Hill");
-      EXPECT_FALSE(e.Botonaplicar.Enabled());
+      EXPECT_EQ(e.channelsEdit.Text(), "");
+      EXPECT_EQ(e.multiEdit.Text(), "3");
+      EXPECT_EQ(e.labelEdit.Text(), "Hill");
+      EXPECT_FALSE(e.applyButton.Enabled());
     });
   }
 }
@@ -687,15 +687,15 @@ TEST_F(EditorTest, AChangeOfDriverTypeLaysOutAndLoadsTheDefaults) {
   OpenMainWindow();
   for (const Case& c : cases) {
     SCOPED_TRACE((c.how == kPick ? "picked " : "typed ") + c.type);
-    WithEditor([&](TForm11& e) {
+    WithEditor([&](PortEditor& e) {
       if (c.how == kPick) {
-        PickItem(e.Modopuerto2, c.type);
+        PickItem(e.driverTypeBox, c.type);
       } else {
-        Retype(e.Modopuerto2, c.type);
+        Retype(e.driverTypeBox, c.type);
       }
       EXPECT_EQ(LayoutOf(e), c.layout);
       EXPECT_EQ(ShownIn(e), c.shown);
-      EXPECT_TRUE(e.Botonaplicar.Enabled());
+      EXPECT_TRUE(e.applyButton.Enabled());
       EXPECT_FALSE(Populating);
       EXPECT_FALSE(DriverTypeChanged);
     });
@@ -709,22 +709,22 @@ TEST_F(EditorTest, TypingBpqLetterByLetterIsNotPickingIt) {
   OpenMainWindow(agw);
   struct Case {
     const char* name;
-    std::function<void(TForm11&)> change;
+    std::function<void(PortEditor&)> change;
     std::string multi, speed, address;
   } cases[] = {
-      {"typed", [](TForm11& e) { Retype(e.Modopuerto2, "BPQ"); }, "0", "9600", "3F8"},
-      {"picked", [](TForm11& e) { PickItem(e.Modopuerto2, "BPQ"); }, "3", "1200", "2F8"},
+      {"typed", [](PortEditor& e) { Retype(e.driverTypeBox, "BPQ"); }, "0", "9600", "3F8"},
+      {"picked", [](PortEditor& e) { PickItem(e.driverTypeBox, "BPQ"); }, "3", "1200", "2F8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WithEditor([&](TForm11& e) {
+    WithEditor([&](PortEditor& e) {
       c.change(e);
-      EXPECT_EQ(e.Modopuerto2.Text(), "BPQ");
+      EXPECT_EQ(e.driverTypeBox.Text(), "BPQ");
       EXPECT_EQ(LayoutOf(e), (Layout{true, true, false, false, "Hex address:"}));
-      EXPECT_EQ(e.Multi.Text(), c.multi);
-      EXPECT_EQ(e.Velocidadserie.Text(), c.speed);
-      EXPECT_EQ(e.Direccionserie.Text(), c.address);
-      EXPECT_EQ(e.Infocanal.Text(), "BPQ");
+      EXPECT_EQ(e.multiEdit.Text(), c.multi);
+      EXPECT_EQ(e.speedBox.Text(), c.speed);
+      EXPECT_EQ(e.addressEdit.Text(), c.address);
+      EXPECT_EQ(e.labelEdit.Text(), "BPQ");
     });
   }
 }
@@ -734,49 +734,49 @@ TEST_F(EditorTest, TypingBpqLetterByLetterIsNotPickingIt) {
 TEST_F(EditorTest, WhichActionsEnableApply) {
   struct Case {
     const char* name;
-    std::function<void(TForm11&)> act;
+    std::function<void(PortEditor&)> act;
     bool enables;
   } cases[] = {
-      {"opening alone", [](TForm11&) {}, false},
+      {"opening alone", [](PortEditor&) {}, false},
       {"ticking and unticking the four option boxes",
-       [](TForm11& e) {
-         for (vcl::TCheckBox* box : {&e.Unprotos, &e.Yapp, &e.Gateway, &e.Rdonly}) ClickOn(*box);
+       [](PortEditor& e) {
+         for (vcl::TCheckBox* box : {&e.uiListsCheck, &e.yappCheck, &e.gatewayCheck, &e.readOnlyCheck}) ClickOn(*box);
          EXPECT_EQ(ShownIn(e).options, "R");
        },
        false},
       {"a click on the Options group's own surface",
-       [](TForm11& e) { test::Click(e.GroupBox1.Handle(), 92, 50); }, true},
-      {"a click on the label Number of fwd chans:", [](TForm11& e) { ClickOn(e.Label54); }, true},
-      {"a click on another label", [](TForm11& e) { ClickOn(e.Label51); }, false},
-      {"typing in Num. chans", [](TForm11& e) { Retype(e.Numcanales, "5"); }, false},
-      {"typing in Paclen", [](TForm11& e) { Retype(e.Paclen, "99"); }, false},
-      {"typing in Multi Chan", [](TForm11& e) { Retype(e.Multi, "2"); }, false},
-      {"typing in Hex address", [](TForm11& e) { Retype(e.Direccionserie, "2e8"); }, false},
-      {"a click in Num. chans", [](TForm11& e) { ClickOn(e.Numcanales); }, true},
-      {"a click in Paclen", [](TForm11& e) { ClickOn(e.Paclen); }, true},
-      {"a click in Multi Chan", [](TForm11& e) { ClickOn(e.Multi); }, true},
-      {"a click in Hex address", [](TForm11& e) { ClickOn(e.Direccionserie); }, true},
-      {"typing in Maxframe", [](TForm11& e) { Retype(e.Maxframe, "7"); }, true},
-      {"typing in Number of fwd chans", [](TForm11& e) { Retype(e.Numcanalesfwd, "2"); }, true},
-      {"typing in Label", [](TForm11& e) { Retype(e.Infocanal, "Mountain"); }, true},
-      {"typing in Max Block", [](TForm11& e) { Retype(e.Maxblock, "60"); }, true},
-      {"typing in Fwd minute", [](TForm11& e) { Retype(e.Fwdminute, "15"); }, true},
-      {"typing in Fwd periode", [](TForm11& e) { Retype(e.Fwdperiodo, "45"); }, true},
-      {"picking a COM port", [](TForm11& e) { PickItem(e.Comports, "5"); }, true},
-      {"picking a speed", [](TForm11& e) { PickItem(e.Velocidadserie, "4800"); }, true},
+       [](PortEditor& e) { test::Click(e.optionsGroup.Handle(), 92, 50); }, true},
+      {"a click on the label Number of fwd chans:", [](PortEditor& e) { ClickOn(e.fwdChannelsCaption); }, true},
+      {"a click on another label", [](PortEditor& e) { ClickOn(e.channelsCaption); }, false},
+      {"typing in Num. chans", [](PortEditor& e) { Retype(e.channelsEdit, "5"); }, false},
+      {"typing in Paclen", [](PortEditor& e) { Retype(e.paclenEdit, "99"); }, false},
+      {"typing in Multi Chan", [](PortEditor& e) { Retype(e.multiEdit, "2"); }, false},
+      {"typing in Hex address", [](PortEditor& e) { Retype(e.addressEdit, "2e8"); }, false},
+      {"a click in Num. chans", [](PortEditor& e) { ClickOn(e.channelsEdit); }, true},
+      {"a click in Paclen", [](PortEditor& e) { ClickOn(e.paclenEdit); }, true},
+      {"a click in Multi Chan", [](PortEditor& e) { ClickOn(e.multiEdit); }, true},
+      {"a click in Hex address", [](PortEditor& e) { ClickOn(e.addressEdit); }, true},
+      {"typing in Maxframe", [](PortEditor& e) { Retype(e.maxFrameEdit, "7"); }, true},
+      {"typing in Number of fwd chans", [](PortEditor& e) { Retype(e.fwdChannelsEdit, "2"); }, true},
+      {"typing in Label", [](PortEditor& e) { Retype(e.labelEdit, "Mountain"); }, true},
+      {"typing in Max Block", [](PortEditor& e) { Retype(e.maxBlockEdit, "60"); }, true},
+      {"typing in Fwd minute", [](PortEditor& e) { Retype(e.fwdMinuteEdit, "15"); }, true},
+      {"typing in Fwd periode", [](PortEditor& e) { Retype(e.fwdPeriodEdit, "45"); }, true},
+      {"picking a COM port", [](PortEditor& e) { PickItem(e.comBox, "5"); }, true},
+      {"picking a speed", [](PortEditor& e) { PickItem(e.speedBox, "4800"); }, true},
       {"a COM port selected without a pick",
-       [](TForm11& e) { SendMessageA(e.Comports.Handle(), CB_SETCURSEL, 4, 0); }, false},
-      {"choosing a mode", [](TForm11& e) { ChooseMode(e, 0); }, true},
-      {"choosing the mode already chosen", [](TForm11& e) { ChooseMode(e, 2); }, false},
-      {"toggling Disable", [](TForm11& e) { ClickOn(e.Disport); }, true},
-      {"picking a driver type", [](TForm11& e) { PickItem(e.Modopuerto2, "DED"); }, true},
+       [](PortEditor& e) { SendMessageA(e.comBox.Handle(), CB_SETCURSEL, 4, 0); }, false},
+      {"choosing a mode", [](PortEditor& e) { ChooseMode(e, 0); }, true},
+      {"choosing the mode already chosen", [](PortEditor& e) { ChooseMode(e, 2); }, false},
+      {"toggling Disable", [](PortEditor& e) { ClickOn(e.disableCheck); }, true},
+      {"picking a driver type", [](PortEditor& e) { PickItem(e.driverTypeBox, "DED"); }, true},
   };
   OpenMainWindow(WithDriver("XY"));  // every field enabled
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WithEditor([&](TForm11& e) {
+    WithEditor([&](PortEditor& e) {
       c.act(e);
-      EXPECT_EQ(e.Botonaplicar.Enabled(), c.enables);
+      EXPECT_EQ(e.applyButton.Enabled(), c.enables);
     });
   }
   EXPECT_TRUE(dialogs.Boxes().empty());
@@ -784,24 +784,24 @@ TEST_F(EditorTest, WhichActionsEnableApply) {
 
 // ---------------------------------------------------------------- validation
 
-using Field = vcl::TEdit TForm11::*;
+using Field = vcl::TEdit PortEditor::*;
 
 TEST_F(EditorTest, EachValidatorEmptiesItsFieldWithItsMessage) {
   const std::tuple<const char*, Field, const char*> fields[] = {
-      {"Numcanales", &TForm11::Numcanales, "Number of channels\nmust be a number"},
-      {"Multi", &TForm11::Multi, "Multi Channel\nmust be a number"},
-      {"Paclen", &TForm11::Paclen, "Packet length\nmust be a number"},
-      {"Maxframe", &TForm11::Maxframe, "Maxframe must be a number"},
-      {"Maxblock", &TForm11::Maxblock, "Max. length of Fwd. block\nmust be a number"},
-      {"Fwdminute", &TForm11::Fwdminute, "Minute of Fwd. start\nmust be a number"},
-      {"Fwdperiodo", &TForm11::Fwdperiodo, "Time between Fwd. sessions\nmust be a number"},
-      {"Numcanalesfwd", &TForm11::Numcanalesfwd, "Number of Fwd. channels\nmust be a number"},
+      {"Numcanales", &PortEditor::channelsEdit, "Number of channels\nmust be a number"},
+      {"Multi", &PortEditor::Multi, "Multi Channel\nmust be a number"},
+      {"Paclen", &PortEditor::Paclen, "Packet length\nmust be a number"},
+      {"Maxframe", &PortEditor::maxFrameEdit, "Maxframe must be a number"},
+      {"Maxblock", &PortEditor::maxBlockEdit, "Max. length of Fwd. block\nmust be a number"},
+      {"Fwdminute", &PortEditor::fwdMinuteEdit, "Minute of Fwd. start\nmust be a number"},
+      {"Fwdperiodo", &PortEditor::fwdPeriodEdit, "Time between Fwd. sessions\nmust be a number"},
+      {"Numcanalesfwd", &PortEditor::fwdChannelsEdit, "Number of Fwd. channels\nmust be a number"},
   };
   OpenMainWindow(WithDriver("XY"));  // every field enabled
   for (const auto& [name, field, message] : fields) {
     SCOPED_TRACE(name);
     dialogs.Clear();
-    WithEditor([&](TForm11& e) {
+    WithEditor([&](PortEditor& e) {
       std::string text_while_shown, focus_while_shown;
       bool editor_enabled_while_shown = true;
       dialogs.WhileShown = [&](const platform::RecordedBox&) {
@@ -834,30 +834,30 @@ TEST_F(EditorTest, ValidatorsAcceptWholeNumbersOnly) {
     std::string text;
     bool accepted;
   } cases[] = {
-      {"Multi", &TForm11::Multi, "5", true},
-      {"Multi", &TForm11::Multi, "-5", true},
-      {"Multi", &TForm11::Multi, "+5", true},
-      {"Multi", &TForm11::Multi, " 5", true},
-      {"Multi", &TForm11::Multi, "5 ", false},
-      {"Multi", &TForm11::Multi, "$1F", true},
-      {"Multi", &TForm11::Multi, "x1f", true},
-      {"Multi", &TForm11::Multi, "X1F", true},
-      {"Multi", &TForm11::Multi, "0x1F", true},
-      {"Multi", &TForm11::Multi, "0X1F", true},
-      {"Multi", &TForm11::Multi, "1F", false},
-      {"Multi", &TForm11::Multi, "-", false},
-      {"Multi", &TForm11::Multi, "$", false},
-      {"Multi", &TForm11::Multi, "2147483647", true},
-      {"Multi", &TForm11::Multi, "-2147483648", true},
-      {"Multi", &TForm11::Multi, "2147483648", false},
-      {"Multi", &TForm11::Multi, "", true},  // an empty field is left alone
-      {"Numcanales", &TForm11::Numcanales, "-5", true},
-      {"Paclen", &TForm11::Paclen, "$1F", true},
-      {"Paclen", &TForm11::Paclen, "x1F", true},
-      {"Maxblock", &TForm11::Maxblock, "12a", false},
+      {"Multi", &PortEditor::Multi, "5", true},
+      {"Multi", &PortEditor::Multi, "-5", true},
+      {"Multi", &PortEditor::Multi, "+5", true},
+      {"Multi", &PortEditor::Multi, " 5", true},
+      {"Multi", &PortEditor::Multi, "5 ", false},
+      {"Multi", &PortEditor::Multi, "$1F", true},
+      {"Multi", &PortEditor::Multi, "x1f", true},
+      {"Multi", &PortEditor::Multi, "X1F", true},
+      {"Multi", &PortEditor::Multi, "0x1F", true},
+      {"Multi", &PortEditor::Multi, "0X1F", true},
+      {"Multi", &PortEditor::Multi, "1F", false},
+      {"Multi", &PortEditor::Multi, "-", false},
+      {"Multi", &PortEditor::Multi, "$", false},
+      {"Multi", &PortEditor::Multi, "2147483647", true},
+      {"Multi", &PortEditor::Multi, "-2147483648", true},
+      {"Multi", &PortEditor::Multi, "2147483648", false},
+      {"Multi", &PortEditor::Multi, "", true},  // an empty field is left alone
+      {"Numcanales", &PortEditor::channelsEdit, "-5", true},
+      {"Paclen", &PortEditor::Paclen, "$1F", true},
+      {"Paclen", &PortEditor::Paclen, "x1F", true},
+      {"Maxblock", &PortEditor::maxBlockEdit, "12a", false},
   };
   OpenMainWindow(WithDriver("XY"));
-  WithEditor([&](TForm11& e) {
+  WithEditor([&](PortEditor& e) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " \"" + c.text + "\"");
       dialogs.Clear();
@@ -875,27 +875,27 @@ TEST_F(EditorTest, ValidatorsAcceptWholeNumbersOnly) {
 // front of digits it makes a number.
 TEST_F(EditorTest, SignsAndPrefixesTypedInFrontOfDigits) {
   OpenMainWindow();
-  WithEditor([&](TForm11& e) {
-    Retype(e.Numcanales, "-");
+  WithEditor([&](PortEditor& e) {
+    Retype(e.channelsEdit, "-");
     EXPECT_EQ(dialogs.Boxes().size(), 1u);
-    EXPECT_EQ(e.Numcanales.Text(), "");
+    EXPECT_EQ(e.channelsEdit.Text(), "");
     dialogs.Clear();
 
-    TypeInto(e.Numcanales, "5");
-    test::PressKey(e.Numcanales.Handle(), VK_HOME);
-    TypeInto(e.Numcanales, "-");
-    Retype(e.Paclen, "1");
-    test::PressKey(e.Paclen.Handle(), VK_HOME);
-    TypeInto(e.Paclen, "$");
-    test::PressKey(e.Paclen.Handle(), VK_END);
-    TypeInto(e.Paclen, "F");
+    TypeInto(e.channelsEdit, "5");
+    test::PressKey(e.channelsEdit.Handle(), VK_HOME);
+    TypeInto(e.channelsEdit, "-");
+    Retype(e.paclenEdit, "1");
+    test::PressKey(e.paclenEdit.Handle(), VK_HOME);
+    TypeInto(e.paclenEdit, "$");
+    test::PressKey(e.paclenEdit.Handle(), VK_END);
+    TypeInto(e.paclenEdit, "F");
     EXPECT_TRUE(dialogs.Boxes().empty());
-    EXPECT_EQ(e.Numcanales.Text(), "-5");
-    EXPECT_EQ(e.Paclen.Text(), "$1F");
+    EXPECT_EQ(e.channelsEdit.Text(), "-5");
+    EXPECT_EQ(e.paclenEdit.Text(), "$1F");
 
-    Retype(e.Paclen, "12");
-    TypeInto(e.Paclen, "a");
-    EXPECT_EQ(e.Paclen.Text(), "") << "the whole field goes, not only the letter";
+    Retype(e.paclenEdit, "12");
+    TypeInto(e.paclenEdit, "a");
+    EXPECT_EQ(e.paclenEdit.Text(), "") << "the whole field goes, not only the letter";
     ASSERT_EQ(dialogs.Boxes().size(), 1u);
     EXPECT_EQ(dialogs.Boxes()[0].text, "Packet length\nmust be a number");
   });
@@ -905,12 +905,12 @@ TEST_F(EditorTest, SignsAndPrefixesTypedInFrontOfDigits) {
 // makes: emptying it with Backspace shows no message.
 TEST_F(EditorTest, BackspaceToEmptyShowsNoMessage) {
   OpenMainWindow();  // Paclen "128"
-  WithEditor([&](TForm11& e) {
-    e.Paclen.SetFocus();
-    test::PressKey(e.Paclen.Handle(), VK_END);
-    for (int i = 0; i < 4; ++i) test::PressKey(e.Paclen.Handle(), VK_BACK);
+  WithEditor([&](PortEditor& e) {
+    e.paclenEdit.SetFocus();
+    test::PressKey(e.paclenEdit.Handle(), VK_END);
+    for (int i = 0; i < 4; ++i) test::PressKey(e.paclenEdit.Handle(), VK_BACK);
     EXPECT_TRUE(dialogs.Boxes().empty());
-    EXPECT_EQ(e.Paclen.Text(), "");
+    EXPECT_EQ(e.paclenEdit.Text(), "");
     EXPECT_EQ(FocusedControl(e), "Paclen");
   });
 }
@@ -919,17 +919,17 @@ TEST_F(EditorTest, BackspaceToEmptyShowsNoMessage) {
 // typing in Paclen, which is checked at the next key that goes down and up there.
 TEST_F(EditorTest, OnlyAKeyThatWentDownInTheFieldChecksIt) {
   OpenMainWindow();
-  WithEditor([&](TForm11& e) {
-    Paste(e.Paclen, "x");
-    e.Numcanales.SetFocus();
+  WithEditor([&](PortEditor& e) {
+    Paste(e.paclenEdit, "x");
+    e.channelsEdit.SetFocus();
     test::PressKeyInFocus(VK_TAB);
     EXPECT_EQ(FocusedControl(e), "Paclen");
     EXPECT_TRUE(dialogs.Boxes().empty());
-    EXPECT_EQ(e.Paclen.Text(), "x");
+    EXPECT_EQ(e.paclenEdit.Text(), "x");
     test::PressKeyInFocus(VK_SHIFT);
     ASSERT_EQ(dialogs.Boxes().size(), 1u);
     EXPECT_EQ(dialogs.Boxes()[0].text, "Packet length\nmust be a number");
-    EXPECT_EQ(e.Paclen.Text(), "");
+    EXPECT_EQ(e.paclenEdit.Text(), "");
   });
 }
 
@@ -938,15 +938,15 @@ TEST_F(EditorTest, OnlyAKeyThatWentDownInTheFieldChecksIt) {
 TEST_F(EditorTest, ApplyWithoutADriverTypeChangesNothing) {
   OpenMainWindow();
   const PortRecord loaded = PortTable[10];
-  bool still_open = WithEditor([&](TForm11& e) {
-    Retype(e.Modopuerto2, "");
-    ClickOn(e.Botonaplicar);
+  bool still_open = WithEditor([&](PortEditor& e) {
+    Retype(e.driverTypeBox, "");
+    ClickOn(e.applyButton);
     ASSERT_EQ(dialogs.Boxes().size(), 1u);
     EXPECT_EQ(dialogs.Boxes()[0].text, "Plase, select a port type");
     EXPECT_EQ(dialogs.Boxes()[0].caption, kCaption);
     EXPECT_EQ(dialogs.Boxes()[0].flags, static_cast<unsigned>(MB_OK));
     EXPECT_EQ(dialogs.Boxes()[0].owner, e.Handle());
-    EXPECT_TRUE(e.Botonaplicar.Enabled());
+    EXPECT_TRUE(e.applyButton.Enabled());
   });
   EXPECT_TRUE(still_open);
   ExpectNothingApplied(loaded);
@@ -969,15 +969,15 @@ TEST_F(EditorTest, ApplyChecksTheForwardChannels) {
     std::string focus_after;
     HWND editor = nullptr;
     std::vector<HWND> enabled_while_shown;
-    bool still_open = WithEditor([&](TForm11& e) {
+    bool still_open = WithEditor([&](PortEditor& e) {
       editor = e.Handle();
       dialogs.WhileShown = [&](const platform::RecordedBox&) {
         for (HWND window : {e.Handle(), Form1->Handle()})
           if (IsWindowEnabled(window)) enabled_while_shown.push_back(window);
       };
-      Paste(e.Numcanales, c.channels);
-      Paste(e.Numcanalesfwd, c.fwd_channels);
-      ClickOn(e.Botonaplicar);
+      Paste(e.channelsEdit, c.channels);
+      Paste(e.fwdChannelsEdit, c.fwd_channels);
+      ClickOn(e.applyButton);
       dialogs.WhileShown = nullptr;
       focus_after = FocusedControl(e);
     });
@@ -1010,62 +1010,62 @@ TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
   struct Case {
     const char* name;
     Values port;
-    std::function<void(TForm11&)> edit;
+    std::function<void(PortEditor&)> edit;
     Values stored;  // Driver, Com, BaudRate, HexAddress, Canal, PortUse, Label
   } cases[] = {
-      {"TCP picked", kTcpPort, [](TForm11& e) { PickItem(e.Modopuerto2, "TCP"); },
+      {"TCP picked", kTcpPort, [](PortEditor& e) { PickItem(e.driverTypeBox, "TCP"); },
        {{"Driver", "TCP"}, {"Com", "0"}, {"BaudRate", "6300"}, {"HexAddress", "0"},
         {"Canal", "0"}, {"PortUse", "G"}, {"Label", "TCP"}}},
       {"TLN picked, its port typed",
        kTcpPort,
-       [](TForm11& e) {
-         PickItem(e.Modopuerto2, "TLN");
-         Retype(e.Direccionserie, "2323");
+       [](PortEditor& e) {
+         PickItem(e.driverTypeBox, "TLN");
+         Retype(e.addressEdit, "2323");
        },
        {{"Driver", "TLN"}, {"Com", "0"}, {"BaudRate", "2323"}, {"HexAddress", "0"},
         {"Canal", "0"}, {"PortUse", "G"}, {"Label", "TLN"}}},
       {"the TCP port with a new label: COM 2 shown, 0 stored", kTcpPort,
-       [](TForm11& e) { Retype(e.Infocanal, "Mountain"); },
+       [](PortEditor& e) { Retype(e.labelEdit, "Mountain"); },
        {{"Driver", "TCP"}, {"Com", "0"}, {"BaudRate", "6300"}, {"HexAddress", "0"},
         {"Canal", "0"}, {"PortUse", "B"}, {"Label", "Mountain"}}},
       {"BPQ picked, Multi 5, COM 3",
        kTcpPort,
-       [](TForm11& e) {
-         PickItem(e.Modopuerto2, "BPQ");
-         Retype(e.Multi, "5");
-         PickItem(e.Comports, "3");
+       [](PortEditor& e) {
+         PickItem(e.driverTypeBox, "BPQ");
+         Retype(e.multiEdit, "5");
+         PickItem(e.comBox, "3");
        },
        {{"Driver", "BPQ"}, {"Com", "3"}, {"BaudRate", "0"}, {"HexAddress", "0"},
         {"Canal", "1"}, {"PortUse", "G"}, {"Label", "BPQ"}}},
       {"AGW picked, Multi 5",
        kTcpPort,
-       [](TForm11& e) {
-         PickItem(e.Modopuerto2, "AGW");
-         Retype(e.Multi, "5");
+       [](PortEditor& e) {
+         PickItem(e.driverTypeBox, "AGW");
+         Retype(e.multiEdit, "5");
        },
        {{"Driver", "AGW"}, {"Com", "0"}, {"BaudRate", "0"}, {"HexAddress", "0"},
         {"Canal", "5"}, {"PortUse", "G"}, {"Label", "AGW"}}},
       {"DED picked: its disabled address not stored", kTcpPort,
-       [](TForm11& e) { PickItem(e.Modopuerto2, "DED"); },
+       [](PortEditor& e) { PickItem(e.driverTypeBox, "DED"); },
        {{"Driver", "DED"}, {"Com", "1"}, {"BaudRate", "9600"}, {"HexAddress", "0"},
         {"Canal", "0"}, {"PortUse", "G"}, {"Label", "DED"}}},
-      {"tcp typed in small letters", kTcpPort, [](TForm11& e) { Retype(e.Modopuerto2, "tcp"); },
+      {"tcp typed in small letters", kTcpPort, [](PortEditor& e) { Retype(e.driverTypeBox, "tcp"); },
        {{"Driver", "tcp"}, {"Com", "1"}, {"BaudRate", "9600"}, {"HexAddress", "3F8"},
         {"Canal", "0"}, {"PortUse", "G"}, {"Label", "tcp"}}},
       {"XY picked, its fields edited",
        kTcpPort,
-       [](TForm11& e) {
-         PickItem(e.Modopuerto2, "XY");
-         PickItem(e.Velocidadserie, "19200");
-         Retype(e.Direccionserie, "2e8");
-         PickItem(e.Comports, "4");
-         Retype(e.Multi, "2");
+       [](PortEditor& e) {
+         PickItem(e.driverTypeBox, "XY");
+         PickItem(e.speedBox, "19200");
+         Retype(e.addressEdit, "2e8");
+         PickItem(e.comBox, "4");
+         Retype(e.multiEdit, "2");
        },
        {{"Driver", "XY"}, {"Com", "4"}, {"BaudRate", "19200"}, {"HexAddress", "2E8"},
         {"Canal", "2"}, {"PortUse", "G"}, {"Label", "XY"}}},
       // The address shows "2F8" in capitals; left as shown, it stays as stored.
       {"XY with empty speed and COM items and no mode", other_with_empty_lists,
-       [](TForm11& e) { ClickOn(e.Label54); },
+       [](PortEditor& e) { ClickOn(e.fwdChannelsCaption); },
        {{"Driver", "XY"}, {"Com", ""}, {"BaudRate", ""}, {"HexAddress", "2f8"},
         {"Canal", "3"}, {"PortUse", ""}, {"Label", "Hill"}}},
   };
@@ -1074,9 +1074,9 @@ TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
     TearDown();
     SetUp();
     OpenMainWindow(c.port);
-    bool still_open = WithEditor([&](TForm11& e) {
+    bool still_open = WithEditor([&](PortEditor& e) {
       c.edit(e);
-      ClickOn(e.Botonaplicar);
+      ClickOn(e.applyButton);
     });
     EXPECT_FALSE(still_open);
     EXPECT_TRUE(dialogs.Boxes().empty());
@@ -1088,7 +1088,7 @@ TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
     EXPECT_TRUE(PortTable[10].Changed);
     EXPECT_TRUE(PortTable[10].InUse);
     EXPECT_TRUE(ConfigModified);
-    EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
+    EXPECT_EQ(Form1->statusBar.PanelText(0), "Modified");
     EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
                                         {"10", c.stored.at("Driver"), c.stored.at("Label")},
                                         {"2", "AGW", "HF"}}));
@@ -1097,24 +1097,24 @@ TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
 
 TEST_F(EditorTest, ApplyCopiesEveryField) {
   OpenMainWindow(WithDriver("XY"));
-  bool still_open = WithEditor([&](TForm11& e) {
-    PickItem(e.Comports, "5");
-    Retype(e.Maxblock, "60");
-    Retype(e.Maxframe, "7");
-    Retype(e.Fwdminute, "15");
-    Retype(e.Numcanales, "6");
-    Retype(e.Fwdperiodo, "45");
-    Retype(e.Numcanalesfwd, "3");
-    Retype(e.Multi, "2");
-    PickItem(e.Velocidadserie, "4800");
-    Retype(e.Direccionserie, "2e8");
+  bool still_open = WithEditor([&](PortEditor& e) {
+    PickItem(e.comBox, "5");
+    Retype(e.maxBlockEdit, "60");
+    Retype(e.maxFrameEdit, "7");
+    Retype(e.fwdMinuteEdit, "15");
+    Retype(e.channelsEdit, "6");
+    Retype(e.fwdPeriodEdit, "45");
+    Retype(e.fwdChannelsEdit, "3");
+    Retype(e.multiEdit, "2");
+    PickItem(e.speedBox, "4800");
+    Retype(e.addressEdit, "2e8");
     ChooseMode(e, 0);
-    Retype(e.Paclen, "200");
-    Retype(e.Infocanal, "Repeater");
-    ClickOn(e.Unprotos);
-    ClickOn(e.Rdonly);
-    ClickOn(e.Disport);
-    ClickOn(e.Botonaplicar);
+    Retype(e.paclenEdit, "200");
+    Retype(e.labelEdit, "Repeater");
+    ClickOn(e.uiListsCheck);
+    ClickOn(e.readOnlyCheck);
+    ClickOn(e.disableCheck);
+    ClickOn(e.applyButton);
   });
   EXPECT_FALSE(still_open);
   EXPECT_EQ(StoredIn(PortTable[10]),
@@ -1131,9 +1131,9 @@ TEST_F(EditorTest, ApplyCopiesEveryField) {
 TEST_F(EditorTest, ASecondApplyReplacesTheSameRowAgain) {
   OpenMainWindow();
   for (const char* label : {"First", "Second"}) {
-    WithEditor([&](TForm11& e) {
-      Retype(e.Infocanal, label);
-      ClickOn(e.Botonaplicar);
+    WithEditor([&](PortEditor& e) {
+      Retype(e.labelEdit, label);
+      ClickOn(e.applyButton);
     });
   }
   EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"10", "TCP", "Second"}, {"2", "AGW", "HF"}}));
@@ -1146,35 +1146,35 @@ TEST_F(EditorTest, ApplyRefusesATextLongerThanItsField) {
   struct Case {
     const char* name;
     Values port;
-    std::function<void(TForm11&)> edit;
+    std::function<void(PortEditor&)> edit;
     std::string focus, message;
   } cases[] = {
       {"a driver type of five letters", kTcpPort,
-       [](TForm11& e) { Retype(e.Modopuerto2, "ABCDE"); }, "Modopuerto2",
+       [](PortEditor& e) { Retype(e.driverTypeBox, "ABCDE"); }, "Modopuerto2",
        "Port type\nmust not be longer than 4 characters"},
       {"a hex address of 15 characters", WithDriver("XY"),
-       [](TForm11& e) {
-         ClickOn(e.Direccionserie);
-         Retype(e.Direccionserie, "123456789abcdef");
+       [](PortEditor& e) {
+         ClickOn(e.addressEdit);
+         Retype(e.addressEdit, "123456789abcdef");
        },
        "Direccionserie",
        "Hex address\nmust not be longer than 14 characters"},
       {"a TCP port of 10 digits", kTcpPort,
-       [](TForm11& e) {
-         ClickOn(e.Direccionserie);
-         Retype(e.Direccionserie, "1234567890");
+       [](PortEditor& e) {
+         ClickOn(e.addressEdit);
+         Retype(e.addressEdit, "1234567890");
        },
        "Direccionserie",
        "TCP port\nmust not be longer than 9 characters"},
       {"a Multi Chan of 5 digits", WithDriver("XY"),
-       [](TForm11& e) {
-         ClickOn(e.Multi);
-         Retype(e.Multi, "12345");
+       [](PortEditor& e) {
+         ClickOn(e.multiEdit);
+         Retype(e.multiEdit, "12345");
        },
        "Multi",
        "Multi Channel\nmust not be longer than 4 characters"},
       {"a driver type of 51 letters, which the label receives", kTcpPort,
-       [](TForm11& e) { Retype(e.Modopuerto2, std::string(51, 'a')); }, "Infocanal",
+       [](PortEditor& e) { Retype(e.driverTypeBox, std::string(51, 'a')); }, "Infocanal",
        "Label\nmust not be longer than 50 characters"},
   };
   for (const Case& c : cases) {
@@ -1184,9 +1184,9 @@ TEST_F(EditorTest, ApplyRefusesATextLongerThanItsField) {
     OpenMainWindow(c.port);
     const PortRecord loaded = PortTable[10];
     std::string focus_after;
-    bool still_open = WithEditor([&](TForm11& e) {
+    bool still_open = WithEditor([&](PortEditor& e) {
       c.edit(e);
-      ClickOn(e.Botonaplicar);
+      ClickOn(e.applyButton);
       focus_after = FocusedControl(e);
     });
     EXPECT_TRUE(still_open);
@@ -1202,11 +1202,11 @@ TEST_F(EditorTest, ApplyRefusesATextLongerThanItsField) {
 // ---------------------------------------------------------------- closing
 
 TEST_F(EditorTest, CancelEscAndTheCloseBoxChangeNothing) {
-  const std::pair<const char*, std::function<void(TForm11&)>> closings[] = {
-      {"Cancel", [](TForm11& e) { ClickOn(e.Button2); }},
-      {"Esc", [](TForm11&) { test::PressKeyInFocus(VK_ESCAPE); }},
+  const std::pair<const char*, std::function<void(PortEditor&)>> closings[] = {
+      {"Cancel", [](PortEditor& e) { ClickOn(e.cancelButton); }},
+      {"Esc", [](PortEditor&) { test::PressKeyInFocus(VK_ESCAPE); }},
       {"close box",
-       [](TForm11& e) {
+       [](PortEditor& e) {
          PostMessageA(e.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
          test::Pump();
        }},
@@ -1215,9 +1215,9 @@ TEST_F(EditorTest, CancelEscAndTheCloseBoxChangeNothing) {
   const PortRecord loaded = PortTable[10];
   for (const auto& [name, close] : closings) {
     SCOPED_TRACE(name);
-    bool still_open = WithEditor([&](TForm11& e) {
-      PickItem(e.Modopuerto2, "TLN");
-      Retype(e.Infocanal, "Changed");
+    bool still_open = WithEditor([&](PortEditor& e) {
+      PickItem(e.driverTypeBox, "TLN");
+      Retype(e.labelEdit, "Changed");
       close(e);
     });
     EXPECT_FALSE(still_open);
@@ -1231,43 +1231,43 @@ TEST_F(EditorTest, CancelEscAndTheCloseBoxChangeNothing) {
 TEST_F(EditorTest, KeysThatPressTheButtons) {
   struct Case {
     const char* name;
-    std::function<void(TForm11&)> keys;
+    std::function<void(PortEditor&)> keys;
     bool applied, closed;
   } cases[] = {
       {"Enter while Apply is disabled",
-       [](TForm11& e) {
-         e.Infocanal.SetFocus();
+       [](PortEditor& e) {
+         e.labelEdit.SetFocus();
          test::PressKeyInFocus(VK_RETURN);
        },
        false, false},
       {"Enter after an edit",
-       [](TForm11& e) {
-         Retype(e.Infocanal, "Mountain");
+       [](PortEditor& e) {
+         Retype(e.labelEdit, "Mountain");
          test::PressKeyInFocus(VK_RETURN);
        },
        true, true},
       {"Enter on Cancel after an edit",
-       [](TForm11& e) {
-         Retype(e.Infocanal, "Mountain");
-         e.Button2.SetFocus();
+       [](PortEditor& e) {
+         Retype(e.labelEdit, "Mountain");
+         e.cancelButton.SetFocus();
          test::PressKeyInFocus(VK_RETURN);
        },
        false, true},
       {"Alt+A after an edit",
-       [](TForm11& e) {
-         Retype(e.Infocanal, "Mountain");
+       [](PortEditor& e) {
+         Retype(e.labelEdit, "Mountain");
          test::PressWithAlt('A');
        },
        true, true},
       {"Alt+A while Apply is disabled",
-       [](TForm11& e) {
-         e.Infocanal.SetFocus();
+       [](PortEditor& e) {
+         e.labelEdit.SetFocus();
          test::PressWithAlt('A');
        },
        false, false},
       {"Alt+C after an edit",
-       [](TForm11& e) {
-         Retype(e.Infocanal, "Mountain");
+       [](PortEditor& e) {
+         Retype(e.labelEdit, "Mountain");
          test::PressWithAlt('C');
        },
        false, true},
@@ -1282,7 +1282,7 @@ TEST_F(EditorTest, KeysThatPressTheButtons) {
     EXPECT_EQ(still_open, !c.closed);
     if (c.applied) {
       EXPECT_EQ(std::string(PortTable[10].Label), "Mountain");
-      EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
+      EXPECT_EQ(Form1->statusBar.PanelText(0), "Modified");
     } else {
       ExpectNothingApplied(loaded);
     }
@@ -1315,22 +1315,22 @@ void ReadAndCloseNextBox(SeenBox& seen, int tries = 300) {
 TEST_F(EditorTest, TheSystemMessageBoxes) {
   OpenMainWindow(WithDriver("XY"));
   vcl::Application->SetDialogs(nullptr);
-  WithEditor([&](TForm11& e) {
+  WithEditor([&](PortEditor& e) {
     SeenBox seen;
     ReadAndCloseNextBox(seen);
-    Retype(e.Paclen, "q");
+    Retype(e.paclenEdit, "q");
     test::CancelWhenModal();
     EXPECT_EQ(seen.caption, kCaption);
     EXPECT_EQ(seen.text, "Packet length\nmust be a number");
     EXPECT_EQ(seen.owner, e.Handle());
-    EXPECT_EQ(e.Paclen.Text(), "");
+    EXPECT_EQ(e.paclenEdit.Text(), "");
     EXPECT_EQ(FocusedControl(e), "Paclen") << "the focus stays in the field";
 
     seen = {};
-    Paste(e.Numcanales, "2");
-    Paste(e.Numcanalesfwd, "3");
+    Paste(e.channelsEdit, "2");
+    Paste(e.fwdChannelsEdit, "3");
     ReadAndCloseNextBox(seen);
-    ClickOn(e.Botonaplicar);
+    ClickOn(e.applyButton);
     test::CancelWhenModal();
     EXPECT_EQ(seen.caption, kCaption);
     EXPECT_EQ(seen.text, "Number of Fwd Channels must be equal or minor of Num.Channels");

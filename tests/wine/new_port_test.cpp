@@ -12,15 +12,15 @@
 
 #include "platform/dialogs_scripted.h"
 #include "platform/registry_memory.h"
-#include "store/portrecord.h"
+#include "store/port_record.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
-#include "ui/newport.h"
-#include "ui/principal.h"
-#include "ui/puertos.h"
+#include "ui/new_port_dialog.h"
+#include "ui/main_window.h"
+#include "ui/port_editor.h"
 #include "ui/services.h"
 
 namespace {
@@ -48,16 +48,16 @@ class NewPortTest : public ::testing::Test {
   // Presses New and runs `in_dialog` on the new-port dialog while it is up; when it
   // ends with OK, `in_editor` runs on the editor that opens. Returns what the dialog's
   // field offered.
-  std::string PressNew(const std::function<void(TNewPortForm&)>& in_dialog,
-                       const std::function<void(TForm11&)>& in_editor = nullptr) {
+  std::string PressNew(const std::function<void(NewPortDialog&)>& in_dialog,
+                       const std::function<void(PortEditor&)>& in_editor = nullptr) {
     std::string offered;
     test::WhenModal([&] {
-      TNewPortForm* dialog = test::ModalForm<TNewPortForm>();
+      NewPortDialog* dialog = test::ModalForm<NewPortDialog>();
       if (!dialog) return ADD_FAILURE() << "no new-port dialog";
-      offered = dialog->Numero.Text();
+      offered = dialog->numberEdit.Text();
       if (in_editor) {
         test::WhenModal([&] {
-          TForm11* editor = test::ModalEditor();
+          PortEditor* editor = test::ModalEditor();
           if (!editor) return ADD_FAILURE() << "no editor";
           in_editor(*editor);
           if (editor->ModalResult() == vcl::mrNone) editor->SetModalResult(vcl::mrCancel);
@@ -66,14 +66,14 @@ class NewPortTest : public ::testing::Test {
       in_dialog(*dialog);
       if (dialog->ModalResult() == vcl::mrNone) dialog->SetModalResult(vcl::mrCancel);
     });
-    SendMessageA(Form1->Botonnuevo.Handle(), BM_CLICK, 0, 0);
+    SendMessageA(Form1->newButton.Handle(), BM_CLICK, 0, 0);
     test::Pump();
     return offered;
   }
 
-  static void Enter(TNewPortForm& dialog, const std::string& number) {
-    dialog.Numero.SetText(number);
-    SendMessageA(dialog.Botonok.Handle(), BM_CLICK, 0, 0);
+  static void Enter(NewPortDialog& dialog, const std::string& number) {
+    dialog.numberEdit.SetText(number);
+    SendMessageA(dialog.okButton.Handle(), BM_CLICK, 0, 0);
   }
 
   platform::ScriptedDialogs dialogs_;
@@ -81,38 +81,38 @@ class NewPortTest : public ::testing::Test {
 
 TEST_F(NewPortTest, NewOffersTheLowestFreeNumberAndApplyListsThePort) {
   OpenWithThreePorts();
-  EXPECT_EQ(test::WindowText(Form1->Botonnuevo.Handle()), "&New");
+  EXPECT_EQ(test::WindowText(Form1->newButton.Handle()), "&New");
   std::string caption, driver_type;
-  const std::string offered = PressNew([](TNewPortForm& d) { Enter(d, d.Numero.Text()); },
-                                       [&](TForm11& e) {
+  const std::string offered = PressNew([](NewPortDialog& d) { Enter(d, d.numberEdit.Text()); },
+                                       [&](PortEditor& e) {
                                          caption = e.Caption();
-                                         driver_type = e.Modopuerto2.Text();
-                                         e.Modopuerto2.SetText("BPQ");
-                                         e.Modopuerto2Change(nullptr);  // as a pick does
-                                         SendMessageA(e.Botonaplicar.Handle(), BM_CLICK, 0, 0);
+                                         driver_type = e.driverTypeBox.Text();
+                                         e.driverTypeBox.SetText("BPQ");
+                                         e.DriverTypePicked(nullptr);  // as a pick does
+                                         SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
                                        });
   EXPECT_EQ(offered, "3");
   EXPECT_EQ(caption, "Port 3");
   EXPECT_EQ(driver_type, "") << "no driver type chosen";
   EXPECT_EQ(test::ListedRows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"10", "TCP", "Net"},
                                                   {"2", "AGW", "HF"}, {"3", "BPQ", "BPQ"}}));
-  EXPECT_EQ(Form1->ListView1.Selected(), 3) << "the new row, selected";
+  EXPECT_EQ(Form1->portList.Selected(), 3) << "the new row, selected";
   EXPECT_EQ(SelectedPort, 3);
   EXPECT_EQ(SelectedRow, 3);
   EXPECT_TRUE(PortTable[3].New);
   EXPECT_TRUE(PortTable[3].InUse && PortTable[3].Changed);
   EXPECT_EQ(PortTable[3].Paclen, "250") << "the driver type's defaults";
   EXPECT_TRUE(ConfigModified);
-  EXPECT_EQ(Form1->StatusBar1.PanelText(0), "Modified");
+  EXPECT_EQ(Form1->statusBar.PanelText(0), "Modified");
 
   // Until the save it is a port like any other: Params opens it as listed.
-  test::WithEditor([](TForm11& e) { EXPECT_FALSE(e.NewPort); });
+  test::WithEditor([](PortEditor& e) { EXPECT_FALSE(e.NewPort); });
 }
 
 TEST_F(NewPortTest, ANumberThatCannotBeANewPortIsRefusedWithTheReason) {
   OpenWithThreePorts();
   std::vector<std::string> still_open;
-  PressNew([&](TNewPortForm& d) {
+  PressNew([&](NewPortDialog& d) {
     for (const char* number : {"2", "0", "100", "x", ""}) {
       Enter(d, number);
       if (d.ModalResult() == vcl::mrNone) still_open.push_back(number);
@@ -141,18 +141,18 @@ TEST_F(NewPortTest, CancelLeavesNoTrace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
     bool editor_opened = false;
-    auto in_editor = [&](TForm11& e) {
+    auto in_editor = [&](PortEditor& e) {
       editor_opened = true;
-      e.Modopuerto2.SetText("TCP");
-      e.Modopuerto2Change(nullptr);
-      test::PressKey(e.Numcanales.Handle(), VK_ESCAPE);
+      e.driverTypeBox.SetText("TCP");
+      e.DriverTypePicked(nullptr);
+      test::PressKey(e.channelsEdit.Handle(), VK_ESCAPE);
     };
     PressNew(
-        [&](TNewPortForm& d) {
+        [&](NewPortDialog& d) {
           if (c.in_editor) return Enter(d, "5");
-          test::PressKey(d.Numero.Handle(), VK_ESCAPE);
+          test::PressKey(d.numberEdit.Handle(), VK_ESCAPE);
         },
-        c.in_editor ? std::function<void(TForm11&)>(in_editor) : nullptr);
+        c.in_editor ? std::function<void(PortEditor&)>(in_editor) : nullptr);
     EXPECT_EQ(editor_opened, c.in_editor);
     EXPECT_EQ(test::ListedRows().size(), 3u);
     EXPECT_TRUE(IsZero(PortTable[5]));
@@ -166,15 +166,15 @@ TEST_F(NewPortTest, CancelLeavesNoTrace) {
 TEST_F(NewPortTest, NewIsThereWhileFewerThan99PortsAreListed) {
   for (int port = 1; port <= 98; ++port) test::WritePortKey("Port" + std::to_string(port), {});
   test::OpenMainWindow();
-  EXPECT_TRUE(Form1->Botonnuevo.Enabled());
-  PressNew([](TNewPortForm& d) { EXPECT_EQ(d.Numero.Text(), "99"); Enter(d, "99"); },
-           [](TForm11& e) {
-             e.Modopuerto2.SetText("AGW");
-             e.Modopuerto2Change(nullptr);
-             SendMessageA(e.Botonaplicar.Handle(), BM_CLICK, 0, 0);
+  EXPECT_TRUE(Form1->newButton.Enabled());
+  PressNew([](NewPortDialog& d) { EXPECT_EQ(d.numberEdit.Text(), "99"); Enter(d, "99"); },
+           [](PortEditor& e) {
+             e.driverTypeBox.SetText("AGW");
+             e.DriverTypePicked(nullptr);
+             SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
            });
-  EXPECT_EQ(Form1->ListView1.Count(), 99);
-  EXPECT_FALSE(Form1->Botonnuevo.Enabled());
+  EXPECT_EQ(Form1->portList.Count(), 99);
+  EXPECT_FALSE(Form1->newButton.Enabled());
 }
 
 // ---------------------------------------------------------------- saving a new port
@@ -184,11 +184,11 @@ class NewPortSaveTest : public NewPortTest {
   // New port 5 of driver type TCP, applied.
   void AddPort5() {
     OpenWithThreePorts();
-    PressNew([](TNewPortForm& d) { Enter(d, "5"); },
-             [](TForm11& e) {
-               e.Modopuerto2.SetText("TCP");
-               e.Modopuerto2Change(nullptr);
-               SendMessageA(e.Botonaplicar.Handle(), BM_CLICK, 0, 0);
+    PressNew([](NewPortDialog& d) { Enter(d, "5"); },
+             [](PortEditor& e) {
+               e.driverTypeBox.SetText("TCP");
+               e.DriverTypePicked(nullptr);
+               SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
              });
     ASSERT_TRUE(PortTable[5].New);
   }
@@ -239,13 +239,13 @@ TEST_F(NewPortSaveTest, AKeyThatAnotherProgramMadeMeanwhileIsLeftAndReported) {
 
 TEST_F(NewPortTest, AnEmptyListSaysWhereThePortsWereLookedFor) {
   test::OpenMainWindow();
-  EXPECT_EQ(Form1->StatusBar1.SimpleText(), "No ports: HKLM\\Software\\Orvane\\Ports does not exist");
+  EXPECT_EQ(Form1->statusBar.SimpleText(), "No ports: HKLM\\Software\\Orvane\\Ports does not exist");
   test::EndProgram();
   test::ResetProgram(dialogs_);
   test::WriteString("Software\\Orvane\\Ports\\Beacon", "Text", "not a port");
   test::OpenMainWindow();
-  EXPECT_EQ(Form1->StatusBar1.SimpleText(), "No ports under HKLM\\Software\\Orvane\\Ports");
-  EXPECT_TRUE(Form1->Botonnuevo.Enabled()) << "the first port can be made";
+  EXPECT_EQ(Form1->statusBar.SimpleText(), "No ports under HKLM\\Software\\Orvane\\Ports");
+  EXPECT_TRUE(Form1->newButton.Enabled()) << "the first port can be made";
   test::EndProgram();
 
   // A ports key that may not be read (the real registry of a prefix cannot be made to
@@ -258,14 +258,14 @@ TEST_F(NewPortTest, AnEmptyListSaysWhereThePortsWereLookedFor) {
   ui::AppServices().registry = &refusing;
   test::OpenMainWindow();
   ui::AppServices().registry = real;
-  EXPECT_EQ(Form1->StatusBar1.SimpleText(),
+  EXPECT_EQ(Form1->statusBar.SimpleText(),
             "No ports: HKLM\\Software\\Orvane\\Ports cannot be read (access denied)");
 }
 
 TEST_F(NewPortTest, TheStatusBarSaysNothingOfPortsWhenSomeAreListed) {
   OpenWithThreePorts();
-  EXPECT_EQ(Form1->StatusBar1.SimpleText(), "");
-  EXPECT_EQ(Form1->StatusBar1.PanelText(0), "");
+  EXPECT_EQ(Form1->statusBar.SimpleText(), "");
+  EXPECT_EQ(Form1->statusBar.PanelText(0), "");
 }
 
 }  // namespace

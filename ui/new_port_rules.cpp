@@ -1,8 +1,8 @@
-#include "ui/newport_rules.h"
+#include "ui/new_port_rules.h"
 
 #include <algorithm>
 
-namespace newport {
+namespace new_port {
 
 std::optional<int> LowestFreePort(const std::vector<int>& listed) {
   for (int port = 1; port <= kHighestPort; ++port) {
@@ -25,4 +25,4 @@ PortNumberCheck CheckPortNumber(std::string_view text, const std::vector<int>& l
   return {number, {}};
 }
 
-}  // namespace newport
+}  // namespace new_port

@@ -10,6 +10,7 @@
 #include "platform/backups.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
+#include "store/port_record.h"
 
 enum class SaveFailureReason {
   kKeyMissing,        // the port's key (or the ports key) does not exist
@@ -36,8 +37,8 @@ struct SaveResult {
   std::vector<PortSaveFailure> failures;  // ascending by port
 };
 
-// When ConfigModified is set, visits the ports 1 to 99 whose entry is in use and writes
-// only what changes:
+// Visits the ports 1 to 99 whose entry of `table` is in use and writes only what
+// changes:
 //  - an applied port (Changed) gets the values that the operator changed (Edited) and
 //    those its key lacks, from its record, with the fixed texts for empty fields;
 //  - an applied new port (Changed and New) gets its key made below the ports key, with
@@ -54,15 +55,15 @@ struct SaveResult {
 // exactly what the save does; when that file cannot be written, nothing is changed and
 // backup_error says why. When what the save actually did differs from its plan (a value
 // or key appeared meanwhile, a value could not be set), the backup is written again to
-// match it. Once every key is closed, NotifyMessage is broadcast with wParam 0 and
+// match it. Once every key is closed, `notify_message` is broadcast with wParam 0 and
 // lParam port + 1 for each applied port written whole with at least one value changed,
 // in ascending order.
 // An applied port written whole (or with nothing to change) is saved: its Changed, New
 // and Edited are cleared. Goes on past failures and returns the applied ports that
-// could not be written whole: they stay unsaved, so that a retry writes only them.
-// ConfigModified ends set only while an applied port is unsaved. A key that cannot be
-// read is not written either: it could not be put back.
-SaveResult SavePorts(platform::Registry& registry, platform::WindowMessages& messages,
+// could not be written whole: they stay unsaved, so that a retry writes only them. A
+// key that cannot be read is not written either: it could not be put back.
+SaveResult SavePorts(PortTable& table, platform::Registry& registry,
+                     platform::WindowMessages& messages, uint32_t notify_message,
                      platform::BackupFolder* backups);
 
 // One error text naming every failed port and why, a line per port; empty for none.

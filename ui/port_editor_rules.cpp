@@ -1,13 +1,14 @@
-#include "ui/puertos_rules.h"
+#include "ui/port_editor_rules.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "platform/dialogs.h"
+#include "platform/strtoint.h"
 #include "platform/text.h"
 
-namespace puertos {
+namespace editor {
 
 namespace {
 
@@ -15,14 +16,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
 }
 
 // Ends the name at its first "." after the dots it begins with.
@@ -35,13 +28,6 @@ std::string CutAtFirstDot(std::string name) {
 }
 
 }  // namespace
-
-std::string_view ValidatorMessage(DialogControl control) {
-  for (const ValidatedField& field : kValidatedFields) {
-    if (field.control == control) return field.message;
-  }
-  return {};
-}
 
 int32_t LenientDecimal(std::string_view text) {
   std::size_t i = 0;
@@ -58,16 +44,22 @@ int32_t LenientDecimal(std::string_view text) {
   return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
 }
 
+std::optional<int32_t> FieldNumber(std::string_view text) { return platform::WholeNumber(text); }
+
+int32_t NumberForComparison(std::string_view text) {
+  return FieldNumber(text).value_or(LenientDecimal(text));
+}
+
 // ---------------------------------------------------------------------------------
 // Driver discovery
 
 std::string DriverTypeFromFirstEntry(std::string_view entry_name) {
-  return CutAtFirstDot(UpperCase(entry_name));
+  return CutAtFirstDot(platform::UpperAscii(entry_name));
 }
 
 std::optional<std::string> DriverTypeFromLaterEntry(std::string_view entry_name) {
   if (entry_name == "..") return std::nullopt;
-  std::string name = UpperCase(entry_name);
+  std::string name = platform::UpperAscii(entry_name);
   const std::size_t underscore = name.find('_');
   if (underscore != std::string::npos) name.erase(0, underscore);
   return CutAtFirstDot(std::move(name));
@@ -220,7 +212,7 @@ PortView ViewOf(const PortRecord& record) {
       .num_fwd_channels = record.NumFwdChannels,
       .paclen = record.Paclen,
       .max_frame = record.MaxFrame,
-      .multi = record.Canal,
+      .multi = record.MultiChannel,
       .max_block = record.MaxBlock,
       .fwd_period = record.FwdPeriod,
       .fwd_minute = record.FwdMinute,
@@ -238,21 +230,21 @@ PortView ViewOf(const PortRecord& record) {
 namespace {
 
 // How a too-long text's field is named in its refusal.
-std::string_view FieldName(DialogControl control, std::string_view driver_type) {
+std::string_view FieldName(Field control, std::string_view driver_type) {
   switch (control) {
-    case DialogControl::Comports: return "COM port";
-    case DialogControl::Numcanales: return "Number of channels";
-    case DialogControl::Paclen: return "Packet length";
-    case DialogControl::Maxframe: return "Maxframe";
-    case DialogControl::Numcanalesfwd: return "Number of Fwd. channels";
-    case DialogControl::Infocanal: return "Label";
-    case DialogControl::Maxblock: return "Max. length of Fwd. block";
-    case DialogControl::Fwdminute: return "Minute of Fwd. start";
-    case DialogControl::Fwdperiodo: return "Time between Fwd. sessions";
-    case DialogControl::Velocidadserie: return "Speed";
-    case DialogControl::Multi: return "Multi Channel";
-    case DialogControl::Modopuerto2: return "Port type";
-    case DialogControl::Direccionserie:
+    case Field::Com: return "COM port";
+    case Field::Channels: return "Number of channels";
+    case Field::Paclen: return "Packet length";
+    case Field::MaxFrame: return "Maxframe";
+    case Field::FwdChannels: return "Number of Fwd. channels";
+    case Field::Label: return "Label";
+    case Field::MaxBlock: return "Max. length of Fwd. block";
+    case Field::FwdMinute: return "Minute of Fwd. start";
+    case Field::FwdPeriod: return "Time between Fwd. sessions";
+    case Field::Speed: return "Speed";
+    case Field::Multi: return "Multi Channel";
+    case Field::DriverType: return "Port type";
+    case Field::Address:
       return driver_type == "TCP"   ? "TCP port"
              : driver_type == "TLN" ? "TLN port"
                                     : "Hex address";
@@ -260,7 +252,7 @@ std::string_view FieldName(DialogControl control, std::string_view driver_type) 
   return {};
 }
 
-ApplyRefusal TooLong(DialogControl control, std::string_view driver_type, std::size_t limit) {
+ApplyRefusal TooLong(Field control, std::string_view driver_type, std::size_t limit) {
   std::string text(FieldName(control, driver_type));
   text += "\nmust not be longer than " + std::to_string(limit);
   text += limit == 1 ? " character" : " characters";
@@ -270,81 +262,79 @@ ApplyRefusal TooLong(DialogControl control, std::string_view driver_type, std::s
 // One record field as Apply writes it: its text, from a control or fixed by the driver
 // type, and the registry value it belongs to.
 struct Assignment {
-  std::string PortRecord::*field;
-  std::string_view value;
+  PortField field;
   std::string text;
-  std::optional<DialogControl> control;  // where it is typed or picked; none for a flag
+  std::optional<Field> control;  // where it is typed or picked; none for a flag
   bool fixed = false;                    // the driver type's own: counts as entered
   std::size_t limit = 0;                 // bytes as the BBS reads it, terminator excluded
 };
 
 // Every field that Apply writes, each once with its final text, in the order in which
 // they are checked.
-std::vector<Assignment> Assignments(const DialogSnapshot& dialog) {
+std::vector<Assignment> Assignments(const EditorContents& dialog) {
   const std::string& type = dialog.driver_type;
   const bool tcp_tln = FamilyOf(type) == DriverFamily::TcpTln;
   const bool bpq = type == "BPQ", agw = type == "AGW";
   const bool named = tcp_tln || bpq || agw;
-  using C = DialogControl;
+  using C = Field;
   using R = PortRecord;
   std::vector<Assignment> out;
-  auto from = [&out](std::string R::*field, std::string_view value, const std::string& text,
-                     C control, std::size_t limit) {
-    out.push_back({field, value, text, control, false, limit});
+  auto from = [&out](PortField field, const std::string& text, C control, std::size_t limit) {
+    out.push_back({field, text, control, false, limit});
   };
-  auto fix = [&out](std::string R::*field, std::string_view value, const char* text) {
-    out.push_back({field, value, text, std::nullopt, true, 0});
+  auto fix = [&out](PortField field, const char* text) {
+    out.push_back({field, text, std::nullopt, true, 0});
   };
-  auto flag = [&out](std::string R::*field, std::string_view value, std::string_view text) {
-    out.push_back({field, value, std::string(text), std::nullopt, false, 0});
+  auto flag = [&out](PortField field, std::string_view text) {
+    out.push_back({field, std::string(text), std::nullopt, false, 0});
   };
 
-  if (tcp_tln || agw) fix(&R::Com, "Com", "0");
-  else from(&R::Com, "Com", dialog.com, C::Comports, 4);
-  from(&R::MaxBlock, "MaxBlock", dialog.max_block, C::Maxblock, 5);
-  from(&R::MaxFrame, "MaxFrame", dialog.max_frame, C::Maxframe, 1);
-  from(&R::FwdMinute, "FwdPeriode", dialog.fwd_minute, C::Fwdminute, 3);
-  from(&R::NumChannels, "NumChannels", dialog.num_channels, C::Numcanales, 4);
-  from(&R::FwdPeriod, "FwdPeriode", dialog.fwd_period, C::Fwdperiodo, 3);
-  from(&R::NumFwdChannels, "NumFwdChannels", dialog.num_fwd_channels, C::Numcanalesfwd, 4);
-  if (tcp_tln) fix(&R::Canal, "Canal", "0");
-  else if (bpq) fix(&R::Canal, "Canal", "1");
-  else from(&R::Canal, "Canal", dialog.multi, C::Multi, 4);
+  if (tcp_tln || agw) fix(&R::Com, "0");
+  else from(&R::Com, dialog.com, C::Com, 4);
+  from(&R::MaxBlock, dialog.max_block, C::MaxBlock, 5);
+  from(&R::MaxFrame, dialog.max_frame, C::MaxFrame, 1);
+  from(&R::FwdMinute, dialog.fwd_minute, C::FwdMinute, 3);
+  from(&R::NumChannels, dialog.num_channels, C::Channels, 4);
+  from(&R::FwdPeriod, dialog.fwd_period, C::FwdPeriod, 3);
+  from(&R::NumFwdChannels, dialog.num_fwd_channels, C::FwdChannels, 4);
+  if (tcp_tln) fix(&R::MultiChannel, "0");
+  else if (bpq) fix(&R::MultiChannel, "1");
+  else from(&R::MultiChannel, dialog.multi, C::Multi, 4);
   // For TCP and TLN the address box holds the port number, stored as the speed.
-  if (tcp_tln) from(&R::BaudRate, "BaudRate", dialog.address, C::Direccionserie, 9);
-  else if (!named && dialog.speed_enabled) from(&R::BaudRate, "BaudRate", dialog.speed, C::Velocidadserie, 9);
-  else fix(&R::BaudRate, "BaudRate", "0");
-  if (!named && dialog.address_enabled) from(&R::HexAddress, "HexAddress", dialog.address, C::Direccionserie, 14);
-  else fix(&R::HexAddress, "HexAddress", "0");
+  if (tcp_tln) from(&R::BaudRate, dialog.address, C::Address, 9);
+  else if (!named && dialog.speed_enabled) from(&R::BaudRate, dialog.speed, C::Speed, 9);
+  else fix(&R::BaudRate, "0");
+  if (!named && dialog.address_enabled) from(&R::HexAddress, dialog.address, C::Address, 14);
+  else fix(&R::HexAddress, "0");
   const int use = dialog.port_use_index;
-  flag(&R::PortUse, "Mode", use >= 0 && use < 3 ? kPortUseLetters[use] : "");
-  from(&R::Paclen, "Paclen", dialog.paclen, C::Paclen, 3);
-  from(&R::Label, "Label", dialog.label, C::Infocanal, 50);
-  flag(&R::UiListsFlag, "Mode", dialog.ui_lists ? "L" : "");
-  flag(&R::YappFlag, "Mode", dialog.yapp ? "Y" : "");
-  flag(&R::GatewayFlag, "Mode", dialog.gateway ? "W" : "");
-  flag(&R::ReadOnlyFlag, "Mode", dialog.read_only ? "R" : "");
-  flag(&R::Disabled, "Disabled", dialog.disabled ? "true" : "false");
-  from(&R::Driver, "Driver", type, C::Modopuerto2, 4);
+  flag(&R::PortUse, use >= 0 && use < 3 ? kPortUseLetters[use] : "");
+  from(&R::Paclen, dialog.paclen, C::Paclen, 3);
+  from(&R::Label, dialog.label, C::Label, 50);
+  flag(&R::UiListsFlag, dialog.ui_lists ? "L" : "");
+  flag(&R::YappFlag, dialog.yapp ? "Y" : "");
+  flag(&R::GatewayFlag, dialog.gateway ? "W" : "");
+  flag(&R::ReadOnlyFlag, dialog.read_only ? "R" : "");
+  flag(&R::Disabled, dialog.disabled ? "true" : "false");
+  from(&R::Driver, type, C::DriverType, 4);
   return out;
 }
 
 // The text of a control in the dialog.
-const std::string& ControlText(const DialogSnapshot& dialog, DialogControl control) {
+const std::string& ControlText(const EditorContents& dialog, Field control) {
   switch (control) {
-    case DialogControl::Comports: return dialog.com;
-    case DialogControl::Numcanales: return dialog.num_channels;
-    case DialogControl::Paclen: return dialog.paclen;
-    case DialogControl::Maxframe: return dialog.max_frame;
-    case DialogControl::Numcanalesfwd: return dialog.num_fwd_channels;
-    case DialogControl::Infocanal: return dialog.label;
-    case DialogControl::Maxblock: return dialog.max_block;
-    case DialogControl::Fwdminute: return dialog.fwd_minute;
-    case DialogControl::Fwdperiodo: return dialog.fwd_period;
-    case DialogControl::Direccionserie: return dialog.address;
-    case DialogControl::Velocidadserie: return dialog.speed;
-    case DialogControl::Multi: return dialog.multi;
-    case DialogControl::Modopuerto2: break;
+    case Field::Com: return dialog.com;
+    case Field::Channels: return dialog.num_channels;
+    case Field::Paclen: return dialog.paclen;
+    case Field::MaxFrame: return dialog.max_frame;
+    case Field::FwdChannels: return dialog.num_fwd_channels;
+    case Field::Label: return dialog.label;
+    case Field::MaxBlock: return dialog.max_block;
+    case Field::FwdMinute: return dialog.fwd_minute;
+    case Field::FwdPeriod: return dialog.fwd_period;
+    case Field::Address: return dialog.address;
+    case Field::Speed: return dialog.speed;
+    case Field::Multi: return dialog.multi;
+    case Field::DriverType: break;
   }
   return dialog.driver_type;
 }
@@ -352,7 +342,7 @@ const std::string& ControlText(const DialogSnapshot& dialog, DialogControl contr
 // Whether the operator changed what a field is written from: the control it is taken
 // from holds something else than it showed, or the flag it is set by is another; a
 // driver type's fixed value always counts as changed.
-bool Changed(const Assignment& field, const DialogSnapshot& shown,
+bool Changed(const Assignment& field, const EditorContents& shown,
              const std::vector<Assignment>& shown_fields) {
   if (field.fixed) return true;
   if (field.control) return ControlText(shown, *field.control) != field.text;
@@ -364,14 +354,14 @@ bool Changed(const Assignment& field, const DialogSnapshot& shown,
 
 }  // namespace
 
-std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& shown, const DialogSnapshot& dialog,
+std::optional<ApplyRefusal> ApplyEdit(const EditorContents& shown, const EditorContents& dialog,
                                       PortRecord& record, const platform::CodePage& code_page) {
   if (dialog.driver_type.empty()) {
     return ApplyRefusal{ApplyRefusal::Reason::NoDriverType, std::nullopt,
                         std::string(kNoDriverTypeMessage), platform::kMbOk};
   }
-  if (LenientDecimal(dialog.num_fwd_channels) > LenientDecimal(dialog.num_channels)) {
-    return ApplyRefusal{ApplyRefusal::Reason::TooManyFwdChannels, DialogControl::Numcanalesfwd,
+  if (NumberForComparison(dialog.num_fwd_channels) > NumberForComparison(dialog.num_channels)) {
+    return ApplyRefusal{ApplyRefusal::Reason::TooManyFwdChannels, Field::FwdChannels,
                         std::string(kFwdChannelsMessage), platform::kMbIconWarning};
   }
   const std::vector<Assignment> shown_fields = Assignments(shown);
@@ -381,7 +371,7 @@ std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& shown, const DialogS
     if (field.control && code_page.ByteLength(field.text) > field.limit)
       return TooLong(*field.control, dialog.driver_type, field.limit);
     edited.*field.field = field.text;
-    edited.Edited.emplace(field.value);
+    edited.Edited.emplace(ValueOfField(field.field).name);
   }
   edited.Changed = true;
   edited.InUse = true;
@@ -389,4 +379,4 @@ std::optional<ApplyRefusal> ApplyEdit(const DialogSnapshot& shown, const DialogS
   return std::nullopt;
 }
 
-}  // namespace puertos
+}  // namespace editor

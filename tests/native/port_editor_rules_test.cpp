@@ -1,6 +1,6 @@
 // The port editor's rules, as tables: driver names from file names, the lenient decimal
 // value, driver families with their layout and defaults, showing a port and Apply.
-#include "ui/puertos_rules.h"
+#include "ui/port_editor_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "platform/dialogs.h"
 
-namespace puertos {
+namespace editor {
 namespace {
 
 // ---------------------------------------------------------------------------------
@@ -289,8 +289,8 @@ TEST(ViewOf, EditTextsComeFromTheirFieldsWhole) {
   record.NumFwdChannels = "2";
   record.Paclen = "250";
   record.MaxFrame = "4";
-  record.Canal = "9";
-  record.MaxBlock = "12345";  // longer than Maxblock's MaxLength: shown whole
+  record.MultiChannel = "9";
+  record.MaxBlock = "12345";  // longer than maxBlockEdit's MaxLength: shown whole
   record.FwdPeriod = "30";
   record.FwdMinute = "00";
   record.Label = std::string(50, 'L');
@@ -352,13 +352,13 @@ class ApplyEditTest : public ::testing::Test {
   void ExpectRecordUnchanged(const PortRecord& before) { EXPECT_EQ(before, record_); }
 
   // The dialog as the editor shows `record`: what its controls then hold.
-  static DialogSnapshot ShownFor(const PortRecord& record) {
+  static EditorContents ShownFor(const PortRecord& record) {
     const PortView view = ViewOf(record);
     const DriverLayout layout = LayoutFor(view.driver_type);
     auto chosen = [](const ListChoice& choice, auto items) {
       return choice.appended ? *choice.appended : std::string(items[choice.index]);
     };
-    DialogSnapshot shown;
+    EditorContents shown;
     shown.driver_type = view.driver_type;
     shown.com = chosen(view.com, kComItems);
     shown.max_block = view.max_block;
@@ -384,15 +384,15 @@ class ApplyEditTest : public ::testing::Test {
   }
 
   PortRecord record_{};
-  DialogSnapshot shown_;
-  DialogSnapshot dialog_;
+  EditorContents shown_;
+  EditorContents dialog_;
   platform::ModelCodePage code_page_;
 };
 
 TEST_F(ApplyEditTest, DriverTypeDecidesTheFixedFields) {
   struct Case {
     const char* type;
-    const char* address;  // Direccionserie's text
+    const char* address;  // addressEdit's text
     const char *driver, *com, *baud_rate, *hex_address, *canal;
   };
   const Case cases[] = {
@@ -416,7 +416,7 @@ TEST_F(ApplyEditTest, DriverTypeDecidesTheFixedFields) {
     EXPECT_EQ(record.Com, c.com);
     EXPECT_EQ(record.BaudRate, c.baud_rate);
     EXPECT_EQ(record.HexAddress, c.hex_address);
-    EXPECT_EQ(record.Canal, c.canal);
+    EXPECT_EQ(record.MultiChannel, c.canal);
   }
 }
 
@@ -428,29 +428,29 @@ TEST_F(ApplyEditTest, OnlyChangedFieldsAndFixedValuesAreWrittenAndNamed) {
   stored.Driver = "XYZ";  // a driver type that fixes no value
   stored.Disabled = "TRUE";  // shown unticked
   stored.FwdMinute = stored.FwdPeriod = "%s%n";
-  stored.Canal = "";
+  stored.MultiChannel = "";
   stored.Paclen = "80";
   stored.Label = std::string(60, 'x');  // longer than its field, kept while unchanged
   stored.MaxBlock = "50";
   struct Case {
     const char* what;
-    void (*edit)(DialogSnapshot&);
+    void (*edit)(EditorContents&);
     std::set<std::string, std::less<>> edited;
   };
   const Case cases[] = {
-      {"nothing", [](DialogSnapshot&) {}, {}},
-      {"Paclen", [](DialogSnapshot& d) { d.paclen = "128"; }, {"Paclen"}},
-      {"a letter of Mode", [](DialogSnapshot& d) { d.yapp = true; }, {"Mode"}},
-      {"the minute", [](DialogSnapshot& d) { d.fwd_minute = "05"; }, {"FwdPeriode"}},
-      {"the tick", [](DialogSnapshot& d) { d.disabled = true; }, {"Disabled"}},
-      {"BPQ's fixed values", [](DialogSnapshot& d) { d.driver_type = "BPQ"; d.speed_enabled = d.address_enabled = false; },
+      {"nothing", [](EditorContents&) {}, {}},
+      {"Paclen", [](EditorContents& d) { d.paclen = "128"; }, {"Paclen"}},
+      {"a letter of Mode", [](EditorContents& d) { d.yapp = true; }, {"Mode"}},
+      {"the minute", [](EditorContents& d) { d.fwd_minute = "05"; }, {"FwdPeriode"}},
+      {"the tick", [](EditorContents& d) { d.disabled = true; }, {"Disabled"}},
+      {"BPQ's fixed values", [](EditorContents& d) { d.driver_type = "BPQ"; d.speed_enabled = d.address_enabled = false; },
        {"BaudRate", "Canal", "Driver", "HexAddress"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PortRecord record = stored;
-    const DialogSnapshot shown = ShownFor(stored);
-    DialogSnapshot dialog = shown;
+    const EditorContents shown = ShownFor(stored);
+    EditorContents dialog = shown;
     c.edit(dialog);
     ASSERT_EQ(ApplyEdit(shown, dialog, record, code_page_), std::nullopt);
     EXPECT_EQ(record.Edited, c.edited);
@@ -469,16 +469,16 @@ TEST_F(ApplyEditTest, ChangesAreThoseOfTheControlsNotOfTheValuesTheyGive) {
   PortRecord tcp{};
   tcp.InUse = true;
   tcp.Driver = "TCP";
-  tcp.Canal = "3";
+  tcp.MultiChannel = "3";
   tcp.BaudRate = "6300";
-  const DialogSnapshot shown = ShownFor(tcp);
-  DialogSnapshot dialog = shown;
+  const EditorContents shown = ShownFor(tcp);
+  EditorContents dialog = shown;
   dialog.driver_type = "DED";
   dialog.speed_enabled = true;
   dialog.address_enabled = false;
   dialog.multi = "0";
   ASSERT_EQ(ApplyEdit(shown, dialog, tcp, code_page_), std::nullopt);
-  EXPECT_EQ(tcp.Canal, "0");
+  EXPECT_EQ(tcp.MultiChannel, "0");
   EXPECT_TRUE(tcp.Edited.contains("Canal"));
 }
 
@@ -489,8 +489,8 @@ TEST_F(ApplyEditTest, EditedValuesAddUpOverOpenings) {
   dialog_ = shown_;
   dialog_.paclen = "128";
   ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
-  const DialogSnapshot reopened = ShownFor(record_);
-  DialogSnapshot again = reopened;
+  const EditorContents reopened = ShownFor(record_);
+  EditorContents again = reopened;
   again.label = "new";
   ASSERT_EQ(ApplyEdit(reopened, again, record_, code_page_), std::nullopt);
   EXPECT_EQ(record_.Edited, (std::set<std::string, std::less<>>{"Label", "Paclen"}));
@@ -630,42 +630,42 @@ TEST_F(ApplyEditTest, RefusalMessagesAndFlags) {
   const ApplyRefusal fwd = *ApplyEdit(shown_, dialog_, record_, code_page_);
   EXPECT_EQ(fwd.text, "Number of Fwd Channels must be equal or minor of Num.Channels");
   EXPECT_EQ(fwd.flags, platform::kMbIconWarning);
-  EXPECT_EQ(fwd.focus, DialogControl::Numcanalesfwd);
+  EXPECT_EQ(fwd.focus, Field::FwdChannels);
 }
 
 TEST_F(ApplyEditTest, TooLongTextIsRefusedNamingItsControlAndChangesNothing) {
   struct Case {
     const char* type;
-    DialogControl control;
+    Field control;
     std::string text;
     const char* message;
   };
   const std::string label51(51, 'x');
   const Case cases[] = {
-      {"ABCDE", DialogControl::Modopuerto2, "ABCDE",
+      {"ABCDE", Field::DriverType, "ABCDE",
        "Port type\nmust not be longer than 4 characters"},
-      {"XYZ", DialogControl::Direccionserie, std::string(15, 'F'),
+      {"XYZ", Field::Address, std::string(15, 'F'),
        "Hex address\nmust not be longer than 14 characters"},
-      {"TCP", DialogControl::Direccionserie, "1234567890",
+      {"TCP", Field::Address, "1234567890",
        "TCP port\nmust not be longer than 9 characters"},
-      {"TLN", DialogControl::Direccionserie, "1234567890",
+      {"TLN", Field::Address, "1234567890",
        "TLN port\nmust not be longer than 9 characters"},
-      {"XYZ", DialogControl::Multi, "12345", "Multi Channel\nmust not be longer than 4 characters"},
-      {"AGW", DialogControl::Multi, "12345", "Multi Channel\nmust not be longer than 4 characters"},
-      {"XYZ", DialogControl::Infocanal, label51, "Label\nmust not be longer than 50 characters"},
-      {"XYZ", DialogControl::Comports, "12345", "COM port\nmust not be longer than 4 characters"},
-      {"BPQ", DialogControl::Comports, "12345", "COM port\nmust not be longer than 4 characters"},
-      {"XYZ", DialogControl::Velocidadserie, "1234567890",
+      {"XYZ", Field::Multi, "12345", "Multi Channel\nmust not be longer than 4 characters"},
+      {"AGW", Field::Multi, "12345", "Multi Channel\nmust not be longer than 4 characters"},
+      {"XYZ", Field::Label, label51, "Label\nmust not be longer than 50 characters"},
+      {"XYZ", Field::Com, "12345", "COM port\nmust not be longer than 4 characters"},
+      {"BPQ", Field::Com, "12345", "COM port\nmust not be longer than 4 characters"},
+      {"XYZ", Field::Speed, "1234567890",
        "Speed\nmust not be longer than 9 characters"},
-      {"XYZ", DialogControl::Maxframe, "12", "Maxframe\nmust not be longer than 1 character"},
-      {"XYZ", DialogControl::Maxblock, "123456",
+      {"XYZ", Field::MaxFrame, "12", "Maxframe\nmust not be longer than 1 character"},
+      {"XYZ", Field::MaxBlock, "123456",
        "Max. length of Fwd. block\nmust not be longer than 5 characters"},
-      {"XYZ", DialogControl::Paclen, "1234", "Packet length\nmust not be longer than 3 characters"},
-      {"XYZ", DialogControl::Fwdminute, "1234",
+      {"XYZ", Field::Paclen, "1234", "Packet length\nmust not be longer than 3 characters"},
+      {"XYZ", Field::FwdMinute, "1234",
        "Minute of Fwd. start\nmust not be longer than 3 characters"},
-      {"XYZ", DialogControl::Fwdperiodo, "1234",
+      {"XYZ", Field::FwdPeriod, "1234",
        "Time between Fwd. sessions\nmust not be longer than 3 characters"},
-      {"XYZ", DialogControl::Numcanales, "12345",
+      {"XYZ", Field::Channels, "12345",
        "Number of channels\nmust not be longer than 4 characters"},
   };
   for (const Case& c : cases) {
@@ -673,17 +673,17 @@ TEST_F(ApplyEditTest, TooLongTextIsRefusedNamingItsControlAndChangesNothing) {
     SetUp();
     LayOut(c.type);
     switch (c.control) {
-      case DialogControl::Direccionserie: dialog_.address = c.text; break;
-      case DialogControl::Multi: dialog_.multi = c.text; break;
-      case DialogControl::Infocanal: dialog_.label = c.text; break;
-      case DialogControl::Comports: dialog_.com = c.text; break;
-      case DialogControl::Velocidadserie: dialog_.speed = c.text; break;
-      case DialogControl::Maxframe: dialog_.max_frame = c.text; break;
-      case DialogControl::Maxblock: dialog_.max_block = c.text; break;
-      case DialogControl::Paclen: dialog_.paclen = c.text; break;
-      case DialogControl::Fwdminute: dialog_.fwd_minute = c.text; break;
-      case DialogControl::Fwdperiodo: dialog_.fwd_period = c.text; break;
-      case DialogControl::Numcanales: dialog_.num_channels = c.text; break;
+      case Field::Address: dialog_.address = c.text; break;
+      case Field::Multi: dialog_.multi = c.text; break;
+      case Field::Label: dialog_.label = c.text; break;
+      case Field::Com: dialog_.com = c.text; break;
+      case Field::Speed: dialog_.speed = c.text; break;
+      case Field::MaxFrame: dialog_.max_frame = c.text; break;
+      case Field::MaxBlock: dialog_.max_block = c.text; break;
+      case Field::Paclen: dialog_.paclen = c.text; break;
+      case Field::FwdMinute: dialog_.fwd_minute = c.text; break;
+      case Field::FwdPeriod: dialog_.fwd_period = c.text; break;
+      case Field::Channels: dialog_.num_channels = c.text; break;
       default: break;
     }
     const PortRecord before = record_;
@@ -700,26 +700,26 @@ TEST_F(ApplyEditTest, TooLongTextIsRefusedNamingItsControlAndChangesNothing) {
 TEST_F(ApplyEditTest, TextsThatAFixedValueReplacesAreNotChecked) {
   struct Case {
     const char* type;
-    DialogControl control;
+    Field control;
   };
   const std::string too_long(60, '9');
   const Case cases[] = {
-      {"BPQ", DialogControl::Multi},           // Canal is "1"
-      {"TCP", DialogControl::Multi},           // Canal is "0"
-      {"TCP", DialogControl::Comports},        // Com is "0"
-      {"AGW", DialogControl::Comports},
-      {"BPQ", DialogControl::Velocidadserie},  // BaudRate is "0"
-      {"DED", DialogControl::Direccionserie},  // disabled: HexAddress is "0"
-      {"BPQ", DialogControl::Direccionserie},
+      {"BPQ", Field::Multi},           // Canal is "1"
+      {"TCP", Field::Multi},           // Canal is "0"
+      {"TCP", Field::Com},        // Com is "0"
+      {"AGW", Field::Com},
+      {"BPQ", Field::Speed},  // BaudRate is "0"
+      {"DED", Field::Address},  // disabled: HexAddress is "0"
+      {"BPQ", Field::Address},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     SetUp();
     LayOut(c.type);
-    if (c.control == DialogControl::Multi) dialog_.multi = too_long;
-    if (c.control == DialogControl::Comports) dialog_.com = too_long;
-    if (c.control == DialogControl::Velocidadserie) dialog_.speed = too_long;
-    if (c.control == DialogControl::Direccionserie) dialog_.address = too_long;
+    if (c.control == Field::Multi) dialog_.multi = too_long;
+    if (c.control == Field::Com) dialog_.com = too_long;
+    if (c.control == Field::Speed) dialog_.speed = too_long;
+    if (c.control == Field::Address) dialog_.address = too_long;
     EXPECT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
     EXPECT_TRUE(record_.Changed);
   }
@@ -733,7 +733,7 @@ TEST_F(ApplyEditTest, TextsThatExactlyFitAreStored) {
   ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
   EXPECT_EQ(record_.Driver, "ABCD");
   EXPECT_EQ(record_.HexAddress, std::string(14, 'F'));
-  EXPECT_EQ(record_.Canal, "1234");
+  EXPECT_EQ(record_.MultiChannel, "1234");
   EXPECT_EQ(record_.Label, std::string(50, 'x'));
 }
 
@@ -741,19 +741,19 @@ TEST_F(ApplyEditTest, TextsThatExactlyFitAreStored) {
 // Validator messages
 
 TEST(ValidatorMessage, EightNumericFieldsHaveOneAndOnlyMaxframeIsOneLine) {
-  EXPECT_EQ(ValidatorMessage(DialogControl::Multi), "Multi Channel\nmust be a number");
-  EXPECT_EQ(ValidatorMessage(DialogControl::Maxframe), "Maxframe must be a number");
-  for (DialogControl unchecked : {DialogControl::Infocanal, DialogControl::Direccionserie,
-                                  DialogControl::Comports, DialogControl::Velocidadserie,
-                                  DialogControl::Modopuerto2}) {
+  EXPECT_EQ(ValidatorMessage(Field::Multi), "Multi Channel\nmust be a number");
+  EXPECT_EQ(ValidatorMessage(Field::MaxFrame), "Maxframe must be a number");
+  for (Field unchecked : {Field::Label, Field::Address,
+                                  Field::Com, Field::Speed,
+                                  Field::DriverType}) {
     EXPECT_TRUE(ValidatorMessage(unchecked).empty());
   }
-  for (const ValidatedField& field : kValidatedFields) {
+  for (const CheckedField& field : kCheckedFields) {
     const bool one_line = field.message.find('\n') == std::string_view::npos;
-    EXPECT_EQ(one_line, field.control == DialogControl::Maxframe) << field.message;
+    EXPECT_EQ(one_line, field.control == Field::MaxFrame) << field.message;
     EXPECT_TRUE(field.message.ends_with("must be a number")) << field.message;
   }
 }
 
 }  // namespace
-}  // namespace puertos
+}  // namespace editor

@@ -1,4 +1,4 @@
-#include "ui/newport_rules.h"
+#include "ui/new_port_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-using newport::CheckPortNumber;
-using newport::LowestFreePort;
+using new_port::CheckPortNumber;
+using new_port::LowestFreePort;
 
 TEST(LowestFreePort, IsTheFirstGapFrom1To99) {
   EXPECT_EQ(LowestFreePort({}), 1);
@@ -38,7 +38,7 @@ TEST(CheckPortNumber, TakesAFreeWholeNumberFrom1To99AndSaysWhyNot) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const newport::PortNumberCheck check = CheckPortNumber(c.text, listed);
+    const new_port::PortNumberCheck check = CheckPortNumber(c.text, listed);
     EXPECT_EQ(check.number, c.number);
     EXPECT_EQ(check.refusal, c.refusal);
   }

@@ -1,4 +1,4 @@
-// Cargaregistro: fills the port table and the port list from the registry, once at
+// The port loader: fills the port table and the port list from the registry, once at
 // start-up.
 #pragma once
 
@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "platform/registry.h"
-#include "store/portlist.h"
-#include "store/portrecord.h"
+#include "store/port_list.h"
+#include "store/port_record.h"
 
 // What the loader found where the ports are kept.
 struct PortsFound {
@@ -22,13 +22,13 @@ struct PortsFound {
   int32_t error = 0;  // the registry's result code for kKeyUnreadable
 };
 
-// Loads every port key (Port1 to Port99) found under the ports key into its PortTable
-// entry, sets its InUse, and lists it: caption the port number, then its driver and its
+// Loads every port key (Port1 to Port99) found under the ports key into its entry of
+// `ports`, sets its InUse, and lists it: caption the port number, then its driver and its
 // label. Every text is taken whole, as stored; a value not stored as a string is shown
-// as well as it can be (a number in decimal). Other subkeys, and keys that cannot be opened, are skipped without a word. A
-// missing ports key leaves the list and the table as they are. An error that escapes
+// as well as it can be (a number in decimal). Other subkeys, and keys that cannot
+// be opened, are skipped without a word. A missing ports key leaves the list and the table as they are. An error that escapes
 // leaves the ports loaded until then in place; every key is closed either way.
-PortsFound LoadPorts(platform::Registry& registry, PortList& list);
+PortsFound LoadPorts(platform::Registry& registry, PortTable& ports, PortList& list);
 
 // Where the ports are kept, as the operator reads it.
 inline constexpr char kPortsKeyShown[] = "HKLM\\Software\\Orvane\\Ports";
@@ -40,12 +40,3 @@ std::string DescribeNoPorts(const PortsFound& found);
 // The port number of a port key's name: "Port" (any letter case) followed by 1 to 99
 // in decimal without leading zeros; nothing for any other name.
 std::optional<int> PortNumberOfKeyName(std::string_view name);
-
-// Sets FwdMinute and FwdPeriod from a "FwdPeriode" text: the minute is the text before
-// the first "/" (all of it when there is none), the period the first word after it,
-// both as they stand (a missing part is empty).
-void SplitFwdPeriode(std::string_view text, PortRecord& record);
-
-// Sets the option flags and PortUse from a "Mode" text: a letter counts wherever it
-// stands, case included; the use letter is the first of U, G, B that occurs.
-void SplitMode(std::string_view text, PortRecord& record);

@@ -6,22 +6,22 @@
 
 #include "platform/vcl/forms.h"
 
-class TNewPortForm : public vcl::TForm {
+class NewPortDialog : public vcl::TForm {
  public:
   // `listed`: the ports in the list; `offered`: the number in the field at first.
-  TNewPortForm(vcl::TForm* Owner, int offered, std::vector<int> listed);
+  NewPortDialog(vcl::TForm* owner, int offered, std::vector<int> listed);
 
-  vcl::TLabel Label1;
-  vcl::TEdit Numero;
-  vcl::TButton Botonok;
-  vcl::TButton Botoncancelar;
-
-  void BotonokClick(vcl::TObject* Sender);
+  vcl::TLabel portNumberCaption;
+  vcl::TEdit numberEdit;
+  vcl::TButton okButton;
+  vcl::TButton cancelButton;
 
   // The port number taken, once the dialog closed with OK.
   int Port() const { return port_; }
 
  private:
+  void OkClick();
+
   std::vector<int> listed_;
   int port_ = 0;
 };

@@ -1,10 +1,10 @@
-#include "store/saveports.h"
+#include "store/port_saver.h"
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
-#include "store/portrecord.h"
+#include "store/port_record.h"
 #include "store/regfile.h"
 #include "platform/text.h"
 
@@ -85,10 +85,11 @@ std::optional<RegFileValue> ValueNow(Registry& registry, RegKey key, std::string
   return value;
 }
 
-PortPlan PlanNewPort(Registry& registry, RegKey ports, int32_t ports_result, int port) {
+PortPlan PlanNewPort(Registry& registry, RegKey ports, int32_t ports_result, int port,
+                     const PortRecord& record) {
   PortPlan plan{PortPlan::kNew, port, {}, false, std::nullopt};
   for (const PortValue& value : kPortValues)
-    plan.values.push_back({&value, WrittenText(PortTable[port], value), std::nullopt, true});
+    plan.values.push_back({&value, WrittenText(record, value), std::nullopt, true});
   if (ports_result != kErrorSuccess) {
     plan.failure = PortSaveFailure{port, SaveFailureReason::kKeyNotCreated, ports_result, {}};
     return plan;
@@ -102,9 +103,8 @@ PortPlan PlanNewPort(Registry& registry, RegKey ports, int32_t ports_result, int
 // Reads the key of a port in use, below the ports key (`ports` when it could be opened,
 // `ports_result` its result), and says what the save does to it; nothing when nothing.
 std::optional<PortPlan> PlanPort(Registry& registry, RegKey ports, int32_t ports_result,
-                                 int port) {
-  const PortRecord& record = PortTable[port];
-  if (record.Changed && record.New) return PlanNewPort(registry, ports, ports_result, port);
+                                 int port, const PortRecord& record) {
+  if (record.Changed && record.New) return PlanNewPort(registry, ports, ports_result, port, record);
   PortPlan plan{record.Changed ? PortPlan::kApplied : PortPlan::kCompleted, port, {}, false,
                 std::nullopt};
   ScopedKey key(registry);
@@ -217,7 +217,8 @@ class PortsKeyForNewPorts {
 
 // Makes a new port's key and writes it.
 std::optional<PortSaveFailure> SaveNewPort(Registry& registry, PortsKeyForNewPorts& ports,
-                                           const PortPlan& plan, PortDone& done) {
+                                           const PortPlan& plan, PortRecord& record,
+                                           PortDone& done) {
   const int port = plan.port;
   if (int32_t result = ports.Open(); result != kErrorSuccess)
     return PortSaveFailure{port, SaveFailureReason::kKeyNotCreated, result, {}};
@@ -231,7 +232,7 @@ std::optional<PortSaveFailure> SaveNewPort(Registry& registry, PortsKeyForNewPor
     registry.CloseKey(made);
     return PortSaveFailure{port, SaveFailureReason::kKeyMadeByAnother, kErrorSuccess, {}};
   }
-  PortTable[port].New = false;  // from now on an ordinary port whose key exists
+  record.New = false;  // from now on an ordinary port whose key exists
   done.made_key = true;
   std::vector<std::string> failed = WriteValues(registry, made, plan, done);
   registry.CloseKey(made);
@@ -252,9 +253,9 @@ std::optional<PortSaveFailure> SaveExistingPort(Registry& registry, RegKey ports
 // Carries out one port's plan.
 std::optional<PortSaveFailure> SavePort(Registry& registry, RegKey ports,
                                         PortsKeyForNewPorts& new_ports, const PortPlan& plan,
-                                        PortDone& done) {
+                                        PortRecord& record, PortDone& done) {
   if (plan.failure) return plan.failure;
-  if (plan.kind == PortPlan::kNew) return SaveNewPort(registry, new_ports, plan, done);
+  if (plan.kind == PortPlan::kNew) return SaveNewPort(registry, new_ports, plan, record, done);
   if (plan.values.empty()) return std::nullopt;  // applied, and nothing changes
   return SaveExistingPort(registry, ports, plan, done);
 }
@@ -314,10 +315,9 @@ std::string Reason(const PortSaveFailure& failure) {
 
 }  // namespace
 
-SaveResult SavePorts(Registry& registry, platform::WindowMessages& messages,
-                     platform::BackupFolder* backups) {
+SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessages& messages,
+                     uint32_t notify_message, platform::BackupFolder* backups) {
   SaveResult saved;
-  if (!ConfigModified) return saved;
 
   std::vector<int> announced;
   {
@@ -326,8 +326,8 @@ SaveResult SavePorts(Registry& registry, platform::WindowMessages& messages,
         ports.Open(platform::kHkeyLocalMachine, kPortsKeyPath, platform::kKeyQueryValue);
     std::vector<PortPlan> plans;
     for (int port = 1; port < kPortCount; ++port) {
-      if (!PortTable[port].InUse) continue;
-      if (auto plan = PlanPort(registry, ports.get(), ports_result, port))
+      if (!table[port].InUse) continue;
+      if (auto plan = PlanPort(registry, ports.get(), ports_result, port, table[port]))
         plans.push_back(std::move(*plan));
     }
 
@@ -347,20 +347,19 @@ SaveResult SavePorts(Registry& registry, platform::WindowMessages& messages,
     for (const PortPlan& plan : plans) {
       PortDone& port_done = done.emplace_back(PortDone{plan.port, false, {}});
       std::optional<PortSaveFailure> failure =
-          SavePort(registry, ports.get(), new_ports, plan, port_done);
+          SavePort(registry, ports.get(), new_ports, plan, table[plan.port], port_done);
       if (plan.kind == PortPlan::kCompleted) continue;  // only applied ports are reported
       if (failure) {
         saved.failures.push_back(std::move(*failure));
         continue;
       }
-      MarkSaved(PortTable[plan.port]);
+      MarkSaved(table[plan.port]);
       if (port_done.made_key || !port_done.written.empty()) announced.push_back(plan.port);
     }
     if (!saved.backup_file.empty())
       MatchBackupToWhatWasDone(*backups, backup_text, done, saved);
   }  // every key closed before the announcements
-  ConfigModified = AnyPortUnsaved();
-  for (int port : announced) messages.Broadcast(NotifyMessage, 0, port + 1);
+  for (int port : announced) messages.Broadcast(notify_message, 0, port + 1);
   return saved;
 }
 

@@ -1,4 +1,4 @@
-#include "store/cargaregistro.h"
+#include "store/port_loader.h"
 
 #include <algorithm>
 #include <string>
@@ -16,15 +16,6 @@ using platform::ScopedKey;
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view FirstWord(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return text.substr(0, std::find_if(text.begin(), text.end(), IsBlank) - text.begin());
-}
-
 bool IsPrintableAscii(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
 // How a value is shown in its field: a string (of either string type) up to its first
@@ -60,38 +51,24 @@ std::optional<std::string> ReadValue(Registry& registry, RegKey key, const char*
 
 // Loads one port key; false when it cannot be opened. A value that is missing leaves
 // its fields as they were.
-bool LoadPort(Registry& registry, const std::string& key_name, int number, PortList& list) {
+bool LoadPort(Registry& registry, const std::string& key_name, PortRecord& record) {
   const std::string path = std::string(kPortsKeyPath) + "\\" + key_name;
   ScopedKey port(registry);
   if (port.Open(kHkeyLocalMachine, path.c_str(), platform::kKeyQueryValue) != kErrorSuccess)
     return false;
-  PortRecord& record = PortTable[number];
   record.InUse = true;
-  const int row = list.AddRow(std::to_string(number));
-
-  auto field = [&](const char* name, std::string& into) {
-    if (auto text = ReadValue(registry, port.get(), name)) into = std::move(*text);
-  };
-  auto composite = [&](const char* name, void (*split)(std::string_view, PortRecord&)) {
-    if (auto text = ReadValue(registry, port.get(), name)) split(*text, record);
-  };
-  field("Driver", record.Driver);
-  list.AddSubItem(row, record.Driver);
-  field("Com", record.Com);
-  field("HexAddress", record.HexAddress);
-  field("NumChannels", record.NumChannels);
-  field("Canal", record.Canal);
-  field("BaudRate", record.BaudRate);
-  field("Paclen", record.Paclen);
-  field("MaxFrame", record.MaxFrame);
-  field("NumFwdChannels", record.NumFwdChannels);
-  field("MaxBlock", record.MaxBlock);
-  composite("FwdPeriode", SplitFwdPeriode);
-  composite("Mode", SplitMode);
-  field("Label", record.Label);
-  list.AddSubItem(row, record.Label);
-  field("Disabled", record.Disabled);
+  for (const PortValue& value : kPortValues) {
+    const std::string name(value.name);
+    if (auto text = ReadValue(registry, port.get(), name.c_str()))
+      SetFieldsFromText(value, *text, record);
+  }
   return true;
+}
+
+void ListPort(int number, const PortRecord& record, PortList& list) {
+  const int row = list.AddRow(std::to_string(number));
+  list.AddSubItem(row, record.Driver);
+  list.AddSubItem(row, record.Label);
 }
 
 }  // namespace
@@ -107,24 +84,7 @@ std::optional<int> PortNumberOfKeyName(std::string_view name) {
   return std::stoi(std::string(digits));
 }
 
-void SplitFwdPeriode(std::string_view text, PortRecord& record) {
-  const size_t slash = text.find('/');
-  record.FwdMinute = text.substr(0, slash);
-  const std::string_view after_slash =
-      slash == std::string_view::npos ? std::string_view() : text.substr(slash + 1);
-  record.FwdPeriod = FirstWord(after_slash);
-}
-
-void SplitMode(std::string_view text, PortRecord& record) {
-  auto has = [text](char letter) { return text.find(letter) != std::string_view::npos; };
-  record.UiListsFlag = has('L') ? "L" : "";
-  record.YappFlag = has('Y') ? "Y" : "";
-  record.GatewayFlag = has('W') ? "W" : "";
-  record.ReadOnlyFlag = has('R') ? "R" : "";
-  record.PortUse = has('U') ? "U" : has('G') ? "G" : has('B') ? "B" : "";
-}
-
-PortsFound LoadPorts(Registry& registry, PortList& list) {
+PortsFound LoadPorts(Registry& registry, PortTable& table, PortList& list) {
   ScopedKey ports(registry);
   const int32_t opened = ports.Open(kHkeyLocalMachine, kPortsKeyPath,
                                     platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys);
@@ -137,8 +97,10 @@ PortsFound LoadPorts(Registry& registry, PortList& list) {
     const int32_t result = registry.EnumKey(ports.get(), index, &name);
     if (result == kErrorMoreData) continue;  // skipped: the next one may be read
     if (result != kErrorSuccess) break;      // the end, or the keys cannot be listed
-    if (auto number = PortNumberOfKeyName(name))
-      loaded = LoadPort(registry, name, *number, list) || loaded;
+    const std::optional<int> number = PortNumberOfKeyName(name);
+    if (!number || !LoadPort(registry, name, table[*number])) continue;
+    ListPort(*number, table[*number], list);
+    loaded = true;
   }
   return {loaded ? PortsFound::kPorts : PortsFound::kNoPort};
 }

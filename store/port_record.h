@@ -1,0 +1,115 @@
+// One radio port's settings, as texts; the table of all ports; the registry values that
+// a port is stored in.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+// Each text field holds the text as stored (UTF-8), however long: a field's limit
+// counts only for what the operator enters.
+struct PortRecord {
+  bool InUse = false;    // the entry holds a port (loaded or applied)
+  bool Changed = false;  // applied in the editor and not saved yet
+  bool New = false;      // applied as a new port: the save makes its key
+  std::string Com;
+  std::string Driver;
+  std::string BaudRate;  // for TCP and TLN: the TCP port number
+  std::string HexAddress;
+  std::string Disabled;  // "true" or "false"
+  std::string NumChannels;
+  std::string MultiChannel;
+  std::string Paclen;
+  std::string MaxFrame;
+  std::string NumFwdChannels;
+  std::string MaxBlock;
+  std::string FwdPeriod;
+  std::string FwdMinute;
+  std::string UiListsFlag;
+  std::string YappFlag;
+  std::string GatewayFlag;
+  std::string ReadOnlyFlag;
+  std::string PortUse;  // "U", "G", "B" or empty
+  std::string Label;
+  // The registry values whose fields the operator changed (or that the driver type
+  // fixes) since the port was loaded or last saved: the save writes these, and leaves
+  // every other value exactly as stored.
+  std::set<std::string, std::less<>> Edited;
+
+  bool operator==(const PortRecord&) const = default;
+};
+
+using PortField = std::string PortRecord::*;
+
+inline constexpr int kPortCount = 100;  // entry N holds port N; 0 is never a port
+
+// The ports: entry N holds port N. Owned by the main window, which hands it to the
+// loader and the save.
+class PortTable {
+ public:
+  PortRecord& operator[](int port) { return records_[port]; }
+  const PortRecord& operator[](int port) const { return records_[port]; }
+  // Whether any applied port is not saved yet.
+  bool AnyUnsaved() const;
+
+ private:
+  std::array<PortRecord, kPortCount> records_;
+};
+
+// Each port is a key under HKEY_LOCAL_MACHINE\Software\Orvane\Ports named "Port" and the
+// number in decimal without leading zeros (Port7), holding string values.
+inline constexpr char kPortsKeyPath[] = "Software\\Orvane\\Ports";
+
+// A registry value of a port key: its name, the record's fields it is stored from (the
+// first `field_count` of `fields`), and the text that the save writes when they are all
+// empty. Two values are made of parts: "FwdPeriode" is the minute, "/" and the period;
+// "Mode" is the letters set, in the order L, Y, W, R, and the use letter.
+struct PortValue {
+  std::string_view name;
+  std::string_view when_empty;
+  std::array<PortField, 5> fields;
+  int field_count = 1;
+};
+
+// The fourteen values, in the order in which the save writes them.
+inline constexpr std::array<PortValue, 14> kPortValues = {{
+    {"Com", "0", {&PortRecord::Com}},
+    {"Driver", "", {&PortRecord::Driver}},
+    {"HexAddress", "0", {&PortRecord::HexAddress}},
+    {"BaudRate", "0", {&PortRecord::BaudRate}},
+    {"NumChannels", "3", {&PortRecord::NumChannels}},
+    {"Canal", "1", {&PortRecord::MultiChannel}},
+    {"Paclen", "80", {&PortRecord::Paclen}},
+    {"MaxFrame", "3", {&PortRecord::MaxFrame}},
+    {"NumFwdChannels", "0", {&PortRecord::NumFwdChannels}},
+    {"MaxBlock", "10", {&PortRecord::MaxBlock}},
+    {"Disabled", "false", {&PortRecord::Disabled}},
+    {"FwdPeriode", "00/30", {&PortRecord::FwdMinute, &PortRecord::FwdPeriod}, 2},
+    {"Mode", "G",
+     {&PortRecord::UiListsFlag, &PortRecord::YappFlag, &PortRecord::GatewayFlag,
+      &PortRecord::ReadOnlyFlag, &PortRecord::PortUse},
+     5},
+    {"Label", "Default", {&PortRecord::Label}},
+}};
+
+// The value that a field is stored in.
+const PortValue& ValueOfField(PortField field);
+
+// The value of this name; none for a name that is not one of the fourteen.
+const PortValue* PortValueNamed(std::string_view name);
+
+// What the fields of a value hold, as they stand, joined as the value stores them;
+// empty for a name that is not a port value.
+std::string FieldsOf(const PortRecord& record, std::string_view value_name);
+
+// The text that the save writes for a value: its fields, with the fixed text in place
+// of an empty field ("FwdPeriode" gets "00" or "30" for each empty part).
+std::string WrittenText(const PortRecord& record, const PortValue& value);
+
+// Sets a value's fields from its stored text. "FwdPeriode": the minute is the text
+// before the first "/" (all of it when there is none), the period the first word after
+// it, both as they stand (a missing part is empty). "Mode": a letter counts wherever it
+// stands, case included; the use letter is the first of U, G, B that occurs.
+void SetFieldsFromText(const PortValue& value, std::string_view text, PortRecord& record);

@@ -1,0 +1,203 @@
+#include "ui/main_window.h"
+
+#include "platform/exception.h"
+#include "platform/strtoint.h"
+#include "store/port_loader.h"
+#include "store/port_list.h"
+#include "store/port_saver.h"
+#include "ui/captions.h"
+#include "ui/new_port_dialog.h"
+#include "ui/new_port_rules.h"
+#include "ui/port_editor.h"
+#include "ui/services.h"
+
+namespace {
+
+// The port list as the store sees it, over the main window's list view; the rows
+// added while it lives are drawn once, when it ends.
+class ListViewPortList : public PortList {
+ public:
+  explicit ListViewPortList(vcl::TListView& list) : list_(list) { list_.BeginUpdate(); }
+  ~ListViewPortList() override { list_.EndUpdate(); }
+  void Clear() override { list_.Clear(); }
+  int AddRow(const std::string& caption) override { return list_.AddRow(caption); }
+  void AddSubItem(int row, const std::string& text) override { list_.AddSubItem(row, text); }
+
+ private:
+  vcl::TListView& list_;
+};
+
+}  // namespace
+
+MainWindow::MainWindow()
+    : TForm(nullptr, {"Orvane Ports Add-in", 328, 296}),
+      notify_message_(ui::AppServices().messages->Register("ORVANECFG_NOTIFY")) {
+  HWND parent = Handle();
+  // In the order of the keyboard, each label just before the control it names: that
+  // is the name that assistive technology gives the control.
+  installedPortsCaption.Create(parent, {131, 20, 66, 13}, "Installed Ports");
+  portList.Create(parent, {20, 52, 289, 137}, {{"Port", 50}, {"Type", 50}, {"Label", 185}});
+  paramsButton.Create(parent, {126, 217, 75, 25}, "&Params");
+  newButton.Create(parent, {209, 217, 75, 25}, "&New");
+  statusBar.Create(parent, {0, 277, 328, 19}, 50);
+
+  OnCreate = [this](vcl::TObject*) { LoadPortList(); };
+  OnClose = [this](vcl::TObject*, vcl::TCloseAction& action) { SaveOnClose(action); };
+  OnCloseQuery = [this](vcl::TObject*, bool& can_close) { AskToSave(can_close); };
+  OnEndSessionCancelled = [this](vcl::TObject*) { SessionEndCancelled(); };
+  // The selection follows the list however it changes: clicks, arrow keys, Home and
+  // End, page keys, type-ahead. Enter on a row opens it, as a double-click does.
+  portList.OnClick = [this](vcl::TObject*) { SelectionChanged(); };
+  portList.OnSelectItem = [this](vcl::TObject*) { SelectionChanged(); };
+  portList.OnDblClick = [this](vcl::TObject*) { ParamsClick(); };
+  portList.OnReturn = [this](vcl::TObject*) { ParamsClick(); };
+  paramsButton.OnClick = [this](vcl::TObject*) { ParamsClick(); };
+  newButton.OnClick = [this](vcl::TObject*) { NewClick(); };
+  portList.SetFocus();
+}
+
+// Loads the ports. With none listed, the status bar says where they were looked for
+// and what was found there.
+void MainWindow::LoadPortList() {
+  PortsFound found{PortsFound::kPorts};
+  {
+    ListViewPortList list(portList);
+    found = LoadPorts(*ui::AppServices().registry, ports_, list);
+  }
+  if (portList.Count() == 0) statusBar.SetSimpleText(DescribeNoPorts(found));
+  UpdateNewButton();
+}
+
+void MainWindow::UpdateNewButton() { newButton.SetEnabled(portList.Count() < new_port::kHighestPort); }
+
+std::vector<int> MainWindow::ListedPorts() const {
+  std::vector<int> ports;
+  for (int row = 0; row < portList.Count(); ++row) ports.push_back(std::stoi(portList.Caption(row)));
+  return ports;
+}
+
+void MainWindow::SelectionChanged() {
+  int row = portList.Selected();
+  if (row < 0) {
+    selected_port_ = 0;
+    return;
+  }
+  selected_port_ = platform::StrToInt(portList.Caption(row));
+  selected_row_ = row;
+}
+
+void MainWindow::ParamsClick() {
+  if (selected_port_ != 0) {
+    OpenEditor(selected_port_, false);
+  } else if (portList.Count() > 0) {
+    vcl::Application->MessageBox("Select a Port", std::string(ui::kBoxCaption), MB_OK);
+  }
+}
+
+// The editor hands back the record it applied; the port's row and the status bar then
+// show it. A new port that was not applied leaves no trace.
+void MainWindow::OpenEditor(int port, bool new_port) {
+  auto editor = vcl::CreateForm<PortEditor>(this, ports_[port]);
+  editor->SetTop(Top() + Scaled(20));
+  editor->SetLeft(Left() - Scaled(35));
+  editor->SetCaption("Port " + std::to_string(port));
+  if (editor->ShowModal() != vcl::mrOk || !editor->Applied()) return;
+  ports_[port] = *editor->Applied();
+  if (new_port) ports_[port].New = true;
+  editor.reset();
+  ShowPortRow(port, new_port);
+  ask_to_save_ = true;
+  statusBar.SetPanelText(0, "Modified");
+}
+
+// The port's row shows the record as applied, in place of the old row (a new port has
+// none); the sorted list puts it in its place. The row is selected, so that the
+// keyboard operator keeps their place.
+void MainWindow::ShowPortRow(int port, bool new_port) {
+  if (!new_port) portList.DeleteRow(selected_row_);
+  const int row = portList.AddRow(std::to_string(port));
+  portList.AddSubItem(row, ports_[port].Driver);
+  portList.AddSubItem(row, ports_[port].Label);
+  portList.Select(row);
+  selected_port_ = port;
+  selected_row_ = row;
+}
+
+// Asks for the number of a port that is not listed yet, then opens the editor on an
+// empty record for it: nothing is listed or kept until Apply.
+void MainWindow::NewClick() {
+  const std::vector<int> listed = ListedPorts();
+  const std::optional<int> offered = new_port::LowestFreePort(listed);
+  if (!offered) return;
+  auto dialog = vcl::CreateForm<NewPortDialog>(this, *offered, listed);
+  if (dialog->ShowModal() != vcl::mrOk) return;
+  const int port = dialog->Port();
+  dialog.reset();
+  OpenEditor(port, true);
+  UpdateNewButton();
+}
+
+void MainWindow::AskToSave(bool& can_close) {
+  if (!ask_to_save_) return;
+  const int answer = vcl::Application->MessageBox(
+      "Save Configuration?", std::string(ui::kSaveBoxCaption), MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDNO) {
+    ask_to_save_ = false;
+  } else if (answer != IDYES) {
+    can_close = false;  // Cancel, Esc or the box's close button
+  }
+}
+
+// Saves the configuration, after a backup of the port keys that it changes. When no
+// backup can be written, the operator is told why and decides: Yes saves without one,
+// No saves nothing and keeps the window open. When an applied port cannot be written
+// whole, the window stays open with that port still unsaved, so that nothing edited is
+// lost unannounced; the ports that were saved are saved for good.
+void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
+  if (!ask_to_save_) return;
+  ui::Services& services = ui::AppServices();
+  auto save = [&](platform::BackupFolder* backups) {
+    return SavePorts(ports_, *services.registry, *services.messages, notify_message_, backups);
+  };
+  SaveResult saved = save(services.backups);
+  if (!saved.backup_error.empty()) {
+    const int answer = vcl::Application->MessageBox(
+        saved.backup_error + "\n\nSave without a backup?", std::string(ui::kSaveBoxCaption),
+        MB_YESNO | MB_ICONWARNING);
+    if (answer != IDYES) {
+      action = vcl::caNone;
+      return;
+    }
+    saved = save(nullptr);
+  }
+  ask_to_save_ = ports_.AnyUnsaved();
+  ShowWhetherModified();
+  if (saved.failures.empty()) return;
+  action = vcl::caNone;
+  throw platform::Exception(DescribeSaveFailures(saved.failures));
+}
+
+// "Modified" while an applied edit is not saved.
+void MainWindow::ShowWhetherModified() {
+  statusBar.SetPanelText(0, ports_.AnyUnsaved() ? "Modified" : "");
+}
+
+// The session goes on after all (another program refused to let it end): applied edits
+// that are still unsaved make closing ask again, even when No was answered for the end.
+void MainWindow::SessionEndCancelled() {
+  ask_to_save_ = ports_.AnyUnsaved();
+  ShowWhetherModified();
+}
+
+int RunPortsTool() {
+  try {
+    vcl::Application->Initialize();
+    vcl::Application->SetTitle(std::string(ui::kTitle));
+    MainWindow* main_window = nullptr;
+    vcl::Application->CreateForm(main_window);
+    vcl::Application->Run();
+  } catch (const platform::Exception& error) {
+    vcl::Application->ShowException(error);
+  }
+  return 0;
+}

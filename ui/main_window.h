@@ -1,0 +1,54 @@
+// The main window: the list of installed ports, the Params and New buttons, and the
+// question on closing. It owns the port table: the loader fills it, the editor hands
+// back the records it applies, and the save writes it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/vcl/forms.h"
+#include "store/port_record.h"
+
+class MainWindow : public vcl::TForm {
+ public:
+  MainWindow();
+
+  vcl::TLabel installedPortsCaption;
+  vcl::TListView portList;
+  vcl::TButton paramsButton;
+  vcl::TButton newButton;
+  vcl::TStatusBar statusBar;
+
+  // The port of the row selected at the last list click, or 0; that row's position.
+  int SelectedPort() const { return selected_port_; }
+  int SelectedRow() const { return selected_row_; }
+  // Whether closing asks to save: an edit was applied, and no answer dropped it.
+  bool AsksToSave() const { return ask_to_save_; }
+  const PortTable& Ports() const { return ports_; }
+  // The port numbers in the list.
+  std::vector<int> ListedPorts() const;
+
+ private:
+  void LoadPortList();
+  void SelectionChanged();
+  void ParamsClick();
+  void NewClick();
+  // Opens the editor on `port`: a listed port, or a new one that Apply lists.
+  void OpenEditor(int port, bool new_port);
+  void ShowPortRow(int port, bool new_port);
+  void AskToSave(bool& can_close);
+  void SaveOnClose(vcl::TCloseAction& action);
+  // New is there while fewer than 99 ports are listed.
+  void UpdateNewButton();
+  void ShowWhetherModified();
+  void SessionEndCancelled();
+
+  PortTable ports_;
+  uint32_t notify_message_;  // identifier of "ORVANECFG_NOTIFY"
+  int selected_port_ = 0;
+  int selected_row_ = 0;
+  bool ask_to_save_ = false;
+};
+
+// The program: creates the main window and runs until it closes.
+int RunPortsTool();

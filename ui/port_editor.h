@@ -1,0 +1,82 @@
+// The port editor: a modal dialog that shows one port's record, lays its fields out by
+// driver family, checks the numeric fields as they are typed, and hands back the record
+// as applied.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/vcl/forms.h"
+#include "store/port_record.h"
+#include "ui/port_editor_rules.h"
+
+class PortEditor : public vcl::TForm {
+ public:
+  // Opens on `record`: a listed port's, or an empty one for a port not listed yet.
+  PortEditor(vcl::TForm* owner, PortRecord record);
+
+  vcl::TLabel comCaption;
+  vcl::TComboBox comBox;
+  vcl::TLabel channelsCaption;
+  vcl::TEdit channelsEdit;
+  vcl::TLabel paclenCaption;
+  vcl::TEdit paclenEdit;
+  vcl::TLabel maxFrameCaption;
+  vcl::TEdit maxFrameEdit;
+  vcl::TLabel fwdChannelsCaption;
+  vcl::TEdit fwdChannelsEdit;
+  vcl::TLabel labelCaption;
+  vcl::TEdit labelEdit;
+  vcl::TRadioGroup portUseGroup;
+  vcl::TLabel maxBlockCaption;
+  vcl::TEdit maxBlockEdit;
+  vcl::TLabel fwdMinuteCaption;
+  vcl::TEdit fwdMinuteEdit;
+  vcl::TLabel fwdPeriodCaption;
+  vcl::TEdit fwdPeriodEdit;
+  vcl::TLabel addressCaption;
+  vcl::TEdit addressEdit;
+  vcl::TLabel speedCaption;
+  vcl::TComboBox speedBox;
+  vcl::TLabel multiCaption;
+  vcl::TEdit multiEdit;
+  vcl::TCheckBox disableCheck;
+  vcl::TLabel driverTypeCaption;
+  vcl::TComboBox driverTypeBox;
+  vcl::TGroupBox optionsGroup;
+  vcl::TCheckBox uiListsCheck;
+  vcl::TCheckBox yappCheck;
+  vcl::TCheckBox gatewayCheck;
+  vcl::TCheckBox readOnlyCheck;
+  vcl::TButton applyButton;
+  vcl::TButton cancelButton;
+
+  // The record as applied, once the editor has closed with Apply; none after Cancel.
+  const std::optional<PortRecord>& Applied() const { return applied_; }
+
+  // The control of a field that the rules name.
+  vcl::TWinControl& ControlOf(editor::Field field);
+
+ private:
+  void CreateControls();
+  void BindEvents();
+  void BindNumberChecks();
+  vcl::TEdit& EditOf(editor::Field field);
+
+  void ListDriverTypes();
+  void ShowPort();
+  void LayOutForDriverType(bool load_defaults);
+  void EnablePair(vcl::TLabel& caption, vcl::TWinControl& control, bool enabled);
+  void LoadDefaults(const editor::DriverDefaults& defaults);
+  void DriverTypePicked();
+  void FieldEdited();
+  void CheckNumber(vcl::TEdit& field, std::string_view message);
+  editor::EditorContents Contents() const;
+  void ShowRefusal(const editor::ApplyRefusal& refusal);
+  void ApplyClick();
+
+  PortRecord record_;                   // as the editor was opened on it
+  std::optional<PortRecord> applied_;   // set by Apply
+  editor::EditorContents shown_;        // the controls as the port was shown
+  bool filling_ = false;                // the editor is filling its own controls
+};
