@@ -49,26 +49,26 @@ std::optional<std::string> ReadValue(Registry& registry, RegKey key, const char*
   return ShownForm(type, bytes);
 }
 
-// Loads one port key; false when it cannot be opened. A value that is missing leaves
-// its fields as they were.
-bool LoadPort(Registry& registry, const std::string& key_name, PortRecord& record) {
+// Loads one port key into its entry and lists it: the row's caption before any value
+// is read, so that an error that escapes the list leaves the port's values unread.
+// False when the key cannot be opened. A value that is missing leaves its fields as
+// they were.
+bool LoadPort(Registry& registry, const std::string& key_name, int number, PortRecord& record,
+              PortList& list) {
   const std::string path = std::string(kPortsKeyPath) + "\\" + key_name;
   ScopedKey port(registry);
   if (port.Open(kHkeyLocalMachine, path.c_str(), platform::kKeyQueryValue) != kErrorSuccess)
     return false;
   record.InUse = true;
+  const int row = list.AddRow(std::to_string(number));
   for (const PortValue& value : kPortValues) {
     const std::string name(value.name);
     if (auto text = ReadValue(registry, port.get(), name.c_str()))
       SetFieldsFromText(value, *text, record);
   }
-  return true;
-}
-
-void ListPort(int number, const PortRecord& record, PortList& list) {
-  const int row = list.AddRow(std::to_string(number));
   list.AddSubItem(row, record.Driver);
   list.AddSubItem(row, record.Label);
+  return true;
 }
 
 }  // namespace
@@ -98,9 +98,7 @@ PortsFound LoadPorts(Registry& registry, PortTable& table, PortList& list) {
     if (result == kErrorMoreData) continue;  // skipped: the next one may be read
     if (result != kErrorSuccess) break;      // the end, or the keys cannot be listed
     const std::optional<int> number = PortNumberOfKeyName(name);
-    if (!number || !LoadPort(registry, name, table[*number])) continue;
-    ListPort(*number, table[*number], list);
-    loaded = true;
+    if (number && LoadPort(registry, name, *number, table[*number], list)) loaded = true;
   }
   return {loaded ? PortsFound::kPorts : PortsFound::kNoPort};
 }

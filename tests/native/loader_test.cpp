@@ -10,7 +10,6 @@
 #include "platform/registry_memory.h"
 #include "platform/text.h"
 #include "shared/recording_port_list.h"
-#include "shared/port_table.h"
 #include "store/port_record.h"
 
 namespace {
@@ -27,30 +26,25 @@ std::string Utf16(const std::string& text) { return platform::StoredString(text)
 
 class LoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetPortTable(); }
   void TearDown() override { EXPECT_EQ(registry_.OpenHandleCount(), 0) << "a key left open"; }
 
   void AddPort(const std::string& key_name, const Values& values = {}) {
     registry_.CreateKey(kPorts + "\\" + key_name);
     for (const auto& [name, text] : values) registry_.SetText(kPorts + "\\" + key_name, name, text);
   }
-  void Load() { LoadPorts(registry_, list_); }
+  PortsFound Load() { return LoadPorts(registry_, table_, list_); }
 
   MemoryRegistry registry_;
+  PortTable table_;
   RecordingPortList list_;
 };
-
-TEST(PortTable, IsAllocatedWithEveryEntryEmpty) {
-  static PortRecord* const table = AllocatePortTable();
-  for (int port = 0; port < kPortCount; ++port) EXPECT_TRUE(IsZero(table[port])) << port;
-}
 
 TEST_F(LoaderTest, WithoutPortsKeyLeavesListAndTableAsTheyAre) {
   registry_.CreateKey("Software\\Orvane");
   list_.rows = {{"earlier"}};
   Load();
   EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"earlier"}}));
-  for (int port = 0; port < kPortCount; ++port) EXPECT_TRUE(IsZero(PortTable[port])) << port;
+  for (int port = 0; port < kPortCount; ++port) EXPECT_TRUE(IsZero(table_[port])) << port;
 }
 
 TEST_F(LoaderTest, LoadsEveryValueIntoItsFieldAndListsThePort) {
@@ -63,7 +57,7 @@ TEST_F(LoaderTest, LoadsEveryValueIntoItsFieldAndListsThePort) {
   Load();
 
   EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"7", "BPQ", "VHF 1200"}}));
-  const PortRecord& port = PortTable[7];
+  const PortRecord& port = table_[7];
   EXPECT_TRUE(port.InUse);
   EXPECT_FALSE(port.Changed);
   const std::map<std::string_view, std::string_view> fields = {
@@ -87,7 +81,7 @@ TEST_F(LoaderTest, LoadsEveryValueIntoItsFieldAndListsThePort) {
                         {"Disabled", "false"}}));
   for (int other = 0; other < kPortCount; ++other) {
     if (other == 7) continue;
-    EXPECT_TRUE(IsZero(PortTable[other])) << other;
+    EXPECT_TRUE(IsZero(table_[other])) << other;
   }
 }
 
@@ -98,7 +92,7 @@ TEST_F(LoaderTest, MissingValuesLeaveEmptyFieldsAndCells) {
   PortRecord expected{};
   expected.InUse = true;
   expected.Com = "1";
-  EXPECT_EQ(PortTable[3], expected);
+  EXPECT_EQ(table_[3], expected);
 }
 
 // Texts are taken whole as stored, whatever their length and characters: a field's
@@ -108,9 +102,9 @@ TEST_F(LoaderTest, TextsAreTakenWholeWhateverTheirLengthAndCharacters) {
   AddPort("Port1", {{"Paclen", "2560"}, {"Label", std::string(80, 'x')}, {"Driver", "BPQ32"}});
   AddPort("Port14", {{"Label", label}, {"Driver", "T\xc3\x89P"}});
   Load();
-  EXPECT_EQ(PortTable[1].Paclen, "2560");
-  EXPECT_EQ(PortTable[1].Label, std::string(80, 'x'));
-  EXPECT_EQ(PortTable[14].Label, label);
+  EXPECT_EQ(table_[1].Paclen, "2560");
+  EXPECT_EQ(table_[1].Label, std::string(80, 'x'));
+  EXPECT_EQ(table_[14].Label, label);
   EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"1", "BPQ32", std::string(80, 'x')},
                                               {"14", "T\xc3\x89P", label}}));
 }
@@ -123,10 +117,10 @@ TEST_F(LoaderTest, StringsInOddFormsAreShownUpToTheirFirstTerminator) {
   registry_.SetRaw(key, "Com", platform::kRegBinary, "12345");
   registry_.SetRaw(key, "Canal", platform::kRegExpandSz, Utf16("2"));
   Load();
-  EXPECT_EQ(PortTable[1].Paclen, "250") << "no terminator";
-  EXPECT_EQ(PortTable[1].Label, "A") << "a zero inside";
-  EXPECT_EQ(PortTable[1].Com, "12345") << "bytes that are text";
-  EXPECT_EQ(PortTable[1].MultiChannel, "2");
+  EXPECT_EQ(table_[1].Paclen, "250") << "no terminator";
+  EXPECT_EQ(table_[1].Label, "A") << "a zero inside";
+  EXPECT_EQ(table_[1].Com, "12345") << "bytes that are text";
+  EXPECT_EQ(table_[1].MultiChannel, "2");
 }
 
 struct ModeCase {
@@ -146,7 +140,7 @@ TEST_F(LoaderTest, ModeLettersCountAnywhereWithTheirCase) {
     AddPort("Port" + std::to_string(i + 1), {{"Mode", cases[i].text}});
   Load();
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const PortRecord& port = PortTable[i + 1];
+    const PortRecord& port = table_[i + 1];
     const std::string found = port.UiListsFlag + port.YappFlag + port.GatewayFlag +
                               port.ReadOnlyFlag + port.PortUse;
     EXPECT_EQ(found, cases[i].letters) << "Mode \"" << cases[i].text << "\"";
@@ -184,8 +178,8 @@ TEST_F(LoaderTest, FwdPeriodeSplitsIntoMinuteAndPeriod) {
     AddPort("Port" + std::to_string(i + 1), {{"FwdPeriode", cases[i].text}});
   Load();
   for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(PortTable[i + 1].FwdMinute, cases[i].minute) << '"' << cases[i].text << '"';
-    EXPECT_EQ(PortTable[i + 1].FwdPeriod, cases[i].period) << '"' << cases[i].text << '"';
+    EXPECT_EQ(table_[i + 1].FwdMinute, cases[i].minute) << '"' << cases[i].text << '"';
+    EXPECT_EQ(table_[i + 1].FwdPeriod, cases[i].period) << '"' << cases[i].text << '"';
   }
 }
 
@@ -210,7 +204,7 @@ TEST_F(LoaderTest, SkipsEveryOtherSubkeyAndGoesOn) {
                                               {"9", "TCP", "Port9"},
                                               {"99", "TCP", "Port99"}}));
   for (int port : {0, 7, 10, 1})
-    EXPECT_TRUE(IsZero(PortTable[port])) << port;
+    EXPECT_TRUE(IsZero(table_[port])) << port;
 }
 
 TEST_F(LoaderTest, SubkeyThatCannotBeOpenedForReadingIsSkipped) {
@@ -222,7 +216,7 @@ TEST_F(LoaderTest, SubkeyThatCannotBeOpenedForReadingIsSkipped) {
   registry_.DenyAccess(kPorts, platform::kKeySetValue | platform::kKeyCreateSubKey);
   Load();
   EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"4", "AGW", ""}, {"6", "KAM", ""}}));
-  EXPECT_TRUE(IsZero(PortTable[5]));
+  EXPECT_TRUE(IsZero(table_[5]));
 }
 
 // A list that fails when a given row is added.
@@ -243,68 +237,74 @@ TEST_F(LoaderTest, ErrorThatEscapesKeepsThePortsLoadedAndClosesEveryKey) {
   AddPort("Port2", {{"Driver", "AGW"}});
   AddPort("Port3", {{"Driver", "TCP"}});
   FailingPortList list(2);
-  EXPECT_THROW(LoadPorts(registry_, list), std::runtime_error);
+  EXPECT_THROW(LoadPorts(registry_, table_, list), std::runtime_error);
   EXPECT_EQ(list.rows, (std::vector<ListRow>{{"1", "BPQ", ""}, {"2", "AGW", ""}}));
-  EXPECT_EQ(PortTable[2].Driver, "AGW");
-  EXPECT_TRUE(PortTable[3].Driver.empty());
+  EXPECT_EQ(table_[2].Driver, "AGW");
+  EXPECT_TRUE(table_[3].InUse) << "its key was opened";
+  EXPECT_TRUE(table_[3].Driver.empty()) << "no value read once its row failed";
 }
 
 }  // namespace
 
 // Values not stored as a string are shown as faithfully as they can be: a number in
 // decimal, bytes that are text as that text, or not at all.
-TEST_F(LoaderTest, ValuesNotStoredAsStringsAreShownFaithfully) {
-  using platform::kRegBinary;
-  using platform::kRegDword;
-  struct Case {
-    const char* name;
-    uint32_t type;
-    std::string bytes;
-    const char* shown;  // what the fields hold
-  };
-  const Case cases[] = {
-      {"Paclen", kRegDword, std::string("\x80\0\0\0", 4), "128"},
-      {"Paclen", kRegDword, std::string("\x40\xE2\x01\0", 4), "123456"},
-      {"BaudRate", platform::kRegDwordBigEndian, std::string("\0\0\x25\x80", 4), "9600"},
-      {"MaxBlock", platform::kRegQword, std::string("\x0A\0\0\0\0\0\0\0", 8), "10"},
-      {"BaudRate", kRegBinary, "9600", "9600"},
-      {"Label", kRegBinary, std::string("Hill\0\0", 6), "Hill"},
-      {"Driver", kRegBinary, "\x01\x02", ""},
-      {"Label", platform::kRegMultiSz, Utf16("a") + Utf16("b") + std::string(2, '\0'), ""},
-      {"FwdPeriode", kRegBinary, "05/20", "05/20"},
-      {"Mode", kRegDword, std::string("\x05\0\0\0", 4), ""},
-      {"Mode", kRegBinary, "LYB", "LYB"},
-      {"Com", platform::kRegExpandSz, Utf16("3"), "3"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(c.type));
-    ResetPortTable();
-    registry_.DeleteTree(kPorts);
-    AddPort("Port2");
-    registry_.SetRaw(kPorts + "\\Port2", c.name, c.type, c.bytes);
-    list_.rows.clear();
-    Load();
-    EXPECT_EQ(FieldsOf(PortTable[2], c.name), c.shown);
-    ASSERT_EQ(list_.rows.size(), 1u);
-    EXPECT_EQ(list_.rows[0][1], PortTable[2].Driver);
-    EXPECT_EQ(list_.rows[0][2], PortTable[2].Label);
-  }
+struct StoredForm {
+  const char* case_name;
+  const char* name;
+  uint32_t type;
+  std::string bytes;
+  const char* shown;  // what the fields hold
+};
+
+class LoaderOfStoredForm : public LoaderTest, public ::testing::WithParamInterface<StoredForm> {};
+
+TEST_P(LoaderOfStoredForm, ShowsTheValueFaithfully) {
+  const StoredForm& form = GetParam();
+  AddPort("Port2");
+  registry_.SetRaw(kPorts + "\\Port2", form.name, form.type, form.bytes);
+  Load();
+  EXPECT_EQ(FieldsOf(table_[2], form.name), form.shown);
+  ASSERT_EQ(list_.rows.size(), 1u);
+  EXPECT_EQ(list_.rows[0][1], table_[2].Driver);
+  EXPECT_EQ(list_.rows[0][2], table_[2].Label);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    NotStrings, LoaderOfStoredForm,
+    ::testing::Values(
+        StoredForm{"DwordInDecimal", "Paclen", platform::kRegDword, std::string("\x80\0\0\0", 4), "128"},
+        StoredForm{"DwordOfThreeBytes", "Paclen", platform::kRegDword,
+                   std::string("\x40\xE2\x01\0", 4), "123456"},
+        StoredForm{"BigEndianDword", "BaudRate", platform::kRegDwordBigEndian,
+                   std::string("\0\0\x25\x80", 4), "9600"},
+        StoredForm{"Qword", "MaxBlock", platform::kRegQword,
+                   std::string("\x0A\0\0\0\0\0\0\0", 8), "10"},
+        StoredForm{"BinaryText", "BaudRate", platform::kRegBinary, "9600", "9600"},
+        StoredForm{"BinaryTextWithZeros", "Label", platform::kRegBinary,
+                   std::string("Hill\0\0", 6), "Hill"},
+        StoredForm{"BinaryNotText", "Driver", platform::kRegBinary, "\x01\x02", ""},
+        StoredForm{"MultiString", "Label", platform::kRegMultiSz,
+                   Utf16("a") + Utf16("b") + std::string(2, '\0'), ""},
+        StoredForm{"BinaryFwdPeriode", "FwdPeriode", platform::kRegBinary, "05/20", "05/20"},
+        StoredForm{"DwordMode", "Mode", platform::kRegDword, std::string("\x05\0\0\0", 4), ""},
+        StoredForm{"BinaryMode", "Mode", platform::kRegBinary, "LYB", "LYB"},
+        StoredForm{"ExpandString", "Com", platform::kRegExpandSz, Utf16("3"), "3"}),
+    [](const ::testing::TestParamInfo<StoredForm>& info) { return info.param.case_name; });
 
 // Where the loader looked, and what it found there, for a list that stays empty.
 TEST_F(LoaderTest, SaysWhatItFoundWhereThePortsAreKept) {
-  EXPECT_EQ(DescribeNoPorts(LoadPorts(registry_, list_)),
+  EXPECT_EQ(DescribeNoPorts(Load()),
             "No ports: HKLM\\Software\\Orvane\\Ports does not exist");
   registry_.CreateKey(kPorts + "\\Beacon");
-  EXPECT_EQ(DescribeNoPorts(LoadPorts(registry_, list_)),
+  EXPECT_EQ(DescribeNoPorts(Load()),
             "No ports under HKLM\\Software\\Orvane\\Ports");
   AddPort("Port3");
-  EXPECT_EQ(LoadPorts(registry_, list_).outcome, PortsFound::kPorts);
-  EXPECT_EQ(DescribeNoPorts(LoadPorts(registry_, list_)), "");
+  EXPECT_EQ(Load().outcome, PortsFound::kPorts);
+  EXPECT_EQ(DescribeNoPorts(Load()), "");
   registry_.DenyAccess(kPorts + "\\Port3", platform::kKeyQueryValue);
-  EXPECT_EQ(DescribeNoPorts(LoadPorts(registry_, list_)),
+  EXPECT_EQ(DescribeNoPorts(Load()),
             "No ports under HKLM\\Software\\Orvane\\Ports") << "no port key that can be read";
   registry_.DenyAccess(kPorts, platform::kKeyEnumerateSubKeys);
-  EXPECT_EQ(DescribeNoPorts(LoadPorts(registry_, list_)),
+  EXPECT_EQ(DescribeNoPorts(Load()),
             "No ports: HKLM\\Software\\Orvane\\Ports cannot be read (access denied)");
 }
