@@ -15,7 +15,6 @@
 #include "platform/backups_memory.h"
 #include "platform/registry_memory.h"
 #include "platform/text.h"
-#include "shared/port_table.h"
 #include "store/port_record.h"
 
 namespace {
@@ -49,17 +48,9 @@ class RecordingMessages : public platform::WindowMessages {
   const MemoryRegistry& registry_;
 };
 
+// Public, so that the cases of parameterised tests can arrange their ports with it.
 class SaveTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Reset();
-    NotifyMessage = kNotify;
-  }
-  // The table as loaded, with an edit applied: the save goes ahead.
-  static void Reset() {
-    ResetPortTable();
-    ConfigModified = true;
-  }
+ public:
   void TearDown() override { EXPECT_EQ(registry_.OpenHandleCount(), 0) << "a key left open"; }
 
   std::string Key(int port) { return kPorts + "\\Port" + std::to_string(port); }
@@ -68,17 +59,17 @@ class SaveTest : public ::testing::Test {
     for (const auto& [name, text] : values) registry_.SetText(Key(port), name, text);
   }
   PortRecord& Loaded(int port) {
-    PortTable[port].InUse = true;
-    return PortTable[port];
+    table_[port].InUse = true;
+    return table_[port];
   }
   // A port applied with `edited` entered by the operator; by default every value.
   PortRecord& Applied(int port, std::set<std::string, std::less<>> edited = AllValues()) {
-    PortTable[port].Changed = true;
-    PortTable[port].Edited = std::move(edited);
+    table_[port].Changed = true;
+    table_[port].Edited = std::move(edited);
     return Loaded(port);
   }
   PortRecord& AppliedNew(int port) {
-    PortTable[port].New = true;
+    table_[port].New = true;
     return Applied(port);
   }
   static std::set<std::string, std::less<>> AllValues() {
@@ -109,14 +100,18 @@ class SaveTest : public ::testing::Test {
     EXPECT_EQ(backups_.files.size(), 1u);
     return backups_.files.empty() ? "" : Backup(backups_.files.begin()->first);
   }
+  SaveResult SaveWith(platform::BackupFolder* backups) {
+    return SavePorts(table_, registry_, messages_, kNotify, backups);
+  }
   // The save with a backup folder that takes every backup.
   std::vector<PortSaveFailure> Save() {
-    SaveResult saved = SavePorts(registry_, messages_, &backups_);
+    SaveResult saved = SaveWith(&backups_);
     EXPECT_EQ(saved.backup_error, "");
     return saved.failures;
   }
   static Posted Announced(int port) { return {kNotify, 0, port + 1}; }
 
+  PortTable table_;
   MemoryRegistry registry_;
   RecordingMessages messages_{registry_};
   platform::MemoryBackupFolder backups_;
@@ -127,7 +122,7 @@ TEST_F(SaveTest, EmptyFieldsOfAnAppliedPortGetTheFixedTexts) {
   Applied(7);
   EXPECT_TRUE(Save().empty());
   EXPECT_EQ(Stored(7), kFixedTexts);
-  EXPECT_EQ(PortTable[7].PortUse, "") << "the G goes to the registry only";
+  EXPECT_EQ(table_[7].PortUse, "") << "the G goes to the registry only";
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(7)});
 }
 
@@ -188,49 +183,6 @@ TEST_F(SaveTest, FwdPeriodeAndModeAreComposedPartByPart) {
   }
 }
 
-// Any call fails the test.
-class UntouchableRegistry : public platform::Registry {
- public:
-  int32_t OpenKey(platform::RegKey, const char* path, uint32_t, platform::RegKey*) override {
-    ADD_FAILURE() << "opened " << path;
-    return platform::kErrorAccessDenied;
-  }
-  int32_t CreateKey(platform::RegKey, const char* path, uint32_t, platform::RegKey*,
-                    bool*) override {
-    ADD_FAILURE() << "created " << path;
-    return platform::kErrorAccessDenied;
-  }
-  int32_t EnumKey(platform::RegKey, uint32_t, std::string*) override { return Fail(); }
-  int32_t EnumValue(platform::RegKey, uint32_t, std::string*, uint32_t*, std::string*) override {
-    return Fail();
-  }
-  int32_t QueryValue(platform::RegKey, const char*, uint32_t*, std::string*) override {
-    return Fail();
-  }
-  int32_t SetString(platform::RegKey, const char*, std::string_view) override { return Fail(); }
-  int32_t SetValue(platform::RegKey, const char*, uint32_t, std::string_view) override {
-    return Fail();
-  }
-  int32_t CloseKey(platform::RegKey) override { return Fail(); }
-
- private:
-  int32_t Fail() {
-    ADD_FAILURE() << "registry used";
-    return platform::kErrorAccessDenied;
-  }
-};
-
-TEST_F(SaveTest, NothingIsTouchedOrPostedWhileNoEditWasApplied) {
-  ConfigModified = false;
-  Applied(3);
-  UntouchableRegistry registry;
-  const SaveResult saved = SavePorts(registry, messages_, &backups_);
-  EXPECT_TRUE(saved.failures.empty());
-  EXPECT_EQ(saved.backup_error, "");
-  EXPECT_TRUE(messages_.posted.empty());
-  EXPECT_TRUE(backups_.files.empty());
-}
-
 TEST_F(SaveTest, PortNotAppliedKeepsItsValuesAndGetsOnlyTheMissingOnes) {
   AddKey(5, {{"Paclen", "2500"}, {"Com", "1"}, {"Mode", "lrg"}, {"Beacon", "CQ"}});
   Loaded(5).Paclen = "2500";
@@ -261,9 +213,9 @@ TEST_F(SaveTest, AnnouncesAppliedPortsInAscendingOrderOnly) {
   EXPECT_TRUE(Save().empty());
   EXPECT_EQ(messages_.posted,
             (std::vector<Posted>{Announced(3), Announced(12), Announced(99)}));
-  EXPECT_FALSE(ConfigModified) << "every applied port is saved";
-  EXPECT_FALSE(PortTable[3].Changed);
-  EXPECT_TRUE(PortTable[3].Edited.empty());
+  EXPECT_FALSE(table_.AnyUnsaved()) << "every applied port is saved";
+  EXPECT_FALSE(table_[3].Changed);
+  EXPECT_TRUE(table_[3].Edited.empty());
 }
 
 TEST_F(SaveTest, MissingKeysAreReportedNeverCreatedNorAnnounced) {
@@ -331,7 +283,7 @@ TEST_F(SaveTest, FailingWriteIsReportedTheRestIsWrittenAndThePortNotAnnounced) {
   expected.erase("Label");
   EXPECT_EQ(Stored(12), expected);
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(10)});
-  EXPECT_TRUE(PortTable[12].Changed && !PortTable[10].Changed && ConfigModified);
+  EXPECT_TRUE(table_[12].Changed && !table_[10].Changed);
 }
 
 TEST(DescribeSaveFailures, NamesEveryPortAndWhyOnALineEach) {
@@ -429,16 +381,15 @@ TEST_F(SaveTest, APortWhoseValuesWouldNotChangeIsNeitherWrittenNorBackedUpNorAnn
   stored["MaxFrame"] = "4";
   AddKey(3, stored);
   Applied(3, {"MaxFrame", "Label"}).MaxFrame = "4";
-  PortTable[3].Label = "Default";
+  table_[3].Label = "Default";
 
-  const SaveResult saved = SavePorts(registry_, messages_, &backups_);
+  const SaveResult saved = SaveWith(&backups_);
 
   EXPECT_TRUE(saved.failures.empty());
   EXPECT_EQ(saved.backup_file, "");
   EXPECT_TRUE(backups_.files.empty());
   EXPECT_TRUE(messages_.posted.empty());
-  EXPECT_FALSE(PortTable[3].Changed) << "saved: nothing was left to write";
-  EXPECT_FALSE(ConfigModified);
+  EXPECT_FALSE(table_.AnyUnsaved()) << "saved: nothing was left to write";
   EXPECT_EQ(Stored(3), stored);
 }
 
@@ -454,8 +405,8 @@ TEST_F(SaveTest, ARetryAfterAPartialFailureSavesOnlyThePortsThatFailed) {
   const std::vector<PortSaveFailure> first = Save();
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].port, 2);
-  EXPECT_FALSE(PortTable[1].Changed);
-  EXPECT_TRUE(PortTable[2].Changed && ConfigModified);
+  EXPECT_FALSE(table_[1].Changed);
+  EXPECT_TRUE(table_[2].Changed);
 
   AddKey(2, {{"Paclen", "80"}});
   registry_.SetText(Key(1), "Paclen", "99");  // port 1 is not written again
@@ -464,7 +415,7 @@ TEST_F(SaveTest, ARetryAfterAPartialFailureSavesOnlyThePortsThatFailed) {
   EXPECT_EQ(registry_.ReadText(Key(1), "Paclen"), "99");
   EXPECT_EQ(registry_.ReadText(Key(2), "Paclen"), "256");
   EXPECT_EQ(messages_.posted, (std::vector<Posted>{Announced(1), Announced(2)}));
-  EXPECT_FALSE(ConfigModified);
+  EXPECT_FALSE(table_.AnyUnsaved());
   ASSERT_EQ(backups_.files.size(), 2u);
   const std::string second = Backup(std::prev(backups_.files.end())->first);
   EXPECT_EQ(second.find("Port1]"), std::string::npos) << second;
@@ -534,7 +485,7 @@ TEST_F(SaveTest, TheBackupHoldsWhatTheSaveReplacesAsItStood) {
     EXPECT_FALSE(registry_.ReadValue(Key(3), "Driver").has_value());
   };
 
-  const SaveResult saved = SavePorts(registry_, messages_, &backups_);
+  const SaveResult saved = SaveWith(&backups_);
 
   EXPECT_EQ(written, 1);
   ASSERT_EQ(backups_.files.size(), 1u);
@@ -555,77 +506,82 @@ TEST_F(SaveTest, TheBackupHoldsWhatTheSaveReplacesAsItStood) {
 // marked as removed, a new port's key is marked as a key to remove. Ports that the save
 // leaves as they are, and keys of no port in use, are not in it. On 32-bit Windows the
 // path is the plain one.
-TEST_F(SaveTest, TheBackupMarksWhatTheSaveAddsAsRemovedUnderThePathOfTheSystem) {
-  for (bool is_64_bit_windows : {true, false}) {
-    SCOPED_TRACE(is_64_bit_windows ? "64-bit Windows" : "32-bit Windows");
-    Reset();
-    registry_.DeleteTree(kPorts);
-    backups_.files.clear();
-    backups_.is_64_bit_windows = is_64_bit_windows;
+class SaveOnWindows : public SaveTest, public ::testing::WithParamInterface<bool> {};
 
-    AddKey(2, kFixedTexts);
-    Loaded(2);
-    AddKey(5, {{"Paclen", "250"}, {"Com", "1"}});
-    Loaded(5);
-    Values all_but_label = kFixedTexts;
-    all_but_label.erase("Label");
-    AddKey(6, all_but_label);
-    Loaded(6);
-    AppliedNew(7);
-    AddKey(9, {{"Com", "4"}});
+TEST_P(SaveOnWindows, TheBackupMarksWhatTheSaveAddsAsRemovedUnderThePathOfTheSystem) {
+  const bool is_64_bit_windows = GetParam();
+  backups_.is_64_bit_windows = is_64_bit_windows;
+  AddKey(2, kFixedTexts);
+  Loaded(2);
+  AddKey(5, {{"Paclen", "250"}, {"Com", "1"}});
+  Loaded(5);
+  Values all_but_label = kFixedTexts;
+  all_but_label.erase("Label");
+  AddKey(6, all_but_label);
+  Loaded(6);
+  AppliedNew(7);
+  AddKey(9, {{"Com", "4"}});
 
-    EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().empty());
 
-    ASSERT_EQ(backups_.files.size(), 1u);
-    EXPECT_EQ(OnlyBackup(),
-              "Windows Registry Editor Version 5.00\r\n"
-              "\r\n"
-              "[" + EditorPath(5, is_64_bit_windows) + "]\r\n" +
-                  RemovedLines(WriteOrderWithout({"Com", "Paclen"})) +
-                  "\r\n"
-                  "[" + EditorPath(6, is_64_bit_windows) + "]\r\n" +
-                  RemovedLines({"Label"}) +
-                  "\r\n"
-                  "[-" + EditorPath(7, is_64_bit_windows) + "]\r\n"
-                  "\r\n");
-  }
+  ASSERT_EQ(backups_.files.size(), 1u);
+  EXPECT_EQ(OnlyBackup(),
+            "Windows Registry Editor Version 5.00\r\n"
+            "\r\n"
+            "[" + EditorPath(5, is_64_bit_windows) + "]\r\n" +
+                RemovedLines(WriteOrderWithout({"Com", "Paclen"})) +
+                "\r\n"
+                "[" + EditorPath(6, is_64_bit_windows) + "]\r\n" +
+                RemovedLines({"Label"}) +
+                "\r\n"
+                "[-" + EditorPath(7, is_64_bit_windows) + "]\r\n"
+                "\r\n");
 }
 
-TEST_F(SaveTest, NoBackupIsWrittenWhenTheSaveChangesNothing) {
-  struct Case {
-    const char* what;
-    std::function<void()> arrange;
-  };
-  const Case cases[] = {
-      {"ports with every value, none applied",
-       [&] {
-         AddKey(2, kFixedTexts);
-         Loaded(2);
-       }},
-      {"an applied port whose key is missing", [&] { Applied(4); }},
-      {"a new port whose key another program made first",
-       [&] {
-         AddKey(7, {{"Driver", "XYZ"}});
-         AppliedNew(7);
-       }},
-      {"an applied port whose values already hold what would be written",
-       [&] {
-         AddKey(8, kFixedTexts);
-         Applied(8);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Reset();
-    registry_.DeleteTree(kPorts);
-    registry_.CreateKey(kPorts);
-    c.arrange();
-    const SaveResult saved = SavePorts(registry_, messages_, &backups_);
-    EXPECT_EQ(saved.backup_error, "");
-    EXPECT_EQ(saved.backup_file, "");
-    EXPECT_TRUE(backups_.files.empty());
-  }
+INSTANTIATE_TEST_SUITE_P(Bits, SaveOnWindows, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "64Bit" : "32Bit";
+                         });
+
+// Ports that a save arranges, in a fresh fixture.
+struct Arranged {
+  const char* name;
+  void (*arrange)(SaveTest&);
+};
+
+class SaveThatChangesNothing : public SaveTest, public ::testing::WithParamInterface<Arranged> {};
+
+TEST_P(SaveThatChangesNothing, WritesNoBackupAndAnnouncesNothing) {
+  registry_.CreateKey(kPorts);
+  GetParam().arrange(*this);
+  const SaveResult saved = SaveWith(&backups_);
+  EXPECT_EQ(saved.backup_error, "");
+  EXPECT_EQ(saved.backup_file, "");
+  EXPECT_TRUE(backups_.files.empty());
+  EXPECT_TRUE(messages_.posted.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, SaveThatChangesNothing,
+    ::testing::Values(
+        Arranged{"NoPortInUse", [](SaveTest& t) { t.AddKey(2, kFixedTexts); }},
+        Arranged{"PortsWithEveryValueNoneApplied",
+                 [](SaveTest& t) {
+                   t.AddKey(2, kFixedTexts);
+                   t.Loaded(2);
+                 }},
+        Arranged{"AppliedPortWhoseKeyIsMissing", [](SaveTest& t) { t.Applied(4); }},
+        Arranged{"NewPortWhoseKeyAnotherProgramMadeFirst",
+                 [](SaveTest& t) {
+                   t.AddKey(7, {{"Driver", "XYZ"}});
+                   t.AppliedNew(7);
+                 }},
+        Arranged{"AppliedPortWhoseValuesHoldWhatWouldBeWritten",
+                 [](SaveTest& t) {
+                   t.AddKey(8, kFixedTexts);
+                   t.Applied(8);
+                 }}),
+    [](const ::testing::TestParamInfo<Arranged>& info) { return info.param.name; });
 
 TEST_F(SaveTest, EachBackupIsANewFileAndTheNewestTwentyAreKept) {
   for (int hour = 0; hour < 20; ++hour) {
@@ -635,7 +591,7 @@ TEST_F(SaveTest, EachBackupIsANewFileAndTheNewestTwentyAreKept) {
   }
   AddKey(3);
   Applied(3);
-  const SaveResult saved = SavePorts(registry_, messages_, &backups_);
+  const SaveResult saved = SaveWith(&backups_);
   const std::string name = saved.backup_file.substr(backups_.path.size() + 1);
   EXPECT_NE(backups_.files[name], "older");
   EXPECT_EQ(backups_.files["ports-20240517-093005.reg"], "older")
@@ -654,7 +610,7 @@ TEST_F(SaveTest, WhenNoBackupCanBeWrittenNothingIsSaved) {
   AppliedNew(7).Driver = "AGW";
   backups_.write_failure = "There is not enough space on the disk.";
 
-  const SaveResult refused = SavePorts(registry_, messages_, &backups_);
+  const SaveResult refused = SaveWith(&backups_);
 
   EXPECT_EQ(refused.backup_error,
             "No backup of the ports could be written in "
@@ -666,10 +622,10 @@ TEST_F(SaveTest, WhenNoBackupCanBeWrittenNothingIsSaved) {
   EXPECT_EQ(Stored(5), (Values{{"Com", "1"}}));
   EXPECT_FALSE(registry_.KeyExists(Key(7)));
   EXPECT_TRUE(messages_.posted.empty());
-  EXPECT_TRUE(ConfigModified && PortTable[3].Changed && PortTable[7].Changed && PortTable[7].New);
+  EXPECT_TRUE(table_[3].Changed && table_[7].Changed && table_[7].New);
   EXPECT_TRUE(backups_.files.empty());
 
-  const SaveResult without_backup = SavePorts(registry_, messages_, nullptr);
+  const SaveResult without_backup = SaveWith(nullptr);
   EXPECT_EQ(without_backup.backup_error, "");
   EXPECT_TRUE(without_backup.failures.empty());
   Values seven = kFixedTexts;
@@ -677,7 +633,7 @@ TEST_F(SaveTest, WhenNoBackupCanBeWrittenNothingIsSaved) {
   EXPECT_EQ(Stored(7), seven);
   EXPECT_EQ(Stored(3), kFixedTexts);
   EXPECT_EQ(messages_.posted, (std::vector<Posted>{Announced(3), Announced(7)}));
-  EXPECT_FALSE(ConfigModified || PortTable[3].Changed || PortTable[7].Changed || PortTable[7].New);
+  EXPECT_FALSE(table_.AnyUnsaved() || table_[7].New);
 }
 
 // A new port's key is made below the ports key, which is asked only for the rights that
@@ -702,89 +658,94 @@ TEST_F(SaveTest, ANewPortsKeyIsMadeWithItsFourteenValuesAndAnnounced) {
   expected["Label"] = "New one";
   expected["Mode"] = "W";
   EXPECT_EQ(Stored(7), expected);
-  EXPECT_FALSE(PortTable[7].New || PortTable[7].Changed);
+  EXPECT_FALSE(table_[7].New || table_[7].Changed);
   EXPECT_EQ(messages_.posted, (std::vector<Posted>{Announced(3), Announced(7), Announced(12)}));
 }
 
 // A key of the new port's name that another program made, before the save or while its
 // backup was written: left exactly as it is, the port reported and not announced, and
 // out of the backup.
-TEST_F(SaveTest, ANewPortsKeyThatAnotherProgramMadeIsLeftAsItIsAndReported) {
-  for (bool while_backing_up : {false, true}) {
-    SCOPED_TRACE(while_backing_up ? "made while the backup was written" : "made before the save");
-    Reset();
-    registry_.DeleteTree(kPorts);
-    backups_.files.clear();
-    messages_.posted.clear();
-    AddKey(3);
-    Applied(3);
-    AppliedNew(7).Driver = "AGW";
-    auto other_program = [&] { AddKey(7, {{"Driver", "XYZ"}}); };
-    backups_.while_writing = nullptr;
-    if (while_backing_up)
-      backups_.while_writing = [&](const std::string&) { other_program(); };
-    else
-      other_program();
+class NewPortsKeyMadeByAnother : public SaveTest, public ::testing::WithParamInterface<bool> {};
 
-    const std::vector<PortSaveFailure> failures = Save();
+TEST_P(NewPortsKeyMadeByAnother, IsLeftAsItIsAndReported) {
+  const bool while_backing_up = GetParam();
+  AddKey(3);
+  Applied(3);
+  AppliedNew(7).Driver = "AGW";
+  auto other_program = [this] { AddKey(7, {{"Driver", "XYZ"}}); };
+  if (while_backing_up)
+    backups_.while_writing = [&](const std::string&) { other_program(); };
+  else
+    other_program();
 
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].reason, SaveFailureReason::kKeyMadeByAnother);
-    EXPECT_EQ(DescribeSaveFailures(failures),
-              "Could not save port 7: another program made its registry key meanwhile; it was "
-              "left as it was.");
-    EXPECT_EQ(Stored(7), (Values{{"Driver", "XYZ"}}));
-    EXPECT_TRUE(PortTable[7].New && PortTable[7].Changed);
-    EXPECT_EQ(Stored(3), kFixedTexts);
-    EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
-    // A key that the save does not touch is not in the backup: a restore must not
-    // remove the other program's key (made after the backup: written again without it).
-    const std::string backup = OnlyBackup();
-    EXPECT_EQ(backup.find("Port7"), std::string::npos) << backup;
-    EXPECT_NE(backup.find("Port3]"), std::string::npos) << backup;
-  }
+  const std::vector<PortSaveFailure> failures = Save();
+
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].reason, SaveFailureReason::kKeyMadeByAnother);
+  EXPECT_EQ(DescribeSaveFailures(failures),
+            "Could not save port 7: another program made its registry key meanwhile; it was "
+            "left as it was.");
+  EXPECT_EQ(Stored(7), (Values{{"Driver", "XYZ"}}));
+  EXPECT_TRUE(table_[7].New && table_[7].Changed);
+  EXPECT_EQ(Stored(3), kFixedTexts);
+  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
+  // A key that the save does not touch is not in the backup: a restore must not
+  // remove the other program's key (made after the backup: written again without it).
+  const std::string backup = OnlyBackup();
+  EXPECT_EQ(backup.find("Port7"), std::string::npos) << backup;
+  EXPECT_NE(backup.find("Port3]"), std::string::npos) << backup;
 }
+
+INSTANTIATE_TEST_SUITE_P(Made, NewPortsKeyMadeByAnother, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WhileTheBackupWasWritten" : "BeforeTheSave";
+                         });
 
 // A new port whose key cannot be made is reported with the reason; nothing of it is
 // lost. The ports key is asked for the right to make keys only for new ports: the
-// existing port is saved all the same.
-TEST_F(SaveTest, ANewPortsKeyThatCannotBeMadeIsReportedAndNothingIsLost) {
-  struct Case {
-    const char* what;
-    std::function<void()> arrange;
-    std::string described;
-  };
-  const Case cases[] = {
-      {"the right to make keys denied",
-       [&] { registry_.DenyAccess(kPorts, platform::kKeyCreateSubKey); },
-       "Could not save port 7: its registry key could not be created (access was denied)."},
-      {"the ports key missing", [&] { registry_.DeleteTree(kPorts); },
-       "Could not save port 3: the registry key is missing.\n"
-       "Could not save port 7: its registry key could not be created (the ports key is "
-       "missing)."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Reset();
-    registry_.DeleteTree(kPorts);
-    messages_.posted.clear();
-    AddKey(3);
-    Applied(3);
-    AppliedNew(7);
-    c.arrange();
+// existing port 3 is saved all the same, unless its own key is gone too.
+struct UnmadeKey {
+  const char* name;
+  void (*arrange)(SaveTest&);
+  const char* described;
+  bool port_3_saved;
+};
 
-    const std::vector<PortSaveFailure> failures = Save();
+class NewPortsKeyNotMade : public SaveTest, public ::testing::WithParamInterface<UnmadeKey> {};
 
-    EXPECT_EQ(DescribeSaveFailures(failures), c.described);
-    EXPECT_FALSE(registry_.KeyExists(Key(7)));
-    EXPECT_TRUE(ConfigModified && PortTable[7].New && PortTable[7].Changed);
-    const bool three_saved = registry_.KeyExists(Key(3));
-    EXPECT_EQ(messages_.posted, three_saved ? std::vector<Posted>{Announced(3)} : std::vector<Posted>{});
-    if (three_saved) {
-      EXPECT_EQ(Stored(3), kFixedTexts);
-    }
+TEST_P(NewPortsKeyNotMade, IsReportedAndNothingIsLost) {
+  AddKey(3);
+  Applied(3);
+  AppliedNew(7);
+  GetParam().arrange(*this);
+
+  const std::vector<PortSaveFailure> failures = Save();
+
+  EXPECT_EQ(DescribeSaveFailures(failures), GetParam().described);
+  EXPECT_FALSE(registry_.KeyExists(Key(7)));
+  EXPECT_TRUE(table_[7].New && table_[7].Changed);
+  if (GetParam().port_3_saved) {
+    EXPECT_EQ(Stored(3), kFixedTexts);
+    EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
+  } else {
+    EXPECT_TRUE(messages_.posted.empty());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, NewPortsKeyNotMade,
+    ::testing::Values(
+        UnmadeKey{"RightToMakeKeysDenied",
+                  [](SaveTest& t) { t.registry_.DenyAccess(kPorts, platform::kKeyCreateSubKey); },
+                  "Could not save port 7: its registry key could not be created (access was "
+                  "denied).",
+                  true},
+        UnmadeKey{"PortsKeyMissing", [](SaveTest& t) { t.registry_.DeleteTree(kPorts); },
+                  "Could not save port 3: the registry key is missing.\n"
+                  "Could not save port 7: its registry key could not be created (the ports key "
+                  "is missing).",
+                  false}),
+    [](const ::testing::TestParamInfo<UnmadeKey>& info) { return info.param.name; });
 
 // Once made, a new port's key is the port's own: a later save, after another port
 // failed, writes it as an existing port and backs it up as such.
@@ -797,7 +758,7 @@ TEST_F(SaveTest, ANewPortMadeByAnEarlierSaveIsAnOrdinaryPortAfterwards) {
   const std::vector<PortSaveFailure> first = Save();
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].port, 3);
-  EXPECT_FALSE(PortTable[7].New || PortTable[7].Changed);
+  EXPECT_FALSE(table_[7].New || table_[7].Changed);
   EXPECT_EQ(registry_.ReadText(Key(7), "Driver"), "AGW");
 
   registry_.DeleteTree(Key(3));  // the fault goes with the key
