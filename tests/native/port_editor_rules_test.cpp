@@ -1,5 +1,6 @@
 // The port editor's rules, as tables: driver names from file names, the lenient decimal
-// value, driver families with their layout and defaults, showing a port and Apply.
+// value, driver families with their layout and defaults, showing a port, Apply, the
+// fields checked at each key release and the number read from them.
 #include "ui/port_editor_rules.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,17 @@ TEST(DriverDefaults, ByFamilyWithTheDriverTypeAsLabel) {
 
 // ---------------------------------------------------------------------------------
 // Showing a port
+
+TEST(ListItems, AreTheTextsTheEditorOffers) {
+  using Items = std::vector<std::string_view>;
+  EXPECT_EQ(Items(kSpeedItems.begin(), kSpeedItems.end()),
+            (Items{"300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800",
+                   "38400", "57600", "115200"}));
+  EXPECT_EQ(Items(kComItems.begin(), kComItems.end()),
+            (Items{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+  EXPECT_EQ(Items(kPortUseItems.begin(), kPortUseItems.end()), (Items{"Users", "Guest", "BBS"}));
+  EXPECT_EQ(Items(kPortUseLetters.begin(), kPortUseLetters.end()), (Items{"U", "G", "B"}));
+}
 
 TEST(SpeedChoice, SelectsAKnownSpeedByValueElseAppendsTheTextAsItem12) {
   struct Case {
@@ -393,7 +405,7 @@ TEST_F(ApplyEditTest, DriverTypeDecidesTheFixedFields) {
   struct Case {
     const char* type;
     const char* address;  // addressEdit's text
-    const char *driver, *com, *baud_rate, *hex_address, *canal;
+    const char *driver, *com, *baud_rate, *hex_address, *multi_channel;
   };
   const Case cases[] = {
       {"TCP", "6300", "TCP", "0", "6300", "0", "0"},
@@ -416,7 +428,7 @@ TEST_F(ApplyEditTest, DriverTypeDecidesTheFixedFields) {
     EXPECT_EQ(record.Com, c.com);
     EXPECT_EQ(record.BaudRate, c.baud_rate);
     EXPECT_EQ(record.HexAddress, c.hex_address);
-    EXPECT_EQ(record.MultiChannel, c.canal);
+    EXPECT_EQ(record.MultiChannel, c.multi_channel);
   }
 }
 
@@ -456,8 +468,9 @@ TEST_F(ApplyEditTest, OnlyChangedFieldsAndFixedValuesAreWrittenAndNamed) {
     EXPECT_EQ(record.Edited, c.edited);
     EXPECT_TRUE(record.Changed);
     for (const PortValue& value : kPortValues) {
-      if (!c.edited.contains(value.name))
+      if (!c.edited.contains(value.name)) {
         EXPECT_EQ(FieldsOf(record, value.name), FieldsOf(stored, value.name)) << value.name;
+      }
     }
   }
 }
@@ -524,7 +537,9 @@ TEST_F(ApplyEditTest, LimitsCountBytesOfTheAnsiCodePage) {
     const std::optional<ApplyRefusal> refusal =
         ApplyEdit(shown_, dialog_, record, platform::ModelCodePage(c.double_byte));
     EXPECT_EQ(refusal.has_value(), c.refused);
-    if (!c.refused) EXPECT_EQ(record.Label, c.label);
+    if (!c.refused) {
+      EXPECT_EQ(record.Label, c.label);
+    }
   }
 }
 
@@ -577,12 +592,15 @@ TEST_F(ApplyEditTest, EmptySelectionsStoreEmptyTexts) {
   EXPECT_EQ(record_.ReadOnlyFlag, "");
 }
 
-TEST_F(ApplyEditTest, EachModeButtonStoresItsLetter) {
+TEST_F(ApplyEditTest, EachPortUseButtonStoresItsLetter) {
   LayOut("BPQ");
-  for (int index : {0, 1, 2}) {
+  const std::pair<int, const char*> cases[] = {{0, "U"}, {1, "G"}, {2, "B"}, {-1, ""}};
+  for (const auto& [index, letter] : cases) {
+    SCOPED_TRACE(index);
     dialog_.port_use_index = index;
-    ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
-    EXPECT_EQ(record_.PortUse, kPortUseLetters[index]);
+    PortRecord record = record_;
+    ASSERT_EQ(ApplyEdit(shown_, dialog_, record, code_page_), std::nullopt);
+    EXPECT_EQ(record.PortUse, letter);
   }
 }
 
@@ -603,6 +621,11 @@ TEST_F(ApplyEditTest, ChecksRefuseInOrderAndChangeNothing) {
       {"BPQ", "0", "", std::nullopt},
       {"BPQ", "0", "-1", std::nullopt},
       {"BPQ", " 10", "9x", std::nullopt},
+      // Counted as the key-release check reads them: hexadecimal too.
+      {"BPQ", "0x10", "3", std::nullopt},
+      {"BPQ", "0x2", "3", R::TooManyFwdChannels},
+      {"BPQ", "$10", "0x10", std::nullopt},
+      {"BPQ", "10", "0x10", R::TooManyFwdChannels},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.channels + " " + c.fwd_channels);
@@ -633,97 +656,115 @@ TEST_F(ApplyEditTest, RefusalMessagesAndFlags) {
   EXPECT_EQ(fwd.focus, Field::FwdChannels);
 }
 
-TEST_F(ApplyEditTest, TooLongTextIsRefusedNamingItsControlAndChangesNothing) {
-  struct Case {
-    const char* type;
-    Field control;
-    std::string text;
-    const char* message;
-  };
-  const std::string label51(51, 'x');
-  const Case cases[] = {
-      {"ABCDE", Field::DriverType, "ABCDE",
-       "Port type\nmust not be longer than 4 characters"},
-      {"XYZ", Field::Address, std::string(15, 'F'),
-       "Hex address\nmust not be longer than 14 characters"},
-      {"TCP", Field::Address, "1234567890",
-       "TCP port\nmust not be longer than 9 characters"},
-      {"TLN", Field::Address, "1234567890",
-       "TLN port\nmust not be longer than 9 characters"},
-      {"XYZ", Field::Multi, "12345", "Multi Channel\nmust not be longer than 4 characters"},
-      {"AGW", Field::Multi, "12345", "Multi Channel\nmust not be longer than 4 characters"},
-      {"XYZ", Field::Label, label51, "Label\nmust not be longer than 50 characters"},
-      {"XYZ", Field::Com, "12345", "COM port\nmust not be longer than 4 characters"},
-      {"BPQ", Field::Com, "12345", "COM port\nmust not be longer than 4 characters"},
-      {"XYZ", Field::Speed, "1234567890",
-       "Speed\nmust not be longer than 9 characters"},
-      {"XYZ", Field::MaxFrame, "12", "Maxframe\nmust not be longer than 1 character"},
-      {"XYZ", Field::MaxBlock, "123456",
-       "Max. length of Fwd. block\nmust not be longer than 5 characters"},
-      {"XYZ", Field::Paclen, "1234", "Packet length\nmust not be longer than 3 characters"},
-      {"XYZ", Field::FwdMinute, "1234",
-       "Minute of Fwd. start\nmust not be longer than 3 characters"},
-      {"XYZ", Field::FwdPeriod, "1234",
-       "Time between Fwd. sessions\nmust not be longer than 3 characters"},
-      {"XYZ", Field::Channels, "12345",
-       "Number of channels\nmust not be longer than 4 characters"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.type) + " " + c.message);
-    SetUp();
-    LayOut(c.type);
-    switch (c.control) {
-      case Field::Address: dialog_.address = c.text; break;
-      case Field::Multi: dialog_.multi = c.text; break;
-      case Field::Label: dialog_.label = c.text; break;
-      case Field::Com: dialog_.com = c.text; break;
-      case Field::Speed: dialog_.speed = c.text; break;
-      case Field::MaxFrame: dialog_.max_frame = c.text; break;
-      case Field::MaxBlock: dialog_.max_block = c.text; break;
-      case Field::Paclen: dialog_.paclen = c.text; break;
-      case Field::FwdMinute: dialog_.fwd_minute = c.text; break;
-      case Field::FwdPeriod: dialog_.fwd_period = c.text; break;
-      case Field::Channels: dialog_.num_channels = c.text; break;
-      default: break;
-    }
-    const PortRecord before = record_;
-    const std::optional<ApplyRefusal> refusal = ApplyEdit(shown_, dialog_, record_, code_page_);
-    ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(refusal->reason, ApplyRefusal::Reason::TextTooLong);
-    EXPECT_EQ(refusal->focus, c.control);
-    EXPECT_EQ(refusal->text, c.message);
-    EXPECT_EQ(refusal->flags, platform::kMbOk | platform::kMbIconWarning);
-    ExpectRecordUnchanged(before);
+// The text of the control that a field is typed or picked in.
+std::string& TextOf(EditorContents& contents, Field field) {
+  switch (field) {
+    case Field::Com: return contents.com;
+    case Field::Channels: return contents.num_channels;
+    case Field::Paclen: return contents.paclen;
+    case Field::MaxFrame: return contents.max_frame;
+    case Field::FwdChannels: return contents.num_fwd_channels;
+    case Field::Label: return contents.label;
+    case Field::MaxBlock: return contents.max_block;
+    case Field::FwdMinute: return contents.fwd_minute;
+    case Field::FwdPeriod: return contents.fwd_period;
+    case Field::Address: return contents.address;
+    case Field::Speed: return contents.speed;
+    case Field::Multi: return contents.multi;
+    case Field::DriverType: break;
   }
+  return contents.driver_type;
 }
 
-TEST_F(ApplyEditTest, TextsThatAFixedValueReplacesAreNotChecked) {
-  struct Case {
-    const char* type;
-    Field control;
-  };
-  const std::string too_long(60, '9');
-  const Case cases[] = {
-      {"BPQ", Field::Multi},           // Canal is "1"
-      {"TCP", Field::Multi},           // Canal is "0"
-      {"TCP", Field::Com},        // Com is "0"
-      {"AGW", Field::Com},
-      {"BPQ", Field::Speed},  // BaudRate is "0"
-      {"DED", Field::Address},  // disabled: HexAddress is "0"
-      {"BPQ", Field::Address},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
-    SetUp();
-    LayOut(c.type);
-    if (c.control == Field::Multi) dialog_.multi = too_long;
-    if (c.control == Field::Com) dialog_.com = too_long;
-    if (c.control == Field::Speed) dialog_.speed = too_long;
-    if (c.control == Field::Address) dialog_.address = too_long;
-    EXPECT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
-    EXPECT_TRUE(record_.Changed);
-  }
+struct TooLongText {
+  const char* name;
+  const char* type;
+  Field field;
+  std::string text;
+  const char* message;
+};
+
+class ApplyTooLongText : public ApplyEditTest, public ::testing::WithParamInterface<TooLongText> {};
+
+TEST_P(ApplyTooLongText, IsRefusedNamingItsFieldAndChangesNothing) {
+  const TooLongText& c = GetParam();
+  LayOut(c.type);
+  TextOf(dialog_, c.field) = c.text;
+  const PortRecord before = record_;
+  const std::optional<ApplyRefusal> refusal = ApplyEdit(shown_, dialog_, record_, code_page_);
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->reason, ApplyRefusal::Reason::TextTooLong);
+  EXPECT_EQ(refusal->focus, c.field);
+  EXPECT_EQ(refusal->text, c.message);
+  EXPECT_EQ(refusal->flags, platform::kMbOk | platform::kMbIconWarning);
+  ExpectRecordUnchanged(before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ApplyTooLongText,
+    ::testing::Values(
+        TooLongText{"DriverType", "ABCDE", Field::DriverType, "ABCDE",
+                    "Port type\nmust not be longer than 4 characters"},
+        TooLongText{"HexAddress", "XYZ", Field::Address, std::string(15, 'F'),
+                    "Hex address\nmust not be longer than 14 characters"},
+        TooLongText{"TcpPort", "TCP", Field::Address, "1234567890",
+                    "TCP port\nmust not be longer than 9 characters"},
+        TooLongText{"TlnPort", "TLN", Field::Address, "1234567890",
+                    "TLN port\nmust not be longer than 9 characters"},
+        TooLongText{"Multi", "XYZ", Field::Multi, "12345",
+                    "Multi Channel\nmust not be longer than 4 characters"},
+        TooLongText{"MultiOfAgw", "AGW", Field::Multi, "12345",
+                    "Multi Channel\nmust not be longer than 4 characters"},
+        TooLongText{"Label", "XYZ", Field::Label, std::string(51, 'x'),
+                    "Label\nmust not be longer than 50 characters"},
+        TooLongText{"Com", "XYZ", Field::Com, "12345",
+                    "COM port\nmust not be longer than 4 characters"},
+        TooLongText{"ComOfBpq", "BPQ", Field::Com, "12345",
+                    "COM port\nmust not be longer than 4 characters"},
+        TooLongText{"Speed", "XYZ", Field::Speed, "1234567890",
+                    "Speed\nmust not be longer than 9 characters"},
+        TooLongText{"MaxFrame", "XYZ", Field::MaxFrame, "12",
+                    "Maxframe\nmust not be longer than 1 character"},
+        TooLongText{"MaxBlock", "XYZ", Field::MaxBlock, "123456",
+                    "Max. length of Fwd. block\nmust not be longer than 5 characters"},
+        TooLongText{"Paclen", "XYZ", Field::Paclen, "1234",
+                    "Packet length\nmust not be longer than 3 characters"},
+        TooLongText{"FwdMinute", "XYZ", Field::FwdMinute, "1234",
+                    "Minute of Fwd. start\nmust not be longer than 3 characters"},
+        TooLongText{"FwdPeriod", "XYZ", Field::FwdPeriod, "1234",
+                    "Time between Fwd. sessions\nmust not be longer than 3 characters"},
+        TooLongText{"Channels", "XYZ", Field::Channels, "12345",
+                    "Number of channels\nmust not be longer than 4 characters"},
+        TooLongText{"FwdChannels", "XYZ", Field::FwdChannels, "00001",
+                    "Number of Fwd. channels\nmust not be longer than 4 characters"}),
+    [](const ::testing::TestParamInfo<TooLongText>& info) { return info.param.name; });
+
+// A text that the driver type's fixed value replaces is not checked, however long.
+struct ReplacedText {
+  const char* name;
+  const char* type;
+  Field field;
+};
+
+class ApplyReplacedText : public ApplyEditTest, public ::testing::WithParamInterface<ReplacedText> {};
+
+TEST_P(ApplyReplacedText, IsNotChecked) {
+  LayOut(GetParam().type);
+  TextOf(dialog_, GetParam().field) = std::string(60, '9');
+  EXPECT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
+  EXPECT_TRUE(record_.Changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ApplyReplacedText,
+    ::testing::Values(ReplacedText{"MultiOfBpq", "BPQ", Field::Multi},  // Canal is "1"
+                      ReplacedText{"MultiOfTcp", "TCP", Field::Multi},  // Canal is "0"
+                      ReplacedText{"ComOfTcp", "TCP", Field::Com},      // Com is "0"
+                      ReplacedText{"ComOfAgw", "AGW", Field::Com},
+                      ReplacedText{"SpeedOfBpq", "BPQ", Field::Speed},  // BaudRate is "0"
+                      ReplacedText{"DisabledAddressOfDed", "DED", Field::Address},  // "0"
+                      ReplacedText{"AddressOfBpq", "BPQ", Field::Address}),
+    [](const ::testing::TestParamInfo<ReplacedText>& info) { return info.param.name; });
 
 TEST_F(ApplyEditTest, TextsThatExactlyFitAreStored) {
   LayOut("ABCD");
@@ -738,20 +779,69 @@ TEST_F(ApplyEditTest, TextsThatExactlyFitAreStored) {
 }
 
 // ---------------------------------------------------------------------------------
-// Validator messages
+// The fields checked at each key release, and their number
 
-TEST(ValidatorMessage, EightNumericFieldsHaveOneAndOnlyMaxframeIsOneLine) {
-  EXPECT_EQ(ValidatorMessage(Field::Multi), "Multi Channel\nmust be a number");
-  EXPECT_EQ(ValidatorMessage(Field::MaxFrame), "Maxframe must be a number");
-  for (Field unchecked : {Field::Label, Field::Address,
-                                  Field::Com, Field::Speed,
-                                  Field::DriverType}) {
-    EXPECT_TRUE(ValidatorMessage(unchecked).empty());
+TEST(CheckedFields, AreTheEightNumericFieldsWithTheirMessages) {
+  const std::pair<Field, std::string_view> expected[] = {
+      {Field::Channels, "Number of channels\nmust be a number"},
+      {Field::Multi, "Multi Channel\nmust be a number"},
+      {Field::Paclen, "Packet length\nmust be a number"},
+      {Field::MaxFrame, "Maxframe must be a number"},
+      {Field::MaxBlock, "Max. length of Fwd. block\nmust be a number"},
+      {Field::FwdMinute, "Minute of Fwd. start\nmust be a number"},
+      {Field::FwdPeriod, "Time between Fwd. sessions\nmust be a number"},
+      {Field::FwdChannels, "Number of Fwd. channels\nmust be a number"},
+  };
+  ASSERT_EQ(kCheckedFields.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].second);
+    EXPECT_EQ(kCheckedFields[i].field, expected[i].first);
+    EXPECT_EQ(kCheckedFields[i].message, expected[i].second);
   }
-  for (const CheckedField& field : kCheckedFields) {
-    const bool one_line = field.message.find('\n') == std::string_view::npos;
-    EXPECT_EQ(one_line, field.control == Field::MaxFrame) << field.message;
-    EXPECT_TRUE(field.message.ends_with("must be a number")) << field.message;
+}
+
+// FieldNumber: the key-release check's reading. NumberForComparison: what Apply compares,
+// the lenient decimal value where the text holds no whole number.
+struct NumberReading {
+  const char* text;
+  std::optional<int32_t> field_number;
+  int32_t for_comparison;
+};
+
+TEST(FieldNumber, IsAWholeNumberAndApplyFallsBackToTheLenientValue) {
+  const NumberReading cases[] = {
+      {"16", 16, 16},
+      {"0x10", 16, 16},
+      {"0X10", 16, 16},
+      {"$10", 16, 16},
+      {"x1F", 31, 31},
+      {"X1f", 31, 31},
+      {" 7", 7, 7},
+      {"  $a", 10, 10},
+      {"-5", -5, -5},
+      {"+5", 5, 5},
+      {"2147483647", INT32_MAX, INT32_MAX},
+      {"-2147483648", INT32_MIN, INT32_MIN},
+      {"0xFFFFFFFF", -1, -1},  // hexadecimal fills the 32 bits
+      {"", std::nullopt, 0},
+      {" ", std::nullopt, 0},
+      {"7x", std::nullopt, 7},
+      {"7 ", std::nullopt, 7},
+      {"\t7", std::nullopt, 7},  // only spaces lead a whole number
+      {"12abc", std::nullopt, 12},
+      {"0x", std::nullopt, 0},
+      {"$", std::nullopt, 0},
+      {"x", std::nullopt, 0},
+      {"0x1G", std::nullopt, 0},
+      {"$-1", std::nullopt, 0},
+      {"0x100000000", std::nullopt, 0},
+      {"2147483648", std::nullopt, INT32_MAX},
+      {"-2147483649", std::nullopt, INT32_MIN},
+  };
+  for (const NumberReading& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    EXPECT_EQ(FieldNumber(c.text), c.field_number);
+    EXPECT_EQ(NumberForComparison(c.text), c.for_comparison);
   }
 }
 
