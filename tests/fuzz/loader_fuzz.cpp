@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +30,6 @@
 #include "fuzz_support.h"
 #include "platform/registry_memory.h"
 #include "platform/text.h"
-#include "shared/port_table.h"
 #include "shared/recording_port_list.h"
 #include "store/port_loader.h"
 
@@ -60,7 +60,7 @@ const TextField kTextFields[] = {
     {"Com", &PortRecord::Com, "Com"},
     {"HexAddress", &PortRecord::HexAddress, "HexAddress"},
     {"NumChannels", &PortRecord::NumChannels, "NumChannels"},
-    {"Canal", &PortRecord::MultiChannel, "Canal"},
+    {"MultiChannel", &PortRecord::MultiChannel, "Canal"},
     {"BaudRate", &PortRecord::BaudRate, "BaudRate"},
     {"Paclen", &PortRecord::Paclen, "Paclen"},
     {"MaxFrame", &PortRecord::MaxFrame, "MaxFrame"},
@@ -255,16 +255,16 @@ void RequireSameRecord(const PortRecord& loaded, const PortRecord& expected) {
   REQUIRE(loaded == expected);  // the flags and Edited too
 }
 
-void Check(MemoryRegistry& registry, const PortsFound& found, const std::vector<ListRow>& rows,
-           const std::vector<ListRow>& rows_before) {
+void Check(MemoryRegistry& registry, const PortTable& table, const PortsFound& found,
+           const std::vector<ListRow>& rows, const std::vector<ListRow>& rows_before) {
   REQUIRE(registry.OpenHandleCount() == 0);
-  for (int entry = 0; entry < kPortCount; ++entry) RequireRoundTripTexts(PortTable[entry]);
-  REQUIRE(PortTable[0] == PortRecord{});
+  for (int entry = 0; entry < kPortCount; ++entry) RequireRoundTripTexts(table[entry]);
+  REQUIRE(table[0] == PortRecord{});
   if (!CanOpen(registry, kPorts, platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys)) {
     REQUIRE(found.outcome == (registry.KeyExists(kPorts) ? PortsFound::kKeyUnreadable
                                                          : PortsFound::kKeyMissing));
     REQUIRE(rows == rows_before);
-    for (int entry = 1; entry < kPortCount; ++entry) REQUIRE(PortTable[entry] == PortRecord{});
+    for (int entry = 1; entry < kPortCount; ++entry) REQUIRE(table[entry] == PortRecord{});
     return;
   }
   std::vector<ListRow> expected_rows;
@@ -272,13 +272,13 @@ void Check(MemoryRegistry& registry, const PortsFound& found, const std::vector<
   for (int number : PortNumbersOfSubkeys(registry)) {
     const std::string key = kPorts + "\\Port" + std::to_string(number);
     if (!CanOpen(registry, key, platform::kKeyQueryValue)) continue;
-    const PortRecord& record = PortTable[number];
+    const PortRecord& record = table[number];
     RequireSameRecord(record, Expected(registry, key));
     expected_rows.push_back({std::to_string(number), record.Driver, record.Label});
     loaded[number] = true;
   }
   for (int entry = 1; entry < kPortCount; ++entry)
-    REQUIRE(loaded[entry] || PortTable[entry] == PortRecord{});
+    REQUIRE(loaded[entry] || table[entry] == PortRecord{});
   REQUIRE(found.outcome == (expected_rows.empty() ? PortsFound::kNoPort : PortsFound::kPorts));
   std::vector<ListRow> sorted = rows;  // the rows come in the registry's order
   std::sort(sorted.begin(), sorted.end());
@@ -292,11 +292,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input(data, size);
   MemoryRegistry registry;
   Build(input, registry);
-  ResetPortTable();
+  const auto table = std::make_unique<PortTable>();  // a hundred records: not on the stack
   RecordingPortList list;
   list.rows = {{"shown before"}};
   const std::vector<ListRow> rows_before = list.rows;
-  const PortsFound found = LoadPorts(registry, list);
-  Check(registry, found, list.rows, rows_before);
+  const PortsFound found = LoadPorts(registry, *table, list);
+  Check(registry, *table, found, list.rows, rows_before);
   return 0;
 }

@@ -1,6 +1,8 @@
-// StrToInt and the lenient decimal value on any bytes, each against a plain reading of
-// its number rules written here: they agree on whether the text is a number and on its
-// value, and StrToInt's error names the text. The whole input is the text.
+// StrToInt, WholeNumber, the editor's field number and the lenient decimal value on any
+// bytes, each against a plain reading of its number rules written here: they agree on
+// whether the text is a number and on its value, StrToInt's error names the text, and
+// the number that Apply compares is the whole number or else the lenient value. The
+// whole input is the text.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -92,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string message = "'" + text + "' is not a valid integer value";
     REQUIRE(error.what() == message.substr(0, message.find('\0')));
   }
-  REQUIRE(editor::LenientDecimal(text) == LenientInteger(text));
+  REQUIRE(platform::WholeNumber(text) == expected);
+  REQUIRE(editor::FieldNumber(text) == expected);
+  const int32_t lenient = LenientInteger(text);
+  REQUIRE(editor::LenientDecimal(text) == lenient);
+  REQUIRE(editor::NumberForComparison(text) == expected.value_or(lenient));
   return 0;
 }
