@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +25,6 @@
 #include "store/port_list.h"
 #include "store/port_record.h"
 #include "store/port_saver.h"
-#include "tests/shared/port_table.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ RoundTrips SaveImplied(int ports, int applied) {
 const std::pair<std::string PortRecord::*, const char*> kChangedTexts[] = {
     {&PortRecord::Driver, "AGW"},     {&PortRecord::Com, "2"},
     {&PortRecord::HexAddress, "3F8"}, {&PortRecord::NumChannels, "4"},
-    {&PortRecord::MultiChannel, "2"},        {&PortRecord::BaudRate, "9600"},
+    {&PortRecord::MultiChannel, "2"}, {&PortRecord::BaudRate, "9600"},
     {&PortRecord::Paclen, "128"},     {&PortRecord::MaxFrame, "7"},
     {&PortRecord::NumFwdChannels, "1"}, {&PortRecord::MaxBlock, "60"},
     {&PortRecord::FwdMinute, "15"},   {&PortRecord::FwdPeriod, "60"},
@@ -164,13 +164,15 @@ class NoMessages : public platform::WindowMessages {
   void Broadcast(uint32_t, uintptr_t, intptr_t) override {}
 };
 
-void LoadAllPorts(platform::Registry& registry) {
-  ResetPortTable();
+// A fresh table, as the main window starts with, loaded with every port.
+std::unique_ptr<PortTable> LoadAllPorts(platform::Registry& registry) {
+  auto table = std::make_unique<PortTable>();
   NoList list;
-  LoadPorts(registry, list);
+  LoadPorts(registry, *table, list);
   int loaded = 0;
-  for (int port = 1; port < kPortCount; ++port) loaded += PortTable[port].InUse;
+  for (int port = 1; port < kPortCount; ++port) loaded += (*table)[port].InUse;
   if (loaded != kPorts) Die("loaded " + std::to_string(loaded) + " ports");
+  return table;
 }
 
 RoundTrips CountLoad() {
@@ -185,13 +187,13 @@ RoundTrips CountLoad() {
 RoundTrips CountSave(int applied) {
   MakeBbs();
   platform::Win32Registry real;
-  LoadAllPorts(real);
-  for (int port = 1; port <= applied; ++port) ApplyEveryValueChanged(PortTable[port]);
-  ConfigModified = true;
+  const std::unique_ptr<PortTable> table = LoadAllPorts(real);
+  for (int port = 1; port <= applied; ++port) ApplyEveryValueChanged((*table)[port]);
   CountingRegistry counting(real);
   NoMessages messages;
+  const uint32_t notify = messages.Register("ORVANECFG_NOTIFY");
   platform::MemoryBackupFolder backups;
-  const SaveResult saved = SavePorts(counting, messages, &backups);
+  const SaveResult saved = SavePorts(*table, counting, messages, notify, &backups);
   if (!saved.backup_error.empty()) Die(saved.backup_error);
   if (!saved.failures.empty()) Die(DescribeSaveFailures(saved.failures));
   if (backups.files.size() != 1) Die("no backup written");
