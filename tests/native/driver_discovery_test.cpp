@@ -118,29 +118,35 @@ std::string Unterminated(const std::string& text) {
   return bytes.substr(0, bytes.size() - 2);
 }
 
-TEST_F(DriverDiscoveryTest, DirectoriesWithoutUsableDriversValueDoesNotFallBackToFolders) {
+// A "Directories" key that opens but gives no usable "Drivers" value: the stored bytes,
+// "" for no value at all.
+struct UnusableFolder {
+  const char* name;
+  std::string bytes;
+};
+
+class DirectoriesWithoutUsableFolder : public DriverDiscoveryTest,
+                                       public ::testing::WithParamInterface<UnusableFolder> {};
+
+TEST_P(DirectoriesWithoutUsableFolder, DoesNotFallBackToFolders) {
   registry_.SetText(kFolders, "Drivers", "D:\\drv");
   files_.folders["D:\\drv\\"] = {"agw.dll"};
-  struct Case {
-    const char* what;
-    std::string bytes;  // as stored; "" means no value at all
-  };
-  const Case cases[] = {
-      {"no value", ""},
-      {"empty text", platform::StoredString("")},
-      {"far too long", platform::StoredString(std::string(300, 'd'))},
-      {"too long for the pattern", platform::StoredString(std::string(252, 'd'))},
-      {"too long without terminator", Unterminated(std::string(260, 'd'))},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    registry_.DeleteTree(kDirectories);
-    registry_.CreateKey(kDirectories);
-    if (!c.bytes.empty()) registry_.SetRaw(kDirectories, "Drivers", platform::kRegSz, c.bytes);
-    EXPECT_TRUE(Discover().empty());
-    EXPECT_TRUE(NothingSearched());
-  }
+  registry_.CreateKey(kDirectories);
+  const std::string& bytes = GetParam().bytes;
+  if (!bytes.empty()) registry_.SetRaw(kDirectories, "Drivers", platform::kRegSz, bytes);
+  EXPECT_TRUE(Discover().empty());
+  EXPECT_TRUE(NothingSearched());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DirectoriesWithoutUsableFolder,
+    ::testing::Values(
+        UnusableFolder{"NoValue", ""},
+        UnusableFolder{"EmptyText", platform::StoredString("")},
+        UnusableFolder{"FarTooLong", platform::StoredString(std::string(300, 'd'))},
+        UnusableFolder{"TooLongForThePattern", platform::StoredString(std::string(252, 'd'))},
+        UnusableFolder{"TooLongWithoutTerminator", Unterminated(std::string(260, 'd'))}),
+    [](const ::testing::TestParamInfo<UnusableFolder>& info) { return info.param.name; });
 
 TEST_F(DriverDiscoveryTest, LongestFolderThatFitsIsSearched) {
   const std::string folder(251, 'd');  // with "\???.dll" and terminator: 260 bytes
