@@ -465,6 +465,13 @@ std::vector<std::string> WriteOrderWithout(const std::vector<std::string>& left_
   return names;
 }
 
+// Names the two cases of a test parameterised on a bool.
+auto Named(const char* when_true, const char* when_false) {
+  return [=](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? when_true : when_false);
+  };
+}
+
 }  // namespace
 
 // Before the save changes anything, what it replaces is written to the backup as it
@@ -538,10 +545,7 @@ TEST_P(SaveOnWindows, TheBackupMarksWhatTheSaveAddsAsRemovedUnderThePathOfTheSys
                 "\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Bits, SaveOnWindows, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "64Bit" : "32Bit";
-                         });
+INSTANTIATE_TEST_SUITE_P(Bits, SaveOnWindows, ::testing::Bool(), Named("64Bit", "32Bit"));
 
 // Ports that a save arranges, in a fresh fixture.
 struct Arranged {
@@ -697,9 +701,7 @@ TEST_P(NewPortsKeyMadeByAnother, IsLeftAsItIsAndReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Made, NewPortsKeyMadeByAnother, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "WhileTheBackupWasWritten" : "BeforeTheSave";
-                         });
+                         Named("WhileTheBackupWasWritten", "BeforeTheSave"));
 
 // A new port whose key cannot be made is reported with the reason; nothing of it is
 // lost. The ports key is asked for the right to make keys only for new ports: the
