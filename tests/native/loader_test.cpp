@@ -272,7 +272,8 @@ TEST_P(LoaderOfStoredForm, ShowsTheValueFaithfully) {
 INSTANTIATE_TEST_SUITE_P(
     NotStrings, LoaderOfStoredForm,
     ::testing::Values(
-        StoredForm{"DwordInDecimal", "Paclen", platform::kRegDword, std::string("\x80\0\0\0", 4), "128"},
+        StoredForm{"DwordInDecimal", "Paclen", platform::kRegDword,
+                   std::string("\x80\0\0\0", 4), "128"},
         StoredForm{"DwordOfThreeBytes", "Paclen", platform::kRegDword,
                    std::string("\x40\xE2\x01\0", 4), "123456"},
         StoredForm{"BigEndianDword", "BaudRate", platform::kRegDwordBigEndian,

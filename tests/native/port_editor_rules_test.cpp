@@ -455,7 +455,11 @@ TEST_F(ApplyEditTest, OnlyChangedFieldsAndFixedValuesAreWrittenAndNamed) {
       {"a letter of Mode", [](EditorContents& d) { d.yapp = true; }, {"Mode"}},
       {"the minute", [](EditorContents& d) { d.fwd_minute = "05"; }, {"FwdPeriode"}},
       {"the tick", [](EditorContents& d) { d.disabled = true; }, {"Disabled"}},
-      {"BPQ's fixed values", [](EditorContents& d) { d.driver_type = "BPQ"; d.speed_enabled = d.address_enabled = false; },
+      {"BPQ's fixed values",
+       [](EditorContents& d) {
+         d.driver_type = "BPQ";
+         d.speed_enabled = d.address_enabled = false;
+       },
        {"BaudRate", "Canal", "Driver", "HexAddress"}},
   };
   for (const Case& c : cases) {
@@ -746,7 +750,8 @@ struct ReplacedText {
   Field field;
 };
 
-class ApplyReplacedText : public ApplyEditTest, public ::testing::WithParamInterface<ReplacedText> {};
+class ApplyReplacedText : public ApplyEditTest,
+                          public ::testing::WithParamInterface<ReplacedText> {};
 
 TEST_P(ApplyReplacedText, IsNotChecked) {
   LayOut(GetParam().type);
