@@ -74,6 +74,8 @@ if(ORVANE_TESTS)
     add_test(NAME wine.${name} COMMAND ${name})
     set_tests_properties(wine.${name} PROPERTIES TIMEOUT 300)
   endforeach()
+  # Opens and closes the editor five hundred times: slow on a busy machine.
+  set_tests_properties(wine.leak_test PROPERTIES TIMEOUT 900)
 
   # The texts, the registry editor's files and the texts edited and saved through the
   # windows once more under the double-byte code page 932: Wine takes the ANSI code page

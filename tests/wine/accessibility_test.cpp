@@ -73,13 +73,13 @@ class AccessibilityTest : public ::testing::Test {
 
 TEST_F(AccessibilityTest, TheMainWindowsControlsHaveNames) {
   OpenMainWindow("BPQ");
-  EXPECT_EQ(GetWindow(Form1->Label1.Handle(), GW_HWNDNEXT), Form1->portList.Handle())
+  EXPECT_EQ(GetWindow(test::Main().installedPortsCaption.Handle(), GW_HWNDNEXT), test::Main().portList.Handle())
       << "the list's label stands just before it";
-  EXPECT_EQ(NamesOf({{"ListView1", Form1->portList.Handle()},
-                     {"Botonparams", Form1->paramsButton.Handle()},
-                     {"Botonnuevo", Form1->newButton.Handle()}}),
-            (Names{{"ListView1", "Installed Ports"}, {"Botonparams", "Params"},
-                   {"Botonnuevo", "New"}}));
+  EXPECT_EQ(NamesOf({{"portList", test::Main().portList.Handle()},
+                     {"paramsButton", test::Main().paramsButton.Handle()},
+                     {"newButton", test::Main().newButton.Handle()}}),
+            (Names{{"portList", "Installed Ports"}, {"paramsButton", "Params"},
+                   {"newButton", "New"}}));
 }
 
 TEST_F(AccessibilityTest, EachEditorFieldIsNamedByItsLabel) {
@@ -98,56 +98,56 @@ TEST_F(AccessibilityTest, EachEditorFieldIsNamedByItsLabel) {
       EXPECT_EQ(GetWindow(label->Handle(), GW_HWNDNEXT), field->Handle())
           << label->Caption() << " stands just before its field";
     }
-    EXPECT_EQ(NamesOf({{"Comports", e.comBox.Handle()},
-                       {"Numcanales", e.channelsEdit.Handle()},
+    EXPECT_EQ(NamesOf({{"comBox", e.comBox.Handle()},
+                       {"channelsEdit", e.channelsEdit.Handle()},
                        {"Paclen", e.paclenEdit.Handle()},
-                       {"Maxframe", e.maxFrameEdit.Handle()},
-                       {"Numcanalesfwd", e.fwdChannelsEdit.Handle()},
-                       {"Infocanal", e.labelEdit.Handle()},
-                       {"Tipopuerto", e.portUseGroup.Handle()},
+                       {"maxFrameEdit", e.maxFrameEdit.Handle()},
+                       {"fwdChannelsEdit", e.fwdChannelsEdit.Handle()},
+                       {"labelEdit", e.labelEdit.Handle()},
+                       {"portUseGroup", e.portUseGroup.Handle()},
                        {"Users", e.portUseGroup.Button(0)},
                        {"Guest", e.portUseGroup.Button(1)},
                        {"BBS", e.portUseGroup.Button(2)},
-                       {"Maxblock", e.maxBlockEdit.Handle()},
-                       {"Fwdminute", e.fwdMinuteEdit.Handle()},
-                       {"Fwdperiodo", e.fwdPeriodEdit.Handle()},
-                       {"Direccionserie", e.addressEdit.Handle()},
-                       {"Velocidadserie", e.speedBox.Handle()},
-                       {"Multi", e.multiEdit.Handle()},
-                       {"Disport", e.disableCheck.Handle()},
-                       {"Modopuerto2", e.driverTypeBox.Handle()},
-                       {"GroupBox1", e.optionsGroup.Handle()},
-                       {"Unprotos", e.uiListsCheck.Handle()},
-                       {"Yapp", e.yappCheck.Handle()},
-                       {"Gateway", e.gatewayCheck.Handle()},
-                       {"Rdonly", e.readOnlyCheck.Handle()},
-                       {"Botonaplicar", e.applyButton.Handle()},
-                       {"Button2", e.cancelButton.Handle()}}),
-              (Names{{"Comports", "COM:"},
-                     {"Numcanales", "Num. chans:"},
+                       {"maxBlockEdit", e.maxBlockEdit.Handle()},
+                       {"fwdMinuteEdit", e.fwdMinuteEdit.Handle()},
+                       {"fwdPeriodEdit", e.fwdPeriodEdit.Handle()},
+                       {"addressEdit", e.addressEdit.Handle()},
+                       {"speedBox", e.speedBox.Handle()},
+                       {"multiEdit", e.multiEdit.Handle()},
+                       {"disableCheck", e.disableCheck.Handle()},
+                       {"driverTypeBox", e.driverTypeBox.Handle()},
+                       {"optionsGroup", e.optionsGroup.Handle()},
+                       {"uiListsCheck", e.uiListsCheck.Handle()},
+                       {"yappCheck", e.yappCheck.Handle()},
+                       {"gatewayCheck", e.gatewayCheck.Handle()},
+                       {"readOnlyCheck", e.readOnlyCheck.Handle()},
+                       {"applyButton", e.applyButton.Handle()},
+                       {"cancelButton", e.cancelButton.Handle()}}),
+              (Names{{"comBox", "COM:"},
+                     {"channelsEdit", "Num. chans:"},
                      {"Paclen", "Paclen:"},
-                     {"Maxframe", "Maxframe:"},
-                     {"Numcanalesfwd", "Number of fwd chans:"},
-                     {"Infocanal", "Label:"},
-                     {"Tipopuerto", "Mode"},
+                     {"maxFrameEdit", "Maxframe:"},
+                     {"fwdChannelsEdit", "Number of fwd chans:"},
+                     {"labelEdit", "Label:"},
+                     {"portUseGroup", "Mode"},
                      {"Users", "Users"},
                      {"Guest", "Guest"},
                      {"BBS", "BBS"},
-                     {"Maxblock", "Max Block:"},
-                     {"Fwdminute", "Fwd minute:"},
-                     {"Fwdperiodo", "Fwd periode:"},
-                     {"Direccionserie", "Hex address:"},
-                     {"Velocidadserie", "Bauds:"},
-                     {"Multi", "Multi Chan:"},
-                     {"Disport", "Disable"},
-                     {"Modopuerto2", "Type:"},
-                     {"GroupBox1", "Options"},
-                     {"Unprotos", "UI Lists"},
-                     {"Yapp", "YAPP"},
-                     {"Gateway", "GATEWAY"},
-                     {"Rdonly", "RD - ONLY"},
-                     {"Botonaplicar", "Apply"},
-                     {"Button2", "Cancel"}}));
+                     {"maxBlockEdit", "Max Block:"},
+                     {"fwdMinuteEdit", "Fwd minute:"},
+                     {"fwdPeriodEdit", "Fwd periode:"},
+                     {"addressEdit", "Hex address:"},
+                     {"speedBox", "Bauds:"},
+                     {"multiEdit", "Multi Chan:"},
+                     {"disableCheck", "Disable"},
+                     {"driverTypeBox", "Type:"},
+                     {"optionsGroup", "Options"},
+                     {"uiListsCheck", "UI Lists"},
+                     {"yappCheck", "YAPP"},
+                     {"gatewayCheck", "GATEWAY"},
+                     {"readOnlyCheck", "RD - ONLY"},
+                     {"applyButton", "Apply"},
+                     {"cancelButton", "Cancel"}}));
   });
 }
 
@@ -169,7 +169,7 @@ TEST_F(AccessibilityTest, TheAddressBoxIsNamedByItsCurrentCaption) {
 // (as screen readers find the window of an object), and refuses what it is not.
 TEST_F(AccessibilityTest, TheNamingObjectKeepsItsComIdentity) {
   OpenMainWindow("BPQ");
-  const HWND list = Form1->portList.Handle();
+  const HWND list = test::Main().portList.Handle();
   IAccessible* object = nullptr;
   ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(list, OBJID_CLIENT, vcl::kIAccessible,
                                                    reinterpret_cast<void**>(&object))));

@@ -239,10 +239,10 @@ class DpiChangeTest : public ::testing::Test {
 
 TEST_F(DpiChangeTest, TheMainWindowFollowsItsMonitor) {
   test::OpenMainWindow();
-  ExpectRescaledOnDpiChange(Form1->Handle(), kMainDesign);
-  EXPECT_EQ(ListView_GetColumnWidth(Form1->portList.Handle(), 2), 185);
-  MoveToMonitorOfDpi(Form1->Handle(), 144);
-  EXPECT_EQ(ListView_GetColumnWidth(Form1->portList.Handle(), 2), Scale(185, 144));
+  ExpectRescaledOnDpiChange(test::Main().Handle(), kMainDesign);
+  EXPECT_EQ(ListView_GetColumnWidth(test::Main().portList.Handle(), 2), 185);
+  MoveToMonitorOfDpi(test::Main().Handle(), 144);
+  EXPECT_EQ(ListView_GetColumnWidth(test::Main().portList.Handle(), 2), Scale(185, 144));
 }
 
 TEST_F(DpiChangeTest, TheEditorFollowsItsMonitor) {
@@ -257,7 +257,7 @@ void OnEachWindow(const std::function<void(HWND form, SIZE design)>& check) {
   test::OpenMainWindow();
   {
     SCOPED_TRACE("the main window");
-    check(Form1->Handle(), kMainDesign);
+    check(test::Main().Handle(), kMainDesign);
   }
   test::ClickRow(0);
   test::WithEditor([&](PortEditor& editor) {

@@ -6,7 +6,6 @@
 
 #include "platform/registry_win32.h"
 #include "shared/recording_port_list.h"
-#include "shared/port_table.h"
 #include "store/port_loader.h"
 #include "wine/support/win32_registry_fixture.h"
 
@@ -15,7 +14,6 @@ namespace {
 class LoaderOnWin32 : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPortTable();
     fixture_.DeleteTree(kPortsKeyPath);
   }
   void TearDown() override { fixture_.DeleteTree(kPortsKeyPath); }
@@ -26,6 +24,7 @@ class LoaderOnWin32 : public ::testing::Test {
 
   wine_registry::Win32RegistryFixture fixture_;
   platform::Win32Registry registry_;
+  PortTable table_;
   RecordingPortList list_;
 };
 
@@ -40,18 +39,18 @@ TEST_F(LoaderOnWin32, LoadsThePortKeysOfThe32BitView) {
   for (const char* skipped : {"Port07", "Port100", "Port123456789", "PortX"})
     SetText(skipped, "Driver", "AGW");
 
-  LoadPorts(registry_, list_);
+  LoadPorts(registry_, table_, list_);
 
   EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"12", "TCP", ""}, {"7", "BPQ", "VHF"}}));
-  EXPECT_EQ(PortTable[7].Paclen, "1280");
-  EXPECT_EQ(PortTable[7].FwdMinute, "05");
-  EXPECT_EQ(PortTable[7].FwdPeriod, "45");
-  EXPECT_EQ(PortTable[7].UiListsFlag + PortTable[7].ReadOnlyFlag +
-                PortTable[7].PortUse,
+  EXPECT_EQ(table_[7].Paclen, "1280");
+  EXPECT_EQ(table_[7].FwdMinute, "05");
+  EXPECT_EQ(table_[7].FwdPeriod, "45");
+  EXPECT_EQ(table_[7].UiListsFlag + table_[7].ReadOnlyFlag +
+                table_[7].PortUse,
             "LRG");
-  EXPECT_EQ(PortTable[12].BaudRate, "6300");
-  EXPECT_TRUE(PortTable[12].InUse);
-  EXPECT_FALSE(PortTable[10].InUse);
+  EXPECT_EQ(table_[12].BaudRate, "6300");
+  EXPECT_TRUE(table_[12].InUse);
+  EXPECT_FALSE(table_[10].InUse);
 }
 
 TEST_F(LoaderOnWin32, PortsOfThe64BitViewAreNotSeen) {
@@ -61,7 +60,7 @@ TEST_F(LoaderOnWin32, PortsOfThe64BitViewAreNotSeen) {
             ERROR_SUCCESS);
   RegCloseKey(key);
   list_.rows = {{"earlier"}};
-  LoadPorts(registry_, list_);
+  LoadPorts(registry_, table_, list_);
   RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orvane\\Ports\\Port1", KEY_WOW64_64KEY, 0);
   RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orvane\\Ports", KEY_WOW64_64KEY, 0);
   RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orvane", KEY_WOW64_64KEY, 0);

@@ -33,9 +33,9 @@ class MainWindowTest : public ::testing::Test {
   void Open() { test::OpenMainWindow(); }
   static std::vector<Row> Rows() { return test::ListedRows(); }
   static void ClickRow(int row) { test::ClickRow(row); }
-  void ClickEmptySpace() { test::Click(Form1->portList.Handle(), 20, 125); }
+  void ClickEmptySpace() { test::Click(test::Main().portList.Handle(), 20, 125); }
   void PressParams() {
-    SendMessageA(Form1->paramsButton.Handle(), BM_CLICK, 0, 0);
+    SendMessageA(test::Main().paramsButton.Handle(), BM_CLICK, 0, 0);
     test::Pump();
   }
 
@@ -51,7 +51,7 @@ class MainWindowTest : public ::testing::Test {
 TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
   WriteThreePorts();
   Open();
-  HWND window = Form1->Handle();
+  HWND window = test::Main().Handle();
   EXPECT_EQ(test::WindowText(window), "Orvane Ports Add-in");
   RECT client;
   GetClientRect(window, &client);
@@ -66,11 +66,11 @@ TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
     RECT place;
     const char* text;
   } controls[] = {
-      {Form1->Label1.Handle(), {131, 20, 197, 33}, "Installed Ports"},
-      {Form1->portList.Handle(), {20, 52, 309, 189}, ""},
-      {Form1->paramsButton.Handle(), {126, 217, 201, 242}, "&Params"},
-      {Form1->newButton.Handle(), {209, 217, 284, 242}, "&New"},
-      {Form1->statusBar.Handle(), {0, 277, 328, 296}, ""},
+      {test::Main().installedPortsCaption.Handle(), {131, 20, 197, 33}, "Installed Ports"},
+      {test::Main().portList.Handle(), {20, 52, 309, 189}, ""},
+      {test::Main().paramsButton.Handle(), {126, 217, 201, 242}, "&Params"},
+      {test::Main().newButton.Handle(), {209, 217, 284, 242}, "&New"},
+      {test::Main().statusBar.Handle(), {0, 277, 328, 296}, ""},
   };
   for (const Expected& e : controls) {
     RECT r = test::ChildRect(e.control);
@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
     EXPECT_EQ(test::WindowText(e.control), e.text);
   }
 
-  HWND list = Form1->portList.Handle();
+  HWND list = test::Main().portList.Handle();
   LONG list_style = GetWindowLongA(list, GWL_STYLE);
   EXPECT_EQ(list_style & LVS_TYPEMASK, LVS_REPORT);
   EXPECT_TRUE(list_style & LVS_SINGLESEL);
@@ -102,9 +102,9 @@ TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
     EXPECT_EQ(column.cx, columns[i].second);
   }
   int parts[4] = {};
-  EXPECT_EQ(SendMessageA(Form1->statusBar.Handle(), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(parts)), 1);
+  EXPECT_EQ(SendMessageA(test::Main().statusBar.Handle(), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(parts)), 1);
   EXPECT_EQ(parts[0], 50);
-  EXPECT_EQ(Form1->statusBar.PanelText(0), "");
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "");
   EXPECT_EQ(GetFocus(), list) << "the list comes first in the focus order";
 }
 
@@ -136,12 +136,12 @@ TEST_F(MainWindowTest, ListsThePortsSortedByCaptionText) {
                                       {"2", "AGW", "HF"},
                                       {"5", "KAM", ""}}));
   EXPECT_TRUE(dialogs.Boxes().empty());
-  EXPECT_TRUE(ShowsText(Form1->portList.Handle())) << "drawn again after the load";
+  EXPECT_TRUE(ShowsText(test::Main().portList.Handle())) << "drawn again after the load";
 }
 
 TEST_F(MainWindowTest, ColumnsKeepTheirWidths) {
   Open();
-  HWND header = ListView_GetHeader(Form1->portList.Handle());
+  HWND header = ListView_GetHeader(test::Main().portList.Handle());
   RECT divider;
   Header_GetItemRect(header, 0, &divider);
   // Drag the first divider 30 pixels to the right.
@@ -149,19 +149,19 @@ TEST_F(MainWindowTest, ColumnsKeepTheirWidths) {
   PostMessageA(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(divider.right + 30, 5));
   PostMessageA(header, WM_LBUTTONUP, 0, MAKELPARAM(divider.right + 30, 5));
   test::Pump();
-  EXPECT_EQ(ListView_GetColumnWidth(Form1->portList.Handle(), 0), 50);
+  EXPECT_EQ(ListView_GetColumnWidth(test::Main().portList.Handle(), 0), 50);
 }
 
 TEST_F(MainWindowTest, AClickOnARowSelectsItsPort) {
   WriteThreePorts();
   Open();
   ClickRow(1);
-  EXPECT_EQ(Form1->portList.Selected(), 1);
-  EXPECT_EQ(SelectedPort, 10);
-  EXPECT_EQ(SelectedRow, 1);
+  EXPECT_EQ(test::Main().portList.Selected(), 1);
+  EXPECT_EQ(test::Main().SelectedPort(), 10);
+  EXPECT_EQ(test::Main().SelectedRow(), 1);
   ClickRow(2);
-  EXPECT_EQ(SelectedPort, 2);
-  EXPECT_EQ(SelectedRow, 2);
+  EXPECT_EQ(test::Main().SelectedPort(), 2);
+  EXPECT_EQ(test::Main().SelectedRow(), 2);
 }
 
 TEST_F(MainWindowTest, ParamsWithoutASelectedRowSaysSelectAPort) {
@@ -172,25 +172,25 @@ TEST_F(MainWindowTest, ParamsWithoutASelectedRowSaysSelectAPort) {
 
   ClickRow(0);
   ClickEmptySpace();
-  EXPECT_EQ(Form1->portList.Selected(), -1);
-  EXPECT_EQ(SelectedPort, 0);
-  EXPECT_EQ(SelectedRow, 0) << "a click that finds no row keeps the row position";
+  EXPECT_EQ(test::Main().portList.Selected(), -1);
+  EXPECT_EQ(test::Main().SelectedPort(), 0);
+  EXPECT_EQ(test::Main().SelectedRow(), 0) << "a click that finds no row keeps the row position";
   PressParams();
-  test::DoubleClick(Form1->portList.Handle(), 20, 125);
+  test::DoubleClick(test::Main().portList.Handle(), 20, 125);
 
   ASSERT_EQ(dialogs.Boxes().size(), 3u);
   for (const platform::RecordedBox& box : dialogs.Boxes()) {
     EXPECT_EQ(box.text, "Select a Port");
     EXPECT_EQ(box.caption, "Orvanecfg");
     EXPECT_EQ(box.flags, static_cast<unsigned>(MB_OK));
-    EXPECT_EQ(box.owner, Form1->Handle());
+    EXPECT_EQ(box.owner, test::Main().Handle());
   }
 }
 
 TEST_F(MainWindowTest, ParamsWithAnEmptyListDoesNothing) {
   Open();
   PressParams();
-  test::DoubleClick(Form1->portList.Handle(), 20, 40);
+  test::DoubleClick(test::Main().portList.Handle(), 20, 40);
   EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
@@ -199,65 +199,67 @@ TEST_F(MainWindowTest, TheMainWindowIsInertWhileAMessageBoxIsOpen) {
   Open();
   bool enabled_while_shown = true;
   dialogs.WhileShown = [&](const platform::RecordedBox&) {
-    enabled_while_shown = IsWindowEnabled(Form1->Handle());
+    enabled_while_shown = IsWindowEnabled(test::Main().Handle());
   };
   PressParams();
   EXPECT_FALSE(enabled_while_shown);
-  EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
+  EXPECT_TRUE(IsWindowEnabled(test::Main().Handle()));
 }
 
 // The close question: whether it is asked, what each answer does to the window and
-// to the modified flag.
-TEST_F(MainWindowTest, TheCloseQuestion) {
-  struct Case {
-    const char* name;
-    bool modified;
-    int answer;
-    bool asked, stays_open, modified_after;
-  } cases[] = {
-      {"nothing applied", false, 0, false, false, false},
-      {"Cancel", true, IDCANCEL, true, true, true},
-      {"No", true, IDNO, true, false, false},
-      {"Yes", true, IDYES, true, false, false},  // saved: nothing is left unsaved
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    dialogs.Clear();
-    ConfigModified = c.modified;
-    if (c.answer) dialogs.QueueAnswer(c.answer);
-    Open();
-    PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
-    test::Pump();
-    if (c.asked) {
-      ASSERT_EQ(dialogs.Boxes().size(), 1u);
-      EXPECT_EQ(dialogs.Boxes()[0].text, "Save Configuration?");
-      EXPECT_EQ(dialogs.Boxes()[0].caption, "Orvane Ports Configurator");
-      EXPECT_EQ(dialogs.Boxes()[0].flags, static_cast<unsigned>(MB_YESNOCANCEL | MB_ICONQUESTION));
-    } else {
-      EXPECT_TRUE(dialogs.Boxes().empty());
-    }
-    EXPECT_EQ(IsWindowVisible(Form1->Handle()) != FALSE, c.stays_open);
-    EXPECT_EQ(vcl::Application->Terminated(), !c.stays_open);
-    EXPECT_EQ(ConfigModified, c.modified_after);
-    delete Form1;
-    Form1 = nullptr;
-    MSG quit;
-    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+// whether closing asks again.
+struct CloseCase {
+  const char* name;
+  bool edit_applied;
+  int answer;
+  bool asked, stays_open, asks_after;
+};
+
+class CloseQuestionTest : public MainWindowTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseQuestionTest, AnswerDecides) {
+  const CloseCase& c = GetParam();
+  WriteThreePorts();
+  Open();
+  if (c.edit_applied) test::ApplyLabel(1, "Changed");
+  if (c.answer) dialogs.QueueAnswer(c.answer);
+  PostMessageA(test::Main().Handle(), WM_CLOSE, 0, 0);
+  test::Pump();
+  if (c.asked) {
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, "Save Configuration?");
+    EXPECT_EQ(dialogs.Boxes()[0].caption, "Orvane Ports Configurator");
+    EXPECT_EQ(dialogs.Boxes()[0].flags, static_cast<unsigned>(MB_YESNOCANCEL | MB_ICONQUESTION));
+  } else {
+    EXPECT_TRUE(dialogs.Boxes().empty());
   }
+  EXPECT_EQ(IsWindowVisible(test::Main().Handle()) != FALSE, c.stays_open);
+  EXPECT_EQ(vcl::Application->Terminated(), !c.stays_open);
+  EXPECT_EQ(test::Main().AsksToSave(), c.asks_after);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CloseQuestionTest,
+    ::testing::Values(CloseCase{"NothingApplied", false, 0, false, false, false},
+                      CloseCase{"Cancel", true, IDCANCEL, true, true, true},
+                      CloseCase{"No", true, IDNO, true, false, false},
+                      // saved: nothing is left unsaved
+                      CloseCase{"Yes", true, IDYES, true, false, false}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
 TEST_F(MainWindowTest, CancelAsksAgainAtTheNextClose) {
-  ConfigModified = true;
+  WriteThreePorts();
+  Open();
+  test::ApplyLabel(1, "Changed");
   dialogs.QueueAnswer(IDCANCEL);
   dialogs.QueueAnswer(IDNO);
-  Open();
-  PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
+  PostMessageA(test::Main().Handle(), WM_CLOSE, 0, 0);
   test::Pump();
-  EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
-  PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
+  PostMessageA(test::Main().Handle(), WM_CLOSE, 0, 0);
   test::Pump();
   EXPECT_EQ(dialogs.Boxes().size(), 2u);
-  EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
 }
 
 // A registry whose enumeration fails with an error after the first port.
@@ -281,8 +283,8 @@ TEST_F(MainWindowTest, ALoaderErrorIsShownAndTheWindowStillOpens) {
   EXPECT_EQ(dialogs.Boxes()[0].text, "The registry failed at the second port.");
   EXPECT_EQ(dialogs.Boxes()[0].caption, kTitle);
   EXPECT_EQ(dialogs.Boxes()[0].flags, static_cast<unsigned>(MB_OK | MB_ICONERROR));
-  EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
-  EXPECT_TRUE(ShowsText(Form1->portList.Handle())) << "drawn again after the error";
+  EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
+  EXPECT_TRUE(ShowsText(test::Main().portList.Handle())) << "drawn again after the error";
   EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"}}));
 }
 
@@ -341,12 +343,12 @@ TEST(MainWindowPlace, ComesUpWhollyInsideTheWorkArea) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
     test::ResetProgram(dialogs);
-    vcl::Application->CreateForm(Form1);
-    Form1->SetLeft(c.placed.x);
-    Form1->SetTop(c.placed.y);
-    Form1->Show();
+    test::CreateMainWindow();
+    test::Main().SetLeft(c.placed.x);
+    test::Main().SetTop(c.placed.y);
+    test::Main().Show();
     RECT frame;
-    GetWindowRect(Form1->Handle(), &frame);
+    GetWindowRect(test::Main().Handle(), &frame);
     EXPECT_GE(frame.left, work.left);
     EXPECT_GE(frame.top, work.top);
     EXPECT_LE(frame.right, work.right);

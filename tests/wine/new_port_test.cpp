@@ -66,7 +66,7 @@ class NewPortTest : public ::testing::Test {
       in_dialog(*dialog);
       if (dialog->ModalResult() == vcl::mrNone) dialog->SetModalResult(vcl::mrCancel);
     });
-    SendMessageA(Form1->newButton.Handle(), BM_CLICK, 0, 0);
+    SendMessageA(test::Main().newButton.Handle(), BM_CLICK, 0, 0);
     test::Pump();
     return offered;
   }
@@ -81,14 +81,13 @@ class NewPortTest : public ::testing::Test {
 
 TEST_F(NewPortTest, NewOffersTheLowestFreeNumberAndApplyListsThePort) {
   OpenWithThreePorts();
-  EXPECT_EQ(test::WindowText(Form1->newButton.Handle()), "&New");
+  EXPECT_EQ(test::WindowText(test::Main().newButton.Handle()), "&New");
   std::string caption, driver_type;
   const std::string offered = PressNew([](NewPortDialog& d) { Enter(d, d.numberEdit.Text()); },
                                        [&](PortEditor& e) {
                                          caption = e.Caption();
                                          driver_type = e.driverTypeBox.Text();
-                                         e.driverTypeBox.SetText("BPQ");
-                                         e.DriverTypePicked(nullptr);  // as a pick does
+                                         test::Retype(e.driverTypeBox.Handle(), "BPQ");  // typed, as the operator does
                                          SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
                                        });
   EXPECT_EQ(offered, "3");
@@ -96,17 +95,21 @@ TEST_F(NewPortTest, NewOffersTheLowestFreeNumberAndApplyListsThePort) {
   EXPECT_EQ(driver_type, "") << "no driver type chosen";
   EXPECT_EQ(test::ListedRows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"10", "TCP", "Net"},
                                                   {"2", "AGW", "HF"}, {"3", "BPQ", "BPQ"}}));
-  EXPECT_EQ(Form1->portList.Selected(), 3) << "the new row, selected";
-  EXPECT_EQ(SelectedPort, 3);
-  EXPECT_EQ(SelectedRow, 3);
-  EXPECT_TRUE(PortTable[3].New);
-  EXPECT_TRUE(PortTable[3].InUse && PortTable[3].Changed);
-  EXPECT_EQ(PortTable[3].Paclen, "250") << "the driver type's defaults";
-  EXPECT_TRUE(ConfigModified);
-  EXPECT_EQ(Form1->statusBar.PanelText(0), "Modified");
+  EXPECT_EQ(test::Main().portList.Selected(), 3) << "the new row, selected";
+  EXPECT_EQ(test::Main().SelectedPort(), 3);
+  EXPECT_EQ(test::Main().SelectedRow(), 3);
+  EXPECT_TRUE(test::Main().Ports()[3].New);
+  EXPECT_TRUE(test::Main().Ports()[3].InUse && test::Main().Ports()[3].Changed);
+  EXPECT_EQ(test::Main().Ports()[3].Paclen, "250") << "the driver type's defaults";
+  EXPECT_TRUE(test::Main().AsksToSave());
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
 
-  // Until the save it is a port like any other: Params opens it as listed.
-  test::WithEditor([](PortEditor& e) { EXPECT_FALSE(e.NewPort); });
+  // Until the save it is a port like any other: Params opens it as listed, and Apply
+  // replaces its row.
+  test::ApplyLabel(3, "Again");
+  EXPECT_EQ(test::ListedRows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"10", "TCP", "Net"},
+                                                  {"2", "AGW", "HF"}, {"3", "BPQ", "Again"}}));
+  EXPECT_TRUE(test::Main().Ports()[3].New);
 }
 
 TEST_F(NewPortTest, ANumberThatCannotBeANewPortIsRefusedWithTheReason) {
@@ -128,7 +131,7 @@ TEST_F(NewPortTest, ANumberThatCannotBeANewPortIsRefusedWithTheReason) {
   EXPECT_EQ(texts, (std::vector<std::string>{"Port 2 is already listed.", kNotANumber,
                                              kNotANumber, kNotANumber, kNotANumber}));
   EXPECT_EQ(test::ListedRows().size(), 3u);
-  EXPECT_FALSE(ConfigModified);
+  EXPECT_FALSE(test::Main().AsksToSave());
 }
 
 // Cancel or Esc in the dialog or in the editor: no row, no record, no flag.
@@ -143,8 +146,7 @@ TEST_F(NewPortTest, CancelLeavesNoTrace) {
     bool editor_opened = false;
     auto in_editor = [&](PortEditor& e) {
       editor_opened = true;
-      e.driverTypeBox.SetText("TCP");
-      e.DriverTypePicked(nullptr);
+      test::Retype(e.driverTypeBox.Handle(), "TCP");  // typed, as the operator does
       test::PressKey(e.channelsEdit.Handle(), VK_ESCAPE);
     };
     PressNew(
@@ -155,26 +157,25 @@ TEST_F(NewPortTest, CancelLeavesNoTrace) {
         c.in_editor ? std::function<void(PortEditor&)>(in_editor) : nullptr);
     EXPECT_EQ(editor_opened, c.in_editor);
     EXPECT_EQ(test::ListedRows().size(), 3u);
-    EXPECT_TRUE(IsZero(PortTable[5]));
-    EXPECT_FALSE(PortTable[5].New);
-    EXPECT_FALSE(ConfigModified);
-    EXPECT_EQ(SelectedPort, 1) << "the list's selection stands";
-    EXPECT_EQ(SelectedRow, 0);
+    EXPECT_TRUE(IsZero(test::Main().Ports()[5]));
+    EXPECT_FALSE(test::Main().Ports()[5].New);
+    EXPECT_FALSE(test::Main().AsksToSave());
+    EXPECT_EQ(test::Main().SelectedPort(), 1) << "the list's selection stands";
+    EXPECT_EQ(test::Main().SelectedRow(), 0);
   }
 }
 
 TEST_F(NewPortTest, NewIsThereWhileFewerThan99PortsAreListed) {
   for (int port = 1; port <= 98; ++port) test::WritePortKey("Port" + std::to_string(port), {});
   test::OpenMainWindow();
-  EXPECT_TRUE(Form1->newButton.Enabled());
+  EXPECT_TRUE(test::Main().newButton.Enabled());
   PressNew([](NewPortDialog& d) { EXPECT_EQ(d.numberEdit.Text(), "99"); Enter(d, "99"); },
            [](PortEditor& e) {
-             e.driverTypeBox.SetText("AGW");
-             e.DriverTypePicked(nullptr);
+             test::Retype(e.driverTypeBox.Handle(), "AGW");  // typed, as the operator does
              SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
            });
-  EXPECT_EQ(Form1->portList.Count(), 99);
-  EXPECT_FALSE(Form1->newButton.Enabled());
+  EXPECT_EQ(test::Main().portList.Count(), 99);
+  EXPECT_FALSE(test::Main().newButton.Enabled());
 }
 
 // ---------------------------------------------------------------- saving a new port
@@ -186,19 +187,18 @@ class NewPortSaveTest : public NewPortTest {
     OpenWithThreePorts();
     PressNew([](NewPortDialog& d) { Enter(d, "5"); },
              [](PortEditor& e) {
-               e.driverTypeBox.SetText("TCP");
-               e.DriverTypePicked(nullptr);
+               test::Retype(e.driverTypeBox.Handle(), "TCP");  // typed, as the operator does
                SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
              });
-    ASSERT_TRUE(PortTable[5].New);
+    ASSERT_TRUE(test::Main().Ports()[5].New);
   }
   void CloseAndSave() {
     dialogs_.QueueAnswer(IDYES);
-    PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
+    PostMessageA(test::Main().Handle(), WM_CLOSE, 0, 0);
     test::Pump();
   }
   std::string Line(int port) {
-    return std::to_string(NotifyMessage) + " 0 " + std::to_string(port + 1);
+    return std::to_string(test::NotifyMessage()) + " 0 " + std::to_string(port + 1);
   }
 
   test::Listener listener_;
@@ -209,7 +209,7 @@ TEST_F(NewPortSaveTest, TheSaveMakesTheNewPortsKeyAndAnnouncesIt) {
   ASSERT_TRUE(listener_.Ready());
   AddPort5();
   CloseAndSave();
-  EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadAllStrings("Software\\Orvane\\Ports\\Port5"), (test::Values{
       {"Com", "0"}, {"Driver", "TCP"}, {"HexAddress", "0"}, {"BaudRate", "6300"},
       {"NumChannels", "7"}, {"Canal", "0"}, {"Paclen", "250"}, {"MaxFrame", "4"},
@@ -229,7 +229,7 @@ TEST_F(NewPortSaveTest, AKeyThatAnotherProgramMadeMeanwhileIsLeftAndReported) {
   EXPECT_EQ(dialogs_.Boxes()[1].text,
             "Could not save port 5: another program made its registry key meanwhile; it was left "
             "as it was.");
-  EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+  EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadAllStrings("Software\\Orvane\\Ports\\Port5"),
             (test::Values{{"Driver", "KAM"}, {"Label", "theirs"}}));
   EXPECT_TRUE(listener_.Received().empty());
@@ -239,13 +239,13 @@ TEST_F(NewPortSaveTest, AKeyThatAnotherProgramMadeMeanwhileIsLeftAndReported) {
 
 TEST_F(NewPortTest, AnEmptyListSaysWhereThePortsWereLookedFor) {
   test::OpenMainWindow();
-  EXPECT_EQ(Form1->statusBar.SimpleText(), "No ports: HKLM\\Software\\Orvane\\Ports does not exist");
+  EXPECT_EQ(test::Main().statusBar.SimpleText(), "No ports: HKLM\\Software\\Orvane\\Ports does not exist");
   test::EndProgram();
   test::ResetProgram(dialogs_);
   test::WriteString("Software\\Orvane\\Ports\\Beacon", "Text", "not a port");
   test::OpenMainWindow();
-  EXPECT_EQ(Form1->statusBar.SimpleText(), "No ports under HKLM\\Software\\Orvane\\Ports");
-  EXPECT_TRUE(Form1->newButton.Enabled()) << "the first port can be made";
+  EXPECT_EQ(test::Main().statusBar.SimpleText(), "No ports under HKLM\\Software\\Orvane\\Ports");
+  EXPECT_TRUE(test::Main().newButton.Enabled()) << "the first port can be made";
   test::EndProgram();
 
   // A ports key that may not be read (the real registry of a prefix cannot be made to
@@ -258,14 +258,14 @@ TEST_F(NewPortTest, AnEmptyListSaysWhereThePortsWereLookedFor) {
   ui::AppServices().registry = &refusing;
   test::OpenMainWindow();
   ui::AppServices().registry = real;
-  EXPECT_EQ(Form1->statusBar.SimpleText(),
+  EXPECT_EQ(test::Main().statusBar.SimpleText(),
             "No ports: HKLM\\Software\\Orvane\\Ports cannot be read (access denied)");
 }
 
 TEST_F(NewPortTest, TheStatusBarSaysNothingOfPortsWhenSomeAreListed) {
   OpenWithThreePorts();
-  EXPECT_EQ(Form1->statusBar.SimpleText(), "");
-  EXPECT_EQ(Form1->statusBar.PanelText(0), "");
+  EXPECT_EQ(test::Main().statusBar.SimpleText(), "");
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "");
 }
 
 }  // namespace

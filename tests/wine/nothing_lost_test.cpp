@@ -73,7 +73,7 @@ class NothingLost : public ::testing::Test {
   }
 
   std::string Line(int port) const {
-    return std::to_string(NotifyMessage) + " 0 " + std::to_string(port + 1);
+    return std::to_string(test::NotifyMessage()) + " 0 " + std::to_string(port + 1);
   }
 
   void LabelSurvivesEditsAndRestores(const std::u16string& label);
@@ -94,7 +94,7 @@ void NothingLost::LabelSurvivesEditsAndRestores(const std::u16string& label) {
   const test::RawValues as_stored = test::ReadAllRaw(path);
 
   test::OpenMainWindow();
-  EXPECT_EQ(test::UnicodeItemText(Form1->portList.Handle(), 0, 2), text) << "listed";
+  EXPECT_EQ(test::UnicodeItemText(test::Main().portList.Handle(), 0, 2), text) << "listed";
   EditAndApply(4, [&](PortEditor& e) {
     EXPECT_EQ(test::UnicodeText(e.labelEdit.Handle()), text) << "shown";
     Retype(e.paclenEdit, "200");
@@ -220,7 +220,7 @@ TEST_F(NothingLost, WhatIsNotEditedStaysExactlyAsStored) {
     });
   });
   CloseAndSave();
-  ASSERT_FALSE(IsWindowVisible(Form1->Handle())) << "saved";
+  ASSERT_FALSE(IsWindowVisible(test::Main().Handle())) << "saved";
   each([&](int port, const Untouched& c) {
     EXPECT_EQ(test::ReadRaw(PortKeyPath(port), c.name), c.stored);
     EXPECT_EQ(test::ReadString(PortKeyPath(port), "MaxFrame"), "5");
@@ -242,13 +242,13 @@ TEST_F(NothingLost, ASaveThatChangesNothingWritesNothing) {
   const test::RawValues before = test::ReadAllRaw(PortKeyPath(1));
   test::OpenMainWindow();
   EditAndApply(1, [](PortEditor& e) { Retype(e.maxFrameEdit, "4"); });
-  EXPECT_EQ(Form1->statusBar.PanelText(0), "Modified");
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
 
   CloseAndSave();
 
   ASSERT_EQ(dialogs_.Boxes().size(), 1u);
   EXPECT_EQ(dialogs_.Boxes()[0].text, "Save Configuration?");
-  EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_TRUE(local_.BackupFiles().empty());
   EXPECT_TRUE(listener_.Received().empty());
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), before);
@@ -272,8 +272,8 @@ TEST_F(NothingLost, ARetryAfterAPartialFailureWritesOnlyWhatFailed) {
 
   ASSERT_EQ(dialogs_.Boxes().size(), 2u);
   EXPECT_EQ(dialogs_.Boxes()[1].text, "Could not save port 2: the registry key is missing.");
-  EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
-  EXPECT_EQ(Form1->statusBar.PanelText(0), "Modified");
+  EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
   EXPECT_EQ(test::ReadString(PortKeyPath(1), "Paclen"), "200");
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(1)});
   ASSERT_EQ(local_.BackupFiles().size(), 1u);
@@ -288,7 +288,7 @@ TEST_F(NothingLost, ARetryAfterAPartialFailureWritesOnlyWhatFailed) {
   CloseAndSave();
 
   ASSERT_EQ(dialogs_.Boxes().size(), 3u) << "asked again, and no error";
-  EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadString(PortKeyPath(1), "Paclen"), "77") << "port 1 not written again";
   EXPECT_EQ(test::ReadString(PortKeyPath(2), "Paclen"), "200");
   EXPECT_EQ(listener_.Received(), (std::vector<std::string>{Line(1), Line(2)}));

@@ -129,24 +129,24 @@ Shown ShownIn(PortEditor& e) {
 
 // Every control of the dialog by name, in the order of the form.
 std::vector<std::pair<std::string, vcl::TWinControl*>> ControlsOf(PortEditor& e) {
-  return {{"Label50", &e.comCaption},         {"Label51", &e.channelsCaption},
-          {"Label52", &e.paclenCaption},         {"Label53", &e.maxFrameCaption},
-          {"Label54", &e.fwdChannelsCaption},         {"Label55", &e.labelCaption},
-          {"Label57", &e.maxBlockCaption},         {"Label58", &e.fwdMinuteCaption},
-          {"Label59", &e.fwdPeriodCaption},         {"Label83", &e.addressCaption},
-          {"Label81", &e.multiCaption},         {"Label10", &e.driverTypeCaption},
-          {"Label84", &e.speedCaption},         {"Comports", &e.comBox},
-          {"Numcanales", &e.channelsEdit},   {"Paclen", &e.paclenEdit},
-          {"Maxframe", &e.maxFrameEdit},       {"Numcanalesfwd", &e.fwdChannelsEdit},
-          {"Infocanal", &e.labelEdit},     {"Tipopuerto", &e.portUseGroup},
-          {"Maxblock", &e.maxBlockEdit},       {"Fwdminute", &e.fwdMinuteEdit},
-          {"Fwdperiodo", &e.fwdPeriodEdit},   {"Direccionserie", &e.addressEdit},
-          {"Velocidadserie", &e.speedBox}, {"Multi", &e.multiEdit},
-          {"Disport", &e.disableCheck},         {"Modopuerto2", &e.driverTypeBox},
-          {"GroupBox1", &e.optionsGroup},     {"Unprotos", &e.uiListsCheck},
-          {"Yapp", &e.yappCheck},               {"Gateway", &e.gatewayCheck},
-          {"Rdonly", &e.readOnlyCheck},           {"Botonaplicar", &e.applyButton},
-          {"Button2", &e.cancelButton}};
+  return {{"comCaption", &e.comCaption},         {"channelsCaption", &e.channelsCaption},
+          {"paclenCaption", &e.paclenCaption},         {"maxFrameCaption", &e.maxFrameCaption},
+          {"fwdChannelsCaption", &e.fwdChannelsCaption},         {"labelCaption", &e.labelCaption},
+          {"maxBlockCaption", &e.maxBlockCaption},         {"fwdMinuteCaption", &e.fwdMinuteCaption},
+          {"fwdPeriodCaption", &e.fwdPeriodCaption},         {"addressCaption", &e.addressCaption},
+          {"multiCaption", &e.multiCaption},         {"driverTypeCaption", &e.driverTypeCaption},
+          {"speedCaption", &e.speedCaption},         {"comBox", &e.comBox},
+          {"channelsEdit", &e.channelsEdit},   {"Paclen", &e.paclenEdit},
+          {"maxFrameEdit", &e.maxFrameEdit},       {"fwdChannelsEdit", &e.fwdChannelsEdit},
+          {"labelEdit", &e.labelEdit},     {"portUseGroup", &e.portUseGroup},
+          {"maxBlockEdit", &e.maxBlockEdit},       {"fwdMinuteEdit", &e.fwdMinuteEdit},
+          {"fwdPeriodEdit", &e.fwdPeriodEdit},   {"addressEdit", &e.addressEdit},
+          {"speedBox", &e.speedBox}, {"multiEdit", &e.multiEdit},
+          {"disableCheck", &e.disableCheck},         {"driverTypeBox", &e.driverTypeBox},
+          {"optionsGroup", &e.optionsGroup},     {"uiListsCheck", &e.uiListsCheck},
+          {"yappCheck", &e.yappCheck},               {"gatewayCheck", &e.gatewayCheck},
+          {"readOnlyCheck", &e.readOnlyCheck},           {"applyButton", &e.applyButton},
+          {"cancelButton", &e.cancelButton}};
 }
 
 // The name of the control that has the keyboard focus (the innermost one).
@@ -176,10 +176,7 @@ void TypeInto(vcl::TWinControl& control, const std::string& text) {
 // Selects the whole text of an edit box or a combo box's edit and types over it; an
 // empty text is typed as the Delete key.
 void Retype(vcl::TWinControl& control, const std::string& text) {
-  control.SetFocus();
-  SendMessageA(GetFocus(), EM_SETSEL, 0, -1);
-  if (text.empty()) test::PressKey(GetFocus(), VK_DELETE);
-  test::TypeText(GetFocus(), text);
+  test::Retype(control.Handle(), text);
 }
 
 // Text that reaches a field without a key in it, as a paste with the mouse does.
@@ -262,7 +259,7 @@ class EditorTest : public ::testing::Test {
     test::WritePortKey("Port10", port10);
     test::OpenMainWindow();
     test::ClickRow(1);
-    ASSERT_EQ(SelectedPort, 10);
+    ASSERT_EQ(test::Main().SelectedPort(), 10);
   }
 
   static bool WithEditor(const std::function<void(PortEditor&)>& action) {
@@ -274,13 +271,13 @@ class EditorTest : public ::testing::Test {
 
   // Nothing was applied: the record, the list, the flag and the status bar as loaded.
   void ExpectNothingApplied(const PortRecord& loaded) {
-    EXPECT_EQ(StoredIn(PortTable[10]), StoredIn(loaded));
-    EXPECT_TRUE(PortTable[10] == loaded);
+    EXPECT_EQ(StoredIn(test::Main().Ports()[10]), StoredIn(loaded));
+    EXPECT_TRUE(test::Main().Ports()[10] == loaded);
     EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
                                         {"10", loaded.Driver, loaded.Label},
                                         {"2", "AGW", "HF"}}));
-    EXPECT_FALSE(ConfigModified);
-    EXPECT_EQ(Form1->statusBar.PanelText(0), "");
+    EXPECT_FALSE(test::Main().AsksToSave());
+    EXPECT_EQ(test::Main().statusBar.PanelText(0), "");
   }
 
   DriverFolder drivers_;
@@ -298,12 +295,12 @@ RECT WorkArea() {
 
 TEST_F(EditorTest, OpensAsPortNBelowAndLeftOfTheMainWindow) {
   OpenMainWindow();
-  Form1->SetLeft(200);
-  Form1->SetTop(100);
+  test::Main().SetLeft(200);
+  test::Main().SetTop(100);
   bool still_open = WithEditor([&](PortEditor& e) {
     EXPECT_EQ(e.Caption(), "Port 10");
-    EXPECT_EQ(e.Top(), Form1->Top() + 20);
-    EXPECT_EQ(e.Left(), Form1->Left() - 35);
+    EXPECT_EQ(e.Top(), test::Main().Top() + 20);
+    EXPECT_EQ(e.Left(), test::Main().Left() - 35);
     RECT client;
     GetClientRect(e.Handle(), &client);
     EXPECT_EQ(client.right, 391);
@@ -311,15 +308,15 @@ TEST_F(EditorTest, OpensAsPortNBelowAndLeftOfTheMainWindow) {
     LONG style = GetWindowLongA(e.Handle(), GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
-    EXPECT_EQ(GetWindow(e.Handle(), GW_OWNER), Form1->Handle());
-    EXPECT_FALSE(IsWindowEnabled(Form1->Handle())) << "the main window takes no input";
+    EXPECT_EQ(GetWindow(e.Handle(), GW_OWNER), test::Main().Handle());
+    EXPECT_FALSE(IsWindowEnabled(test::Main().Handle())) << "the main window takes no input";
     EXPECT_FALSE(e.applyButton.Enabled());
-    EXPECT_EQ(FocusedControl(e), "Comports") << "the first in the tab order";
+    EXPECT_EQ(FocusedControl(e), "comBox") << "the first in the tab order";
   });
   EXPECT_TRUE(still_open);
-  EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
-  EXPECT_EQ(SelectedPort, 10) << "opening and closing keep the selection";
-  EXPECT_EQ(SelectedRow, 1);
+  EXPECT_TRUE(IsWindowEnabled(test::Main().Handle()));
+  EXPECT_EQ(test::Main().SelectedPort(), 10) << "opening and closing keep the selection";
+  EXPECT_EQ(test::Main().SelectedRow(), 1);
 }
 
 // With the main window at an edge of the work area, the editor still opens wholly
@@ -328,7 +325,7 @@ TEST_F(EditorTest, OpensWhollyInsideTheWorkAreaAtEachEdge) {
   OpenMainWindow();
   const RECT work = WorkArea();
   RECT main_frame;
-  GetWindowRect(Form1->Handle(), &main_frame);
+  GetWindowRect(test::Main().Handle(), &main_frame);
   const int width = main_frame.right - main_frame.left, height = main_frame.bottom - main_frame.top;
   const struct {
     const char* edge;
@@ -343,8 +340,8 @@ TEST_F(EditorTest, OpensWhollyInsideTheWorkAreaAtEachEdge) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.edge);
-    Form1->SetLeft(c.main.x);
-    Form1->SetTop(c.main.y);
+    test::Main().SetLeft(c.main.x);
+    test::Main().SetTop(c.main.y);
     WithEditor([&](PortEditor& e) {
       RECT frame;
       GetWindowRect(e.Handle(), &frame);
@@ -371,41 +368,41 @@ TEST_F(EditorTest, ControlsHaveTheirCaptionsAndPlaces) {
     Bounds place;
   };
   const Expected expected[] = {
-      {"Label50", "COM:", {50, 20, 27, 13}},
-      {"Label51", "Num. chans:", {17, 48, 60, 13}},
-      {"Label52", "Paclen:", {41, 108, 36, 13}},
-      {"Label53", "Maxframe:", {238, 20, 49, 13}},
-      {"Label54", "Number of fwd chans:", {183, 140, 104, 13}},
-      {"Label55", "Label:", {74, 213, 29, 13}},
-      {"Label57", "Max Block:", {234, 50, 53, 13}},
-      {"Label58", "Fwd minute:", {230, 79, 57, 13}},
-      {"Label59", "Fwd periode:", {226, 109, 61, 13}},
-      {"Label83", "Hex address:", {15, 138, 62, 13}},
-      {"Label81", "Multi Chan:", {24, 78, 53, 13}},
-      {"Label10", "Type:", {260, 168, 27, 13}},
-      {"Label84", "Bauds:", {44, 170, 33, 13}},
-      {"Comports", nullptr, {82, 14, 80, 21}},
-      {"Numcanales", nullptr, {82, 44, 80, 21}},
+      {"comCaption", "COM:", {50, 20, 27, 13}},
+      {"channelsCaption", "Num. chans:", {17, 48, 60, 13}},
+      {"paclenCaption", "Paclen:", {41, 108, 36, 13}},
+      {"maxFrameCaption", "Maxframe:", {238, 20, 49, 13}},
+      {"fwdChannelsCaption", "Number of fwd chans:", {183, 140, 104, 13}},
+      {"labelCaption", "Label:", {74, 213, 29, 13}},
+      {"maxBlockCaption", "Max Block:", {234, 50, 53, 13}},
+      {"fwdMinuteCaption", "Fwd minute:", {230, 79, 57, 13}},
+      {"fwdPeriodCaption", "Fwd periode:", {226, 109, 61, 13}},
+      {"addressCaption", "Hex address:", {15, 138, 62, 13}},
+      {"multiCaption", "Multi Chan:", {24, 78, 53, 13}},
+      {"driverTypeCaption", "Type:", {260, 168, 27, 13}},
+      {"speedCaption", "Bauds:", {44, 170, 33, 13}},
+      {"comBox", nullptr, {82, 14, 80, 21}},
+      {"channelsEdit", nullptr, {82, 44, 80, 21}},
       {"Paclen", nullptr, {82, 104, 80, 21}},
-      {"Maxframe", nullptr, {294, 14, 85, 21}},
-      {"Numcanalesfwd", nullptr, {294, 134, 85, 21}},
-      {"Infocanal", nullptr, {112, 206, 205, 21}},
-      {"Tipopuerto", "Mode", {23, 241, 67, 92}},
-      {"Maxblock", nullptr, {294, 44, 85, 21}},
-      {"Fwdminute", nullptr, {294, 74, 85, 21}},
-      {"Fwdperiodo", nullptr, {294, 104, 85, 21}},
-      {"Direccionserie", nullptr, {82, 134, 80, 21}},
-      {"Velocidadserie", nullptr, {82, 165, 80, 21}},
-      {"Multi", nullptr, {82, 74, 80, 21}},
-      {"Disport", "Disable", {212, 270, 63, 17}},
-      {"Modopuerto2", nullptr, {294, 164, 85, 21}},
-      {"GroupBox1", "Options", {100, 241, 99, 92}},
-      {"Unprotos", "UI Lists", {14, 21, 65, 14}},
-      {"Yapp", "YAPP", {14, 39, 59, 14}},
-      {"Gateway", "GATEWAY", {14, 56, 72, 14}},
-      {"Rdonly", "RD - ONLY", {14, 74, 72, 13}},
-      {"Botonaplicar", "&Apply", {304, 270, 75, 25}},
-      {"Button2", "&Cancel", {304, 308, 75, 25}},
+      {"maxFrameEdit", nullptr, {294, 14, 85, 21}},
+      {"fwdChannelsEdit", nullptr, {294, 134, 85, 21}},
+      {"labelEdit", nullptr, {112, 206, 205, 21}},
+      {"portUseGroup", "Mode", {23, 241, 67, 92}},
+      {"maxBlockEdit", nullptr, {294, 44, 85, 21}},
+      {"fwdMinuteEdit", nullptr, {294, 74, 85, 21}},
+      {"fwdPeriodEdit", nullptr, {294, 104, 85, 21}},
+      {"addressEdit", nullptr, {82, 134, 80, 21}},
+      {"speedBox", nullptr, {82, 165, 80, 21}},
+      {"multiEdit", nullptr, {82, 74, 80, 21}},
+      {"disableCheck", "Disable", {212, 270, 63, 17}},
+      {"driverTypeBox", nullptr, {294, 164, 85, 21}},
+      {"optionsGroup", "Options", {100, 241, 99, 92}},
+      {"uiListsCheck", "UI Lists", {14, 21, 65, 14}},
+      {"yappCheck", "YAPP", {14, 39, 59, 14}},
+      {"gatewayCheck", "GATEWAY", {14, 56, 72, 14}},
+      {"readOnlyCheck", "RD - ONLY", {14, 74, 72, 13}},
+      {"applyButton", "&Apply", {304, 270, 75, 25}},
+      {"cancelButton", "&Cancel", {304, 308, 75, 25}},
   };
   WithEditor([&](PortEditor& e) {
     auto controls = ControlsOf(e);
@@ -481,11 +478,11 @@ TEST_F(EditorTest, FieldsHaveTheirSettings) {
       bool upper_case;
       bool oem_convert = true;  // the label takes any character
     } edits[] = {
-        {"Numcanales", e.channelsEdit, 2, false},     {"Paclen", e.paclenEdit, 3, false},
-        {"Maxframe", e.maxFrameEdit, 1, false},         {"Numcanalesfwd", e.fwdChannelsEdit, 2, false},
-        {"Infocanal", e.labelEdit, 50, false, false}, {"Maxblock", e.maxBlockEdit, 3, false},
-        {"Fwdminute", e.fwdMinuteEdit, 2, false},       {"Fwdperiodo", e.fwdPeriodEdit, 2, false},
-        {"Direccionserie", e.addressEdit, 0, true}, {"Multi", e.multiEdit, 0, false},
+        {"channelsEdit", e.channelsEdit, 2, false},     {"Paclen", e.paclenEdit, 3, false},
+        {"maxFrameEdit", e.maxFrameEdit, 1, false},         {"fwdChannelsEdit", e.fwdChannelsEdit, 2, false},
+        {"labelEdit", e.labelEdit, 50, false, false}, {"maxBlockEdit", e.maxBlockEdit, 3, false},
+        {"fwdMinuteEdit", e.fwdMinuteEdit, 2, false},       {"fwdPeriodEdit", e.fwdPeriodEdit, 2, false},
+        {"addressEdit", e.addressEdit, 0, true}, {"multiEdit", e.multiEdit, 0, false},
     };
     for (const Edit& x : edits) {
       SCOPED_TRACE(x.name);
@@ -568,8 +565,6 @@ TEST_F(EditorTest, ShowsTheRecordInEveryField) {
       EXPECT_EQ(e.comBox.ItemIndex(), c.com_index);
       EXPECT_EQ(e.comBox.Count(), c.com_count);
       EXPECT_FALSE(e.applyButton.Enabled());
-      EXPECT_FALSE(Populating);
-      EXPECT_FALSE(DriverTypeChanged);
     });
   }
 }
@@ -610,11 +605,11 @@ TEST_F(EditorTest, TabVisitsTheControlsInTheirOrder) {
       visited.push_back(FocusedControl(e));
     }
     EXPECT_EQ(visited, (std::vector<std::string>{
-                           "Comports", "Numcanales", "Paclen", "Maxframe", "Numcanalesfwd",
-                           "Infocanal", "Tipopuerto", "Maxblock", "Fwdminute", "Fwdperiodo",
-                           "Direccionserie", "Velocidadserie", "Multi", "Disport", "Modopuerto2",
-                           "Unprotos", "Yapp", "Gateway", "Rdonly", "Botonaplicar", "Button2",
-                           "Comports"}));
+                           "comBox", "channelsEdit", "Paclen", "maxFrameEdit", "fwdChannelsEdit",
+                           "labelEdit", "portUseGroup", "maxBlockEdit", "fwdMinuteEdit", "fwdPeriodEdit",
+                           "addressEdit", "speedBox", "multiEdit", "disableCheck", "driverTypeBox",
+                           "uiListsCheck", "yappCheck", "gatewayCheck", "readOnlyCheck", "applyButton", "cancelButton",
+                           "comBox"}));
     EXPECT_TRUE(dialogs.Boxes().empty());
   });
 }
@@ -696,8 +691,6 @@ TEST_F(EditorTest, AChangeOfDriverTypeLaysOutAndLoadsTheDefaults) {
       EXPECT_EQ(LayoutOf(e), c.layout);
       EXPECT_EQ(ShownIn(e), c.shown);
       EXPECT_TRUE(e.applyButton.Enabled());
-      EXPECT_FALSE(Populating);
-      EXPECT_FALSE(DriverTypeChanged);
     });
   }
 }
@@ -788,14 +781,14 @@ using Field = vcl::TEdit PortEditor::*;
 
 TEST_F(EditorTest, EachValidatorEmptiesItsFieldWithItsMessage) {
   const std::tuple<const char*, Field, const char*> fields[] = {
-      {"Numcanales", &PortEditor::channelsEdit, "Number of channels\nmust be a number"},
-      {"Multi", &PortEditor::Multi, "Multi Channel\nmust be a number"},
-      {"Paclen", &PortEditor::Paclen, "Packet length\nmust be a number"},
-      {"Maxframe", &PortEditor::maxFrameEdit, "Maxframe must be a number"},
-      {"Maxblock", &PortEditor::maxBlockEdit, "Max. length of Fwd. block\nmust be a number"},
-      {"Fwdminute", &PortEditor::fwdMinuteEdit, "Minute of Fwd. start\nmust be a number"},
-      {"Fwdperiodo", &PortEditor::fwdPeriodEdit, "Time between Fwd. sessions\nmust be a number"},
-      {"Numcanalesfwd", &PortEditor::fwdChannelsEdit, "Number of Fwd. channels\nmust be a number"},
+      {"channelsEdit", &PortEditor::channelsEdit, "Number of channels\nmust be a number"},
+      {"multiEdit", &PortEditor::multiEdit, "Multi Channel\nmust be a number"},
+      {"Paclen", &PortEditor::paclenEdit, "Packet length\nmust be a number"},
+      {"maxFrameEdit", &PortEditor::maxFrameEdit, "Maxframe must be a number"},
+      {"maxBlockEdit", &PortEditor::maxBlockEdit, "Max. length of Fwd. block\nmust be a number"},
+      {"fwdMinuteEdit", &PortEditor::fwdMinuteEdit, "Minute of Fwd. start\nmust be a number"},
+      {"fwdPeriodEdit", &PortEditor::fwdPeriodEdit, "Time between Fwd. sessions\nmust be a number"},
+      {"fwdChannelsEdit", &PortEditor::fwdChannelsEdit, "Number of Fwd. channels\nmust be a number"},
   };
   OpenMainWindow(WithDriver("XY"));  // every field enabled
   for (const auto& [name, field, message] : fields) {
@@ -834,27 +827,27 @@ TEST_F(EditorTest, ValidatorsAcceptWholeNumbersOnly) {
     std::string text;
     bool accepted;
   } cases[] = {
-      {"Multi", &PortEditor::Multi, "5", true},
-      {"Multi", &PortEditor::Multi, "-5", true},
-      {"Multi", &PortEditor::Multi, "+5", true},
-      {"Multi", &PortEditor::Multi, " 5", true},
-      {"Multi", &PortEditor::Multi, "5 ", false},
-      {"Multi", &PortEditor::Multi, "$1F", true},
-      {"Multi", &PortEditor::Multi, "x1f", true},
-      {"Multi", &PortEditor::Multi, "X1F", true},
-      {"Multi", &PortEditor::Multi, "0x1F", true},
-      {"Multi", &PortEditor::Multi, "0X1F", true},
-      {"Multi", &PortEditor::Multi, "1F", false},
-      {"Multi", &PortEditor::Multi, "-", false},
-      {"Multi", &PortEditor::Multi, "$", false},
-      {"Multi", &PortEditor::Multi, "2147483647", true},
-      {"Multi", &PortEditor::Multi, "-2147483648", true},
-      {"Multi", &PortEditor::Multi, "2147483648", false},
-      {"Multi", &PortEditor::Multi, "", true},  // an empty field is left alone
-      {"Numcanales", &PortEditor::channelsEdit, "-5", true},
-      {"Paclen", &PortEditor::Paclen, "$1F", true},
-      {"Paclen", &PortEditor::Paclen, "x1F", true},
-      {"Maxblock", &PortEditor::maxBlockEdit, "12a", false},
+      {"multiEdit", &PortEditor::multiEdit, "5", true},
+      {"multiEdit", &PortEditor::multiEdit, "-5", true},
+      {"multiEdit", &PortEditor::multiEdit, "+5", true},
+      {"multiEdit", &PortEditor::multiEdit, " 5", true},
+      {"multiEdit", &PortEditor::multiEdit, "5 ", false},
+      {"multiEdit", &PortEditor::multiEdit, "$1F", true},
+      {"multiEdit", &PortEditor::multiEdit, "x1f", true},
+      {"multiEdit", &PortEditor::multiEdit, "X1F", true},
+      {"multiEdit", &PortEditor::multiEdit, "0x1F", true},
+      {"multiEdit", &PortEditor::multiEdit, "0X1F", true},
+      {"multiEdit", &PortEditor::multiEdit, "1F", false},
+      {"multiEdit", &PortEditor::multiEdit, "-", false},
+      {"multiEdit", &PortEditor::multiEdit, "$", false},
+      {"multiEdit", &PortEditor::multiEdit, "2147483647", true},
+      {"multiEdit", &PortEditor::multiEdit, "-2147483648", true},
+      {"multiEdit", &PortEditor::multiEdit, "2147483648", false},
+      {"multiEdit", &PortEditor::multiEdit, "", true},  // an empty field is left alone
+      {"channelsEdit", &PortEditor::channelsEdit, "-5", true},
+      {"Paclen", &PortEditor::paclenEdit, "$1F", true},
+      {"Paclen", &PortEditor::paclenEdit, "x1F", true},
+      {"maxBlockEdit", &PortEditor::maxBlockEdit, "12a", false},
   };
   OpenMainWindow(WithDriver("XY"));
   WithEditor([&](PortEditor& e) {
@@ -937,7 +930,7 @@ TEST_F(EditorTest, OnlyAKeyThatWentDownInTheFieldChecksIt) {
 
 TEST_F(EditorTest, ApplyWithoutADriverTypeChangesNothing) {
   OpenMainWindow();
-  const PortRecord loaded = PortTable[10];
+  const PortRecord loaded = test::Main().Ports()[10];
   bool still_open = WithEditor([&](PortEditor& e) {
     Retype(e.driverTypeBox, "");
     ClickOn(e.applyButton);
@@ -965,14 +958,14 @@ TEST_F(EditorTest, ApplyChecksTheForwardChannels) {
     TearDown();
     SetUp();
     OpenMainWindow();
-    const PortRecord loaded = PortTable[10];
+    const PortRecord loaded = test::Main().Ports()[10];
     std::string focus_after;
     HWND editor = nullptr;
     std::vector<HWND> enabled_while_shown;
     bool still_open = WithEditor([&](PortEditor& e) {
       editor = e.Handle();
       dialogs.WhileShown = [&](const platform::RecordedBox&) {
-        for (HWND window : {e.Handle(), Form1->Handle()})
+        for (HWND window : {e.Handle(), test::Main().Handle()})
           if (IsWindowEnabled(window)) enabled_while_shown.push_back(window);
       };
       Paste(e.channelsEdit, c.channels);
@@ -990,12 +983,12 @@ TEST_F(EditorTest, ApplyChecksTheForwardChannels) {
       EXPECT_EQ(box.flags, static_cast<unsigned>(MB_ICONWARNING));
       EXPECT_EQ(box.owner, editor) << "modal to the dialog that raised it";
       EXPECT_TRUE(enabled_while_shown.empty()) << "no window takes input behind the box";
-      EXPECT_EQ(focus_after, "Numcanalesfwd");
+      EXPECT_EQ(focus_after, "fwdChannelsEdit");
       ExpectNothingApplied(loaded);
     } else {
       EXPECT_TRUE(dialogs.Boxes().empty());
-      EXPECT_EQ(PortTable[10].NumChannels, c.channels);
-      EXPECT_EQ(PortTable[10].NumFwdChannels, c.fwd_channels);
+      EXPECT_EQ(test::Main().Ports()[10].NumChannels, c.channels);
+      EXPECT_EQ(test::Main().Ports()[10].NumFwdChannels, c.fwd_channels);
     }
   }
 }
@@ -1081,14 +1074,14 @@ TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
     EXPECT_FALSE(still_open);
     EXPECT_TRUE(dialogs.Boxes().empty());
     Values stored;
-    for (const auto& [name, text] : StoredIn(PortTable[10])) {
+    for (const auto& [name, text] : StoredIn(test::Main().Ports()[10])) {
       if (c.stored.count(name)) stored[name] = text;
     }
     EXPECT_EQ(stored, c.stored);
-    EXPECT_TRUE(PortTable[10].Changed);
-    EXPECT_TRUE(PortTable[10].InUse);
-    EXPECT_TRUE(ConfigModified);
-    EXPECT_EQ(Form1->statusBar.PanelText(0), "Modified");
+    EXPECT_TRUE(test::Main().Ports()[10].Changed);
+    EXPECT_TRUE(test::Main().Ports()[10].InUse);
+    EXPECT_TRUE(test::Main().AsksToSave());
+    EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
     EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
                                         {"10", c.stored.at("Driver"), c.stored.at("Label")},
                                         {"2", "AGW", "HF"}}));
@@ -1117,7 +1110,7 @@ TEST_F(EditorTest, ApplyCopiesEveryField) {
     ClickOn(e.applyButton);
   });
   EXPECT_FALSE(still_open);
-  EXPECT_EQ(StoredIn(PortTable[10]),
+  EXPECT_EQ(StoredIn(test::Main().Ports()[10]),
             (Values{{"InUse", "1"},       {"Changed", "1"},       {"Driver", "XY"},
                     {"Com", "5"},         {"BaudRate", "4800"},   {"HexAddress", "2E8"},
                     {"Canal", "2"},       {"NumChannels", "6"},   {"NumFwdChannels", "3"},
@@ -1137,8 +1130,8 @@ TEST_F(EditorTest, ASecondApplyReplacesTheSameRowAgain) {
     });
   }
   EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"10", "TCP", "Second"}, {"2", "AGW", "HF"}}));
-  EXPECT_TRUE(PortTable[10].Changed);
-  EXPECT_EQ(SelectedRow, 1);
+  EXPECT_TRUE(test::Main().Ports()[10].Changed);
+  EXPECT_EQ(test::Main().SelectedRow(), 1);
 }
 
 // A text that does not fit its field is refused whole: nothing is cut or stored.
@@ -1150,31 +1143,31 @@ TEST_F(EditorTest, ApplyRefusesATextLongerThanItsField) {
     std::string focus, message;
   } cases[] = {
       {"a driver type of five letters", kTcpPort,
-       [](PortEditor& e) { Retype(e.driverTypeBox, "ABCDE"); }, "Modopuerto2",
+       [](PortEditor& e) { Retype(e.driverTypeBox, "ABCDE"); }, "driverTypeBox",
        "Port type\nmust not be longer than 4 characters"},
       {"a hex address of 15 characters", WithDriver("XY"),
        [](PortEditor& e) {
          ClickOn(e.addressEdit);
          Retype(e.addressEdit, "123456789abcdef");
        },
-       "Direccionserie",
+       "addressEdit",
        "Hex address\nmust not be longer than 14 characters"},
       {"a TCP port of 10 digits", kTcpPort,
        [](PortEditor& e) {
          ClickOn(e.addressEdit);
          Retype(e.addressEdit, "1234567890");
        },
-       "Direccionserie",
+       "addressEdit",
        "TCP port\nmust not be longer than 9 characters"},
       {"a Multi Chan of 5 digits", WithDriver("XY"),
        [](PortEditor& e) {
          ClickOn(e.multiEdit);
          Retype(e.multiEdit, "12345");
        },
-       "Multi",
+       "multiEdit",
        "Multi Channel\nmust not be longer than 4 characters"},
       {"a driver type of 51 letters, which the label receives", kTcpPort,
-       [](PortEditor& e) { Retype(e.driverTypeBox, std::string(51, 'a')); }, "Infocanal",
+       [](PortEditor& e) { Retype(e.driverTypeBox, std::string(51, 'a')); }, "labelEdit",
        "Label\nmust not be longer than 50 characters"},
   };
   for (const Case& c : cases) {
@@ -1182,7 +1175,7 @@ TEST_F(EditorTest, ApplyRefusesATextLongerThanItsField) {
     TearDown();
     SetUp();
     OpenMainWindow(c.port);
-    const PortRecord loaded = PortTable[10];
+    const PortRecord loaded = test::Main().Ports()[10];
     std::string focus_after;
     bool still_open = WithEditor([&](PortEditor& e) {
       c.edit(e);
@@ -1212,7 +1205,7 @@ TEST_F(EditorTest, CancelEscAndTheCloseBoxChangeNothing) {
        }},
   };
   OpenMainWindow();
-  const PortRecord loaded = PortTable[10];
+  const PortRecord loaded = test::Main().Ports()[10];
   for (const auto& [name, close] : closings) {
     SCOPED_TRACE(name);
     bool still_open = WithEditor([&](PortEditor& e) {
@@ -1277,12 +1270,12 @@ TEST_F(EditorTest, KeysThatPressTheButtons) {
     TearDown();
     SetUp();
     OpenMainWindow();
-    const PortRecord loaded = PortTable[10];
+    const PortRecord loaded = test::Main().Ports()[10];
     bool still_open = WithEditor(c.keys);
     EXPECT_EQ(still_open, !c.closed);
     if (c.applied) {
-      EXPECT_EQ(std::string(PortTable[10].Label), "Mountain");
-      EXPECT_EQ(Form1->statusBar.PanelText(0), "Modified");
+      EXPECT_EQ(std::string(test::Main().Ports()[10].Label), "Mountain");
+      EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
     } else {
       ExpectNothingApplied(loaded);
     }
@@ -1335,7 +1328,7 @@ TEST_F(EditorTest, TheSystemMessageBoxes) {
     EXPECT_EQ(seen.caption, kCaption);
     EXPECT_EQ(seen.text, "Number of Fwd Channels must be equal or minor of Num.Channels");
     EXPECT_EQ(seen.owner, e.Handle());
-    EXPECT_EQ(FocusedControl(e), "Numcanalesfwd");
+    EXPECT_EQ(FocusedControl(e), "fwdChannelsEdit");
   });
 }
 

@@ -135,7 +135,7 @@ TEST(LookTest, BothWindowsShowTheProgramsIcon) {
     EXPECT_EQ(GetClassLongPtrA(window, GCLP_HICON), icon(SM_CXICON));
     EXPECT_EQ(GetClassLongPtrA(window, GCLP_HICONSM), icon(SM_CXSMICON));
   };
-  expect_program_icon(Form1->Handle());
+  expect_program_icon(test::Main().Handle());
   test::ClickRow(0);
   EXPECT_TRUE(test::WithEditor([&](PortEditor& editor) { expect_program_icon(editor.Handle()); }));
   test::EndProgram();

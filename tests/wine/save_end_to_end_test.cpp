@@ -66,12 +66,12 @@ class SaveEndToEnd : public ::testing::Test {
 
   void CloseMainWindow(int answer) {
     dialogs_.QueueAnswer(answer);
-    PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
+    PostMessageA(test::Main().Handle(), WM_CLOSE, 0, 0);
     test::Pump();
   }
 
   std::string Line(int port) {
-    return std::to_string(NotifyMessage) + " 0 " + std::to_string(port + 1);
+    return std::to_string(test::NotifyMessage()) + " 0 " + std::to_string(port + 1);
   }
 
   std::filesystem::path drivers_;
@@ -84,11 +84,11 @@ TEST_F(SaveEndToEnd, AppliedPortsAreWrittenAndAnnouncedInAscendingOrder) {
   ASSERT_TRUE(listener_.Ready());
   ApplyDriverType(12, "TCP");
   ApplyDriverType(3, "TLN");
-  EXPECT_EQ(Form1->statusBar.PanelText(0), "Modified");
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
 
   CloseMainWindow(IDYES);
 
-  EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadAllStrings(PortKeyPath(12)), (test::Values{
       {"Com", "0"}, {"Driver", "TCP"}, {"HexAddress", "0"}, {"BaudRate", "6300"},
       {"NumChannels", "7"}, {"Canal", "0"}, {"Paclen", "250"}, {"MaxFrame", "4"},
@@ -117,7 +117,7 @@ TEST_F(SaveEndToEnd, NothingIsWrittenOrAnnouncedWithoutAnEdit) {
   const test::Values before = test::ReadAllStrings(PortKeyPath(3));
   CloseMainWindow(IDYES);  // not asked: nothing applied
   EXPECT_TRUE(dialogs_.Boxes().empty());
-  EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadAllStrings(PortKeyPath(3)), before);
   EXPECT_TRUE(listener_.Received().empty());
 }
@@ -127,7 +127,7 @@ TEST_F(SaveEndToEnd, NoDiscardsTheEdit) {
   ApplyDriverType(12, "TCP");
   const test::Values before = test::ReadAllStrings(PortKeyPath(12));
   CloseMainWindow(IDNO);
-  EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadAllStrings(PortKeyPath(12)), before);
   EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "AGW");
   EXPECT_TRUE(listener_.Received().empty());
@@ -137,7 +137,7 @@ TEST_F(SaveEndToEnd, CancelKeepsTheWindowOpenAndTheNextCloseSaves) {
   ASSERT_TRUE(listener_.Ready());
   ApplyDriverType(12, "BPQ");
   CloseMainWindow(IDCANCEL);
-  EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+  EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "AGW");
   CloseMainWindow(IDYES);
   EXPECT_EQ(dialogs_.Boxes().size(), 2u);
@@ -167,7 +167,7 @@ TEST_F(SaveEndToEnd, TheSessionEndAsksAsClosingDoes) {
     ApplyDriverType(12, "TCP");
     dialogs_.Clear();
     dialogs_.QueueAnswer(c.answer);
-    const LRESULT may_end = SendMessageA(Form1->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    const LRESULT may_end = SendMessageA(test::Main().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
     EXPECT_EQ(may_end, c.may_end);
     ASSERT_EQ(dialogs_.Boxes().size(), 1u);
     EXPECT_EQ(dialogs_.Boxes()[0].text, "Save Configuration?");
@@ -175,14 +175,14 @@ TEST_F(SaveEndToEnd, TheSessionEndAsksAsClosingDoes) {
     EXPECT_EQ(listener_.Received(),
               c.answer == IDYES ? std::vector<std::string>{Line(12)} : std::vector<std::string>{});
     if (!may_end) {
-      EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
-      EXPECT_TRUE(ConfigModified) << "nothing lost";
-      SendMessageA(Form1->Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+      EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
+      EXPECT_TRUE(test::Main().AsksToSave()) << "nothing lost";
+      SendMessageA(test::Main().Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
       EXPECT_FALSE(vcl::Application->Terminated()) << "the session goes on";
       continue;
     }
     test::WritePortKey("Port12", {{"Driver", "XYZ"}});  // another program, meanwhile
-    SendMessageA(Form1->Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    SendMessageA(test::Main().Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
     EXPECT_TRUE(vcl::Application->Terminated());
     EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "XYZ") << "the end writes nothing";
     EXPECT_EQ(dialogs_.Boxes().size(), 1u) << "and asks nothing";
@@ -208,17 +208,17 @@ TEST_F(SaveEndToEnd, AnAppliedPortThatCannotBeWrittenIsReportedAndKept) {
   EXPECT_EQ(error.text, "Could not save port 12: the registry key is missing.");
   EXPECT_EQ(error.caption, kTitle);
   EXPECT_EQ(error.flags, static_cast<unsigned>(MB_OK | MB_ICONERROR));
-  EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
-  EXPECT_TRUE(ConfigModified);
-  EXPECT_TRUE(PortTable[12].Changed) << "still unsaved";
-  EXPECT_FALSE(PortTable[3].Changed) << "saved for good";
+  EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
+  EXPECT_TRUE(test::Main().AsksToSave());
+  EXPECT_TRUE(test::Main().Ports()[12].Changed) << "still unsaved";
+  EXPECT_FALSE(test::Main().Ports()[3].Changed) << "saved for good";
   EXPECT_FALSE(test::ReadString(PortKeyPath(12), "Driver").has_value());
   EXPECT_EQ(test::ReadString(PortKeyPath(3), "Driver"), "TLN");
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(3)});
 
   CloseMainWindow(IDNO);  // the next close asks again; No discards
   EXPECT_EQ(dialogs_.Boxes().size(), 3u);
-  EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(3)});
 }
 
@@ -242,8 +242,8 @@ TEST_F(SaveEndToEnd, WhenNoBackupCanBeWrittenTheOperatorDecides) {
   EXPECT_EQ(question.text, expected_text);
   EXPECT_EQ(question.caption, "Orvane Ports Configurator");
   EXPECT_EQ(question.flags, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING));
-  EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
-  EXPECT_TRUE(ConfigModified && PortTable[12].Changed);
+  EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
+  EXPECT_TRUE(test::Main().AsksToSave() && test::Main().Ports()[12].Changed);
   EXPECT_EQ(test::ReadAllStrings(PortKeyPath(12)), before);
   EXPECT_TRUE(listener_.Received().empty());
 
@@ -258,7 +258,7 @@ TEST_F(SaveEndToEnd, WhenNoBackupCanBeWrittenTheOperatorDecides) {
   ASSERT_EQ(dialogs_.Boxes().size(), 4u);
   EXPECT_EQ(dialogs_.Boxes()[2].text, "Save Configuration?");
   EXPECT_EQ(dialogs_.Boxes()[3].text, expected_text);
-  EXPECT_FALSE(IsWindowVisible(Form1->Handle()));
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "TCP");
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(12)});
   EXPECT_TRUE(local_.BackupFiles().empty());
@@ -271,13 +271,13 @@ TEST_F(SaveEndToEnd, AtTheSessionEndNoToSavingWithoutABackupKeepsTheSession) {
   dialogs_.Clear();
   dialogs_.QueueAnswer(IDYES);
   dialogs_.QueueAnswer(IDNO);
-  EXPECT_EQ(SendMessageA(Form1->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE);
+  EXPECT_EQ(SendMessageA(test::Main().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE);
   ASSERT_EQ(dialogs_.Boxes().size(), 2u);
   EXPECT_NE(dialogs_.Boxes()[1].text.find("Save without a backup?"), std::string::npos);
   EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "AGW");
-  EXPECT_TRUE(ConfigModified && PortTable[12].Changed);
-  SendMessageA(Form1->Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
-  EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+  EXPECT_TRUE(test::Main().AsksToSave() && test::Main().Ports()[12].Changed);
+  SendMessageA(test::Main().Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
 }
 
 }  // namespace
@@ -319,11 +319,11 @@ TEST_F(KeptValuesEndToEnd, OnlyTheValueEnteredIsWrittenTheOthersKeepTheirTypeAnd
     test::Click(e.paclenEdit.Handle(), 5, 5);  // a click in the field enables Apply
     SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
   });
-  ASSERT_TRUE(PortTable[2].Changed);
+  ASSERT_TRUE(test::Main().Ports()[2].Changed);
   dialogs_.QueueAnswer(IDYES);
-  PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
+  PostMessageA(test::Main().Handle(), WM_CLOSE, 0, 0);
   test::Pump();
-  ASSERT_FALSE(IsWindowVisible(Form1->Handle()));
+  ASSERT_FALSE(IsWindowVisible(test::Main().Handle()));
 
   const std::pair<const char*, contract::RawValue> stored[] = {
       {"Label", {REG_SZ, long_label_}},

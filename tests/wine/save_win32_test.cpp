@@ -14,7 +14,6 @@
 #include "platform/registry_win32.h"
 #include "platform/text.h"
 #include "shared/recording_port_list.h"
-#include "shared/port_table.h"
 #include "store/port_loader.h"
 #include "store/port_saver.h"
 #include "wine/support/backups.h"
@@ -26,9 +25,7 @@ namespace {
 class SaveOnWin32 : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPortTable();
-    ConfigModified = true;
-    NotifyMessage = messages_.Register("ORVANECFG_NOTIFY");
+    notify_ = messages_.Register("ORVANECFG_NOTIFY");
     fixture_.DeleteTree(kPortsKeyPath);
   }
   void TearDown() override { fixture_.DeleteTree(kPortsKeyPath); }
@@ -38,7 +35,7 @@ class SaveOnWin32 : public ::testing::Test {
   }
   // The listener's line for the announcement of a port.
   std::string Line(int port) {
-    return std::to_string(NotifyMessage) + " 0 " + std::to_string(port + 1);
+    return std::to_string(notify_) + " 0 " + std::to_string(port + 1);
   }
   std::optional<std::string> Stored(int port, const char* name) {
     return fixture_.ReadText(Key(port), name);
@@ -47,6 +44,8 @@ class SaveOnWin32 : public ::testing::Test {
   wine_registry::Win32RegistryFixture fixture_;
   platform::Win32Registry registry_;
   platform::Win32WindowMessages messages_;
+  PortTable table_;
+  uint32_t notify_ = 0;
   test::Listener listener_;
 };
 
@@ -55,24 +54,24 @@ TEST_F(SaveOnWin32, WritesAppliedPortsAndAnnouncesThemInAscendingOrder) {
   fixture_.SetText(Key(3), "Beacon", "untouched");
   fixture_.SetText(Key(5), "Paclen", "1280");
   fixture_.MakeKey(Key(12));
-  PortRecord& twelve = PortTable[12];
+  PortRecord& twelve = table_[12];
   twelve.InUse = twelve.Changed = true;
   twelve.Edited = {"Driver", "BaudRate", "FwdPeriode"};
   twelve.Driver = "TCP";
   twelve.BaudRate = "6300";
   twelve.FwdPeriod = "15";
-  PortRecord& three = PortTable[3];
+  PortRecord& three = table_[3];
   three.InUse = three.Changed = true;
   three.Edited = {"Mode"};
   three.UiListsFlag = "L";
   three.ReadOnlyFlag = "R";
   three.PortUse = "G";
-  PortTable[5].InUse = true;  // loaded, not applied
+  table_[5].InUse = true;  // loaded, not applied
 
-  EXPECT_TRUE(SavePorts(registry_, messages_, nullptr).failures.empty());
+  EXPECT_TRUE(SavePorts(table_, registry_, messages_, notify_, nullptr).failures.empty());
 
   EXPECT_EQ(listener_.Received(), (std::vector<std::string>{Line(3), Line(12)}));
-  EXPECT_GE(NotifyMessage, 0xC000u);
+  EXPECT_GE(notify_, 0xC000u);
   auto value = fixture_.Read(Key(12), "Driver");
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ(value->type, static_cast<uint32_t>(REG_SZ));
@@ -94,13 +93,13 @@ TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsReportedAndNotAnnounced) {
   fixture_.SetText(Key(3), "Driver", "BPQ");
   fixture_.SetText(Key(12), "Driver", "AGW");
   RecordingPortList list;
-  LoadPorts(registry_, list);
+  LoadPorts(registry_, table_, list);
   ASSERT_EQ(list.rows.size(), 2u);
-  PortTable[3].Changed = PortTable[12].Changed = true;
-  PortTable[3].Edited = {"Com"};
+  table_[3].Changed = table_[12].Changed = true;
+  table_[3].Edited = {"Com"};
   fixture_.DeleteTree(Key(12));  // another program removes it after the loading
 
-  auto failures = SavePorts(registry_, messages_, nullptr).failures;
+  auto failures = SavePorts(table_, registry_, messages_, notify_, nullptr).failures;
 
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(DescribeSaveFailures(failures), "Could not save port 12: the registry key is missing.");
@@ -167,23 +166,23 @@ TEST_F(SaveOnWin32, TheBackupImportedByTheRegistryEditorPutsEveryKeyBackAsItWas)
                            "FwdPeriode", "Mode", "Label"})
     fixture_.SetText(Key(9), name, "1");  // every value: the save leaves it alone
   RecordingPortList list;
-  LoadPorts(registry_, list);
+  LoadPorts(registry_, table_, list);
   ASSERT_EQ(list.rows.size(), 3u);
-  PortTable[3].Changed = true;
-  PortTable[3].Edited = {"Driver", "Paclen", "Label", "Com"};
-  PortTable[3].Driver = "TCP";
-  PortTable[3].Paclen = "250";
-  PortTable[3].Label = "\xe6\x97\xa5\xe6\x9c\xac";
-  PortTable[3].Com = "5";
-  PortTable[7].InUse = PortTable[7].Changed = true;
-  PortTable[7].New = true;
-  PortTable[7].Driver = "TLN";
+  table_[3].Changed = true;
+  table_[3].Edited = {"Driver", "Paclen", "Label", "Com"};
+  table_[3].Driver = "TCP";
+  table_[3].Paclen = "250";
+  table_[3].Label = "\xe6\x97\xa5\xe6\x9c\xac";
+  table_[3].Com = "5";
+  table_[7].InUse = table_[7].Changed = true;
+  table_[7].New = true;
+  table_[7].Driver = "TLN";
   const KeyContents before3 = ReadKey(Key(3)), before5 = ReadKey(Key(5)),
                     before9 = ReadKey(Key(9));
   ASSERT_EQ(before3.size(), std::size(three));
 
   platform::Win32BackupFolder backups;
-  const SaveResult saved = SavePorts(registry_, messages_, &backups);
+  const SaveResult saved = SavePorts(table_, registry_, messages_, notify_, &backups);
 
   ASSERT_EQ(saved.backup_error, "");
   EXPECT_TRUE(saved.failures.empty());

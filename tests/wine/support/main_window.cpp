@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "shared/port_table.h"
-#include "store/port_record.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
 #include "ui/main_window.h"
@@ -17,15 +15,11 @@ namespace test {
 
 namespace {
 
-void ResetSharedState() {
-  ResetPortTable();
-  SelectedPort = SelectedRow = 0;
-  ConfigModified = Populating = DriverTypeChanged = false;
-}
+MainWindow* main_window = nullptr;
 
 void DestroyMainWindow() {
-  delete Form1;
-  Form1 = nullptr;
+  delete main_window;
+  main_window = nullptr;
   MSG quit;
   PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
@@ -34,8 +28,6 @@ void DestroyMainWindow() {
 
 void ResetProgram(platform::ScriptedDialogs& dialogs) {
   RemoveOrvaneKeys();
-  ResetSharedState();
-  NotifyMessage = RegisterWindowMessageA("ORVANECFG_NOTIFY");
   vcl::Application->Initialize();
   vcl::Application->SetTitle(kTitle);
   dialogs.Clear();
@@ -43,15 +35,16 @@ void ResetProgram(platform::ScriptedDialogs& dialogs) {
   vcl::Application->SetDialogs(&dialogs);
 }
 
+void CreateMainWindow() { vcl::Application->CreateForm(main_window); }
+
 void OpenMainWindow() {
-  vcl::Application->CreateForm(Form1);
-  Form1->Show();
+  CreateMainWindow();
+  main_window->Show();
   Pump();
 }
 
 void RestartProgram() {
   DestroyMainWindow();
-  ResetSharedState();
   OpenMainWindow();
 }
 
@@ -61,13 +54,20 @@ void EndProgram() {
   RemoveOrvaneKeys();
 }
 
+MainWindow& Main() {
+  if (!main_window) ADD_FAILURE() << "the main window is not open";
+  return *main_window;
+}
+
+uint32_t NotifyMessage() { return RegisterWindowMessageA("ORVANECFG_NOTIFY"); }
+
 void PrintTo(const Row& row, std::ostream* out) {
   *out << "{" << row.port << ", " << row.type << ", " << row.label << "}";
 }
 
 std::vector<Row> ListedRows() {
   std::vector<Row> rows;
-  const vcl::TListView& list = Form1->portList;
+  const vcl::TListView& list = Main().portList;
   for (int i = 0; i < list.Count(); ++i) {
     rows.push_back({list.Caption(i), list.SubItem(i, 1), list.SubItem(i, 2)});
   }
@@ -76,8 +76,8 @@ std::vector<Row> ListedRows() {
 
 void ClickRow(int row) {
   RECT r{LVIR_BOUNDS};
-  SendMessageA(Form1->portList.Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
-  Click(Form1->portList.Handle(), 20, (r.top + r.bottom) / 2);
+  SendMessageA(Main().portList.Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+  Click(Main().portList.Handle(), 20, (r.top + r.bottom) / 2);
 }
 
 bool SelectPort(int port) {
@@ -85,13 +85,13 @@ bool SelectPort(int port) {
   for (size_t row = 0; row < rows.size(); ++row) {
     if (rows[row].port != std::to_string(port)) continue;
     ClickRow(static_cast<int>(row));
-    return SelectedPort == port;
+    return Main().SelectedPort() == port;
   }
   return false;
 }
 
 void CloseMainWindow() {
-  PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
+  PostMessageA(Main().Handle(), WM_CLOSE, 0, 0);
   Pump();
 }
 
@@ -110,13 +110,21 @@ bool WithEditor(const std::function<void(PortEditor&)>& action) {
     still_open = editor->ModalResult() == vcl::mrNone;
     if (still_open) editor->SetModalResult(vcl::mrCancel);
   });
-  SendMessageA(Form1->paramsButton.Handle(), BM_CLICK, 0, 0);
+  SendMessageA(Main().paramsButton.Handle(), BM_CLICK, 0, 0);
   Pump();
   if (!ran) {
     CancelWhenModal();
     ADD_FAILURE() << "the editor did not run modally";
   }
   return still_open;
+}
+
+void ApplyLabel(int port, const std::string& label) {
+  const bool still_open = WithEditorOn(port, [&](PortEditor& e) {
+    e.labelEdit.SetText(label);
+    SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
+  });
+  EXPECT_FALSE(still_open) << "Apply did not close the editor";
 }
 
 bool WithEditorOn(int port, const std::function<void(PortEditor&)>& action) {

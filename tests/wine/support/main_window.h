@@ -10,16 +10,19 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/vcl/forms.h"
 
+class MainWindow;
 class PortEditor;
 
 namespace test {
 
 inline constexpr char kTitle[] = "Orvane Configuration Ports Tool";
 
-// Start-up's state: an empty port table and shared values, no BBS keys in the registry,
-// the application titled, its message boxes answered by `dialogs`.
+// Start-up's state: no BBS keys in the registry, the application titled, its message
+// boxes answered by `dialogs`.
 void ResetProgram(platform::ScriptedDialogs& dialogs);
-// Creates and shows the main window, which loads the ports.
+// Creates the main window, which loads the ports, and leaves it hidden.
+void CreateMainWindow();
+// Creates and shows the main window.
 void OpenMainWindow();
 // Destroys the main window and opens it anew, as starting the program again does: the
 // registry and the message boxes stay as they are.
@@ -27,6 +30,11 @@ void RestartProgram();
 // Destroys the main window, drops the quit request its close left, removes the BBS
 // keys and gives the message boxes back to the system.
 void EndProgram();
+
+// The main window that OpenMainWindow opened.
+MainWindow& Main();
+// The identifier of the message that the save broadcasts.
+uint32_t NotifyMessage();
 
 // A row of the port list: its three columns.
 struct Row {
@@ -66,5 +74,8 @@ PortEditor* ModalEditor();
 bool WithEditor(const std::function<void(PortEditor&)>& action);
 // Selects a listed port, then WithEditor.
 bool WithEditorOn(int port, const std::function<void(PortEditor&)>& action);
+// Opens the editor on a listed port, puts `label` into its Label field and applies it:
+// an applied edit, as the operator makes one.
+void ApplyLabel(int port, const std::string& label);
 
 }  // namespace test

@@ -100,6 +100,13 @@ void PickItem(HWND combo, int index) {
 
 // The key down first: its translation queues the character, which comes before the
 // key up as it does from a keyboard.
+void Retype(HWND field, const std::string& text) {
+  SetFocus(field);
+  SendMessageA(GetFocus(), EM_SETSEL, 0, -1);
+  if (text.empty()) PressKey(GetFocus(), VK_DELETE);
+  TypeText(GetFocus(), text);
+}
+
 void TypeText(HWND window, const std::string& text) {
   for (char c : text) {
     SHORT key = VkKeyScanA(c);

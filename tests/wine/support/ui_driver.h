@@ -30,6 +30,10 @@ void PressKeyInFocus(WORD virtual_key);
 // A key pressed with Alt held, as a control's access key is, to the focus window.
 void PressWithAlt(WORD virtual_key);
 
+// The focus to a field (or an editable combo box's field), its whole text selected,
+// then `text` typed over it; an empty text deletes it.
+void Retype(HWND field, const std::string& text);
+
 // Characters as an input method delivers them: WM_CHAR for each UTF-16 unit of the
 // UTF-8 text, through the queue. (xdotool's typing does not serve for characters outside
 // the X keymap: it maps each one to a spare key for an instant, and Wine, which reads the
