@@ -25,10 +25,10 @@ class MainWindow : public vcl::TForm {
   // Whether closing asks to save: an edit was applied, and no answer dropped it.
   bool AsksToSave() const { return ask_to_save_; }
   const PortTable& Ports() const { return ports_; }
-  // The port numbers in the list.
-  std::vector<int> ListedPorts() const;
 
  private:
+  // The port numbers in the list.
+  std::vector<int> ListedPorts() const;
   void LoadPortList();
   void SelectionChanged();
   void ParamsClick();
