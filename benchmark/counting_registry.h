@@ -7,16 +7,17 @@
 namespace bench {
 
 struct RoundTrips {
-  int open = 0, create = 0, enumerate = 0, enumerate_values = 0, query = 0, set = 0, close = 0;
+  int open = 0, create = 0, enumerate = 0, enumerate_values = 0, query = 0, set = 0, close = 0,
+      remove = 0;
 
   int Total() const {
-    return open + create + enumerate + enumerate_values + query + set + close;
+    return open + create + enumerate + enumerate_values + query + set + close + remove;
   }
   // Whether no kind of call is made more often than in `limit`.
   bool Within(const RoundTrips& limit) const {
     return open <= limit.open && create <= limit.create && enumerate <= limit.enumerate &&
            enumerate_values <= limit.enumerate_values && query <= limit.query &&
-           set <= limit.set && close <= limit.close;
+           set <= limit.set && close <= limit.close && remove <= limit.remove;
   }
 };
 
@@ -56,6 +57,14 @@ class CountingRegistry : public platform::Registry {
                    std::string_view bytes) override {
     ++trips.set;
     return inner_.SetValue(key, name, type, bytes);
+  }
+  int32_t DeleteKey(platform::RegKey parent, const char* name) override {
+    ++trips.remove;
+    return inner_.DeleteKey(parent, name);
+  }
+  int32_t DeleteValue(platform::RegKey key, const char* name) override {
+    ++trips.remove;
+    return inner_.DeleteValue(key, name);
   }
   int32_t CloseKey(platform::RegKey key) override {
     ++trips.close;

@@ -27,6 +27,7 @@ enum RegAccess : uint32_t {
   kKeySetValue = 0x0002,
   kKeyCreateSubKey = 0x0004,
   kKeyEnumerateSubKeys = 0x0008,
+  kDelete = 0x00010000,  // deleting the key itself
   kKeyAllAccess = 0xF003F,
 };
 
@@ -86,6 +87,14 @@ class Registry {
   // RegSetValueExW: a value of any type, its bytes exactly as given.
   virtual int32_t SetValue(RegKey key, const char* name, uint32_t type,
                            std::string_view bytes) = 0;
+
+  // RegDeleteKeyExW in the 32-bit view: deletes the key `name` below `parent` (an open
+  // key), which takes the right to delete it. A key that holds subkeys is not deleted:
+  // kErrorAccessDenied. kErrorFileNotFound when there is no such key.
+  virtual int32_t DeleteKey(RegKey parent, const char* name) = 0;
+
+  // RegDeleteValueW: takes KEY_SET_VALUE; kErrorFileNotFound when there is no such value.
+  virtual int32_t DeleteValue(RegKey key, const char* name) = 0;
 
   // RegCloseKey.
   virtual int32_t CloseKey(RegKey key) = 0;

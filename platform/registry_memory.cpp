@@ -183,6 +183,29 @@ int32_t MemoryRegistry::SetValue(RegKey key, const char* name, uint32_t type,
   return kErrorSuccess;
 }
 
+int32_t MemoryRegistry::DeleteKey(RegKey parent, const char* name) {
+  Node* node = nullptr;
+  if (int32_t result = Lookup(parent, 0, &node)) return result;
+  auto it = node->children.find(std::string_view(name == nullptr ? "" : name));
+  if (it == node->children.end()) return kErrorFileNotFound;
+  Node& doomed = *it->second;
+  if ((doomed.denied_rights & kDelete) || !doomed.children.empty()) return kErrorAccessDenied;
+  doomed.MarkDeleted();
+  node->children.erase(it);
+  return kErrorSuccess;
+}
+
+int32_t MemoryRegistry::DeleteValue(RegKey key, const char* name) {
+  Node* node = nullptr;
+  if (int32_t result = Lookup(key, kKeySetValue, &node)) return result;
+  const std::string_view value_name(name == nullptr ? "" : name);
+  if (node->fail_every_set || node->failing_values.contains(value_name)) return kErrorWriteFault;
+  auto it = node->values.find(value_name);
+  if (it == node->values.end()) return kErrorFileNotFound;
+  node->values.erase(it);
+  return kErrorSuccess;
+}
+
 int32_t MemoryRegistry::CloseKey(RegKey key) {
   if (key == kHkeyLocalMachine) return kErrorSuccess;
   return handles_.erase(key) == 1 ? kErrorSuccess : kErrorInvalidHandle;

@@ -36,6 +36,8 @@ class MemoryRegistry : public Registry {
   int32_t QueryValue(RegKey key, const char* name, uint32_t* type, std::string* bytes) override;
   int32_t SetString(RegKey key, const char* name, std::string_view text) override;
   int32_t SetValue(RegKey key, const char* name, uint32_t type, std::string_view bytes) override;
+  int32_t DeleteKey(RegKey parent, const char* name) override;
+  int32_t DeleteValue(RegKey key, const char* name) override;
   int32_t CloseKey(RegKey key) override;
 
   // Set-up and inspection. Paths are below HKEY_LOCAL_MACHINE, parts separated by

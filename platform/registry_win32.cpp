@@ -124,6 +124,14 @@ int32_t Win32Registry::SetValue(RegKey key, const char* name, uint32_t type,
                         static_cast<DWORD>(bytes.size()));
 }
 
+int32_t Win32Registry::DeleteKey(RegKey parent, const char* name) {
+  return RegDeleteKeyExW(ToHkey(parent), WideName(name).get(), KEY_WOW64_32KEY, 0);
+}
+
+int32_t Win32Registry::DeleteValue(RegKey key, const char* name) {
+  return RegDeleteValueW(ToHkey(key), WideName(name).get());
+}
+
 int32_t Win32Registry::CloseKey(RegKey key) { return RegCloseKey(ToHkey(key)); }
 
 }  // namespace platform

@@ -393,6 +393,31 @@ TYPED_TEST_P(RegistryContract, EnumValueGivesEveryValueWithItsTypeAndBytes) {
   EXPECT_EQ(this->registry().EnumValue(empty, 0, &name, &type, &bytes), kErrorNoMoreItems);
 }
 
+// Removing a port deletes its key, which must hold no key of its own; a restore deletes
+// the values that a backup marks as removed.
+TYPED_TEST_P(RegistryContract, DeleteKeyTakesOnlyAKeyWithoutSubkeys) {
+  this->SetText(this->Path("Ports\\Port4"), "Com", "1");
+  this->SetText(this->Path("Ports\\Port5\\Extra"), "Note", "x");
+  platform::RegKey ports = this->Open("Ports", kKeyQueryValue);
+  EXPECT_EQ(this->registry().DeleteKey(ports, "PORT4"), kErrorSuccess);
+  EXPECT_FALSE(this->fixture_.KeyExists(this->Path("Ports\\Port4")));
+  EXPECT_EQ(this->registry().DeleteKey(ports, "Port4"), kErrorFileNotFound);
+  EXPECT_EQ(this->registry().DeleteKey(ports, "Port5"), kErrorAccessDenied) << "it holds a key";
+  EXPECT_TRUE(this->fixture_.KeyExists(this->Path("Ports\\Port5\\Extra")));
+}
+
+TYPED_TEST_P(RegistryContract, DeleteValueTakesOneValueAndNeedsTheRightToSet) {
+  this->SetText(this->Path("K"), "Paclen", "128");
+  this->SetText(this->Path("K"), "Label", "VHF");
+  platform::RegKey read_only = this->Open("K", kKeyQueryValue);
+  EXPECT_EQ(this->registry().DeleteValue(read_only, "Paclen"), kErrorAccessDenied);
+  platform::RegKey writable = this->Open("K", kKeySetValue);
+  EXPECT_EQ(this->registry().DeleteValue(writable, "PACLEN"), kErrorSuccess);
+  EXPECT_EQ(this->registry().DeleteValue(writable, "Paclen"), kErrorFileNotFound);
+  EXPECT_FALSE(this->fixture_.Read(this->Path("K"), "Paclen").has_value());
+  EXPECT_EQ(this->fixture_.Read(this->Path("K"), "Label")->bytes, Utf16("VHF"));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
                             QueryGivesTheStoredTypeAndBytesWhole,
                             QueryOfAMissingValueFindsNothing,
@@ -407,6 +432,8 @@ REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
                             CreateKeyMakesAMissingKeyAndOpensAnExistingOneAsItIs,
                             CreateKeyIsRefusedWhatIsDeniedAndMakesNothing,
                             CreateKeyBelowAKeyDeletedMeanwhileMakesNothing,
-                            EnumValueGivesEveryValueWithItsTypeAndBytes);
+                            EnumValueGivesEveryValueWithItsTypeAndBytes,
+                            DeleteKeyTakesOnlyAKeyWithoutSubkeys,
+                            DeleteValueTakesOneValueAndNeedsTheRightToSet);
 
 }  // namespace contract
