@@ -44,7 +44,7 @@ std::string Joined(const PortRecord& record, const PortValue& value) {
 
 bool PortTable::AnyUnsaved() const {
   return std::any_of(records_.begin() + 1, records_.end(),
-                     [](const PortRecord& record) { return record.Changed; });
+                     [](const PortRecord& record) { return record.Changed || record.Removed; });
 }
 
 const PortValue& ValueOfField(PortField field) {

@@ -14,6 +14,7 @@ struct PortRecord {
   bool InUse = false;    // the entry holds a port (loaded or applied)
   bool Changed = false;  // applied in the editor and not saved yet
   bool New = false;      // applied as a new port: the save makes its key
+  bool Removed = false;  // removed from the list: the save deletes the key it was loaded from
   std::string Com;
   std::string Driver;
   std::string BaudRate;  // for TCP and TLN: the TCP port number
@@ -51,7 +52,7 @@ class PortTable {
  public:
   PortRecord& operator[](int port) { return records_[port]; }
   const PortRecord& operator[](int port) const { return records_[port]; }
-  // Whether any applied port is not saved yet.
+  // Whether any applied or removed port is not saved yet.
   bool AnyUnsaved() const;
 
  private:

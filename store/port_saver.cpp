@@ -43,11 +43,14 @@ struct PortPlan {
     kApplied,    // an applied port: the values entered and those missing
     kCompleted,  // a port not applied that lacks values: the missing ones
     kNew,        // an applied new port: its key made, with every value
+    kRemoval,    // a removed port: its key deleted
   } kind;
   int port;
   std::vector<PlannedValue> values;
-  bool key_found = false;                  // kNew: a key of that name exists already
+  bool key_found = false;                  // kNew: a key of that name exists already;
+                                           // kRemoval: the key exists
   std::optional<PortSaveFailure> failure;  // found while reading: nothing is written
+  std::vector<RegFileValue> whole_key;     // kRemoval: every value of the key
 };
 
 // What the save did to one port: the values it wrote, each with what it replaced, and
@@ -56,6 +59,7 @@ struct PortDone {
   int port;
   bool made_key = false;
   std::vector<PlannedValue> written;
+  std::optional<std::vector<RegFileValue>> removed_key;  // the values of a key it deleted
 };
 
 // Every value of an open key; false when it cannot be read whole.
@@ -85,8 +89,10 @@ std::optional<RegFileValue> ValueNow(Registry& registry, RegKey key, std::string
   return value;
 }
 
+// A new port's key; `replacing`: the key of that name is deleted first, by the port's
+// removal.
 PortPlan PlanNewPort(Registry& registry, RegKey ports, int32_t ports_result, int port,
-                     const PortRecord& record) {
+                     const PortRecord& record, bool replacing) {
   PortPlan plan{PortPlan::kNew, port, {}, false, std::nullopt};
   for (const PortValue& value : kPortValues)
     plan.values.push_back({&value, WrittenText(record, value), std::nullopt, true});
@@ -95,8 +101,34 @@ PortPlan PlanNewPort(Registry& registry, RegKey ports, int32_t ports_result, int
     return plan;
   }
   ScopedKey found(registry);
-  plan.key_found =
-      found.Open(ports, KeyName(port).c_str(), platform::kKeyQueryValue) == kErrorSuccess;
+  plan.key_found = !replacing && found.Open(ports, KeyName(port).c_str(),
+                                            platform::kKeyQueryValue) == kErrorSuccess;
+  return plan;
+}
+
+// Whether an open key holds a key of its own.
+bool HasSubkey(Registry& registry, RegKey key) {
+  std::string name;
+  const int32_t result = registry.EnumKey(key, 0, &name);
+  return result == kErrorSuccess || result == platform::kErrorMoreData;
+}
+
+// A removed port's key, read whole so that its backup can make it again. A key that is
+// gone already leaves nothing to do.
+PortPlan PlanRemoval(Registry& registry, RegKey ports, int32_t ports_result, int port) {
+  PortPlan plan{PortPlan::kRemoval, port, {}, false, std::nullopt};
+  ScopedKey key(registry);
+  int32_t result = ports_result;
+  if (result == kErrorSuccess)
+    result = key.Open(ports, KeyName(port).c_str(),
+                      platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys);
+  if (result == platform::kErrorFileNotFound) return plan;
+  if (result == kErrorSuccess && HasSubkey(registry, key.get()))
+    plan.failure = PortSaveFailure{port, SaveFailureReason::kKeyHasSubkeys, kErrorSuccess, {}};
+  else if (result != kErrorSuccess || !ReadAllValues(registry, key.get(), &plan.whole_key, &result))
+    plan.failure = KeyFailure(port, result);
+  plan.key_found = true;
+  if (plan.failure) plan.failure->removal = true;
   return plan;
 }
 
@@ -104,7 +136,8 @@ PortPlan PlanNewPort(Registry& registry, RegKey ports, int32_t ports_result, int
 // `ports_result` its result), and says what the save does to it; nothing when nothing.
 std::optional<PortPlan> PlanPort(Registry& registry, RegKey ports, int32_t ports_result,
                                  int port, const PortRecord& record) {
-  if (record.Changed && record.New) return PlanNewPort(registry, ports, ports_result, port, record);
+  if (record.Changed && record.New)
+    return PlanNewPort(registry, ports, ports_result, port, record, record.Removed);
   PortPlan plan{record.Changed ? PortPlan::kApplied : PortPlan::kCompleted, port, {}, false,
                 std::nullopt};
   ScopedKey key(registry);
@@ -151,24 +184,52 @@ RegFileKey BackupKey(int port, bool made_key, const std::vector<PlannedValue>& v
   return key;
 }
 
+// What makes a deleted key again, with every value it held.
+RegFileKey RemovedKeyBackup(int port, std::vector<RegFileValue> values, bool is_64_bit_windows) {
+  return RegFileKey{EditorPath(port, is_64_bit_windows), false, std::move(values), {}};
+}
+
+// The keys of a backup in the order that undoes the save: a port whose key is deleted
+// and made anew has its new key removed before the old one is made again.
+class UndoOrder {
+ public:
+  void Add(int port, RegFileKey key) {
+    const bool after_removal = !keys_.empty() && ports_.back() == port;
+    keys_.insert(after_removal ? keys_.end() - 1 : keys_.end(), std::move(key));
+    ports_.push_back(port);
+  }
+  std::vector<RegFileKey> Keys() && { return std::move(keys_); }
+
+ private:
+  std::vector<RegFileKey> keys_;
+  std::vector<int> ports_;
+};
+
 // The backup of what the save is about to do.
 std::vector<RegFileKey> PlannedBackup(const std::vector<PortPlan>& plans, bool is_64_bit_windows) {
-  std::vector<RegFileKey> keys;
+  UndoOrder keys;
   for (const PortPlan& plan : plans) {
-    if (plan.failure || plan.values.empty() || plan.key_found) continue;
-    keys.push_back(BackupKey(plan.port, plan.kind == PortPlan::kNew, plan.values, is_64_bit_windows));
+    if (plan.failure) continue;
+    if (plan.kind == PortPlan::kRemoval) {
+      if (plan.key_found) keys.Add(plan.port, RemovedKeyBackup(plan.port, plan.whole_key, is_64_bit_windows));
+      continue;
+    }
+    if (plan.values.empty() || plan.key_found) continue;
+    keys.Add(plan.port, BackupKey(plan.port, plan.kind == PortPlan::kNew, plan.values, is_64_bit_windows));
   }
-  return keys;
+  return std::move(keys).Keys();
 }
 
 // The backup of what the save did.
 std::vector<RegFileKey> DoneBackup(const std::vector<PortDone>& done, bool is_64_bit_windows) {
-  std::vector<RegFileKey> keys;
+  UndoOrder keys;
   for (const PortDone& port : done) {
+    if (port.removed_key)
+      keys.Add(port.port, RemovedKeyBackup(port.port, *port.removed_key, is_64_bit_windows));
     if (!port.made_key && port.written.empty()) continue;
-    keys.push_back(BackupKey(port.port, port.made_key, port.written, is_64_bit_windows));
+    keys.Add(port.port, BackupKey(port.port, port.made_key, port.written, is_64_bit_windows));
   }
-  return keys;
+  return std::move(keys).Keys();
 }
 
 // Sets the planned values in the open key, each checked against what the key holds now:
@@ -250,18 +311,51 @@ std::optional<PortSaveFailure> SaveExistingPort(Registry& registry, RegKey ports
   return ValuesFailure(plan.port, WriteValues(registry, key.get(), plan, done));
 }
 
+// Deletes a removed port's key, read again just before, so that the backup holds what
+// was deleted.
+std::optional<PortSaveFailure> RemovePort(Registry& registry, RegKey ports, const PortPlan& plan,
+                                          PortDone& done) {
+  if (!plan.key_found) return std::nullopt;  // gone already
+  auto failure = [&plan](SaveFailureReason reason, int32_t result) {
+    PortSaveFailure failed{plan.port, reason, result, {}};
+    failed.removal = true;
+    return failed;
+  };
+  const std::string name = KeyName(plan.port);
+  std::vector<RegFileValue> values;
+  {
+    ScopedKey key(registry);
+    int32_t result = key.Open(ports, name.c_str(), platform::kKeyQueryValue);
+    if (result == platform::kErrorFileNotFound) return std::nullopt;
+    if (result != kErrorSuccess || !ReadAllValues(registry, key.get(), &values, &result))
+      return failure(SaveFailureReason::kKeyNotRemoved, result);
+  }
+  const int32_t result = registry.DeleteKey(ports, name.c_str());
+  if (result == platform::kErrorFileNotFound) return std::nullopt;
+  if (result != kErrorSuccess) return failure(SaveFailureReason::kKeyNotRemoved, result);
+  done.removed_key = std::move(values);
+  return std::nullopt;
+}
+
 // Carries out one port's plan.
 std::optional<PortSaveFailure> SavePort(Registry& registry, RegKey ports,
                                         PortsKeyForNewPorts& new_ports, const PortPlan& plan,
                                         PortRecord& record, PortDone& done) {
   if (plan.failure) return plan.failure;
+  if (plan.kind == PortPlan::kRemoval) return RemovePort(registry, ports, plan, done);
   if (plan.kind == PortPlan::kNew) return SaveNewPort(registry, new_ports, plan, record, done);
   if (plan.values.empty()) return std::nullopt;  // applied, and nothing changes
   return SaveExistingPort(registry, ports, plan, done);
 }
 
-// An applied port written whole is saved: no longer an unsaved edit.
-void MarkSaved(PortRecord& record) {
+// An applied port written whole is saved: no longer an unsaved edit. A removed port
+// whose key is gone leaves an empty entry, unless it was applied as new again.
+void MarkSaved(PortRecord& record, PortPlan::Kind kind) {
+  if (kind == PortPlan::kRemoval) {
+    record.Removed = false;
+    if (!(record.Changed && record.New)) record = PortRecord{};
+    return;
+  }
   record.Changed = false;
   record.New = false;
   record.Edited.clear();
@@ -301,6 +395,13 @@ std::string Reason(const PortSaveFailure& failure) {
              ")";
     case SaveFailureReason::kKeyMadeByAnother:
       return "another program made its registry key meanwhile; it was left as it was";
+    case SaveFailureReason::kKeyHasSubkeys:
+      return "its registry key holds keys of its own; it was left as it is";
+    case SaveFailureReason::kKeyNotRemoved:
+      if (failure.result == platform::kErrorAccessDenied)
+        return "its registry key could not be deleted (access was denied)";
+      return "its registry key could not be deleted (error " + std::to_string(failure.result) +
+             ")";
     case SaveFailureReason::kValueNotSet:
       break;
   }
@@ -311,6 +412,24 @@ std::string Reason(const PortSaveFailure& failure) {
   }
   return (failure.values.size() == 1 ? "the value " : "the values ") + names +
          " could not be set";
+}
+
+// What the save does to every port in use, in ascending order; a removed port that was
+// applied as new again has two plans, its key's removal first.
+std::vector<PortPlan> PlanAll(const PortTable& table, Registry& registry, RegKey ports,
+                              int32_t ports_result) {
+  std::vector<PortPlan> plans;
+  for (int port = 1; port < kPortCount; ++port) {
+    const PortRecord& record = table[port];
+    if (!record.InUse) continue;
+    if (record.Removed) {
+      plans.push_back(PlanRemoval(registry, ports, ports_result, port));
+      if (!(record.Changed && record.New)) continue;
+    }
+    if (auto plan = PlanPort(registry, ports, ports_result, port, record))
+      plans.push_back(std::move(*plan));
+  }
+  return plans;
 }
 
 }  // namespace
@@ -324,12 +443,7 @@ SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessa
     ScopedKey ports(registry);
     const int32_t ports_result =
         ports.Open(platform::kHkeyLocalMachine, kPortsKeyPath, platform::kKeyQueryValue);
-    std::vector<PortPlan> plans;
-    for (int port = 1; port < kPortCount; ++port) {
-      if (!table[port].InUse) continue;
-      if (auto plan = PlanPort(registry, ports.get(), ports_result, port, table[port]))
-        plans.push_back(std::move(*plan));
-    }
+    const std::vector<PortPlan> plans = PlanAll(table, registry, ports.get(), ports_result);
 
     std::string backup_text;
     if (backups != nullptr) {
@@ -345,7 +459,9 @@ SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessa
     PortsKeyForNewPorts new_ports(registry);
     std::vector<PortDone> done;
     for (const PortPlan& plan : plans) {
-      PortDone& port_done = done.emplace_back(PortDone{plan.port, false, {}});
+      const bool failed_before = !saved.failures.empty() && saved.failures.back().port == plan.port;
+      if (failed_before) continue;  // its key's removal failed: no new key in its place
+      PortDone& port_done = done.emplace_back(PortDone{plan.port, false, {}, std::nullopt});
       std::optional<PortSaveFailure> failure =
           SavePort(registry, ports.get(), new_ports, plan, table[plan.port], port_done);
       if (plan.kind == PortPlan::kCompleted) continue;  // only applied ports are reported
@@ -353,8 +469,10 @@ SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessa
         saved.failures.push_back(std::move(*failure));
         continue;
       }
-      MarkSaved(table[plan.port]);
-      if (port_done.made_key || !port_done.written.empty()) announced.push_back(plan.port);
+      MarkSaved(table[plan.port], plan.kind);
+      const bool changed = port_done.made_key || !port_done.written.empty() || port_done.removed_key;
+      if (changed && (announced.empty() || announced.back() != plan.port))
+        announced.push_back(plan.port);
     }
     if (!saved.backup_file.empty())
       MatchBackupToWhatWasDone(*backups, backup_text, done, saved);
@@ -367,7 +485,8 @@ std::string DescribeSaveFailures(const std::vector<PortSaveFailure>& failures) {
   std::string text;
   for (const PortSaveFailure& failure : failures) {
     if (!text.empty()) text += "\n";
-    text += "Could not save port " + std::to_string(failure.port) + ": " + Reason(failure) + ".";
+    text += failure.removal ? "Could not remove port " : "Could not save port ";
+    text += std::to_string(failure.port) + ": " + Reason(failure) + ".";
   }
   return text;
 }

@@ -778,3 +778,97 @@ TEST_F(SaveTest, ANewPortMadeByAnEarlierSaveIsAnOrdinaryPortAfterwards) {
       << second_backup;
   EXPECT_EQ(second_backup.find("[-"), std::string::npos);
 }
+
+// ---------------------------------------------------------------- removed ports
+
+PortRecord& Removed(SaveTest& test, int port) {
+  PortRecord& record = test.Loaded(port);
+  record.Removed = true;
+  return record;
+}
+
+TEST_F(SaveTest, ARemovedPortsKeyIsDeletedAfterABackupOfTheWholeKey) {
+  AddKey(5, {{"Driver", "BPQ"}, {"Label", "VHF"}});
+  registry_.SetRaw(Key(5), "Extra", platform::kRegDword, std::string("\x2a\0\0\0", 4));
+  AddKey(6, {{"Driver", "AGW"}});
+  Removed(*this, 5);
+  EXPECT_TRUE(Save().empty());
+  EXPECT_FALSE(registry_.KeyExists(Key(5)));
+  EXPECT_TRUE(registry_.KeyExists(Key(6)));
+  EXPECT_EQ(OnlyBackup(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                          "[" + EditorPath(5) + "]\r\n"
+                          "\"Driver\"=\"BPQ\"\r\n"
+                          "\"Extra\"=dword:0000002a\r\n"
+                          "\"Label\"=\"VHF\"\r\n\r\n")
+      << "a restore makes the key again, every value with its type";
+  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(5)});
+  EXPECT_EQ(table_[5], PortRecord{}) << "the entry is free";
+  EXPECT_FALSE(table_.AnyUnsaved());
+}
+
+// A key that holds a key of its own is not deleted: the port is reported and stays
+// removed in the list, so that a later save tries again; every other edit is saved.
+TEST_F(SaveTest, ARemovedPortsKeyThatHoldsAKeyIsLeftAndReported) {
+  AddKey(5, {{"Driver", "BPQ"}});
+  registry_.SetText(Key(5) + "\\Channels", "Note", "kept");
+  AddKey(7, {{"Paclen", "128"}});
+  Removed(*this, 5);
+  Applied(7, {"Paclen"}).Paclen = "200";
+  const std::vector<PortSaveFailure> failures = Save();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(DescribeSaveFailures(failures),
+            "Could not remove port 5: its registry key holds keys of its own; it was left as it "
+            "is.");
+  EXPECT_EQ(registry_.ReadText(Key(5), "Driver"), "BPQ");
+  EXPECT_EQ(registry_.ReadText(Key(5) + "\\Channels", "Note"), "kept");
+  EXPECT_EQ(registry_.ReadText(Key(7), "Paclen"), "200");
+  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(7)});
+  EXPECT_TRUE(table_[5].Removed && table_.AnyUnsaved());
+  EXPECT_EQ(OnlyBackup().find("Port5"), std::string::npos) << "nothing of port 5 was done";
+}
+
+TEST_F(SaveTest, ARemovedPortsKeyThatCannotBeDeletedIsReported) {
+  AddKey(5, {{"Driver", "BPQ"}});
+  registry_.DenyAccess(Key(5), platform::kDelete);
+  Removed(*this, 5);
+  const std::vector<PortSaveFailure> failures = Save();
+  EXPECT_EQ(DescribeSaveFailures(failures),
+            "Could not remove port 5: its registry key could not be deleted (access was denied).");
+  EXPECT_TRUE(registry_.KeyExists(Key(5)));
+  EXPECT_TRUE(messages_.posted.empty());
+  EXPECT_TRUE(backups_.files.empty()) << "the backup of what was not done goes";
+}
+
+// A key that another program deleted meanwhile leaves nothing to do, and no announcement.
+TEST_F(SaveTest, ARemovedPortWhoseKeyIsGoneAlreadyIsSavedQuietly) {
+  Removed(*this, 5);
+  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(messages_.posted.empty());
+  EXPECT_TRUE(backups_.files.empty());
+  EXPECT_EQ(table_[5], PortRecord{});
+}
+
+// Removed, then applied as new under the same number: the old key goes and the new one is
+// made; the backup first removes the new key, then makes the old one again.
+TEST_F(SaveTest, ARemovedPortAppliedAsNewAgainReplacesItsKey) {
+  AddKey(5, {{"Driver", "BPQ"}, {"Label", "Old"}, {"Other", "x"}});
+  Removed(*this, 5);
+  PortRecord& again = AppliedNew(5);
+  again.Driver = "TCP";
+  again.Label = "New";
+  EXPECT_TRUE(Save().empty());
+  Values expected = kFixedTexts;
+  expected["Driver"] = "TCP";
+  expected["Label"] = "New";
+  EXPECT_EQ(Stored(5), expected);
+  EXPECT_FALSE(registry_.ReadValue(Key(5), "Other").has_value()) << "the old key is gone";
+  EXPECT_EQ(OnlyBackup(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                          "[-" + EditorPath(5) + "]\r\n\r\n"
+                          "[" + EditorPath(5) + "]\r\n"
+                          "\"Driver\"=\"BPQ\"\r\n"
+                          "\"Label\"=\"Old\"\r\n"
+                          "\"Other\"=\"x\"\r\n\r\n");
+  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(5)}) << "announced once";
+  EXPECT_FALSE(table_.AnyUnsaved());
+  EXPECT_EQ(table_[5].Driver, "TCP");
+}
