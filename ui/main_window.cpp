@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include <algorithm>
+
 #include "platform/exception.h"
 #include "platform/strtoint.h"
 #include "store/port_loader.h"
@@ -30,7 +32,7 @@ class ListViewPortList : public PortList {
 }  // namespace
 
 MainWindow::MainWindow()
-    : TForm(nullptr, {"Orvane Ports Add-in", 328, 296}),
+    : TForm(nullptr, {"Orvane Ports Add-in", 328, 329}),
       notify_message_(ui::AppServices().messages->Register("ORVANECFG_NOTIFY")) {
   HWND parent = Handle();
   // In the order of the keyboard, each label just before the control it names: that
@@ -39,7 +41,8 @@ MainWindow::MainWindow()
   portList.Create(parent, {20, 52, 289, 137}, {{"Port", 50}, {"Type", 50}, {"Label", 185}});
   paramsButton.Create(parent, {126, 217, 75, 25}, "&Params");
   newButton.Create(parent, {209, 217, 75, 25}, "&New");
-  statusBar.Create(parent, {0, 277, 328, 19}, 50);
+  removeButton.Create(parent, {126, 250, 75, 25}, "&Remove");
+  statusBar.Create(parent, {0, 310, 328, 19}, 50);
 
   OnCreate = [this](vcl::TObject*) { LoadPortList(); };
   OnClose = [this](vcl::TObject*, vcl::TCloseAction& action) { SaveOnClose(action); };
@@ -53,6 +56,8 @@ MainWindow::MainWindow()
   portList.OnReturn = [this](vcl::TObject*) { ParamsClick(); };
   paramsButton.OnClick = [this](vcl::TObject*) { ParamsClick(); };
   newButton.OnClick = [this](vcl::TObject*) { NewClick(); };
+  removeButton.OnClick = [this](vcl::TObject*) { RemoveClick(); };
+  portList.OnDeleteKey = [this](vcl::TObject*) { RemoveClick(); };
   portList.SetFocus();
 }
 
@@ -134,6 +139,40 @@ void MainWindow::NewClick() {
   const int port = dialog->Port();
   dialog.reset();
   OpenEditor(port, true);
+  UpdateNewButton();
+}
+
+// Asks first, No the default; the port's key goes at the save, after its backup.
+void MainWindow::RemoveClick() {
+  if (selected_port_ == 0) {
+    if (portList.Count() > 0)
+      vcl::Application->MessageBox("Select a Port", std::string(ui::kBoxCaption), MB_OK);
+    return;
+  }
+  const int port = selected_port_;
+  const std::string question =
+      "Remove port " + std::to_string(port) +
+      "?\n\nIts settings are deleted from the registry when you save, after a backup of "
+      "its registry key.";
+  const int answer = vcl::Application->MessageBox(question, std::string(ui::kBoxCaption),
+                                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  if (answer == IDYES) RemovePort(port);
+}
+
+// The row goes, and the row in its place is selected. A port whose key exists stays in
+// the table as removed, for the save; a new port that was never saved leaves no trace.
+void MainWindow::RemovePort(int port) {
+  const PortRecord& record = ports_[port];
+  const bool has_key = record.Removed || !(record.New && record.Changed);
+  PortRecord emptied;
+  emptied.InUse = emptied.Removed = has_key;
+  ports_[port] = emptied;
+  const int row = selected_row_;
+  portList.DeleteRow(row);
+  selected_port_ = 0;
+  if (portList.Count() > 0) portList.Select(std::min(row, portList.Count() - 1));
+  ask_to_save_ = ports_.AnyUnsaved();
+  ShowWhetherModified();
   UpdateNewButton();
 }
 

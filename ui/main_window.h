@@ -1,5 +1,5 @@
-// The main window: the list of installed ports, the Params and New buttons, and the
-// question on closing. It owns the port table: the loader fills it, the editor hands
+// The main window: the list of installed ports, the Params, New and Remove buttons, and
+// the question on closing. It owns the port table: the loader fills it, the editor hands
 // back the records it applies, and the save writes it.
 #pragma once
 
@@ -17,6 +17,7 @@ class MainWindow : public vcl::TForm {
   vcl::TListView portList;
   vcl::TButton paramsButton;
   vcl::TButton newButton;
+  vcl::TButton removeButton;
   vcl::TStatusBar statusBar;
 
   // The port of the row selected at the last list click, or 0; that row's position.
@@ -33,6 +34,8 @@ class MainWindow : public vcl::TForm {
   void SelectionChanged();
   void ParamsClick();
   void NewClick();
+  void RemoveClick();
+  void RemovePort(int port);
   // Opens the editor on `port`: a listed port, or a new one that Apply lists.
   void OpenEditor(int port, bool new_port);
   void ShowPortRow(int port, bool new_port);

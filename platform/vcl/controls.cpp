@@ -661,6 +661,10 @@ bool TListView::Notify(NMHDR* header, LRESULT*) {
     case NM_RETURN:
       RunShowingErrors([&] { if (OnReturn) OnReturn(this); });
       return false;
+    case LVN_KEYDOWN:
+      if (reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_DELETE)
+        RunShowingErrors([&] { if (OnDeleteKey) OnDeleteKey(this); });
+      return false;
     case LVN_ITEMCHANGED: {
       const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
       if ((change->uChanged & LVIF_STATE) &&

@@ -263,6 +263,7 @@ class TListView : public TWinControl {
   TNotifyEvent OnDblClick;
   TNotifyEvent OnReturn;
   TNotifyEvent OnSelectItem;
+  TNotifyEvent OnDeleteKey;  // the Delete key pressed in the list
   bool Notify(NMHDR* header, LRESULT* result) override;
   void ScaleTo(int dpi) override;
 

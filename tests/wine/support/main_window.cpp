@@ -9,6 +9,7 @@
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
 #include "ui/main_window.h"
+#include "ui/new_port_dialog.h"
 #include "ui/port_editor.h"
 
 namespace test {
@@ -117,6 +118,42 @@ bool WithEditor(const std::function<void(PortEditor&)>& action) {
     ADD_FAILURE() << "the editor did not run modally";
   }
   return still_open;
+}
+
+std::string PressNew(const std::function<void(NewPortDialog&)>& in_dialog,
+                     const std::function<void(PortEditor&)>& in_editor) {
+  std::string offered;
+  WhenModal([&] {
+    NewPortDialog* dialog = ModalForm<NewPortDialog>();
+    if (!dialog) return ADD_FAILURE() << "no new-port dialog";
+    offered = dialog->numberEdit.Text();
+    if (in_editor) {
+      WhenModal([&] {
+        PortEditor* editor = ModalEditor();
+        if (!editor) return ADD_FAILURE() << "no editor";
+        in_editor(*editor);
+        if (editor->ModalResult() == vcl::mrNone) editor->SetModalResult(vcl::mrCancel);
+      });
+    }
+    in_dialog(*dialog);
+    if (dialog->ModalResult() == vcl::mrNone) dialog->SetModalResult(vcl::mrCancel);
+  });
+  SendMessageA(Main().newButton.Handle(), BM_CLICK, 0, 0);
+  Pump();
+  return offered;
+}
+
+void ApplyNewPort(int port, const std::string& driver_type) {
+  PressNew(
+      [&](NewPortDialog& dialog) {
+        dialog.numberEdit.SetText(std::to_string(port));
+        SendMessageA(dialog.okButton.Handle(), BM_CLICK, 0, 0);
+      },
+      [&](PortEditor& editor) {
+        Retype(editor.driverTypeBox.Handle(), driver_type);
+        SendMessageA(editor.applyButton.Handle(), BM_CLICK, 0, 0);
+        EXPECT_EQ(editor.ModalResult(), vcl::mrOk) << "Apply did not close the editor";
+      });
 }
 
 void ApplyLabel(int port, const std::string& label) {

@@ -11,6 +11,7 @@
 #include "platform/vcl/forms.h"
 
 class MainWindow;
+class NewPortDialog;
 class PortEditor;
 
 namespace test {
@@ -74,6 +75,14 @@ PortEditor* ModalEditor();
 bool WithEditor(const std::function<void(PortEditor&)>& action);
 // Selects a listed port, then WithEditor.
 bool WithEditorOn(int port, const std::function<void(PortEditor&)>& action);
+// Presses New and runs `in_dialog` on the new-port dialog while it is up; when it ends
+// with OK, `in_editor` runs on the editor that opens. Returns what the dialog's field
+// offered. A dialog or editor still open after its action is cancelled.
+std::string PressNew(const std::function<void(NewPortDialog&)>& in_dialog,
+                     const std::function<void(PortEditor&)>& in_editor = nullptr);
+// New, the port's number, OK; then the driver type typed in the editor, and Apply.
+void ApplyNewPort(int port, const std::string& driver_type);
+
 // Opens the editor on a listed port, puts `label` into its Label field and applies it:
 // an applied edit, as the operator makes one.
 void ApplyLabel(int port, const std::string& label);
