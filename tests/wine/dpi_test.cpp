@@ -25,7 +25,7 @@
 
 namespace {
 
-const SIZE kMainDesign = {328, 296};
+const SIZE kMainDesign = {328, 329};
 const SIZE kEditorDesign = {391, 344};
 
 int Scale(int design, int dpi) { return MulDiv(design, dpi, 96); }

@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
   RECT client;
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, 328);
-  EXPECT_EQ(client.bottom, 296);
+  EXPECT_EQ(client.bottom, 329);
   LONG style = GetWindowLongA(window, GWL_STYLE);
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
@@ -70,7 +70,8 @@ TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
       {test::Main().portList.Handle(), {20, 52, 309, 189}, ""},
       {test::Main().paramsButton.Handle(), {126, 217, 201, 242}, "&Params"},
       {test::Main().newButton.Handle(), {209, 217, 284, 242}, "&New"},
-      {test::Main().statusBar.Handle(), {0, 277, 328, 296}, ""},
+      {test::Main().removeButton.Handle(), {126, 250, 201, 275}, "&Remove"},
+      {test::Main().statusBar.Handle(), {0, 310, 328, 329}, ""},
   };
   for (const Expected& e : controls) {
     RECT r = test::ChildRect(e.control);

@@ -92,7 +92,7 @@ TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
   PostMessageA(apply, BM_CLICK, 0, 0);
   ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
 
-  HWND status = ControlAt(main, 20, 286);
+  HWND status = ControlAt(main, 20, 319);
   EXPECT_EQ(TextOf(status), "Modified");
   PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
   ShownBox question = AnswerMessageBox("Orvane Ports Configurator", IDYES);
