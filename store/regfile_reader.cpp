@@ -81,7 +81,7 @@ class UnitCursor {
 class FileReader {
  public:
   FileReader(std::u16string_view text, std::string_view ports_key)
-      : rest_(text), port_key_prefix_(std::string(ports_key) + "\\") {}
+      : rest_(text), ports_key_(ports_key) {}
 
   bool ReadAll();
   size_t lines_read() const { return line_; }
@@ -93,6 +93,7 @@ class FileReader {
     refusal_ = {std::max<size_t>(line_, 1), std::move(reason)};
     return false;
   }
+  int PortOfKey(std::string_view path) const;
   bool TakeLine(std::u16string_view* line);
   bool ReadLine(std::u16string_view line);
   bool ReadKeyLine(std::u16string_view line);
@@ -109,7 +110,7 @@ class FileReader {
 
   std::u16string_view rest_;  // the lines not read yet
   size_t line_ = 0;           // the number of the line last taken
-  const std::string port_key_prefix_;
+  const std::string ports_key_;
   std::vector<RegFilePortKey> keys_;
   RegFileRefusal refusal_;
 };
@@ -137,6 +138,15 @@ bool FileReader::TakeLine(std::u16string_view* line) {
   return true;
 }
 
+// The number of a port key right below the ports key; 0 for any other key.
+int FileReader::PortOfKey(std::string_view path) const {
+  const size_t length = ports_key_.size();
+  if (path.size() <= length + 1 || path[length] != '\\' ||
+      !platform::EqualsIgnoringAsciiCase(path.substr(0, length), ports_key_))
+    return 0;
+  return PortNumber(path.substr(length + 1));
+}
+
 bool FileReader::ReadLine(std::u16string_view line) {
   if (line.empty()) return true;
   if (line.front() == u'[') return ReadKeyLine(line);
@@ -150,16 +160,8 @@ bool FileReader::ReadKeyLine(std::u16string_view line) {
   const bool removed = line.starts_with(u'-');
   if (removed) line.remove_prefix(1);
   std::string path = platform::Utf8FromUtf16(line);
-  const std::string_view prefix = port_key_prefix_;
-  const int port = path.size() > prefix.size() &&
-                           platform::EqualsIgnoringAsciiCase(
-                               std::string_view(path).substr(0, prefix.size()), prefix)
-                       ? PortNumber(std::string_view(path).substr(prefix.size()))
-                       : 0;
-  if (port == 0) {
-    return Refuse("a key other than Port1 to Port99 below " +
-                  std::string(prefix.substr(0, prefix.size() - 1)));
-  }
+  const int port = PortOfKey(path);
+  if (port == 0) return Refuse("a key other than Port1 to Port99 below " + ports_key_);
   keys_.push_back({port, {std::move(path), removed, {}, {}}});
   return true;
 }
