@@ -37,8 +37,7 @@ struct Escape {
   char16_t character;
   char16_t letter;  // after the backslash
 };
-inline constexpr Escape kEscapes[] = {
-    {u'\\', u'\\'}, {u'"', u'"'}, {u'\r', u'r'}, {u'\n', u'n'}};
+inline constexpr Escape kEscapes[] = {{u'\\', u'\\'}, {u'"', u'"'}, {u'\r', u'r'}, {u'\n', u'n'}};
 
 // The escape of a character, or null when it stands as it is.
 inline const Escape* EscapeOf(char16_t character) {

@@ -141,7 +141,10 @@ rremoved_key() { byte 1; byte "$1"; }
 # A value of the last key, its bytes (or its text's units) from the standard input; type
 # indexes as in the loader's list, 9 a text (its units and a terminator), 10 a type of
 # the four bytes that follow.
-rvalue() { byte 2; utf16 "$1" | short_bytes; byte "$2"; shift 2; local b; for b in "$@"; do byte "$b"; done; long_bytes; }
+rvalue() {
+  byte 2; utf16 "$1" | short_bytes; byte "$2"; shift 2
+  local b; for b in "$@"; do byte "$b"; done; long_bytes
+}
 rremoved_value() { byte 3; utf16 "$1" | short_bytes; }
 
 { byte 0
@@ -152,7 +155,8 @@ rremoved_value() { byte 3; utf16 "$1" | short_bytes; }
     '"Mode"=-' '@=-' "" "[-$PORTS64\\Port12]" ""
 } | seed regfile_reader written_backup
 
-{ byte 0; crlf REGEDIT4 "" "[$PORTS64\\Port7]" '"Driver"="BPQ"'; } | seed regfile_reader regedit4_file
+{ byte 0; crlf REGEDIT4 "" "[$PORTS64\\Port7]" '"Driver"="BPQ"'
+} | seed regfile_reader regedit4_file
 { byte 0; crlf "Windows Registry Editor Version 5.00" "" "[$PORTS64\\Port7]" '"Driver"="BPQ"'
 } | seed regfile_reader utf8_file
 

@@ -38,9 +38,9 @@ namespace {
 constexpr char kPorts64[] = "HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Orvane\\Ports";
 constexpr char kPorts32[] = "HKEY_LOCAL_MACHINE\\Software\\Orvane\\Ports";
 constexpr uint32_t kTypes[] = {
-    platform::kRegSz,    platform::kRegExpandSz,       platform::kRegBinary,
-    platform::kRegDword, platform::kRegDwordBigEndian, platform::kRegQword,
-    platform::kRegMultiSz, platform::kRegNone,         0x4F52,  // a type no one names
+    platform::kRegSz,      platform::kRegExpandSz,       platform::kRegBinary,
+    platform::kRegDword,   platform::kRegDwordBigEndian, platform::kRegQword,
+    platform::kRegMultiSz, platform::kRegNone,           0x4F52,  // a type no one names
 };
 constexpr int kMaxOperations = 200;
 
@@ -150,7 +150,8 @@ RegFileValue Value(FuzzInput& input) {
   const uint8_t type = input.Byte() % 11;
   if (type == 9) {
     const std::u16string units = UnitsOfLeBytes(input.LongText());
-    return {std::move(name), platform::kRegSz, platform::Utf16leBytes(units) + std::string(2, '\0')};
+    return {std::move(name), platform::kRegSz,
+            platform::Utf16leBytes(units) + std::string(2, '\0')};
   }
   uint32_t number = type < 9 ? kTypes[type] : 0;
   if (type == 10) {
@@ -169,7 +170,8 @@ void CheckWrittenKeys(FuzzInput& input) {
     if (operation <= 1) {
       const uint8_t n = input.Byte();
       const int port = n % 99 + 1;
-      const std::string path = ports_in_file + (n & 128 ? "\\pOrT" : "\\Port") + std::to_string(port);
+      const std::string path =
+          ports_in_file + (n & 128 ? "\\pOrT" : "\\Port") + std::to_string(port);
       expected.push_back({port, {path, operation == 1, {}, {}}});
       continue;
     }

@@ -92,8 +92,9 @@ TEST(ReadRegFile, ReadsBackKeysAndValuesToRemoveInTheirOrder) {
     const std::vector<RegFileKey> keys = BackupOfSeveralPorts(ports);
     const RegFileReading reading = ReadRegFile(RegFileText(keys), ports);
     ASSERT_FALSE(reading.refusal) << reading.refusal->reason;
-    EXPECT_EQ(reading.keys, (std::vector<RegFilePortKey>{
-                                {12, keys[0]}, {7, keys[1]}, {99, keys[2]}, {1, keys[3]}, {7, keys[4]}}));
+    EXPECT_EQ(reading.keys,
+              (std::vector<RegFilePortKey>{
+                  {12, keys[0]}, {7, keys[1]}, {99, keys[2]}, {1, keys[3]}, {7, keys[4]}}));
   }
 }
 
@@ -112,10 +113,9 @@ TEST(ReadRegFile, TakesHexDigitsInEitherCaseAndAFileOfNoKey) {
   const RegFileReading reading = ReadRegFile(
       File("\r\n[" + PortPath(3) + "]\r\n\"A\"=dword:0000ABcd\r\n\"B\"=hex(3):Fe,0a\r\n"), kPorts);
   ASSERT_FALSE(reading.refusal) << reading.refusal->reason;
-  EXPECT_EQ(reading.keys, (std::vector<RegFilePortKey>{
-                              {3, {PortPath(3), false,
-                                   {{"A", kRegDword, "\xcd\xab\0\0"s}, {"B", kRegBinary, "\xfe\x0a"s}},
-                                   {}}}}));
+  const RegFileKey expected{
+      PortPath(3), false, {{"A", kRegDword, "\xcd\xab\0\0"s}, {"B", kRegBinary, "\xfe\x0a"s}}, {}};
+  EXPECT_EQ(reading.keys, (std::vector<RegFilePortKey>{{3, expected}}));
 
   const RegFileReading empty = ReadRegFile(File("\r\n"), kPorts);
   EXPECT_FALSE(empty.refusal);
@@ -155,7 +155,8 @@ const std::vector<Refusal>& Refusals() {
       {"a REGEDIT4 header in UTF-16", "\xff\xfe" + Units("REGEDIT4\r\n\r\n" + key1), 1},
       {"a header with a space after it",
        "\xff\xfe" + Units("Windows Registry Editor Version 5.00 \r\n"), 1},
-      {"a header without its line end", "\xff\xfe" + Units("Windows Registry Editor Version 5.00"), 1},
+      {"a header without its line end",
+       "\xff\xfe" + Units("Windows Registry Editor Version 5.00"), 1},
       // Line ends and files cut short.
       {"a line ended by LF alone", File("\r\n[" + PortPath(1) + "]\n"), 3},
       {"a CR alone inside a line", File("\r\n" + key1 + "\"A\"=\"x\ry\"\r\n"), 4},
@@ -168,14 +169,17 @@ const std::vector<Refusal>& Refusals() {
        File("\r\n" + key1 + "\"A\"=hex:01,02,\\\r\n03\r\n"), 5},
       {"a continued line of one space", File("\r\n" + key1 + "\"A\"=hex:01,02,\\\r\n 03\r\n"), 5},
       {"a continued line of no bytes", File("\r\n" + key1 + "\"A\"=hex:01,02,\\\r\n  \r\n"), 5},
-      {"more after the continuation mark", File("\r\n" + key1 + "\"A\"=hex:01,02,\\ \r\n  03\r\n"), 4},
+      {"more after the continuation mark",
+       File("\r\n" + key1 + "\"A\"=hex:01,02,\\ \r\n  03\r\n"), 4},
       {"an odd byte count", WrittenBackup({"A", kRegSz, Sz(u"x")}) + "\r", 6},
       {"a file cut in the middle of a unit",
        File("\r\n" + key1 + "\"A\"=\"xy\"\r\n").substr(0, File("\r\n" + key1).size() + 5), 4},
       {"a bad line after hex data over three lines", kLongBlob + Units("Driver=BPQ\r\n"), 8},
       // Keys: only Port1 to Port99 right below the ports key.
-      {"a key of another program", File("\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Other\\Port1]\r\n"), 3},
-      {"a port key of the other registry view", File("\r\n[" + PortPath(1, kPortsOf32BitWindows) + "]\r\n"), 3},
+      {"a key of another program",
+       File("\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Other\\Port1]\r\n"), 3},
+      {"a port key of the other registry view",
+       File("\r\n[" + PortPath(1, kPortsOf32BitWindows) + "]\r\n"), 3},
       {"the ports key itself", File("\r\n["s + kPortsInFile + "]\r\n"), 3},
       {"the ports key with a separator", File("\r\n["s + kPortsInFile + "\\]\r\n"), 3},
       {"Port0", File("\r\n[" + PortPath(0) + "]\r\n"), 3},
@@ -187,15 +191,17 @@ const std::vector<Refusal>& Refusals() {
       {"a port number in other digits", File("\r\n["s + kPortsInFile + "\\Port٣]\r\n"), 3},
       {"Port without a number", File("\r\n["s + kPortsInFile + "\\Port]\r\n"), 3},
       {"a subkey of a port key", File("\r\n[" + PortPath(5) + "\\Sub]\r\n"), 3},
-      {"another key to remove", File("\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane]\r\n"), 3},
+      {"another key to remove",
+       File("\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane]\r\n"), 3},
       {"a key line without its bracket", File("\r\n[" + PortPath(1) + "\r\n"), 3},
-      {"a bad key after good ones", File("\r\n" + key1 + "\"A\"=\"x\"\r\n\r\n[" + PortPath(0) + "]\r\n"), 6},
+      {"a bad key after good ones",
+       File("\r\n" + key1 + "\"A\"=\"x\"\r\n\r\n[" + PortPath(0) + "]\r\n"), 6},
       // Lines that belong to no key.
       {"a value before any key", File("\r\n\"A\"=\"x\"\r\n" + key1), 3},
       {"a value of a key to remove", File("\r\n[-" + PortPath(1) + "]\r\n\"A\"=\"x\"\r\n"), 4},
       {"a value set after a value removed", File("\r\n" + key1 + "\"A\"=-\r\n\"B\"=\"x\"\r\n"), 5},
       // Names and texts.
-      {"an escape other than of a backslash or quote in a text", FileWithValueLine(R"("A"="a\tb")"), 4},
+      {"an escaped letter in a text", FileWithValueLine(R"("A"="a\tb")"), 4},
       {"a line break escaped in a text", FileWithValueLine(R"("A"="a\r\nb")"), 4},
       {"an unknown escape in a name", FileWithValueLine(R"("A\x"="b")"), 4},
       {"an escaped closing quote", FileWithValueLine(R"("A"="b\")"), 4},
