@@ -15,6 +15,7 @@ struct RegFileValue {
   std::string name;   // UTF-8; empty: the key's default value
   uint32_t type;      // a registry type
   std::string bytes;  // exactly as stored: a string type's as UTF-16LE
+  bool operator==(const RegFileValue&) const = default;
 };
 
 struct RegFileKey {
@@ -22,6 +23,7 @@ struct RegFileKey {
   bool removed;      // the key goes, with all it holds; nothing else is said of it
   std::vector<RegFileValue> values;         // set as they are
   std::vector<std::string> removed_values;  // deleted (UTF-8 names, empty: the default)
+  bool operator==(const RegFileKey&) const = default;
 };
 
 // The bytes of a file describing `keys` in their order, in the form that the registry

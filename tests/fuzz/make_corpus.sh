@@ -128,6 +128,67 @@ printf '\xc0\xaf \xe0\x80\xaf \xf4\x90\x80\x80 \xf8\x88\x80\x80\x80 \x80\xbf' | 
 printf '\xe6\x97 \xf0\x9f\x93 \xce' | seed text truncated_sequences
 printf 'a\0b\0\0\0c\0\xa9\x03\0' | seed text embedded_zeros_odd_count
 
+# --- regfile_reader: a byte picking the reading, then the file or the keys -----------------
+crlf() { local line; for line in "$@"; do printf '%s\r\n' "$line"; done; }
+lines16() { crlf "$@" | iconv -f UTF-8 -t UTF-16LE; }
+# A whole file: the byte-order mark, the header line and these lines.
+file16() { printf '\xff\xfe'; lines16 "Windows Registry Editor Version 5.00" "$@"; }
+PORTS64='HKEY_LOCAL_MACHINE\SOFTWARE\Wow6432Node\Orvane\Ports'
+PORTS32='HKEY_LOCAL_MACHINE\SOFTWARE\Orvane\Ports'
+# Keys to write: a port's key, or one to remove, Port<n % 99 + 1> ("pOrT" when n & 128).
+rkey() { byte 0; byte "$1"; }
+rremoved_key() { byte 1; byte "$1"; }
+# A value of the last key, its bytes (or its text's units) from the standard input; type
+# indexes as in the loader's list, 9 a text (its units and a terminator), 10 a type of
+# the four bytes that follow.
+rvalue() {
+  byte 2; utf16 "$1" | short_bytes; byte "$2"; shift 2
+  local b; for b in "$@"; do byte "$b"; done; long_bytes
+}
+rremoved_value() { byte 3; utf16 "$1" | short_bytes; }
+
+{ byte 0
+  file16 "" "[$PORTS64\\Port7]" '"Driver"="BPQ"' '"Label"="say \"73\" C:\\BBS ☃"' \
+    '"Paclen"=dword:00000080' '"Beacon"=hex(1):43,00,51,00,0d,00,0a,00,00,00' \
+    '"LongBlob"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,\' \
+    '  15,16,17,18,19,1a,1b,1c,1d,1e,1f' '"Two\r\nlines"="x"' '"Custom"=hex(1234):07' \
+    '"Mode"=-' '@=-' "" "[-$PORTS64\\Port12]" ""
+} | seed regfile_reader written_backup
+
+{ byte 0; crlf REGEDIT4 "" "[$PORTS64\\Port7]" '"Driver"="BPQ"'
+} | seed regfile_reader regedit4_file
+{ byte 0; crlf "Windows Registry Editor Version 5.00" "" "[$PORTS64\\Port7]" '"Driver"="BPQ"'
+} | seed regfile_reader utf8_file
+
+{ byte 1
+  lines16 "" "[$PORTS32\\Port99]" '@="default"' '"Ωname"=hex(7):6f,00,00,00,00,00' \
+    "[$PORTS32\\pOrT5]" '"Qword"=hex(b):01,02,03,04,05,06,07,08' '"Tab	and"=hex(0):'
+} | seed regfile_reader lines_of_32_bit_windows
+
+{ byte 1
+  lines16 "[$PORTS64\\Port07]" "[$PORTS64\\Port0]" "[$PORTS64\\Port100]" "[$PORTS64]" \
+    "[$PORTS64\\Port5\\Sub]" "[-$PORTS64\\Port5]" '"Late"="x"'
+} | seed regfile_reader other_keys
+
+{ byte 1
+  lines16 '"Early"="x"' "" "[$PORTS64\\Port1]" '"A"="a\tb"' '"B"=hex:1,02' '"C"=dword:0000001' \
+    '"D"=hex(1x):00' '"E"=-' '"F"="after a removal"' '"G"="unterminated'
+  lines16 '"H"=hex:01,\'; printf '%s' "$HIGH_SURROGATE"; printf '\n'
+} | seed regfile_reader broken_lines
+
+{ byte 2; byte 1
+  rkey 6; utf16 BPQ | rvalue Driver 9; printf '\x80\0\0\0' | rvalue Paclen 3
+  repeat x 60 | rvalue Blob 2; rremoved_value Mode; rremoved_value ''
+  rremoved_key 11; rkey 140; printf '\x07' | rvalue Custom 10 0 0 18 52
+} | seed regfile_reader written_keys
+
+{ byte 2; byte 2
+  rkey 2; utf16 "Ωmega ☃ 表ソ 📡" | rvalue Label 9; utf16 "CQ"$'\r\n'"de" | rvalue Beacon 9
+  { utf16 a; printf '%s' "$HIGH_SURROGATE"; } | rvalue Lone 9
+  { printf '%s' "$LOW_SURROGATE"; } | rvalue "" 0; utf16 'a"b\c' | rvalue 'a"b\c'$'\r\n' 9
+  rremoved_value "Länge 📡"
+} | seed regfile_reader texts_outside_the_code_page
+
 # --- strtoint: the whole input is the text -----------------------------------------------
 n=0
 for text in '' 42 '   -2147483648' 2147483648 '$FFFFFFFF' 0x1g x10 '0X7fffffff' $'\t+7x' \

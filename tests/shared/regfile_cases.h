@@ -48,11 +48,11 @@ struct Case {
 
 inline void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
-// The case's description as a test name: "a line break in a text" gives ALineBreakInAText.
-inline std::string TestName(const Case& c) {
+// A description as a test name: "a line break in a text" gives ALineBreakInAText.
+inline std::string TestName(const char* what) {
   std::string name;
   bool word_start = true;
-  for (const char* p = c.what; *p; ++p) {
+  for (const char* p = what; *p; ++p) {
     const char ch = *p;
     const bool letter =
         (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
@@ -65,6 +65,8 @@ inline std::string TestName(const Case& c) {
   }
   return name;
 }
+
+inline std::string TestName(const Case& c) { return TestName(c.what); }
 
 // Bytes 0, 1, 2, ... `count` of them: a value long enough to go on over lines.
 inline std::string CountingBytes(int count) {
