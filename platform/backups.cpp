@@ -35,7 +35,7 @@ std::vector<std::string_view> SplitAtDashes(std::string_view text) {
 struct BackupOrder {
   bool numbered;
   long long sequence;    // numbered: the sequence number
-  std::string stamp;     // the earlier form: "YYYYMMDDHHMMSS"
+  std::string stamp;     // "YYYYMMDDHHMMSS", of either form
   long count_in_second;  // the earlier form: 1 for the name without a count
   auto operator<=>(const BackupOrder&) const = default;
 };
@@ -52,7 +52,8 @@ std::optional<BackupOrder> OrderOf(std::string_view name) {
     return IsNumber(parts[date], 8, 8) && IsNumber(parts[date + 1], 6, 6);
   };
   if (parts.size() == 3 && IsNumber(parts[0], 1, 18) && is_stamp(1))  // NNNNNN-date-time
-    return BackupOrder{true, std::stoll(std::string(parts[0])), {}, 0};
+    return BackupOrder{true, std::stoll(std::string(parts[0])),
+                       std::string(parts[1]) + std::string(parts[2]), 0};
   if (parts.size() < 2 || parts.size() > 3 || !is_stamp(0)) return std::nullopt;
   const std::string stamp = std::string(parts[0]) + std::string(parts[1]);
   if (parts.size() == 2) return BackupOrder{false, 0, stamp, 1};  // date-time
@@ -128,6 +129,19 @@ void Prune(BackupFolder& folder, const std::string& kept) {
 }
 
 }  // namespace
+
+std::vector<BackupEntry> ListBackups(BackupFolder& folder) {
+  std::vector<BackupEntry> entries;
+  const std::vector<Backup> backups = BackupsOf(folder);
+  for (auto backup = backups.rbegin(); backup != backups.rend(); ++backup) {
+    const std::string& s = backup->order.stamp;
+    auto number = [&s](size_t at, size_t length) { return std::stoi(s.substr(at, length)); };
+    entries.push_back({backup->name,
+                       {number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2),
+                        number(12, 2)}});
+  }
+  return entries;
+}
 
 BackupWritten WriteBackup(BackupFolder& folder, const std::string& text) {
   std::string name;

@@ -3,6 +3,7 @@
 // memory; and the rules for naming and keeping its files, written once over it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace platform {
 
 struct LocalTime {
   int year, month, day, hour, minute, second;
+  bool operator==(const LocalTime&) const = default;
 };
 
 enum class FileCreation { kCreated, kExists, kFailed };
@@ -36,7 +38,15 @@ class BackupFolder {
                                  std::string* error) = 0;
   // Deletes the file `name` of the folder; false when it cannot.
   virtual bool Remove(const std::string& name) = 0;
+  // The whole contents of the file `name` of the folder; false, with the system's reason
+  // in *error, when it cannot be read (or is larger than any backup: kLargestBackup).
+  virtual bool Read(const std::string& name, std::string* bytes, std::string* error) = 0;
+  // Opens the folder in the system's file manager; false, with the reason, when it
+  // cannot.
+  virtual bool Show(std::string* error) = 0;
 };
+
+inline constexpr std::size_t kLargestBackup = 16 * 1024 * 1024;
 
 inline constexpr int kKeptBackups = 20;
 
@@ -54,6 +64,15 @@ struct BackupWritten {
 // "ports-YYYYMMDD-HHMMSS-N.reg" (N counting the backups of the same second), count as
 // older than every numbered one, and among themselves go by their date, time and N.
 // Other files of the folder are never touched.
+
+// A backup of the folder, and the local date and time in its name.
+struct BackupEntry {
+  std::string name;
+  LocalTime written;
+  bool operator==(const BackupEntry&) const = default;
+};
+// The folder's backups, newest first (after MakeFolder, which makes the folder known).
+std::vector<BackupEntry> ListBackups(BackupFolder& folder);
 
 // Writes `text` to a new file of the folder, named as above, never in place of an entry
 // of the same name (the next number is taken); then deletes the oldest backups beyond the

@@ -31,6 +31,22 @@ FileCreation MemoryBackupFolder::CreateNew(const std::string& name, const std::s
   return FileCreation::kCreated;
 }
 
+bool MemoryBackupFolder::Read(const std::string& name, std::string* bytes,
+                              std::string* error) {
+  auto file = files.find(name);
+  if (file == files.end()) {
+    *error = "The system cannot find the file specified";
+    return false;
+  }
+  *bytes = file->second;
+  return true;
+}
+
+bool MemoryBackupFolder::Show(std::string*) {
+  ++shown;
+  return true;
+}
+
 bool MemoryBackupFolder::Remove(const std::string& name) {
   if (files.erase(name) == 0) return false;
   removed.push_back(name);

@@ -33,6 +33,10 @@ class MemoryBackupFolder : public BackupFolder {
   FileCreation CreateNew(const std::string& name, const std::string& bytes,
                          std::string* error) override;
   bool Remove(const std::string& name) override;
+  bool Read(const std::string& name, std::string* bytes, std::string* error) override;
+  bool Show(std::string* error) override;
+
+  int shown = 0;  // how often the folder was opened in the file manager
 };
 
 }  // namespace platform

@@ -143,6 +143,58 @@ FileCreation Win32BackupFolder::CreateNew(const std::string& name, const std::st
   return FileCreation::kFailed;
 }
 
+bool Win32BackupFolder::Read(const std::string& name, std::string* bytes, std::string* error) {
+  if (folder_.empty() || !IsPlainFileName(name)) {
+    *error = "\"" + name + "\" is not a file of the backup folder";
+    return false;
+  }
+  HANDLE file = CreateFileW(Wide(folder_ + "\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = SystemReason(GetLastError());
+    return false;
+  }
+  LARGE_INTEGER size{};
+  bool whole = GetFileSizeEx(file, &size);
+  DWORD code = whole ? ERROR_SUCCESS : GetLastError();
+  if (whole && static_cast<unsigned long long>(size.QuadPart) > kLargestBackup) {
+    CloseHandle(file);
+    *error = "the file is larger than any backup";
+    return false;
+  }
+  if (whole) {
+    bytes->assign(static_cast<std::size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    whole = ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr) &&
+            read == bytes->size();
+    if (!whole) code = GetLastError();
+  }
+  CloseHandle(file);
+  if (!whole) *error = SystemReason(code == ERROR_SUCCESS ? ERROR_READ_FAULT : code);
+  return whole;
+}
+
+// The shell opens the folder as a double-click would; shell32 is looked up only here.
+bool Win32BackupFolder::Show(std::string* error) {
+  if (folder_.empty()) {
+    *error = "the backup folder has not been made";
+    return false;
+  }
+  using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+  HMODULE shell = LoadLibraryW(L"shell32.dll");
+  auto execute = shell ? reinterpret_cast<ShellExecuteFunction>(reinterpret_cast<void*>(
+                             GetProcAddress(shell, "ShellExecuteW")))
+                       : nullptr;
+  const std::wstring folder = Wide(folder_);
+  const auto result = execute ? reinterpret_cast<INT_PTR>(execute(
+                                    nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL))
+                              : 0;
+  if (shell) FreeLibrary(shell);
+  if (result > 32) return true;
+  *error = "the file manager could not be opened (error " + std::to_string(result) + ")";
+  return false;
+}
+
 bool Win32BackupFolder::Remove(const std::string& name) {
   return !folder_.empty() && IsPlainFileName(name) &&
          DeleteFileW(Wide(folder_ + "\\" + name).c_str());

@@ -19,6 +19,8 @@ class Win32BackupFolder : public BackupFolder {
   FileCreation CreateNew(const std::string& name, const std::string& bytes,
                          std::string* error) override;
   bool Remove(const std::string& name) override;
+  bool Read(const std::string& name, std::string* bytes, std::string* error) override;
+  bool Show(std::string* error) override;
 
  private:
   std::string folder_;  // as MakeFolder last made it; empty before, or when it failed

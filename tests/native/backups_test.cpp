@@ -208,3 +208,27 @@ TEST(WriteBackup, WhenNoneCanBeWrittenTheOperatorIsToldWhereAndWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list that the operator chooses from: the program's backups only, newest first in
+// the order written (not by the clock), each with the date and time in its name.
+TEST(ListBackups, GivesTheBackupsNewestFirstWithTheirLocalDateAndTime) {
+  MemoryBackupFolder folder;
+  for (const std::string name :
+       {"ports-000002-20251026-020500.reg", "ports-000003-20251026-020100.reg",  // clock set back
+        "ports-20240101-101010.reg", "ports-20240101-101010-2.reg", "notes.txt",
+        "ports-x-20240101-101010.reg", "Ports-000001-20250101-000000.REG"})
+    folder.files[name] = "x";
+  using platform::BackupEntry;
+  EXPECT_EQ(platform::ListBackups(folder),
+            (std::vector<BackupEntry>{
+                {"ports-000003-20251026-020100.reg", {2025, 10, 26, 2, 1, 0}},
+                {"ports-000002-20251026-020500.reg", {2025, 10, 26, 2, 5, 0}},
+                {"Ports-000001-20250101-000000.REG", {2025, 1, 1, 0, 0, 0}},
+                {"ports-20240101-101010-2.reg", {2024, 1, 1, 10, 10, 10}},
+                {"ports-20240101-101010.reg", {2024, 1, 1, 10, 10, 10}},
+            }));
+}
+
+}  // namespace
