@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "store/port_keys.h"
 #include "store/port_record.h"
 #include "store/regfile.h"
 #include "platform/text.h"
@@ -21,8 +22,6 @@ PortSaveFailure KeyFailure(int port, int32_t result) {
   if (result == platform::kErrorAccessDenied) reason = SaveFailureReason::kAccessDenied;
   return PortSaveFailure{port, reason, result, {}};
 }
-
-std::string KeyName(int port) { return "Port" + std::to_string(port); }
 
 // Whether a stored value is already the string that the save would write.
 bool Holds(const RegFileValue& stored, const std::string& text) {
@@ -62,18 +61,6 @@ struct PortDone {
   std::optional<std::vector<RegFileValue>> removed_key;  // the values of a key it deleted
 };
 
-// Every value of an open key; false when it cannot be read whole.
-bool ReadAllValues(Registry& registry, RegKey key, std::vector<RegFileValue>* values,
-                   int32_t* result) {
-  for (uint32_t index = 0;; ++index) {
-    RegFileValue value;
-    *result = registry.EnumValue(key, index, &value.name, &value.type, &value.bytes);
-    if (*result == platform::kErrorNoMoreItems) return true;
-    if (*result != kErrorSuccess) return false;
-    values->push_back(std::move(value));
-  }
-}
-
 std::optional<RegFileValue> Find(const std::vector<RegFileValue>& values, std::string_view name) {
   for (const RegFileValue& value : values) {
     if (platform::EqualsIgnoringAsciiCase(value.name, name)) return value;
@@ -101,16 +88,9 @@ PortPlan PlanNewPort(Registry& registry, RegKey ports, int32_t ports_result, int
     return plan;
   }
   ScopedKey found(registry);
-  plan.key_found = !replacing && found.Open(ports, KeyName(port).c_str(),
+  plan.key_found = !replacing && found.Open(ports, PortKeyName(port).c_str(),
                                             platform::kKeyQueryValue) == kErrorSuccess;
   return plan;
-}
-
-// Whether an open key holds a key of its own.
-bool HasSubkey(Registry& registry, RegKey key) {
-  std::string name;
-  const int32_t result = registry.EnumKey(key, 0, &name);
-  return result == kErrorSuccess || result == platform::kErrorMoreData;
 }
 
 // A removed port's key, read whole so that its backup can make it again. A key that is
@@ -120,7 +100,7 @@ PortPlan PlanRemoval(Registry& registry, RegKey ports, int32_t ports_result, int
   ScopedKey key(registry);
   int32_t result = ports_result;
   if (result == kErrorSuccess)
-    result = key.Open(ports, KeyName(port).c_str(),
+    result = key.Open(ports, PortKeyName(port).c_str(),
                       platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys);
   if (result == platform::kErrorFileNotFound) return plan;
   if (result == kErrorSuccess && HasSubkey(registry, key.get()))
@@ -142,7 +122,7 @@ std::optional<PortPlan> PlanPort(Registry& registry, RegKey ports, int32_t ports
                 std::nullopt};
   ScopedKey key(registry);
   int32_t result = ports_result;
-  if (result == kErrorSuccess) result = key.Open(ports, KeyName(port).c_str(), platform::kKeyQueryValue);
+  if (result == kErrorSuccess) result = key.Open(ports, PortKeyName(port).c_str(), platform::kKeyQueryValue);
   std::vector<RegFileValue> stored;
   if (result != kErrorSuccess || !ReadAllValues(registry, key.get(), &stored, &result)) {
     if (!record.Changed) return std::nullopt;
@@ -161,19 +141,11 @@ std::optional<PortPlan> PlanPort(Registry& registry, RegKey ports, int32_t ports
   return plan;
 }
 
-// The port's key as the registry editor of this machine names it: on 64-bit Windows the
-// keys of the 32-bit view stand below SOFTWARE\Wow6432Node.
-std::string EditorPath(int port, bool is_64_bit_windows) {
-  std::string path = kPortsKeyPath;
-  if (is_64_bit_windows) path.insert(path.find('\\') + 1, "Wow6432Node\\");
-  return "HKEY_LOCAL_MACHINE\\" + path + "\\" + KeyName(port);
-}
-
 // What puts a port's key back as it was before the values were written: a key the save
 // made is removed; otherwise each value goes back to what it replaced, or is removed.
 RegFileKey BackupKey(int port, bool made_key, const std::vector<PlannedValue>& values,
                      bool is_64_bit_windows) {
-  RegFileKey key{EditorPath(port, is_64_bit_windows), made_key, {}, {}};
+  RegFileKey key{EditorPortKeyPath(port, is_64_bit_windows), made_key, {}, {}};
   if (made_key) return key;
   for (const PlannedValue& planned : values) {
     if (planned.prior)
@@ -186,7 +158,7 @@ RegFileKey BackupKey(int port, bool made_key, const std::vector<PlannedValue>& v
 
 // What makes a deleted key again, with every value it held.
 RegFileKey RemovedKeyBackup(int port, std::vector<RegFileValue> values, bool is_64_bit_windows) {
-  return RegFileKey{EditorPath(port, is_64_bit_windows), false, std::move(values), {}};
+  return RegFileKey{EditorPortKeyPath(port, is_64_bit_windows), false, std::move(values), {}};
 }
 
 // The keys of a backup in the order that undoes the save: a port whose key is deleted
@@ -285,7 +257,7 @@ std::optional<PortSaveFailure> SaveNewPort(Registry& registry, PortsKeyForNewPor
     return PortSaveFailure{port, SaveFailureReason::kKeyNotCreated, result, {}};
   RegKey made = 0;
   bool created = false;
-  if (int32_t result = registry.CreateKey(ports.get(), KeyName(port).c_str(),
+  if (int32_t result = registry.CreateKey(ports.get(), PortKeyName(port).c_str(),
                                           platform::kKeySetValue, &made, &created);
       result != kErrorSuccess)
     return PortSaveFailure{port, SaveFailureReason::kKeyNotCreated, result, {}};
@@ -304,7 +276,7 @@ std::optional<PortSaveFailure> SaveNewPort(Registry& registry, PortsKeyForNewPor
 std::optional<PortSaveFailure> SaveExistingPort(Registry& registry, RegKey ports,
                                                 const PortPlan& plan, PortDone& done) {
   ScopedKey key(registry);
-  if (int32_t result = key.Open(ports, KeyName(plan.port).c_str(),
+  if (int32_t result = key.Open(ports, PortKeyName(plan.port).c_str(),
                                 platform::kKeyQueryValue | platform::kKeySetValue);
       result != kErrorSuccess)
     return KeyFailure(plan.port, result);
@@ -321,7 +293,7 @@ std::optional<PortSaveFailure> RemovePort(Registry& registry, RegKey ports, cons
     failed.removal = true;
     return failed;
   };
-  const std::string name = KeyName(plan.port);
+  const std::string name = PortKeyName(plan.port);
   std::vector<RegFileValue> values;
   {
     ScopedKey key(registry);

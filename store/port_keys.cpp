@@ -1,0 +1,32 @@
+#include "store/port_keys.h"
+
+#include "store/port_record.h"
+
+std::string PortKeyName(int port) { return "Port" + std::to_string(port); }
+
+std::string EditorPortsKeyPath(bool is_64_bit_windows) {
+  std::string path = kPortsKeyPath;
+  if (is_64_bit_windows) path.insert(path.find('\\') + 1, "Wow6432Node\\");
+  return "HKEY_LOCAL_MACHINE\\" + path;
+}
+
+std::string EditorPortKeyPath(int port, bool is_64_bit_windows) {
+  return EditorPortsKeyPath(is_64_bit_windows) + "\\" + PortKeyName(port);
+}
+
+bool ReadAllValues(platform::Registry& registry, platform::RegKey key,
+                   std::vector<RegFileValue>* values, int32_t* result) {
+  for (uint32_t index = 0;; ++index) {
+    RegFileValue value;
+    *result = registry.EnumValue(key, index, &value.name, &value.type, &value.bytes);
+    if (*result == platform::kErrorNoMoreItems) return true;
+    if (*result != platform::kErrorSuccess) return false;
+    values->push_back(std::move(value));
+  }
+}
+
+bool HasSubkey(platform::Registry& registry, platform::RegKey key) {
+  std::string name;
+  const int32_t result = registry.EnumKey(key, 0, &name);
+  return result == platform::kErrorSuccess || result == platform::kErrorMoreData;
+}

@@ -1,0 +1,24 @@
+// The port keys as the save and the restore reach them: their names and paths, and what
+// they hold, read whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "store/regfile.h"
+
+// "Port7" for port 7.
+std::string PortKeyName(int port);
+// The ports key as the registry editor of this machine names it: on 64-bit Windows the
+// keys of the 32-bit view stand below SOFTWARE\Wow6432Node.
+std::string EditorPortsKeyPath(bool is_64_bit_windows);
+std::string EditorPortKeyPath(int port, bool is_64_bit_windows);
+
+// Every value of an open key; false, with the registry's result, when it cannot be read
+// whole.
+bool ReadAllValues(platform::Registry& registry, platform::RegKey key,
+                   std::vector<RegFileValue>* values, int32_t* result);
+// Whether an open key holds a key of its own.
+bool HasSubkey(platform::Registry& registry, platform::RegKey key);
