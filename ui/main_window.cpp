@@ -6,7 +6,9 @@
 #include "platform/strtoint.h"
 #include "store/port_loader.h"
 #include "store/port_list.h"
+#include "store/port_restorer.h"
 #include "store/port_saver.h"
+#include "ui/backups_dialog.h"
 #include "ui/captions.h"
 #include "ui/new_port_dialog.h"
 #include "ui/new_port_rules.h"
@@ -42,6 +44,7 @@ MainWindow::MainWindow()
   paramsButton.Create(parent, {126, 217, 75, 25}, "&Params");
   newButton.Create(parent, {209, 217, 75, 25}, "&New");
   removeButton.Create(parent, {126, 250, 75, 25}, "&Remove");
+  backupsButton.Create(parent, {209, 250, 75, 25}, "&Backups\xe2\x80\xa6");
   statusBar.Create(parent, {0, 310, 328, 19}, 50);
 
   OnCreate = [this](vcl::TObject*) { LoadPortList(); };
@@ -58,6 +61,7 @@ MainWindow::MainWindow()
   newButton.OnClick = [this](vcl::TObject*) { NewClick(); };
   removeButton.OnClick = [this](vcl::TObject*) { RemoveClick(); };
   portList.OnDeleteKey = [this](vcl::TObject*) { RemoveClick(); };
+  backupsButton.OnClick = [this](vcl::TObject*) { BackupsClick(); };
   portList.SetFocus();
 }
 
@@ -174,6 +178,37 @@ void MainWindow::RemovePort(int port) {
   ask_to_save_ = ports_.AnyUnsaved();
   ShowWhetherModified();
   UpdateNewButton();
+}
+
+// The dialog hands back the keys of the backup that the operator chose and confirmed;
+// the restore puts them back, and the list shows the registry as it then stands.
+void MainWindow::BackupsClick() {
+  ui::Services& services = ui::AppServices();
+  auto dialog = vcl::CreateForm<BackupsDialog>(this, *services.backups, ports_.AnyUnsaved());
+  if (dialog->ShowModal() != vcl::mrOk) return;
+  const std::vector<RegFilePortKey> keys = dialog->Chosen();
+  dialog.reset();
+  const RestoreResult restored =
+      RestorePorts(keys, *services.registry, *services.messages, notify_message_, *services.backups);
+  const std::string caption(ui::kBoxCaption);
+  if (!restored.backup_error.empty()) {
+    vcl::Application->MessageBox(restored.backup_error + "\n\nNothing was restored.", caption,
+                                 MB_OK | MB_ICONWARNING);
+    return;
+  }
+  ReloadPorts();
+  if (!restored.failed.empty())
+    vcl::Application->MessageBox(DescribeRestore(restored), caption, MB_OK | MB_ICONWARNING);
+}
+
+void MainWindow::ReloadPorts() {
+  ports_ = PortTable{};
+  selected_port_ = selected_row_ = 0;
+  ask_to_save_ = false;
+  portList.Clear();
+  statusBar.SetPanelText(0, "");
+  LoadPortList();
+  if (portList.Count() > 0) portList.Select(0);
 }
 
 void MainWindow::AskToSave(bool& can_close) {

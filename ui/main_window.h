@@ -1,5 +1,5 @@
-// The main window: the list of installed ports, the Params, New and Remove buttons, and
-// the question on closing. It owns the port table: the loader fills it, the editor hands
+// The main window: the list of installed ports, the Params, New, Remove and Backups
+// buttons, and the question on closing. It owns the port table: the loader fills it, the editor hands
 // back the records it applies, and the save writes it.
 #pragma once
 
@@ -18,6 +18,7 @@ class MainWindow : public vcl::TForm {
   vcl::TButton paramsButton;
   vcl::TButton newButton;
   vcl::TButton removeButton;
+  vcl::TButton backupsButton;
   vcl::TStatusBar statusBar;
 
   // The port of the row selected at the last list click, or 0; that row's position.
@@ -36,6 +37,9 @@ class MainWindow : public vcl::TForm {
   void NewClick();
   void RemoveClick();
   void RemovePort(int port);
+  void BackupsClick();
+  // Empties the table and the list and loads them anew from the registry.
+  void ReloadPorts();
   // Opens the editor on `port`: a listed port, or a new one that Apply lists.
   void OpenEditor(int port, bool new_port);
   void ShowPortRow(int port, bool new_port);

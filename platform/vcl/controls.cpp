@@ -559,10 +559,11 @@ void TRadioGroup::SetItemIndex(int index) {
 
 // ---------------------------------------------------------------- TListView
 
-void TListView::Create(HWND parent, Bounds bounds, const std::vector<Column>& columns) {
+void TListView::Create(HWND parent, Bounds bounds, const std::vector<Column>& columns,
+                       bool sorted) {
   CreateHandle(parent, WC_LISTVIEWW,
                WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
-                   LVS_SHOWSELALWAYS | LVS_SORTASCENDING | LVS_NOSORTHEADER,
+                   LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | (sorted ? LVS_SORTASCENDING : 0),
                WS_EX_CLIENTEDGE, bounds, "");
   SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   Subclass();

@@ -244,8 +244,9 @@ class TListView : public TWinControl {
     int width;
   };
   // Report view, whole-row single selection kept visible, fixed-width columns,
-  // headers that take no clicks, captions not editable, rows sorted by caption text.
-  void Create(HWND parent, Bounds bounds, const std::vector<Column>& columns);
+  // headers that take no clicks, captions not editable; rows sorted by caption text, or
+  // without `sorted` in the order they are added.
+  void Create(HWND parent, Bounds bounds, const std::vector<Column>& columns, bool sorted = true);
   int Count() const;
   int AddRow(const std::string& caption);  // returns the row's position
   void AddSubItem(int row, const std::string& text);

@@ -1,0 +1,199 @@
+// The Backups dialog through the real windows: a save's backup listed and restored byte
+// for byte in the real registry, the restore announced to another process; files that
+// are not the program's own backups refused with nothing written; the folder opened.
+#include <gtest/gtest.h>
+
+#include "platform/win32.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/backups_memory.h"
+#include "platform/dialogs_scripted.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "tests/wine/support/backups.h"
+#include "tests/wine/support/listener.h"
+#include "tests/wine/support/main_window.h"
+#include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/ui_driver.h"
+#include "ui/backups_dialog.h"
+#include "ui/main_window.h"
+#include "ui/services.h"
+
+namespace {
+
+using namespace std::string_literals;
+using test::PortKeyPath;
+using test::Row;
+
+// A file in the registry editor's form, as UTF-16LE with its byte-order mark.
+std::string RegFile(const std::string& utf8_body) {
+  return "\xff\xfe"s + platform::Utf16leBytes(platform::Utf16FromUtf8(
+                           "Windows Registry Editor Version 5.00\r\n\r\n" + utf8_body));
+}
+
+class BackupsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ResetProgram(dialogs_);
+    test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
+    test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "\xce\xa9mega"}});  // Ωmega
+    test::WriteRaw(PortKeyPath(2), "Paclen", platform::kRegDword, "\x80\0\0\0"s);
+    test::WriteRaw(PortKeyPath(2), "Beacon", platform::kRegExpandSz, "%\0T\0\0\0"s);
+    test::OpenMainWindow();
+  }
+  void TearDown() override { test::EndProgram(); }
+
+  // Presses Backups… and runs `action` on the dialog while it is up; a dialog still open
+  // after it is closed.
+  void WithBackups(const std::function<void(BackupsDialog&)>& action) {
+    bool ran = false;
+    test::WhenModal([&] {
+      BackupsDialog* dialog = test::ModalForm<BackupsDialog>();
+      if (!dialog) return ADD_FAILURE() << "no backups dialog";
+      ran = true;
+      action(*dialog);
+      if (dialog->ModalResult() == vcl::mrNone) dialog->SetModalResult(vcl::mrCancel);
+    });
+    SendMessageA(test::Main().backupsButton.Handle(), BM_CLICK, 0, 0);
+    test::Pump();
+    if (!ran) test::CancelWhenModal();
+    EXPECT_TRUE(ran);
+  }
+  static std::vector<Row> Listed(BackupsDialog& dialog) {
+    std::vector<Row> rows;
+    for (int row = 0; row < dialog.backupList.Count(); ++row)
+      rows.push_back({dialog.backupList.Caption(row), dialog.backupList.SubItem(row, 1), ""});
+    return rows;
+  }
+  // Removes port 2, changes port 1's label and saves at closing; then starts anew.
+  void SaveARemovalAndAnEdit() {
+    ASSERT_TRUE(test::SelectPort(2));
+    dialogs_.QueueAnswer(IDYES);
+    SendMessageA(test::Main().removeButton.Handle(), BM_CLICK, 0, 0);
+    test::Pump();
+    test::ApplyLabel(1, "Changed");
+    dialogs_.QueueAnswer(IDYES);
+    test::CloseMainWindow();
+    ASSERT_TRUE(test::ReadAllRaw(PortKeyPath(2)).empty());
+    test::RestartProgram();
+    dialogs_.Clear();
+  }
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories(local_.Backups());
+    std::ofstream(local_.Backups() / name, std::ios::binary) << bytes;
+  }
+  std::string Line(int port) const {
+    return std::to_string(test::NotifyMessage()) + " 0 " + std::to_string(port + 1);
+  }
+
+  platform::ScriptedDialogs dialogs_;
+  test::Listener listener_;
+  test::OwnLocalAppData local_{"orvane_backups_dialog_local"};
+};
+
+TEST_F(BackupsDialogTest, RestoreBringsBackWhatTheSaveChangedAndAnnouncesIt) {
+  ASSERT_TRUE(listener_.Ready());
+  const test::RawValues one = test::ReadAllRaw(PortKeyPath(1));
+  const test::RawValues two = test::ReadAllRaw(PortKeyPath(2));
+  SaveARemovalAndAnEdit();
+  ASSERT_EQ(local_.BackupFiles().size(), 1u);
+  const std::string name = local_.BackupFiles()[0].filename().string();
+  const std::string written = name.substr(13, 4) + "-" + name.substr(17, 2) + "-" +
+                              name.substr(19, 2) + " " + name.substr(22, 2) + ":" +
+                              name.substr(24, 2) + ":" + name.substr(26, 2);
+
+  WithBackups([&](BackupsDialog& dialog) {
+    EXPECT_EQ(test::WindowText(dialog.Handle()), "Backups");
+    EXPECT_EQ(GetWindow(dialog.Handle(), GW_OWNER), test::Main().Handle());
+    EXPECT_EQ(Listed(dialog), (std::vector<Row>{{written, "1, 2", ""}}));
+    EXPECT_EQ(dialog.backupList.Selected(), 0) << "the newest, ready for Enter";
+    dialogs_.QueueAnswer(IDYES);
+    SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+  });
+  ASSERT_EQ(dialogs_.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs_.Boxes()[0].text,
+            "Restore the ports as they were before the save of " + written +
+                " (ports 1, 2)?\n\nTheir present settings are backed up first.");
+  EXPECT_EQ(dialogs_.Boxes()[0].flags,
+            static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+  EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), one);
+  EXPECT_EQ(test::ReadAllRaw(PortKeyPath(2)), two) << "the removed key, every value";
+  EXPECT_EQ(test::ListedRows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"2", "AGW", "\xce\xa9mega"}}));
+  EXPECT_EQ(listener_.Received(), (std::vector<std::string>{Line(1), Line(2), Line(1), Line(2)}))
+      << "announced by the save, then by the restore";
+  EXPECT_EQ(local_.BackupFiles().size(), 2u) << "the present backed up before the restore";
+}
+
+TEST_F(BackupsDialogTest, NoRestoresNothingAndTheQuestionSaysUnsavedEditsAreDropped) {
+  SaveARemovalAndAnEdit();
+  test::ApplyLabel(1, "Unsaved");
+  WithBackups([&](BackupsDialog& dialog) {
+    dialogs_.QueueAnswer(IDNO);
+    SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(dialog.ModalResult(), vcl::mrNone) << "the dialog stays";
+  });
+  ASSERT_EQ(dialogs_.Boxes().size(), 1u);
+  EXPECT_NE(dialogs_.Boxes()[0].text.find(
+                "\n\nThe edits you applied and did not save are dropped."),
+            std::string::npos)
+      << dialogs_.Boxes()[0].text;
+  EXPECT_TRUE(test::ReadAllRaw(PortKeyPath(2)).empty());
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified") << "the edit stands";
+}
+
+// A file that is not one of the program's own backups is listed as such, and Restore
+// names it and its first bad line; nothing is written.
+TEST_F(BackupsDialogTest, FilesThatAreNotTheProgramsOwnBackupsAreRefused) {
+  const std::string ports = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports";
+  struct Refused {
+    std::string name, body;
+    std::string line;
+  } refused[] = {
+      {"ports-000003-20261201-100000.reg",
+       "[" + ports + "\\Port1]\r\n\"Label\"=\"x\"\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n",
+       "Line 6: "},
+      {"ports-000002-20261201-090000.reg", "[" + ports + "\\Port1]\r\n\"Label\"=x\r\n", "Line 4: "},
+      {"ports-000001-20261201-080000.reg", "[" + ports + "\\Port1]\r\n\"Paclen\"=hex:01,\\\r\n",
+       "Line 4: "},
+  };
+  for (const Refused& file : refused) WriteFile(file.name, RegFile(file.body));
+  const test::RawValues one = test::ReadAllRaw(PortKeyPath(1));
+  WithBackups([&](BackupsDialog& dialog) {
+    EXPECT_EQ(Listed(dialog), (std::vector<Row>{{"2026-12-01 10:00:00", "cannot be restored", ""},
+                                                {"2026-12-01 09:00:00", "cannot be restored", ""},
+                                                {"2026-12-01 08:00:00", "cannot be restored", ""}}));
+    for (int row = 0; row < 3; ++row) {
+      dialog.backupList.Select(row);
+      SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+    }
+  });
+  ASSERT_EQ(dialogs_.Boxes().size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string& text = dialogs_.Boxes()[i].text;
+    EXPECT_EQ(text.rfind("\"" + refused[i].name + "\" is not a backup that this program can restore.", 0), 0u) << text;
+    EXPECT_NE(text.find(refused[i].line), std::string::npos) << text;
+    EXPECT_EQ(dialogs_.Boxes()[i].flags, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
+  }
+  EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), one);
+  EXPECT_EQ(local_.BackupFiles().size(), 3u) << "no backup written: nothing was to change";
+}
+
+TEST_F(BackupsDialogTest, OpenFolderShowsTheBackupFolder) {
+  platform::MemoryBackupFolder folder;
+  platform::BackupFolder* system_folder = ui::AppServices().backups;
+  ui::AppServices().backups = &folder;
+  WithBackups([&](BackupsDialog& dialog) {
+    EXPECT_EQ(dialog.backupList.Count(), 0);
+    EXPECT_FALSE(dialog.restoreButton.Enabled()) << "nothing to restore";
+    SendMessageA(dialog.openFolderButton.Handle(), BM_CLICK, 0, 0);
+  });
+  ui::AppServices().backups = system_folder;
+  EXPECT_EQ(folder.shown, 1);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// Rules of the backups dialog that need no window: how a backup is listed, and what the
+// operator is asked and told about a restore.
+#pragma once
+
+#include <string>
+
+#include "platform/backups.h"
+#include "store/regfile_reader.h"
+
+namespace backups {
+
+// "2026-12-16 14:23:05": the local date and time in the backup's name.
+std::string WrittenText(const platform::LocalTime& written);
+
+// The ports a backup holds, ascending: "3, 5, 8 (new)", a port whose key the save made
+// (the restore removes it) marked new; "cannot be restored" for a file that is refused.
+std::string PortsText(const RegFileReading& reading);
+
+// Why a file is refused: its name, the first bad line and what is wrong there.
+std::string RefusalText(const std::string& file_name, const RegFileRefusal& refusal);
+
+// The question before a restore; `unsaved_edits`: applied edits that are not saved yet,
+// which the restore drops.
+std::string RestoreQuestion(const platform::BackupEntry& backup, const std::string& ports,
+                            bool unsaved_edits);
+
+}  // namespace backups
