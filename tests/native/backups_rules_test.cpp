@@ -1,0 +1,54 @@
+// How the backups dialog lists a backup and what it asks and tells about a restore.
+#include "ui/backups_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+RegFilePortKey Key(int port, bool removed) {
+  return {port, {"HKEY_LOCAL_MACHINE\\Software\\Orvane\\Ports\\Port" + std::to_string(port),
+                 removed, {}, {}}};
+}
+
+TEST(BackupsRules, TheWrittenTimeInFullWithLeadingZeros) {
+  EXPECT_EQ(backups::WrittenText({2026, 3, 4, 5, 6, 7}), "2026-03-04 05:06:07");
+}
+
+// A key the save made is removed by the restore: that port was new. A key removed and
+// made again stood before the save.
+TEST(BackupsRules, ThePortsAscendingWithTheNewOnesMarked) {
+  struct Case {
+    const char* name;
+    std::vector<RegFilePortKey> keys;
+    std::string shown;
+  } cases[] = {
+      {"none", {}, ""},
+      {"edited", {Key(12, false), Key(3, false)}, "3, 12"},
+      {"new", {Key(8, true), Key(2, false)}, "2, 8 (new)"},
+      {"removed, then made anew", {Key(5, true), Key(5, false)}, "5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(backups::PortsText({c.keys, std::nullopt}), c.shown) << c.name;
+  }
+  EXPECT_EQ(backups::PortsText({{}, RegFileRefusal{4, "x"}}), "cannot be restored");
+}
+
+TEST(BackupsRules, ARefusalNamesTheFileAndTheLine) {
+  EXPECT_EQ(backups::RefusalText("ports-000001-20260101-000000.reg", {7, "a key other than Port1 to Port99"}),
+            "\"ports-000001-20260101-000000.reg\" is not a backup that this program can "
+            "restore.\n\nLine 7: a key other than Port1 to Port99.\n\nNothing was changed.");
+}
+
+TEST(BackupsRules, TheQuestionSaysWhenUnsavedEditsAreDropped) {
+  const platform::BackupEntry backup{"ports-000004-20261216-142305.reg", {2026, 12, 16, 14, 23, 5}};
+  const std::string question =
+      "Restore the ports as they were before the save of 2026-12-16 14:23:05 (ports 3, 8 "
+      "(new))?\n\nTheir present settings are backed up first.";
+  EXPECT_EQ(backups::RestoreQuestion(backup, "3, 8 (new)", false), question);
+  EXPECT_EQ(backups::RestoreQuestion(backup, "3, 8 (new)", true),
+            question + "\n\nThe edits you applied and did not save are dropped.");
+}
+
+}  // namespace
