@@ -1,0 +1,127 @@
+// Removing a port and opening the backups from the keys, from outside: orvanecfg.exe in a
+// process of its own, real key presses through the X server, at 100 % and 150 %. The
+// results are read from the windows: the rows, the boxes, the focus, the places.
+#include <gtest/gtest.h>
+
+#include "platform/win32.h"
+
+#include <commctrl.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tests/wine/support/listener.h"
+#include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/outside.h"
+#include "tests/wine/support/real_input.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::RealKeys;
+
+class RemoveAndBackupsKeys : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    test::RemoveOrvaneKeys();
+    test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
+    test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "HF"}});
+  }
+  void TearDown() override {
+    program_.reset();
+    test::RemoveOrvaneKeys();
+  }
+
+  int Scale(int design) const { return MulDiv(design, GetParam(), 96); }
+  // Starts the program at the test's dpi with the keyboard in the port list.
+  bool Start() {
+    test::SystemDpi dpi(GetParam());
+    program_ = std::make_unique<test::OutsideProgram>();
+    main_ = program_->Start();
+    if (!main_) return false;
+    list_ = test::ControlAt(main_, Scale(30), Scale(120));
+    return test::FocusForKeys(main_) && test::WaitUntil([&] { return program_->Focus() == list_; });
+  }
+  int Rows() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
+  static HWND Box() {
+    HWND box = FindWindowA("#32770", "Orvanecfg");
+    return box && IsWindowVisible(box) ? box : nullptr;
+  }
+  static std::string BoxText(HWND box) {
+    return test::TextOf(GetDlgItem(box, 0xFFFF));  // the static text of a message box
+  }
+  static bool NoBoxFor(std::chrono::milliseconds time) {
+    for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(20ms)) {
+      if (Box()) return false;
+    }
+    return true;
+  }
+  // Every child of a window stands inside its client area and shows.
+  static void ExpectChildrenInside(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT r;
+      GetWindowRect(child, &r);
+      MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+      EXPECT_TRUE(IsWindowVisible(child)) << test::TextOf(child);
+      EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+          << test::TextOf(child) << " at " << r.left << "," << r.top << "-" << r.right << ","
+          << r.bottom;
+    }
+  }
+
+  std::unique_ptr<test::OutsideProgram> program_;
+  HWND main_ = nullptr, list_ = nullptr;
+};
+
+// Delete asks, and Enter answers No, the default: the box goes for good and the port
+// stays; Y removes its row. Nothing is written before the save.
+TEST_P(RemoveAndBackupsKeys, DeleteAsksWithNoTheDefaultAndYRemovesTheRow) {
+  ASSERT_TRUE(Start());
+  ExpectChildrenInside(main_);
+  ASSERT_TRUE(RealKeys("Home Delete"));
+  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
+  EXPECT_EQ(BoxText(Box()).rfind("Remove port 1?", 0), 0u) << BoxText(Box());
+  ASSERT_TRUE(RealKeys("Return"));
+  EXPECT_TRUE(test::WaitUntil([] { return Box() == nullptr; }));
+  EXPECT_TRUE(NoBoxFor(700ms)) << "the box came back";
+  EXPECT_EQ(Rows(), 2);
+  EXPECT_TRUE(test::WaitUntil([&] { return program_->Focus() == list_; }));
+
+  ASSERT_TRUE(RealKeys("Delete"));
+  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
+  ASSERT_TRUE(RealKeys("y"));
+  EXPECT_TRUE(test::WaitUntil([&] { return Rows() == 1; }));
+  EXPECT_EQ(test::TextOf(test::ControlAt(main_, Scale(20), Scale(319))), "Modified");
+  EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Driver"), "BPQ");
+}
+
+// Alt+B opens the backups over the main window, every control shown at its scale; Esc
+// closes it and the keyboard is back in the port list.
+TEST_P(RemoveAndBackupsKeys, AltBOpensTheBackupsAndEscClosesThem) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(RealKeys("alt+b"));
+  HWND dialog = test::WaitForWindow(nullptr, "Backups");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), main_);
+  RECT client;
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, Scale(356));
+  EXPECT_EQ(client.bottom, Scale(236));
+  ExpectChildrenInside(dialog);
+  EXPECT_EQ(test::ClassOf(program_->Focus()), "SysListView32") << "the keyboard in the list";
+  ASSERT_TRUE(RealKeys("Escape"));
+  EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+  EXPECT_TRUE(test::WaitUntil([&] { return program_->Focus() == list_; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, RemoveAndBackupsKeys, ::testing::Values(96, 144),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Dpi" + std::to_string(info.param);
+                         });
+
+}  // namespace
