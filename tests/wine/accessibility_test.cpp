@@ -73,8 +73,6 @@ class AccessibilityTest : public ::testing::Test {
 
 TEST_F(AccessibilityTest, TheMainWindowsControlsHaveNames) {
   OpenMainWindow("BPQ");
-  EXPECT_EQ(GetWindow(test::Main().installedPortsCaption.Handle(), GW_HWNDNEXT), test::Main().portList.Handle())
-      << "the list's label stands just before it";
   EXPECT_EQ(NamesOf({{"portList", test::Main().portList.Handle()},
                      {"paramsButton", test::Main().paramsButton.Handle()},
                      {"newButton", test::Main().newButton.Handle()}}),
@@ -85,19 +83,6 @@ TEST_F(AccessibilityTest, TheMainWindowsControlsHaveNames) {
 TEST_F(AccessibilityTest, EachEditorFieldIsNamedByItsLabel) {
   OpenMainWindow("XY");  // every field enabled
   test::WithEditor([&](PortEditor& e) {
-    const std::pair<vcl::TLabel*, vcl::TWinControl*> labelled[] = {
-        {&e.comCaption, &e.comBox},      {&e.channelsCaption, &e.channelsEdit},
-        {&e.paclenCaption, &e.paclenEdit},        {&e.maxFrameCaption, &e.maxFrameEdit},
-        {&e.fwdChannelsCaption, &e.fwdChannelsEdit}, {&e.labelCaption, &e.labelEdit},
-        {&e.maxBlockCaption, &e.maxBlockEdit},      {&e.fwdMinuteCaption, &e.fwdMinuteEdit},
-        {&e.fwdPeriodCaption, &e.fwdPeriodEdit},    {&e.addressCaption, &e.addressEdit},
-        {&e.speedCaption, &e.speedBox}, {&e.multiCaption, &e.multiEdit},
-        {&e.driverTypeCaption, &e.driverTypeBox},
-    };
-    for (const auto& [label, field] : labelled) {
-      EXPECT_EQ(GetWindow(label->Handle(), GW_HWNDNEXT), field->Handle())
-          << label->Caption() << " stands just before its field";
-    }
     EXPECT_EQ(NamesOf({{"comBox", e.comBox.Handle()},
                        {"channelsEdit", e.channelsEdit.Handle()},
                        {"Paclen", e.paclenEdit.Handle()},
@@ -151,18 +136,35 @@ TEST_F(AccessibilityTest, EachEditorFieldIsNamedByItsLabel) {
   });
 }
 
-// The address box is named by the caption that its label has now.
-TEST_F(AccessibilityTest, TheAddressBoxIsNamedByItsCurrentCaption) {
-  for (const char* driver : {"TCP", "TLN", "DED"}) {
-    SCOPED_TRACE(driver);
-    OpenMainWindow(driver);
-    test::WithEditor([&](PortEditor& e) {
-      EXPECT_EQ(AccessibleName(e.addressEdit.Handle()), e.addressCaption.Caption());
-    });
-    test::EndProgram();
-    test::ResetProgram(dialogs_);
-  }
+// The address box is named by the caption that its label has now: the one of the
+// port's driver type, and after a change of driver type the new one's.
+struct AddressName {
+  const char* case_name;
+  const char* stored, *typed;  // the port's driver type; null: none typed in the editor
+  const char* name;
+};
+
+class AddressBoxName : public AccessibilityTest,
+                       public ::testing::WithParamInterface<AddressName> {};
+
+TEST_P(AddressBoxName, IsTheCaptionItHasNow) {
+  const AddressName& c = GetParam();
+  OpenMainWindow(c.stored);
+  test::WithEditor([&](PortEditor& e) {
+    if (c.typed) test::Retype(e.driverTypeBox.Handle(), c.typed);
+    EXPECT_EQ(AccessibleName(e.addressEdit.Handle()), c.name);
+  });
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, AddressBoxName,
+    ::testing::Values(AddressName{"Tcp", "TCP", nullptr, "TCP Port:"},
+                      AddressName{"Tln", "TLN", nullptr, "TLN Port:"},
+                      AddressName{"Ded", "DED", nullptr, "Hex address:"},
+                      AddressName{"DedChangedToTcp", "DED", "TCP", "TCP Port:"}),
+    [](const ::testing::TestParamInfo<AddressName>& info) {
+      return std::string(info.param.case_name);
+    });
 
 // The object that names a control is one COM object: asked for IUnknown through any of
 // its interfaces it gives the same pointer, it tells its own window through IOleWindow

@@ -14,6 +14,7 @@
 #include "platform/exception.h"
 #include "platform/registry_win32.h"
 #include "store/port_record.h"
+#include "tests/wine/support/layout.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
@@ -48,39 +49,12 @@ class MainWindowTest : public ::testing::Test {
   platform::ScriptedDialogs dialogs;
 };
 
-TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
+TEST_F(MainWindowTest, TheWindowAndItsListHaveTheirSettings) {
   WriteThreePorts();
   Open();
-  HWND window = test::Main().Handle();
-  EXPECT_EQ(test::WindowText(window), "Orvane Ports Add-in");
-  RECT client;
-  GetClientRect(window, &client);
-  EXPECT_EQ(client.right, 328);
-  EXPECT_EQ(client.bottom, 329);
-  LONG style = GetWindowLongA(window, GWL_STYLE);
-  EXPECT_TRUE(style & WS_SYSMENU);
-  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
-
-  struct Expected {
-    HWND control;
-    RECT place;
-    const char* text;
-  } controls[] = {
-      {test::Main().installedPortsCaption.Handle(), {131, 20, 197, 33}, "Installed Ports"},
-      {test::Main().portList.Handle(), {20, 52, 309, 189}, ""},
-      {test::Main().paramsButton.Handle(), {126, 217, 201, 242}, "&Params"},
-      {test::Main().newButton.Handle(), {209, 217, 284, 242}, "&New"},
-      {test::Main().removeButton.Handle(), {126, 250, 201, 275}, "&Remove"},
-      {test::Main().statusBar.Handle(), {0, 310, 328, 329}, ""},
-  };
-  for (const Expected& e : controls) {
-    RECT r = test::ChildRect(e.control);
-    EXPECT_EQ(r.left, e.place.left) << e.text;
-    EXPECT_EQ(r.top, e.place.top) << e.text;
-    EXPECT_EQ(r.right, e.place.right) << e.text;
-    EXPECT_EQ(r.bottom, e.place.bottom) << e.text;
-    EXPECT_EQ(test::WindowText(e.control), e.text);
-  }
+  LONG style = GetWindowLongA(test::Main().Handle(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU) << "a close box";
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)) << "a fixed size";
 
   HWND list = test::Main().portList.Handle();
   LONG list_style = GetWindowLongA(list, GWL_STYLE);
@@ -107,6 +81,42 @@ TEST_F(MainWindowTest, HasTheDesignedWindowAndControls) {
   EXPECT_EQ(parts[0], 50);
   EXPECT_EQ(test::Main().statusBar.PanelText(0), "");
   EXPECT_EQ(GetFocus(), list) << "the list comes first in the focus order";
+}
+
+// What the layout guards, wherever the controls stand: a window of its own with every
+// control whole and usable, the list named by the caption above it, the buttons under
+// the list and the status bar along the bottom edge.
+TEST_F(MainWindowTest, ItsControlsStandClearInsideIt) {
+  WriteThreePorts();
+  Open();
+  MainWindow& main = test::Main();
+  EXPECT_EQ(GetWindow(main.Handle(), GW_OWNER), nullptr) << "owned by no other window";
+  test::ExpectControlsClearInside(main.Handle());
+  for (HWND control :
+       {main.portList.Handle(), main.paramsButton.Handle(), main.newButton.Handle()}) {
+    EXPECT_TRUE(IsWindowEnabled(control)) << test::WindowText(control);
+  }
+
+  HWND caption = test::ChildShowing(main.Handle(), "Installed Ports");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(GetWindow(caption, GW_HWNDNEXT), main.portList.Handle())
+      << "the list's caption stands just before it in z-order, and so names it";
+  const RECT above = test::ChildRect(caption), list = test::ChildRect(main.portList.Handle());
+  EXPECT_LE(above.bottom, list.top) << "the caption above the list";
+  EXPECT_TRUE(above.left >= list.left && above.right <= list.right) << "over the list";
+
+  const RECT params = test::ChildRect(main.paramsButton.Handle());
+  const RECT add = test::ChildRect(main.newButton.Handle());
+  EXPECT_GE(params.top, list.bottom) << "Params under the list";
+  EXPECT_LE(params.right, add.left) << "New to the right of Params";
+  EXPECT_EQ(add.top, params.top) << "on the same line";
+
+  RECT client;
+  GetClientRect(main.Handle(), &client);
+  const RECT status = test::ChildRect(main.statusBar.Handle());
+  EXPECT_EQ(status.left, 0);
+  EXPECT_EQ(status.right, client.right) << "across the whole width";
+  EXPECT_EQ(status.bottom, client.bottom) << "along the bottom edge";
 }
 
 // Whether the first row of a list shows on the screen: its cells hold pixels of more
@@ -326,37 +336,45 @@ TEST_F(MainWindowTest, SelectAPortInTheSystemMessageBox) {
 
 namespace {
 
-// Placed partly off the work area (a position that another monitor or an old screen
-// size left), the main window comes up wholly inside it, moved as little as it takes.
-TEST(MainWindowPlace, ComesUpWhollyInsideTheWorkArea) {
+// A place partly off the work area, as another monitor or an old screen size leaves one.
+struct OffPlace {
+  const char* name;
+  POINT (*placed)(const RECT& work);
+};
+
+class MainWindowPlace : public ::testing::TestWithParam<OffPlace> {
+ protected:
+  void SetUp() override { test::ResetProgram(dialogs); }
+  void TearDown() override { test::EndProgram(); }
   platform::ScriptedDialogs dialogs;
+};
+
+// Placed partly off the work area, the main window comes up wholly inside it, moved as
+// little as it takes.
+TEST_P(MainWindowPlace, ComesUpWhollyInsideTheWorkArea) {
   RECT work;
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  const struct {
-    const char* where;
-    POINT placed;
-  } cases[] = {
-      {"left", {work.left - 100, 200}},
-      {"above", {200, work.top - 100}},
-      {"right", {work.right - 50, 200}},
-      {"below", {200, work.bottom - 20}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.where);
-    test::ResetProgram(dialogs);
-    test::CreateMainWindow();
-    test::Main().SetLeft(c.placed.x);
-    test::Main().SetTop(c.placed.y);
-    test::Main().Show();
-    RECT frame;
-    GetWindowRect(test::Main().Handle(), &frame);
-    EXPECT_GE(frame.left, work.left);
-    EXPECT_GE(frame.top, work.top);
-    EXPECT_LE(frame.right, work.right);
-    EXPECT_LE(frame.bottom, work.bottom);
-    EXPECT_TRUE(frame.left == c.placed.x || frame.top == c.placed.y) << "moved one way only";
-    test::EndProgram();
-  }
+  const POINT placed = GetParam().placed(work);
+  test::CreateMainWindow();
+  test::Main().SetLeft(placed.x);
+  test::Main().SetTop(placed.y);
+  test::Main().Show();
+  RECT frame;
+  GetWindowRect(test::Main().Handle(), &frame);
+  EXPECT_GE(frame.left, work.left);
+  EXPECT_GE(frame.top, work.top);
+  EXPECT_LE(frame.right, work.right);
+  EXPECT_LE(frame.bottom, work.bottom);
+  EXPECT_TRUE(frame.left == placed.x || frame.top == placed.y) << "moved one way only";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OffTheWorkArea, MainWindowPlace,
+    ::testing::Values(
+        OffPlace{"Left", [](const RECT& work) { return POINT{work.left - 100, 200}; }},
+        OffPlace{"Above", [](const RECT& work) { return POINT{200, work.top - 100}; }},
+        OffPlace{"Right", [](const RECT& work) { return POINT{work.right - 50, 200}; }},
+        OffPlace{"Below", [](const RECT& work) { return POINT{200, work.bottom - 20}; }}),
+    [](const ::testing::TestParamInfo<OffPlace>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <ostream>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "platform/dialogs_scripted.h"
 #include "store/port_record.h"
+#include "tests/wine/support/layout.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
@@ -29,7 +31,6 @@
 namespace {
 
 using test::Values;
-using vcl::Bounds;
 
 const char kCaption[] = "Orvanecfg";
 const unsigned kInformationBox = MB_OK | MB_ICONINFORMATION;
@@ -216,6 +217,21 @@ Values WithDriver(const std::string& driver) {
   return port;
 }
 
+// The same port with another driver type, some values changed and some left out.
+Values Changed(const std::string& driver, const Values& changes,
+               std::initializer_list<const char*> left_out = {}) {
+  Values port = WithDriver(driver);
+  for (const auto& [name, text] : changes) port.insert_or_assign(name, text);
+  for (const char* name : left_out) port.erase(name);
+  return port;
+}
+
+// A case's name, as the name of its test.
+template <class Case>
+std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
 // The record's fields that Apply writes, as texts, with the two flags.
 Values StoredIn(const PortRecord& r) {
   return {{"InUse", std::to_string(r.InUse)},
@@ -257,7 +273,9 @@ class EditorTest : public ::testing::Test {
     test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
     test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "HF"}});
     test::WritePortKey("Port10", port10);
+    port10_ = port10;
     test::OpenMainWindow();
+    loaded_ = test::Main().Ports()[10];
     test::ClickRow(1);
     ASSERT_EQ(test::Main().SelectedPort(), 10);
   }
@@ -269,12 +287,13 @@ class EditorTest : public ::testing::Test {
 
   static std::vector<Row> Rows() { return test::ListedRows(); }
 
-  // Nothing was applied: the record, the list, the flag and the status bar as loaded.
-  void ExpectNothingApplied(const PortRecord& loaded) {
-    EXPECT_EQ(StoredIn(test::Main().Ports()[10]), StoredIn(loaded));
-    EXPECT_TRUE(test::Main().Ports()[10] == loaded);
+  // Nothing was applied: the record as loaded, port 10's row as its key holds it, no
+  // question on closing and nothing in the status bar.
+  void ExpectNothingApplied() {
+    EXPECT_EQ(StoredIn(test::Main().Ports()[10]), StoredIn(loaded_));
+    EXPECT_TRUE(test::Main().Ports()[10] == loaded_);
     EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
-                                        {"10", loaded.Driver, loaded.Label},
+                                        {"10", port10_.at("Driver"), port10_.at("Label")},
                                         {"2", "AGW", "HF"}}));
     EXPECT_FALSE(test::Main().AsksToSave());
     EXPECT_EQ(test::Main().statusBar.PanelText(0), "");
@@ -282,6 +301,8 @@ class EditorTest : public ::testing::Test {
 
   DriverFolder drivers_;
   platform::ScriptedDialogs dialogs;
+  Values port10_;       // port 10's key, as written
+  PortRecord loaded_;   // port 10's record, as the main window loaded it
 };
 
 // ---------------------------------------------------------------- opening
@@ -360,77 +381,44 @@ TEST_F(EditorTest, OpensWhollyInsideTheWorkAreaAtEachEdge) {
   }
 }
 
-TEST_F(EditorTest, ControlsHaveTheirCaptionsAndPlaces) {
-  OpenMainWindow(WithDriver("XY"));
-  struct Expected {
-    const char* name;
-    const char* caption;  // null: not a caption
-    Bounds place;
-  };
-  const Expected expected[] = {
-      {"comCaption", "COM:", {50, 20, 27, 13}},
-      {"channelsCaption", "Num. chans:", {17, 48, 60, 13}},
-      {"paclenCaption", "Paclen:", {41, 108, 36, 13}},
-      {"maxFrameCaption", "Maxframe:", {238, 20, 49, 13}},
-      {"fwdChannelsCaption", "Number of fwd chans:", {183, 140, 104, 13}},
-      {"labelCaption", "Label:", {74, 213, 29, 13}},
-      {"maxBlockCaption", "Max Block:", {234, 50, 53, 13}},
-      {"fwdMinuteCaption", "Fwd minute:", {230, 79, 57, 13}},
-      {"fwdPeriodCaption", "Fwd periode:", {226, 109, 61, 13}},
-      {"addressCaption", "Hex address:", {15, 138, 62, 13}},
-      {"multiCaption", "Multi Chan:", {24, 78, 53, 13}},
-      {"driverTypeCaption", "Type:", {260, 168, 27, 13}},
-      {"speedCaption", "Bauds:", {44, 170, 33, 13}},
-      {"comBox", nullptr, {82, 14, 80, 21}},
-      {"channelsEdit", nullptr, {82, 44, 80, 21}},
-      {"Paclen", nullptr, {82, 104, 80, 21}},
-      {"maxFrameEdit", nullptr, {294, 14, 85, 21}},
-      {"fwdChannelsEdit", nullptr, {294, 134, 85, 21}},
-      {"labelEdit", nullptr, {112, 206, 205, 21}},
-      {"portUseGroup", "Mode", {23, 241, 67, 92}},
-      {"maxBlockEdit", nullptr, {294, 44, 85, 21}},
-      {"fwdMinuteEdit", nullptr, {294, 74, 85, 21}},
-      {"fwdPeriodEdit", nullptr, {294, 104, 85, 21}},
-      {"addressEdit", nullptr, {82, 134, 80, 21}},
-      {"speedBox", nullptr, {82, 165, 80, 21}},
-      {"multiEdit", nullptr, {82, 74, 80, 21}},
-      {"disableCheck", "Disable", {212, 270, 63, 17}},
-      {"driverTypeBox", nullptr, {294, 164, 85, 21}},
-      {"optionsGroup", "Options", {100, 241, 99, 92}},
-      {"uiListsCheck", "UI Lists", {14, 21, 65, 14}},
-      {"yappCheck", "YAPP", {14, 39, 59, 14}},
-      {"gatewayCheck", "GATEWAY", {14, 56, 72, 14}},
-      {"readOnlyCheck", "RD - ONLY", {14, 74, 72, 13}},
-      {"applyButton", "&Apply", {304, 270, 75, 25}},
-      {"cancelButton", "&Cancel", {304, 308, 75, 25}},
-  };
+// What the layout guards, wherever the controls stand: every control whole and clear of
+// the others, each field named by the caption just before it and beside it, the option
+// and mode boxes inside their groups, and at opening everything usable but Apply, which
+// waits for an edit.
+TEST_F(EditorTest, ItsControlsStandClearInsideItEachFieldBesideItsCaption) {
+  OpenMainWindow(WithDriver("XY"));  // every field enabled
   WithEditor([&](PortEditor& e) {
-    auto controls = ControlsOf(e);
-    ASSERT_EQ(controls.size(), std::size(expected));
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-      const Expected& x = expected[i];
-      SCOPED_TRACE(x.name);
-      vcl::TWinControl& control = *controls[i].second;
-      EXPECT_EQ(controls[i].first, x.name);
-      if (x.caption) {
-        EXPECT_EQ(control.Text(), x.caption);
-      }
-      Bounds place = control.BoundsRect();
-      EXPECT_EQ(place.left, x.place.left);
-      EXPECT_EQ(place.top, x.place.top);
-      EXPECT_EQ(place.width, x.place.width);
-      EXPECT_EQ(place.height, x.place.height);
-      EXPECT_EQ(control.Enabled(), &control != &e.applyButton) << "only Apply starts disabled";
+    test::ExpectControlsClearInside(e.Handle());
+    const std::pair<const char*, HWND> captioned[] = {
+        {"COM:", e.comBox.Handle()},
+        {"Num. chans:", e.channelsEdit.Handle()},
+        {"Multi Chan:", e.multiEdit.Handle()},
+        {"Paclen:", e.paclenEdit.Handle()},
+        {"Hex address:", e.addressEdit.Handle()},
+        {"Bauds:", e.speedBox.Handle()},
+        {"Maxframe:", e.maxFrameEdit.Handle()},
+        {"Max Block:", e.maxBlockEdit.Handle()},
+        {"Fwd minute:", e.fwdMinuteEdit.Handle()},
+        {"Fwd periode:", e.fwdPeriodEdit.Handle()},
+        {"Number of fwd chans:", e.fwdChannelsEdit.Handle()},
+        {"Type:", e.driverTypeBox.Handle()},
+        {"Label:", e.labelEdit.Handle()},
+    };
+    for (const auto& [caption, field] : captioned) {
+      test::ExpectCaptionNames(e.Handle(), caption, field);
     }
-    const char* items[] = {"Users", "Guest", "BBS"};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(test::WindowText(e.portUseGroup.Button(i)), items[i]);
-    EXPECT_EQ(GetParent(e.uiListsCheck.Handle()), e.optionsGroup.Handle());
-    EXPECT_TRUE(e.applyButton.Default());
-    EXPECT_TRUE(e.cancelButton.Cancel);
-    EXPECT_EQ(e.cancelButton.ModalResult, vcl::mrCancel);
+    for (HWND box : {e.uiListsCheck.Handle(), e.yappCheck.Handle(), e.gatewayCheck.Handle(),
+                     e.readOnlyCheck.Handle()}) {
+      EXPECT_TRUE(IsChild(e.optionsGroup.Handle(), box)) << test::WindowText(box);
+    }
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(IsChild(e.portUseGroup.Handle(), e.portUseGroup.Button(i)));
+    }
+    for (auto& [name, control] : ControlsOf(e)) {
+      EXPECT_EQ(control->Enabled(), control != &e.applyButton) << name << ": only Apply waits";
+    }
   });
 }
-
 
 // The hints of a form's controls: the text of each tool of its tooltip windows.
 std::map<HWND, std::string> HintsOf(HWND form) {
@@ -515,59 +503,52 @@ TEST_F(EditorTest, FieldsHaveTheirSettings) {
   });
 }
 
-TEST_F(EditorTest, ShowsTheRecordInEveryField) {
-  struct Case {
-    const char* name;
-    Values port;
-    Shown shown;
-    std::string address_caption;
-    int speed_index, speed_count, com_index, com_count;
-  };
-  Values tcp_on_com12 = kTcpPort;
-  tcp_on_com12["Com"] = "12";
-  Values ded = WithDriver("DED");
-  ded.insert_or_assign("BaudRate", "0009600");
-  ded.insert_or_assign("Com", "3");
-  ded.insert_or_assign("MaxBlock", "12345");  // longer than the field takes from the keys
-  ded.insert_or_assign("Disabled", "TRUE");
-  ded.insert_or_assign("Mode", "");
-  ded.erase("Label");
-  ded.erase("NumChannels");
-  Values tln = WithDriver("TLN");
-  tln.insert_or_assign("BaudRate", "");
-  tln.insert_or_assign("Com", "");
-  tln.insert_or_assign("Mode", "RG");
-  tln.insert_or_assign("Disabled", "false");
-  const Case cases[] = {
-      {"TCP port, COM outside the list", tcp_on_com12,
-       {"TCP", "12", "6300", "6300", "3", "4", "128", "3", "1", "40", "05", "20", "Hill", 2, "LYW", true},
-       "TCP Port:", 12, 13, 10, 11},
-      {"DED port, speed with zeros in front", ded,
-       {"DED", "3", "9600", "2F8", "3", "", "128", "3", "1", "12345", "05", "20", "", -1, "", false},
-       "Hex address:", 5, 12, 2, 10},
-      {"TLN port, empty speed and COM", tln,
-       {"TLN", "", "", "", "3", "4", "128", "3", "1", "40", "05", "20", "Hill", 1, "R", false},
-       "TLN Port:", 12, 13, 10, 11},
-      {"tcp in small letters", WithDriver("tcp"),
-       {"tcp", "2", "6300", "2F8", "3", "4", "128", "3", "1", "40", "05", "20", "Hill", 2, "LYW", true},
-       "Hex address:", 12, 13, 1, 10},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    OpenMainWindow(c.port);
-    WithEditor([&](PortEditor& e) {
-      EXPECT_EQ(ShownIn(e), c.shown);
-      EXPECT_EQ(e.addressCaption.Caption(), c.address_caption);
-      EXPECT_EQ(e.speedBox.ItemIndex(), c.speed_index);
-      EXPECT_EQ(e.speedBox.Count(), c.speed_count);
-      EXPECT_EQ(e.comBox.ItemIndex(), c.com_index);
-      EXPECT_EQ(e.comBox.Count(), c.com_count);
-      EXPECT_FALSE(e.applyButton.Enabled());
-    });
-  }
+// A port shown in every field: one of the driver types whose address field shows the TCP
+// port, and one whose field shows the hexadecimal address. The native rules hold the
+// other readings (ViewOf, SpeedChoice, ComChoice).
+struct ShownCase {
+  const char* name;
+  Values port;
+  Shown shown;
+  std::string address_caption;
+  int speed_index, speed_count, com_index, com_count;
+};
+
+class ShowingAPort : public EditorTest, public ::testing::WithParamInterface<ShownCase> {};
+
+TEST_P(ShowingAPort, PutsTheRecordIntoEveryField) {
+  const ShownCase& c = GetParam();
+  OpenMainWindow(c.port);
+  WithEditor([&](PortEditor& e) {
+    EXPECT_EQ(ShownIn(e), c.shown);
+    EXPECT_EQ(e.addressCaption.Caption(), c.address_caption);
+    EXPECT_EQ(e.speedBox.ItemIndex(), c.speed_index);
+    EXPECT_EQ(e.speedBox.Count(), c.speed_count);
+    EXPECT_EQ(e.comBox.ItemIndex(), c.com_index);
+    EXPECT_EQ(e.comBox.Count(), c.com_count);
+    EXPECT_FALSE(e.applyButton.Enabled());
+  });
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, ShowingAPort,
+    ::testing::Values(
+        ShownCase{"TcpPortOnAComOutsideTheList", Changed("TCP", {{"Com", "12"}}),
+                  {"TCP", "12", "6300", "6300", "3", "4", "128", "3", "1", "40", "05", "20",
+                   "Hill", 2, "LYW", true},
+                  "TCP Port:", 12, 13, 10, 11},
+        ShownCase{"DedPortWithZerosBeforeItsSpeed",
+                  Changed("DED",
+                          {{"BaudRate", "0009600"},
+                           {"Com", "3"},
+                           {"MaxBlock", "12345"},  // longer than the field takes from the keys
+                           {"Disabled", "TRUE"},
+                           {"Mode", ""}},
+                          {"Label", "NumChannels"}),
+                  {"DED", "3", "9600", "2F8", "3", "", "128", "3", "1", "12345", "05", "20", "",
+                   -1, "", false},
+                  "Hex address:", 5, 12, 2, 10}),
+    NameOf<ShownCase>);
 
 TEST_F(EditorTest, OffersTheDriverFolderAtEachOpening) {
   OpenMainWindow();
@@ -616,78 +597,60 @@ TEST_F(EditorTest, TabVisitsTheControlsInTheirOrder) {
 
 // ---------------------------------------------------------------- driver layout
 
-TEST_F(EditorTest, LaysTheFieldsOutForTheStoredDriverType) {
-  const std::pair<const char*, Layout> cases[] = {
-      {"BPQ", {true, true, false, false, "Hex address:"}},
-      {"AGW", {true, false, false, false, "Hex address:"}},
-      {"TCP", {false, true, false, true, "TCP Port:"}},
-      {"TLN", {false, true, false, true, "TLN Port:"}},
-      {"DED", {true, true, true, false, "Hex address:"}},
-      {"KAM", {true, true, true, false, "Hex address:"}},
-      {"tcp", {true, true, true, true, "Hex address:"}},
-      {"XY", {true, true, true, true, "Hex address:"}},
-      {"", {true, true, true, true, "Hex address:"}},
-  };
-  for (const auto& [driver, layout] : cases) {
-    SCOPED_TRACE(driver);
-    TearDown();
-    SetUp();
-    Values port = WithDriver(driver);
-    port.erase("NumChannels");  // an empty field gets no default either
-    OpenMainWindow(port);
-    WithEditor([&](PortEditor& e) {
-      EXPECT_EQ(LayoutOf(e), layout);
-      EXPECT_EQ(e.channelsEdit.Text(), "");
-      EXPECT_EQ(e.multiEdit.Text(), "3");
-      EXPECT_EQ(e.labelEdit.Text(), "Hill");
-      EXPECT_FALSE(e.applyButton.Enabled());
-    });
-  }
+// At opening, the stored driver type lays the fields out, without loading its defaults:
+// one type of each family. Between them each of the four fields is enabled and disabled
+// once; the native rules hold the layout of every other type (LayoutFor).
+struct StoredLayout {
+  const char* name;  // the driver type
+  Layout layout;
+};
+
+class LayingOutAStoredPort : public EditorTest,
+                             public ::testing::WithParamInterface<StoredLayout> {};
+
+TEST_P(LayingOutAStoredPort, EnablesTheFieldsOfItsDriverType) {
+  OpenMainWindow(Changed(GetParam().name, {}, {"NumChannels"}));  // an empty field stays empty
+  WithEditor([&](PortEditor& e) {
+    EXPECT_EQ(LayoutOf(e), GetParam().layout);
+    EXPECT_EQ(e.channelsEdit.Text(), "");
+    EXPECT_EQ(e.multiEdit.Text(), "3");
+    EXPECT_EQ(e.labelEdit.Text(), "Hill");
+    EXPECT_FALSE(e.applyButton.Enabled());
+  });
 }
 
-// A change of driver type from the TCP port: the new layout, the family's defaults
-// over the fields, and Apply enabled.
-TEST_F(EditorTest, AChangeOfDriverTypeLaysOutAndLoadsTheDefaults) {
-  enum How { kPick, kType };
+INSTANTIATE_TEST_SUITE_P(
+    Families, LayingOutAStoredPort,
+    ::testing::Values(StoredLayout{"AGW", {true, false, false, false, "Hex address:"}},
+                      StoredLayout{"TCP", {false, true, false, true, "TCP Port:"}},
+                      StoredLayout{"DED", {true, true, true, false, "Hex address:"}}),
+    NameOf<StoredLayout>);
+
+// A driver type picked for the TCP port: the new layout, the family's defaults over the
+// fields, and Apply enabled. One type of each family: BPQ, which names no address and
+// leaves the caption as it was; TLN, which renames it; DED, which gives it back its
+// first name. The native rules hold every type's layout and defaults (LayoutFor,
+// DefaultsFor); typing a type is below.
+TEST_F(EditorTest, APickedDriverTypeLaysOutAndLoadsTheDefaults) {
   struct Case {
     std::string type;
-    How how;
     Layout layout;
     Shown shown;
   };
   // What the TCP port shows in the fields that a family's defaults leave alone.
   const Case cases[] = {
-      {"BPQ", kPick, {true, true, false, false, "TCP Port:"},
+      {"BPQ", {true, true, false, false, "TCP Port:"},
        {"BPQ", "8", "6300", "6300", "3", "7", "250", "4", "2", "50", "00", "30", "BPQ", 1, "R", true}},
-      {"AGW", kPick, {true, false, false, false, "TCP Port:"},
-       {"AGW", "8", "6300", "6300", "3", "7", "250", "4", "2", "50", "00", "30", "AGW", 1, "R", true}},
-      {"TCP", kPick, {false, true, false, true, "TCP Port:"},
-       {"TCP", "8", "6300", "6300", "3", "7", "250", "4", "2", "50", "00", "30", "TCP", 1, "R", true}},
-      {"TLN", kPick, {false, true, false, true, "TLN Port:"},
+      {"TLN", {false, true, false, true, "TLN Port:"},
        {"TLN", "8", "6300", "23", "3", "7", "250", "4", "2", "50", "00", "30", "TLN", 1, "R", true}},
-      {"DED", kPick, {true, true, true, false, "Hex address:"},
+      {"DED", {true, true, true, false, "Hex address:"},
        {"DED", "1", "9600", "3F8", "0", "7", "250", "4", "2", "50", "00", "30", "DED", 1, "R", true}},
-      {"KAM", kPick, {true, true, true, false, "Hex address:"},
-       {"KAM", "1", "9600", "3F8", "0", "7", "250", "4", "2", "50", "00", "30", "KAM", 1, "R", true}},
-      {"XY", kPick, {true, true, true, true, "Hex address:"},
-       {"XY", "1", "9600", "3F8", "0", "7", "250", "4", "2", "50", "00", "30", "XY", 1, "R", true}},
-      {"bpq", kType, {true, true, true, true, "Hex address:"},
-       {"bpq", "1", "9600", "3F8", "0", "7", "250", "4", "2", "50", "00", "30", "bpq", 1, "R", true}},
-      // "T" and "TL" load the other family's speed and Multi first.
-      {"TLN", kType, {false, true, false, true, "TLN Port:"},
-       {"TLN", "8", "9600", "23", "0", "7", "250", "4", "2", "50", "00", "30", "TLN", 1, "R", true}},
-      {"", kType, {true, true, true, true, "Hex address:"},
-       {"", "1", "9600", "3F8", "0", "7", "250", "4", "2", "50", "00", "30", "", 1, "R", true}},
   };
   OpenMainWindow();
   for (const Case& c : cases) {
-    SCOPED_TRACE((c.how == kPick ? "picked " : "typed ") + c.type);
+    SCOPED_TRACE("picked " + c.type);
     WithEditor([&](PortEditor& e) {
-      if (c.how == kPick) {
-        PickItem(e.driverTypeBox, c.type);
-      } else {
-        Retype(e.driverTypeBox, c.type);
-      }
+      PickItem(e.driverTypeBox, c.type);
       EXPECT_EQ(LayoutOf(e), c.layout);
       EXPECT_EQ(ShownIn(e), c.shown);
       EXPECT_TRUE(e.applyButton.Enabled());
@@ -818,48 +781,28 @@ TEST_F(EditorTest, EachValidatorEmptiesItsFieldWithItsMessage) {
 }
 
 // Texts that reach a field as a paste does, checked at the next key release there
-// (Shift's): whole numbers in decimal with a sign or in hexadecimal with a prefix,
-// within the field's length.
-TEST_F(EditorTest, ValidatorsAcceptWholeNumbersOnly) {
+// (Shift's): a whole number stays, another text goes, an empty field is left alone. The
+// native rules hold what is a whole number (FieldNumber).
+TEST_F(EditorTest, APastedTextIsCheckedAtTheNextKeyRelease) {
   struct Case {
-    const char* name;
-    Field field;
     std::string text;
     bool accepted;
   } cases[] = {
-      {"multiEdit", &PortEditor::multiEdit, "5", true},
-      {"multiEdit", &PortEditor::multiEdit, "-5", true},
-      {"multiEdit", &PortEditor::multiEdit, "+5", true},
-      {"multiEdit", &PortEditor::multiEdit, " 5", true},
-      {"multiEdit", &PortEditor::multiEdit, "5 ", false},
-      {"multiEdit", &PortEditor::multiEdit, "$1F", true},
-      {"multiEdit", &PortEditor::multiEdit, "x1f", true},
-      {"multiEdit", &PortEditor::multiEdit, "X1F", true},
-      {"multiEdit", &PortEditor::multiEdit, "0x1F", true},
-      {"multiEdit", &PortEditor::multiEdit, "0X1F", true},
-      {"multiEdit", &PortEditor::multiEdit, "1F", false},
-      {"multiEdit", &PortEditor::multiEdit, "-", false},
-      {"multiEdit", &PortEditor::multiEdit, "$", false},
-      {"multiEdit", &PortEditor::multiEdit, "2147483647", true},
-      {"multiEdit", &PortEditor::multiEdit, "-2147483648", true},
-      {"multiEdit", &PortEditor::multiEdit, "2147483648", false},
-      {"multiEdit", &PortEditor::multiEdit, "", true},  // an empty field is left alone
-      {"channelsEdit", &PortEditor::channelsEdit, "-5", true},
-      {"Paclen", &PortEditor::paclenEdit, "$1F", true},
-      {"Paclen", &PortEditor::paclenEdit, "x1F", true},
-      {"maxBlockEdit", &PortEditor::maxBlockEdit, "12a", false},
+      {"$1F", true},  // hexadecimal, with a prefix
+      {"1F", false},  // without one
+      {"", true},
   };
-  OpenMainWindow(WithDriver("XY"));
+  OpenMainWindow(WithDriver("XY"));  // Multi Chan enabled
   WithEditor([&](PortEditor& e) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + " \"" + c.text + "\"");
+      SCOPED_TRACE("\"" + c.text + "\"");
       dialogs.Clear();
-      Paste(e.*c.field, c.text);
+      Paste(e.multiEdit, c.text);
       EXPECT_TRUE(dialogs.Boxes().empty()) << "a paste is not checked";
-      (e.*c.field).SetFocus();
-      test::PressKey((e.*c.field).Handle(), VK_SHIFT);
+      e.multiEdit.SetFocus();
+      test::PressKey(e.multiEdit.Handle(), VK_SHIFT);
       EXPECT_EQ(dialogs.Boxes().size(), c.accepted ? 0u : 1u);
-      EXPECT_EQ((e.*c.field).Text(), c.accepted ? c.text : "");
+      EXPECT_EQ(e.multiEdit.Text(), c.accepted ? c.text : "");
     }
   });
 }
@@ -930,7 +873,6 @@ TEST_F(EditorTest, OnlyAKeyThatWentDownInTheFieldChecksIt) {
 
 TEST_F(EditorTest, ApplyWithoutADriverTypeChangesNothing) {
   OpenMainWindow();
-  const PortRecord loaded = test::Main().Ports()[10];
   bool still_open = WithEditor([&](PortEditor& e) {
     Retype(e.driverTypeBox, "");
     ClickOn(e.applyButton);
@@ -942,151 +884,123 @@ TEST_F(EditorTest, ApplyWithoutADriverTypeChangesNothing) {
     EXPECT_TRUE(e.applyButton.Enabled());
   });
   EXPECT_TRUE(still_open);
-  ExpectNothingApplied(loaded);
+  ExpectNothingApplied();
 }
 
-// The forward channels may not outnumber the channels; empty counts as 0.
-TEST_F(EditorTest, ApplyChecksTheForwardChannels) {
-  struct Case {
-    std::string channels, fwd_channels;
-    bool refused;
-  } cases[] = {
-      {"2", "3", true}, {"2", "2", false}, {"0", "", false}, {"", "1", true}, {"0", "-1", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("channels \"" + c.channels + "\", fwd \"" + c.fwd_channels + "\"");
-    TearDown();
-    SetUp();
-    OpenMainWindow();
-    const PortRecord loaded = test::Main().Ports()[10];
-    std::string focus_after;
-    HWND editor = nullptr;
-    std::vector<HWND> enabled_while_shown;
-    bool still_open = WithEditor([&](PortEditor& e) {
-      editor = e.Handle();
-      dialogs.WhileShown = [&](const platform::RecordedBox&) {
-        for (HWND window : {e.Handle(), test::Main().Handle()})
-          if (IsWindowEnabled(window)) enabled_while_shown.push_back(window);
-      };
-      Paste(e.channelsEdit, c.channels);
-      Paste(e.fwdChannelsEdit, c.fwd_channels);
-      ClickOn(e.applyButton);
-      dialogs.WhileShown = nullptr;
-      focus_after = FocusedControl(e);
-    });
-    EXPECT_EQ(still_open, c.refused);
-    if (c.refused) {
-      ASSERT_EQ(dialogs.Boxes().size(), 1u);
-      const platform::RecordedBox& box = dialogs.Boxes()[0];
-      EXPECT_EQ(box.text, "Number of Fwd Channels must be equal or minor of Num.Channels");
-      EXPECT_EQ(box.caption, kCaption);
-      EXPECT_EQ(box.flags, static_cast<unsigned>(MB_ICONWARNING));
-      EXPECT_EQ(box.owner, editor) << "modal to the dialog that raised it";
-      EXPECT_TRUE(enabled_while_shown.empty()) << "no window takes input behind the box";
-      EXPECT_EQ(focus_after, "fwdChannelsEdit");
-      ExpectNothingApplied(loaded);
-    } else {
-      EXPECT_TRUE(dialogs.Boxes().empty());
-      EXPECT_EQ(test::Main().Ports()[10].NumChannels, c.channels);
-      EXPECT_EQ(test::Main().Ports()[10].NumFwdChannels, c.fwd_channels);
-    }
+// The forward channels may not outnumber the channels: one count refused, one accepted.
+// The native rules hold the other counts (ApplyEdit's checks).
+struct ChannelsCase {
+  const char* name;
+  std::string channels, fwd_channels;
+  bool refused;
+};
+
+class ApplyingChannels : public EditorTest, public ::testing::WithParamInterface<ChannelsCase> {};
+
+TEST_P(ApplyingChannels, RefusesMoreForwardChannelsThanChannels) {
+  const ChannelsCase& c = GetParam();
+  OpenMainWindow();
+  std::string focus_after;
+  HWND editor = nullptr;
+  std::vector<HWND> enabled_while_shown;
+  bool still_open = WithEditor([&](PortEditor& e) {
+    editor = e.Handle();
+    dialogs.WhileShown = [&](const platform::RecordedBox&) {
+      for (HWND window : {e.Handle(), test::Main().Handle()})
+        if (IsWindowEnabled(window)) enabled_while_shown.push_back(window);
+    };
+    Paste(e.channelsEdit, c.channels);
+    Paste(e.fwdChannelsEdit, c.fwd_channels);
+    ClickOn(e.applyButton);
+    dialogs.WhileShown = nullptr;
+    focus_after = FocusedControl(e);
+  });
+  EXPECT_EQ(still_open, c.refused);
+  if (c.refused) {
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    const platform::RecordedBox& box = dialogs.Boxes()[0];
+    EXPECT_EQ(box.text, "Number of Fwd Channels must be equal or minor of Num.Channels");
+    EXPECT_EQ(box.caption, kCaption);
+    EXPECT_EQ(box.flags, static_cast<unsigned>(MB_ICONWARNING));
+    EXPECT_EQ(box.owner, editor) << "modal to the dialog that raised it";
+    EXPECT_TRUE(enabled_while_shown.empty()) << "no window takes input behind the box";
+    EXPECT_EQ(focus_after, "fwdChannelsEdit");
+    ExpectNothingApplied();
+  } else {
+    EXPECT_TRUE(dialogs.Boxes().empty());
+    EXPECT_EQ(test::Main().Ports()[10].NumChannels, c.channels);
+    EXPECT_EQ(test::Main().Ports()[10].NumFwdChannels, c.fwd_channels);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, ApplyingChannels,
+                         ::testing::Values(ChannelsCase{"MoreThanTheChannels", "2", "3", true},
+                                           ChannelsCase{"AsManyAsTheChannels", "2", "2", false}),
+                         NameOf<ChannelsCase>);
 
 // What Apply stores by driver type: the fixed values of the named types, the fields as
-// far as they are enabled for any other text. The port's row shows the result in place.
-TEST_F(EditorTest, ApplyStoresTheDriverTypesFixedValues) {
-  Values other_with_empty_lists = WithDriver("XY");
-  other_with_empty_lists.insert_or_assign("BaudRate", "");
-  other_with_empty_lists.insert_or_assign("Com", "");
-  other_with_empty_lists.insert_or_assign("Mode", "L");
-  struct Case {
-    const char* name;
-    Values port;
-    std::function<void(PortEditor&)> edit;
-    Values stored;  // Driver, Com, BaudRate, HexAddress, Canal, PortUse, Label
-  } cases[] = {
-      {"TCP picked", kTcpPort, [](PortEditor& e) { PickItem(e.driverTypeBox, "TCP"); },
-       {{"Driver", "TCP"}, {"Com", "0"}, {"BaudRate", "6300"}, {"HexAddress", "0"},
-        {"Canal", "0"}, {"PortUse", "G"}, {"Label", "TCP"}}},
-      {"TLN picked, its port typed",
-       kTcpPort,
-       [](PortEditor& e) {
-         PickItem(e.driverTypeBox, "TLN");
-         Retype(e.addressEdit, "2323");
-       },
-       {{"Driver", "TLN"}, {"Com", "0"}, {"BaudRate", "2323"}, {"HexAddress", "0"},
-        {"Canal", "0"}, {"PortUse", "G"}, {"Label", "TLN"}}},
-      {"the TCP port with a new label: COM 2 shown, 0 stored", kTcpPort,
-       [](PortEditor& e) { Retype(e.labelEdit, "Mountain"); },
-       {{"Driver", "TCP"}, {"Com", "0"}, {"BaudRate", "6300"}, {"HexAddress", "0"},
-        {"Canal", "0"}, {"PortUse", "B"}, {"Label", "Mountain"}}},
-      {"BPQ picked, Multi 5, COM 3",
-       kTcpPort,
-       [](PortEditor& e) {
-         PickItem(e.driverTypeBox, "BPQ");
-         Retype(e.multiEdit, "5");
-         PickItem(e.comBox, "3");
-       },
-       {{"Driver", "BPQ"}, {"Com", "3"}, {"BaudRate", "0"}, {"HexAddress", "0"},
-        {"Canal", "1"}, {"PortUse", "G"}, {"Label", "BPQ"}}},
-      {"AGW picked, Multi 5",
-       kTcpPort,
-       [](PortEditor& e) {
-         PickItem(e.driverTypeBox, "AGW");
-         Retype(e.multiEdit, "5");
-       },
-       {{"Driver", "AGW"}, {"Com", "0"}, {"BaudRate", "0"}, {"HexAddress", "0"},
-        {"Canal", "5"}, {"PortUse", "G"}, {"Label", "AGW"}}},
-      {"DED picked: its disabled address not stored", kTcpPort,
-       [](PortEditor& e) { PickItem(e.driverTypeBox, "DED"); },
-       {{"Driver", "DED"}, {"Com", "1"}, {"BaudRate", "9600"}, {"HexAddress", "0"},
-        {"Canal", "0"}, {"PortUse", "G"}, {"Label", "DED"}}},
-      {"tcp typed in small letters", kTcpPort, [](PortEditor& e) { Retype(e.driverTypeBox, "tcp"); },
-       {{"Driver", "tcp"}, {"Com", "1"}, {"BaudRate", "9600"}, {"HexAddress", "3F8"},
-        {"Canal", "0"}, {"PortUse", "G"}, {"Label", "tcp"}}},
-      {"XY picked, its fields edited",
-       kTcpPort,
-       [](PortEditor& e) {
-         PickItem(e.driverTypeBox, "XY");
-         PickItem(e.speedBox, "19200");
-         Retype(e.addressEdit, "2e8");
-         PickItem(e.comBox, "4");
-         Retype(e.multiEdit, "2");
-       },
-       {{"Driver", "XY"}, {"Com", "4"}, {"BaudRate", "19200"}, {"HexAddress", "2E8"},
-        {"Canal", "2"}, {"PortUse", "G"}, {"Label", "XY"}}},
-      // The address shows "2F8" in capitals; left as shown, it stays as stored.
-      {"XY with empty speed and COM items and no mode", other_with_empty_lists,
-       [](PortEditor& e) { ClickOn(e.fwdChannelsCaption); },
-       {{"Driver", "XY"}, {"Com", ""}, {"BaudRate", ""}, {"HexAddress", "2f8"},
-        {"Canal", "3"}, {"PortUse", ""}, {"Label", "Hill"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    OpenMainWindow(c.port);
-    bool still_open = WithEditor([&](PortEditor& e) {
-      c.edit(e);
-      ClickOn(e.applyButton);
-    });
-    EXPECT_FALSE(still_open);
-    EXPECT_TRUE(dialogs.Boxes().empty());
-    Values stored;
-    for (const auto& [name, text] : StoredIn(test::Main().Ports()[10])) {
-      if (c.stored.count(name)) stored[name] = text;
-    }
-    EXPECT_EQ(stored, c.stored);
-    EXPECT_TRUE(test::Main().Ports()[10].Changed);
-    EXPECT_TRUE(test::Main().Ports()[10].InUse);
-    EXPECT_TRUE(test::Main().AsksToSave());
-    EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
-    EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
-                                        {"10", c.stored.at("Driver"), c.stored.at("Label")},
-                                        {"2", "AGW", "HF"}}));
+// far as they are enabled for any other text, and a field left as shown kept as stored.
+// The port's row shows the result in place. One type of each family; the native rules
+// hold every type's fixed values (ApplyEdit).
+struct FixedCase {
+  const char* name;
+  Values port;
+  std::function<void(PortEditor&)> edit;
+  Values stored;  // Driver, Com, BaudRate, HexAddress, Canal, PortUse, Label
+};
+
+class ApplyingADriverType : public EditorTest, public ::testing::WithParamInterface<FixedCase> {};
+
+TEST_P(ApplyingADriverType, StoresItsFixedValues) {
+  const FixedCase& c = GetParam();
+  OpenMainWindow(c.port);
+  bool still_open = WithEditor([&](PortEditor& e) {
+    c.edit(e);
+    ClickOn(e.applyButton);
+  });
+  EXPECT_FALSE(still_open);
+  EXPECT_TRUE(dialogs.Boxes().empty());
+  Values stored;
+  for (const auto& [name, text] : StoredIn(test::Main().Ports()[10])) {
+    if (c.stored.count(name)) stored[name] = text;
   }
+  EXPECT_EQ(stored, c.stored);
+  EXPECT_TRUE(test::Main().Ports()[10].Changed);
+  EXPECT_TRUE(test::Main().Ports()[10].InUse);
+  EXPECT_TRUE(test::Main().AsksToSave());
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
+                                      {"10", c.stored.at("Driver"), c.stored.at("Label")},
+                                      {"2", "AGW", "HF"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, ApplyingADriverType,
+    ::testing::Values(
+        FixedCase{"BpqPickedWithMulti5OnCom3", kTcpPort,
+                  [](PortEditor& e) {
+                    PickItem(e.driverTypeBox, "BPQ");
+                    Retype(e.multiEdit, "5");
+                    PickItem(e.comBox, "3");
+                  },
+                  {{"Driver", "BPQ"}, {"Com", "3"}, {"BaudRate", "0"}, {"HexAddress", "0"},
+                   {"Canal", "1"}, {"PortUse", "G"}, {"Label", "BPQ"}}},
+        // Not picked: the stored TCP port shows COM 2 and stores 0.
+        FixedCase{"TcpPortWithANewLabel", kTcpPort,
+                  [](PortEditor& e) { Retype(e.labelEdit, "Mountain"); },
+                  {{"Driver", "TCP"}, {"Com", "0"}, {"BaudRate", "6300"}, {"HexAddress", "0"},
+                   {"Canal", "0"}, {"PortUse", "B"}, {"Label", "Mountain"}}},
+        FixedCase{"DedPickedItsDisabledAddressNotStored", kTcpPort,
+                  [](PortEditor& e) { PickItem(e.driverTypeBox, "DED"); },
+                  {{"Driver", "DED"}, {"Com", "1"}, {"BaudRate", "9600"}, {"HexAddress", "0"},
+                   {"Canal", "0"}, {"PortUse", "G"}, {"Label", "DED"}}},
+        // The address shows "2F8" in capitals; left as shown, it stays as stored.
+        FixedCase{"OtherTypeWithEmptySpeedAndComAndNoMode",
+                  Changed("XY", {{"BaudRate", ""}, {"Com", ""}, {"Mode", "L"}}),
+                  [](PortEditor& e) { ClickOn(e.fwdChannelsCaption); },
+                  {{"Driver", "XY"}, {"Com", ""}, {"BaudRate", ""}, {"HexAddress", "2f8"},
+                   {"Canal", "3"}, {"PortUse", ""}, {"Label", "Hill"}}}),
+    NameOf<FixedCase>);
 
 TEST_F(EditorTest, ApplyCopiesEveryField) {
   OpenMainWindow(WithDriver("XY"));
@@ -1134,63 +1048,60 @@ TEST_F(EditorTest, ASecondApplyReplacesTheSameRowAgain) {
   EXPECT_EQ(test::Main().SelectedRow(), 1);
 }
 
-// A text that does not fit its field is refused whole: nothing is cut or stored.
-TEST_F(EditorTest, ApplyRefusesATextLongerThanItsField) {
-  struct Case {
-    const char* name;
-    Values port;
-    std::function<void(PortEditor&)> edit;
-    std::string focus, message;
-  } cases[] = {
-      {"a driver type of five letters", kTcpPort,
-       [](PortEditor& e) { Retype(e.driverTypeBox, "ABCDE"); }, "driverTypeBox",
-       "Port type\nmust not be longer than 4 characters"},
-      {"a hex address of 15 characters", WithDriver("XY"),
-       [](PortEditor& e) {
-         ClickOn(e.addressEdit);
-         Retype(e.addressEdit, "123456789abcdef");
-       },
-       "addressEdit",
-       "Hex address\nmust not be longer than 14 characters"},
-      {"a TCP port of 10 digits", kTcpPort,
-       [](PortEditor& e) {
-         ClickOn(e.addressEdit);
-         Retype(e.addressEdit, "1234567890");
-       },
-       "addressEdit",
-       "TCP port\nmust not be longer than 9 characters"},
-      {"a Multi Chan of 5 digits", WithDriver("XY"),
-       [](PortEditor& e) {
-         ClickOn(e.multiEdit);
-         Retype(e.multiEdit, "12345");
-       },
-       "multiEdit",
-       "Multi Channel\nmust not be longer than 4 characters"},
-      {"a driver type of 51 letters, which the label receives", kTcpPort,
-       [](PortEditor& e) { Retype(e.driverTypeBox, std::string(51, 'a')); }, "labelEdit",
-       "Label\nmust not be longer than 50 characters"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    OpenMainWindow(c.port);
-    const PortRecord loaded = test::Main().Ports()[10];
-    std::string focus_after;
-    bool still_open = WithEditor([&](PortEditor& e) {
-      c.edit(e);
-      ClickOn(e.applyButton);
-      focus_after = FocusedControl(e);
-    });
-    EXPECT_TRUE(still_open);
-    ASSERT_EQ(dialogs.Boxes().size(), 1u);
-    EXPECT_EQ(dialogs.Boxes()[0].text, c.message);
-    EXPECT_EQ(dialogs.Boxes()[0].caption, kCaption);
-    EXPECT_EQ(dialogs.Boxes()[0].flags, kWarningBox);
-    EXPECT_EQ(focus_after, c.focus);
-    ExpectNothingApplied(loaded);
-  }
+// A text that does not fit its field is refused whole: nothing is cut or stored, and the
+// focus goes to the field. A row for each field that the focus goes to; the native rules
+// hold every field's limit (ApplyEdit).
+struct TooLongCase {
+  const char* name;
+  Values port;
+  std::function<void(PortEditor&)> edit;
+  std::string focus, message;
+};
+
+class ApplyingATooLongText : public EditorTest,
+                             public ::testing::WithParamInterface<TooLongCase> {};
+
+TEST_P(ApplyingATooLongText, IsRefusedWhole) {
+  const TooLongCase& c = GetParam();
+  OpenMainWindow(c.port);
+  std::string focus_after;
+  bool still_open = WithEditor([&](PortEditor& e) {
+    c.edit(e);
+    ClickOn(e.applyButton);
+    focus_after = FocusedControl(e);
+  });
+  EXPECT_TRUE(still_open);
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, c.message);
+  EXPECT_EQ(dialogs.Boxes()[0].caption, kCaption);
+  EXPECT_EQ(dialogs.Boxes()[0].flags, kWarningBox);
+  EXPECT_EQ(focus_after, c.focus);
+  ExpectNothingApplied();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ApplyingATooLongText,
+    ::testing::Values(
+        TooLongCase{"DriverTypeOfFiveLetters", kTcpPort,
+                    [](PortEditor& e) { Retype(e.driverTypeBox, "ABCDE"); }, "driverTypeBox",
+                    "Port type\nmust not be longer than 4 characters"},
+        TooLongCase{"HexAddressOf15Characters", WithDriver("XY"),
+                    [](PortEditor& e) {
+                      ClickOn(e.addressEdit);
+                      Retype(e.addressEdit, "123456789abcdef");
+                    },
+                    "addressEdit", "Hex address\nmust not be longer than 14 characters"},
+        TooLongCase{"MultiChanOf5Digits", WithDriver("XY"),
+                    [](PortEditor& e) {
+                      ClickOn(e.multiEdit);
+                      Retype(e.multiEdit, "12345");
+                    },
+                    "multiEdit", "Multi Channel\nmust not be longer than 4 characters"},
+        // The label is checked before the driver type.
+        TooLongCase{"DriverTypeOf51LettersThatTheLabelReceives", kTcpPort,
+                    [](PortEditor& e) { Retype(e.driverTypeBox, std::string(51, 'a')); },
+                    "labelEdit", "Label\nmust not be longer than 50 characters"}),
+    NameOf<TooLongCase>);
 
 // ---------------------------------------------------------------- closing
 
@@ -1205,7 +1116,6 @@ TEST_F(EditorTest, CancelEscAndTheCloseBoxChangeNothing) {
        }},
   };
   OpenMainWindow();
-  const PortRecord loaded = test::Main().Ports()[10];
   for (const auto& [name, close] : closings) {
     SCOPED_TRACE(name);
     bool still_open = WithEditor([&](PortEditor& e) {
@@ -1214,73 +1124,74 @@ TEST_F(EditorTest, CancelEscAndTheCloseBoxChangeNothing) {
       close(e);
     });
     EXPECT_FALSE(still_open);
-    ExpectNothingApplied(loaded);
+    ExpectNothingApplied();
   }
   EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
 // Enter presses the focused button, else Apply when it is enabled; Alt with the
 // underlined letter presses its button.
-TEST_F(EditorTest, KeysThatPressTheButtons) {
-  struct Case {
-    const char* name;
-    std::function<void(PortEditor&)> keys;
-    bool applied, closed;
-  } cases[] = {
-      {"Enter while Apply is disabled",
-       [](PortEditor& e) {
-         e.labelEdit.SetFocus();
-         test::PressKeyInFocus(VK_RETURN);
-       },
-       false, false},
-      {"Enter after an edit",
-       [](PortEditor& e) {
-         Retype(e.labelEdit, "Mountain");
-         test::PressKeyInFocus(VK_RETURN);
-       },
-       true, true},
-      {"Enter on Cancel after an edit",
-       [](PortEditor& e) {
-         Retype(e.labelEdit, "Mountain");
-         e.cancelButton.SetFocus();
-         test::PressKeyInFocus(VK_RETURN);
-       },
-       false, true},
-      {"Alt+A after an edit",
-       [](PortEditor& e) {
-         Retype(e.labelEdit, "Mountain");
-         test::PressWithAlt('A');
-       },
-       true, true},
-      {"Alt+A while Apply is disabled",
-       [](PortEditor& e) {
-         e.labelEdit.SetFocus();
-         test::PressWithAlt('A');
-       },
-       false, false},
-      {"Alt+C after an edit",
-       [](PortEditor& e) {
-         Retype(e.labelEdit, "Mountain");
-         test::PressWithAlt('C');
-       },
-       false, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    OpenMainWindow();
-    const PortRecord loaded = test::Main().Ports()[10];
-    bool still_open = WithEditor(c.keys);
-    EXPECT_EQ(still_open, !c.closed);
-    if (c.applied) {
-      EXPECT_EQ(std::string(test::Main().Ports()[10].Label), "Mountain");
-      EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
-    } else {
-      ExpectNothingApplied(loaded);
-    }
+struct KeysCase {
+  const char* name;
+  std::function<void(PortEditor&)> keys;
+  bool applied, closed;
+};
+
+class PressingKeys : public EditorTest, public ::testing::WithParamInterface<KeysCase> {};
+
+TEST_P(PressingKeys, PressesTheButtonTheyMean) {
+  const KeysCase& c = GetParam();
+  OpenMainWindow();
+  bool still_open = WithEditor(c.keys);
+  EXPECT_EQ(still_open, !c.closed);
+  if (c.applied) {
+    EXPECT_EQ(std::string(test::Main().Ports()[10].Label), "Mountain");
+    EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
+  } else {
+    ExpectNothingApplied();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PressingKeys,
+    ::testing::Values(KeysCase{"EnterWhileApplyIsDisabled",
+                               [](PortEditor& e) {
+                                 e.labelEdit.SetFocus();
+                                 test::PressKeyInFocus(VK_RETURN);
+                               },
+                               false, false},
+                      KeysCase{"EnterAfterAnEdit",
+                               [](PortEditor& e) {
+                                 Retype(e.labelEdit, "Mountain");
+                                 test::PressKeyInFocus(VK_RETURN);
+                               },
+                               true, true},
+                      KeysCase{"EnterOnCancelAfterAnEdit",
+                               [](PortEditor& e) {
+                                 Retype(e.labelEdit, "Mountain");
+                                 e.cancelButton.SetFocus();
+                                 test::PressKeyInFocus(VK_RETURN);
+                               },
+                               false, true},
+                      KeysCase{"AltAAfterAnEdit",
+                               [](PortEditor& e) {
+                                 Retype(e.labelEdit, "Mountain");
+                                 test::PressWithAlt('A');
+                               },
+                               true, true},
+                      KeysCase{"AltAWhileApplyIsDisabled",
+                               [](PortEditor& e) {
+                                 e.labelEdit.SetFocus();
+                                 test::PressWithAlt('A');
+                               },
+                               false, false},
+                      KeysCase{"AltCAfterAnEdit",
+                               [](PortEditor& e) {
+                                 Retype(e.labelEdit, "Mountain");
+                                 test::PressWithAlt('C');
+                               },
+                               false, true}),
+    NameOf<KeysCase>);
 
 // ---------------------------------------------------------------- the system's boxes
 

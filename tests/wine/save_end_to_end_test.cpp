@@ -148,46 +148,51 @@ TEST_F(SaveEndToEnd, CancelKeepsTheWindowOpenAndTheNextCloseSaves) {
 
 // A logoff or shutdown asks as closing does, and the answer decides before the session
 // may end: Yes saves and announces first, No lets it end, Cancel refuses it.
-TEST_F(SaveEndToEnd, TheSessionEndAsksAsClosingDoes) {
+struct SessionEndCase {
+  const char* name;
+  int answer;
+  LRESULT may_end;
+  const char* driver_after;
+};
+
+class SessionEnd : public SaveEndToEnd, public ::testing::WithParamInterface<SessionEndCase> {};
+
+TEST_P(SessionEnd, AsksAsClosingDoes) {
+  const SessionEndCase& c = GetParam();
   ASSERT_TRUE(listener_.Ready());
-  struct Case {
-    const char* name;
-    int answer;
-    LRESULT may_end;
-    const char* driver_after;
-  } cases[] = {
-      {"Cancel", IDCANCEL, FALSE, "AGW"},
-      {"No", IDNO, TRUE, "AGW"},
-      {"Yes", IDYES, TRUE, "TCP"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    ApplyDriverType(12, "TCP");
-    dialogs_.Clear();
-    dialogs_.QueueAnswer(c.answer);
-    const LRESULT may_end = SendMessageA(test::Main().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
-    EXPECT_EQ(may_end, c.may_end);
-    ASSERT_EQ(dialogs_.Boxes().size(), 1u);
-    EXPECT_EQ(dialogs_.Boxes()[0].text, "Save Configuration?");
-    EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), c.driver_after) << "before the session ends";
-    EXPECT_EQ(listener_.Received(),
-              c.answer == IDYES ? std::vector<std::string>{Line(12)} : std::vector<std::string>{});
-    if (!may_end) {
-      EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
-      EXPECT_TRUE(test::Main().AsksToSave()) << "nothing lost";
-      SendMessageA(test::Main().Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
-      EXPECT_FALSE(vcl::Application->Terminated()) << "the session goes on";
-      continue;
-    }
-    test::WritePortKey("Port12", {{"Driver", "XYZ"}});  // another program, meanwhile
-    SendMessageA(test::Main().Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    EXPECT_TRUE(vcl::Application->Terminated());
-    EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "XYZ") << "the end writes nothing";
-    EXPECT_EQ(dialogs_.Boxes().size(), 1u) << "and asks nothing";
+  ApplyDriverType(12, "TCP");
+  dialogs_.Clear();
+  dialogs_.QueueAnswer(c.answer);
+  const LRESULT may_end =
+      SendMessageA(test::Main().Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+  EXPECT_EQ(may_end, c.may_end);
+  ASSERT_EQ(dialogs_.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs_.Boxes()[0].text, "Save Configuration?");
+  EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), c.driver_after)
+      << "before the session ends";
+  EXPECT_EQ(listener_.Received(),
+            c.answer == IDYES ? std::vector<std::string>{Line(12)} : std::vector<std::string>{});
+  if (!may_end) {
+    EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
+    EXPECT_TRUE(test::Main().AsksToSave()) << "nothing lost";
+    SendMessageA(test::Main().Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_FALSE(vcl::Application->Terminated()) << "the session goes on";
+    return;
   }
+  test::WritePortKey("Port12", {{"Driver", "XYZ"}});  // another program, meanwhile
+  SendMessageA(test::Main().Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(vcl::Application->Terminated());
+  EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "XYZ") << "the end writes nothing";
+  EXPECT_EQ(dialogs_.Boxes().size(), 1u) << "and asks nothing";
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, SessionEnd,
+                         ::testing::Values(SessionEndCase{"Cancel", IDCANCEL, FALSE, "AGW"},
+                                           SessionEndCase{"No", IDNO, TRUE, "AGW"},
+                                           SessionEndCase{"Yes", IDYES, TRUE, "TCP"}),
+                         [](const ::testing::TestParamInfo<SessionEndCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // An applied port whose key another program removed: the operator is told, the window
 // stays open with its edit kept, the other port is saved and only it is announced.

@@ -1,0 +1,26 @@
+// What a window's layout must keep, whatever its places: read from the real windows,
+// so that a moved or resized control that hides another, leaves its window or parts
+// from its caption is found without the test knowing where anything stands.
+#pragma once
+
+#include <string>
+
+#include "platform/win32.h"
+
+namespace test {
+
+// Every visible control of `window` lies inside its parent's client area (inside a group,
+// below the group's caption) and clear of every other control of the same parent, so
+// that none hides another. Goes into the groups; combo boxes and lists place their own
+// parts.
+void ExpectControlsClearInside(HWND window);
+
+// The visible child of `window` that shows exactly `text`, or null.
+HWND ChildShowing(HWND window, const std::string& text);
+
+// The label that shows `caption` names `field`: it stands just before the field in
+// z-order, where assistive technology looks for a field's name, on the field's line and
+// to its left, where the operator reads it.
+void ExpectCaptionNames(HWND window, const std::string& caption, HWND field);
+
+}  // namespace test
