@@ -24,14 +24,7 @@ BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
   backupList.OnDblClick = [this](vcl::TObject*) { RestoreClick(); };
   openFolderButton.OnClick = [this](vcl::TObject*) { OpenFolderClick(); };
   ListBackups();
-  // Centred over the main window.
-  if (owner) {
-    RECT owner_rect, own;
-    GetWindowRect(owner->Handle(), &owner_rect);
-    GetWindowRect(form, &own);
-    SetLeft((owner_rect.left + owner_rect.right - (own.right - own.left)) / 2);
-    SetTop((owner_rect.top + owner_rect.bottom - (own.bottom - own.top)) / 2);
-  }
+  if (owner) CentreOver(*owner);  // over the main window
 }
 
 // Every backup is read and checked as it is listed: the list says which ports it holds,

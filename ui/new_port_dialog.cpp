@@ -19,14 +19,7 @@ NewPortDialog::NewPortDialog(vcl::TForm* owner, int offered, std::vector<int> li
   okButton.OnClick = [this](vcl::TObject*) { OkClick(); };
   numberEdit.SetText(std::to_string(offered));
   SendMessageW(numberEdit.Handle(), EM_SETSEL, 0, -1);
-  // Centred over the main window.
-  if (owner) {
-    RECT owner_rect, own;
-    GetWindowRect(owner->Handle(), &owner_rect);
-    GetWindowRect(form, &own);
-    SetLeft((owner_rect.left + owner_rect.right - (own.right - own.left)) / 2);
-    SetTop((owner_rect.top + owner_rect.bottom - (own.bottom - own.top)) / 2);
-  }
+  if (owner) CentreOver(*owner);  // over the main window
 }
 
 // A number that cannot be a new port is refused with the reason; the dialog stays open

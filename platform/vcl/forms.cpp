@@ -264,6 +264,14 @@ void TForm::SetTop(int top) {
   SetWindowPos(hwnd_, nullptr, Left(), top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void TForm::CentreOver(const TForm& other) {
+  RECT over, own;
+  GetWindowRect(other.Handle(), &over);
+  GetWindowRect(Handle(), &own);
+  SetLeft((over.left + over.right - (own.right - own.left)) / 2);
+  SetTop((over.top + over.bottom - (own.bottom - own.top)) / 2);
+}
+
 void TForm::Show() {
   RunShowingErrors([&] { if (OnShow) OnShow(this); });
   KeepInsideWorkArea();

@@ -48,6 +48,8 @@ class TForm : public TWinControl {
   int Top() const;
   void SetLeft(int left);
   void SetTop(int top);
+  // Places the form's frame centred over another form's.
+  void CentreOver(const TForm& other);
 
   void Show();
   // Shows the form modally: every other window of the program takes no input until
