@@ -85,7 +85,8 @@ TEST_F(MainWindowTest, TheWindowAndItsListHaveTheirSettings) {
 
 // What the layout guards, wherever the controls stand: a window of its own with every
 // control whole and usable, the list named by the caption above it, the buttons under
-// the list and the status bar along the bottom edge.
+// the list and the status bar along the bottom edge. The texts of Remove and Backups…
+// are read here; the other buttons' where they are pressed.
 TEST_F(MainWindowTest, ItsControlsStandClearInsideIt) {
   WriteThreePorts();
   Open();
@@ -105,11 +106,12 @@ TEST_F(MainWindowTest, ItsControlsStandClearInsideIt) {
   EXPECT_LE(above.bottom, list.top) << "the caption above the list";
   EXPECT_TRUE(above.left >= list.left && above.right <= list.right) << "over the list";
 
-  const RECT params = test::ChildRect(main.paramsButton.Handle());
-  const RECT add = test::ChildRect(main.newButton.Handle());
-  EXPECT_GE(params.top, list.bottom) << "Params under the list";
-  EXPECT_LE(params.right, add.left) << "New to the right of Params";
-  EXPECT_EQ(add.top, params.top) << "on the same line";
+  for (HWND button : {main.paramsButton.Handle(), main.newButton.Handle(),
+                      main.removeButton.Handle(), main.backupsButton.Handle()}) {
+    EXPECT_GE(test::ChildRect(button).top, list.bottom) << test::UnicodeText(button);
+  }
+  EXPECT_EQ(test::UnicodeText(main.removeButton.Handle()), "&Remove");
+  EXPECT_EQ(test::UnicodeText(main.backupsButton.Handle()), "&Backups\xe2\x80\xa6");
 
   RECT client;
   GetClientRect(main.Handle(), &client);
