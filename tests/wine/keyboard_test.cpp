@@ -104,26 +104,34 @@ TEST_F(KeyboardTest, ParamsOpensTheRowThatTheKeysHighlighted) {
   EXPECT_TRUE(Closed(editor));
 }
 
-TEST_F(KeyboardTest, KeysAloneChooseAndOpenAPort) {
-  const struct {
-    const char *keys, *open, *caption;
-  } cases[] = {
-      {"End", "alt+p", "Port 3"},
-      {"End Up", "Return", "Port 2"},
-      {"Next", "Return", "Port 3"},  // Page Down
-      {"End Home", "Return", "Port 1"},
-      {"3", "Return", "Port 3"},  // type-ahead
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.keys) + ", " + c.open);
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(RealKeys(c.keys));
-    ASSERT_TRUE(RealKeys(c.open));
-    HWND editor = Editor(c.caption);
-    EXPECT_NE(editor, nullptr);
-    EXPECT_EQ(Box(), nullptr) << "no \"Select a Port\" over a highlighted row";
-  }
+// Keys that move the highlight in the list, then the key that opens the port.
+struct ChoosingKeys {
+  const char* name;
+  const char *keys, *open, *caption;
+};
+
+class ChoosingByKeys : public KeyboardTest, public ::testing::WithParamInterface<ChoosingKeys> {};
+
+TEST_P(ChoosingByKeys, OpensTheHighlightedPort) {
+  const ChoosingKeys& c = GetParam();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(RealKeys(c.keys));
+  ASSERT_TRUE(RealKeys(c.open));
+  HWND editor = Editor(c.caption);
+  EXPECT_NE(editor, nullptr);
+  EXPECT_EQ(Box(), nullptr) << "no \"Select a Port\" over a highlighted row";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ChoosingByKeys,
+    ::testing::Values(ChoosingKeys{"EndThenAltP", "End", "alt+p", "Port 3"},
+                      ChoosingKeys{"EndUpThenEnter", "End Up", "Return", "Port 2"},
+                      ChoosingKeys{"PageDownThenEnter", "Next", "Return", "Port 3"},
+                      ChoosingKeys{"EndHomeThenEnter", "End Home", "Return", "Port 1"},
+                      ChoosingKeys{"TypeAheadThenEnter", "3", "Return", "Port 3"}),
+    [](const ::testing::TestParamInfo<ChoosingKeys>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST_F(KeyboardTest, AfterApplyTheRowIsStillSelected) {
   ASSERT_TRUE(Start());
@@ -166,24 +174,31 @@ TEST_F(KeyboardTest, TheNumberCheckLetsGoAtTheKeyThatClosesItsBox) {
   EXPECT_EQ(test::TextOf(paclen), "50");
 }
 
-TEST_F(KeyboardTest, EachEditorOpensWithTheFocusOnItsFirstEnabledField) {
-  const struct {
-    const char* keys;
-    const char* caption;
-    POINT field;  // at its design place
-  } cases[] = {
-      {"Home Return", "Port 1", {120, 24}},  // BPQ: COM
-      {"Home Down Return", "Port 2", {120, 54}},  // AGW, COM disabled: Num. chans
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.caption);
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(RealKeys(c.keys));
-    HWND editor = Editor(c.caption);
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(program_->Focus(), At(editor, c.field.x, c.field.y));
-  }
+// A port opened from the keys, and where its first enabled field stands.
+struct FirstField {
+  const char* name;
+  const char* keys;
+  const char* caption;
+  POINT field;  // at its design place
+};
+
+class EditorFocus : public KeyboardTest, public ::testing::WithParamInterface<FirstField> {};
+
+TEST_P(EditorFocus, OpensOnItsFirstEnabledField) {
+  const FirstField& c = GetParam();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(RealKeys(c.keys));
+  HWND editor = Editor(c.caption);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(program_->Focus(), At(editor, c.field.x, c.field.y));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, EditorFocus,
+    ::testing::Values(
+        FirstField{"BpqOnCom", "Home Return", "Port 1", {120, 24}},
+        FirstField{"AgwWithoutComOnNumChans", "Home Down Return", "Port 2", {120, 54}}),
+    [](const ::testing::TestParamInfo<FirstField>& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, ArrowKeysInModeChooseAsTheyMove) {
   ASSERT_TRUE(Start());
@@ -250,45 +265,50 @@ TEST_F(KeyboardTest, NewFromTheKeys) {
   EXPECT_EQ(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), 3) << "no port was added";
 }
 
+class ClicksAtDpi : public KeyboardTest, public ::testing::WithParamInterface<int> {};
+
 // Clicks, boxes and keys in a row, at 100 % and at 150 %: every real click on an
 // enabled button acts at the first click.
-TEST_F(KeyboardTest, EveryClickOnAnEnabledButtonActsAtTheFirstClick) {
-  for (int dpi : {96, 144}) {
-    SCOPED_TRACE(dpi);
-    test::SystemDpi system_dpi(dpi);
-    ASSERT_TRUE(Start(dpi));
-    ASSERT_TRUE(ClickFirstRow());
-    ASSERT_TRUE(RealKeys("End"));
-    ASSERT_TRUE(test::RealClickOn(At(main_, 160, 229)));  // Params
-    HWND editor = Editor("Port 3");
-    ASSERT_NE(editor, nullptr);
-    HWND apply = At(editor, 340, 282), fwd_chans = At(editor, 330, 144);
-    ASSERT_TRUE(test::RealClickOn(At(editor, 140, 290)));  // YAPP
-    ASSERT_TRUE(test::RealClickOn(At(editor, 120, 114)));  // Paclen
-    ASSERT_TRUE(RealKeys("End q"));
-    ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
-    ASSERT_TRUE(test::RealClickOn(GetDlgItem(Box(), IDOK)));
-    ASSERT_TRUE(test::WaitUntil([] { return Box() == nullptr; }));
-    ASSERT_TRUE(test::RealClickOn(At(editor, 320, 174)));  // the Type box's text
-    ASSERT_TRUE(RealKeys("Home shift+End B P Q"));
-    ASSERT_TRUE(test::RealClickOn(fwd_chans));
-    ASSERT_TRUE(RealKeys("Home shift+End 9"));
-    ASSERT_TRUE(test::RealClickOn(apply));
-    ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; })) << "9 > 7 channels";
-    ASSERT_TRUE(test::RealClickOn(GetDlgItem(Box(), IDOK)));
-    ASSERT_TRUE(test::WaitUntil([] { return Box() == nullptr; }));
-    ASSERT_TRUE(test::WaitUntil([&] { return program_->Focus() == fwd_chans; }));
-    ASSERT_TRUE(RealKeys("Home shift+End 2"));
-    ASSERT_TRUE(test::RealClickOn(apply));
-    EXPECT_TRUE(Closed(editor)) << "applied at the first click";
-    EXPECT_EQ(test::TextOf(At(main_, 20, 286)), "Modified");
-    ASSERT_TRUE(test::RealClickOn(At(main_, 160, 229)));  // Params
-    editor = Editor("Port 3");
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(test::RealClickOn(At(editor, 340, 320)));  // Cancel
-    EXPECT_TRUE(Closed(editor)) << "cancelled at the first click";
-    program_.reset();
-  }
+TEST_P(ClicksAtDpi, EveryClickOnAnEnabledButtonActsAtTheFirstClick) {
+  const int dpi = GetParam();
+  test::SystemDpi system_dpi(dpi);
+  ASSERT_TRUE(Start(dpi));
+  ASSERT_TRUE(ClickFirstRow());
+  ASSERT_TRUE(RealKeys("End"));
+  ASSERT_TRUE(test::RealClickOn(At(main_, 160, 229)));  // Params
+  HWND editor = Editor("Port 3");
+  ASSERT_NE(editor, nullptr);
+  HWND apply = At(editor, 340, 282), fwd_chans = At(editor, 330, 144);
+  ASSERT_TRUE(test::RealClickOn(At(editor, 140, 290)));  // YAPP
+  ASSERT_TRUE(test::RealClickOn(At(editor, 120, 114)));  // Paclen
+  ASSERT_TRUE(RealKeys("End q"));
+  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
+  ASSERT_TRUE(test::RealClickOn(GetDlgItem(Box(), IDOK)));
+  ASSERT_TRUE(test::WaitUntil([] { return Box() == nullptr; }));
+  ASSERT_TRUE(test::RealClickOn(At(editor, 320, 174)));  // the Type box's text
+  ASSERT_TRUE(RealKeys("Home shift+End B P Q"));
+  ASSERT_TRUE(test::RealClickOn(fwd_chans));
+  ASSERT_TRUE(RealKeys("Home shift+End 9"));
+  ASSERT_TRUE(test::RealClickOn(apply));
+  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; })) << "9 > 7 channels";
+  ASSERT_TRUE(test::RealClickOn(GetDlgItem(Box(), IDOK)));
+  ASSERT_TRUE(test::WaitUntil([] { return Box() == nullptr; }));
+  ASSERT_TRUE(test::WaitUntil([&] { return program_->Focus() == fwd_chans; }));
+  ASSERT_TRUE(RealKeys("Home shift+End 2"));
+  ASSERT_TRUE(test::RealClickOn(apply));
+  EXPECT_TRUE(Closed(editor)) << "applied at the first click";
+  EXPECT_EQ(test::TextOf(At(main_, 20, 319)), "Modified");
+  ASSERT_TRUE(test::RealClickOn(At(main_, 160, 229)));  // Params
+  editor = Editor("Port 3");
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(test::RealClickOn(At(editor, 340, 320)));  // Cancel
+  EXPECT_TRUE(Closed(editor)) << "cancelled at the first click";
+  program_.reset();  // ended before the dpi is set back
 }
+
+INSTANTIATE_TEST_SUITE_P(Dpi, ClicksAtDpi, ::testing::Values(96, 144),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "At" + std::to_string(info.param) + "Dpi";
+                         });
 
 }  // namespace

@@ -43,7 +43,7 @@ class SessionEnd : public ::testing::Test {
     ASSERT_EQ(StatusText(), "Modified");
   }
 
-  std::string StatusText() const { return test::TextOf(test::ControlAt(main_, 20, 286)); }
+  std::string StatusText() const { return test::TextOf(test::ControlAt(main_, 20, 319)); }
   std::optional<std::string> Paclen() const {
     return test::ReadString(test::PortKeyPath(1), "Paclen");
   }
