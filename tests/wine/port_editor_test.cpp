@@ -1133,7 +1133,9 @@ TEST_F(EditorTest, CancelEscAndTheCloseBoxChangeNothing) {
 // underlined letter presses its button.
 struct KeysCase {
   const char* name;
-  std::function<void(PortEditor&)> keys;
+  bool edited;     // "Mountain" typed into Label first, else only the focus put there
+  vcl::TButton PortEditor::*focus;  // where the focus goes then; null: it stays in Label
+  int key;         // VK_RETURN, or the letter pressed with Alt
   bool applied, closed;
 };
 
@@ -1142,7 +1144,19 @@ class PressingKeys : public EditorTest, public ::testing::WithParamInterface<Key
 TEST_P(PressingKeys, PressesTheButtonTheyMean) {
   const KeysCase& c = GetParam();
   OpenMainWindow();
-  bool still_open = WithEditor(c.keys);
+  bool still_open = WithEditor([&](PortEditor& e) {
+    if (c.edited) {
+      Retype(e.labelEdit, "Mountain");
+    } else {
+      e.labelEdit.SetFocus();
+    }
+    if (c.focus) (e.*c.focus).SetFocus();
+    if (c.key == VK_RETURN) {
+      test::PressKeyInFocus(VK_RETURN);
+    } else {
+      test::PressWithAlt(static_cast<WORD>(c.key));
+    }
+  });
   EXPECT_EQ(still_open, !c.closed);
   if (c.applied) {
     EXPECT_EQ(std::string(test::Main().Ports()[10].Label), "Mountain");
@@ -1154,43 +1168,14 @@ TEST_P(PressingKeys, PressesTheButtonTheyMean) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PressingKeys,
-    ::testing::Values(KeysCase{"EnterWhileApplyIsDisabled",
-                               [](PortEditor& e) {
-                                 e.labelEdit.SetFocus();
-                                 test::PressKeyInFocus(VK_RETURN);
-                               },
-                               false, false},
-                      KeysCase{"EnterAfterAnEdit",
-                               [](PortEditor& e) {
-                                 Retype(e.labelEdit, "Mountain");
-                                 test::PressKeyInFocus(VK_RETURN);
-                               },
-                               true, true},
-                      KeysCase{"EnterOnCancelAfterAnEdit",
-                               [](PortEditor& e) {
-                                 Retype(e.labelEdit, "Mountain");
-                                 e.cancelButton.SetFocus();
-                                 test::PressKeyInFocus(VK_RETURN);
-                               },
-                               false, true},
-                      KeysCase{"AltAAfterAnEdit",
-                               [](PortEditor& e) {
-                                 Retype(e.labelEdit, "Mountain");
-                                 test::PressWithAlt('A');
-                               },
-                               true, true},
-                      KeysCase{"AltAWhileApplyIsDisabled",
-                               [](PortEditor& e) {
-                                 e.labelEdit.SetFocus();
-                                 test::PressWithAlt('A');
-                               },
-                               false, false},
-                      KeysCase{"AltCAfterAnEdit",
-                               [](PortEditor& e) {
-                                 Retype(e.labelEdit, "Mountain");
-                                 test::PressWithAlt('C');
-                               },
-                               false, true}),
+    ::testing::Values(
+        KeysCase{"EnterWhileApplyIsDisabled", false, nullptr, VK_RETURN, false, false},
+        KeysCase{"EnterAfterAnEdit", true, nullptr, VK_RETURN, true, true},
+        KeysCase{"EnterOnCancelAfterAnEdit", true, &PortEditor::cancelButton, VK_RETURN, false,
+                 true},
+        KeysCase{"AltAAfterAnEdit", true, nullptr, 'A', true, true},
+        KeysCase{"AltAWhileApplyIsDisabled", false, nullptr, 'A', false, false},
+        KeysCase{"AltCAfterAnEdit", true, nullptr, 'C', false, true}),
     NameOf<KeysCase>);
 
 // ---------------------------------------------------------------- the system's boxes
