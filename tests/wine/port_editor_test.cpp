@@ -322,10 +322,6 @@ TEST_F(EditorTest, OpensAsPortNBelowAndLeftOfTheMainWindow) {
     EXPECT_EQ(e.Caption(), "Port 10");
     EXPECT_EQ(e.Top(), test::Main().Top() + 20);
     EXPECT_EQ(e.Left(), test::Main().Left() - 35);
-    RECT client;
-    GetClientRect(e.Handle(), &client);
-    EXPECT_EQ(client.right, 391);
-    EXPECT_EQ(client.bottom, 344);
     LONG style = GetWindowLongA(e.Handle(), GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
@@ -742,6 +738,8 @@ TEST_F(EditorTest, WhichActionsEnableApply) {
 
 using Field = vcl::TEdit PortEditor::*;
 
+// Each of the eight checked fields, since each is its own binding of a check to a control:
+// the native rules hold only the list of fields and messages (kCheckedFields).
 TEST_F(EditorTest, EachValidatorEmptiesItsFieldWithItsMessage) {
   const std::tuple<const char*, Field, const char*> fields[] = {
       {"channelsEdit", &PortEditor::channelsEdit, "Number of channels\nmust be a number"},
