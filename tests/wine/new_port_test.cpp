@@ -237,30 +237,47 @@ TEST_F(NewPortSaveTest, AKeyThatAnotherProgramMadeMeanwhileIsLeftAndReported) {
 
 // ---------------------------------------------------------------- an empty list
 
-TEST_F(NewPortTest, AnEmptyListSaysWhereThePortsWereLookedFor) {
-  test::OpenMainWindow();
-  EXPECT_EQ(test::Main().statusBar.SimpleText(), "No ports: HKLM\\Software\\Orvane\\Ports does not exist");
-  test::EndProgram();
-  test::ResetProgram(dialogs_);
-  test::WriteString("Software\\Orvane\\Ports\\Beacon", "Text", "not a port");
-  test::OpenMainWindow();
-  EXPECT_EQ(test::Main().statusBar.SimpleText(), "No ports under HKLM\\Software\\Orvane\\Ports");
-  EXPECT_TRUE(test::Main().newButton.Enabled()) << "the first port can be made";
-  test::EndProgram();
+// A registry with no port in it: how the main window is opened on it, and what the
+// status bar then says.
+struct NoPorts {
+  const char* name;
+  void (*open)();
+  const char* said;
+};
 
-  // A ports key that may not be read (the real registry of a prefix cannot be made to
-  // refuse).
-  test::ResetProgram(dialogs_);
-  platform::MemoryRegistry refusing;
-  refusing.CreateKey("Software\\Orvane\\Ports\\Port1");
-  refusing.DenyAccess("Software\\Orvane\\Ports", platform::kKeyEnumerateSubKeys);
-  platform::Registry* real = ui::AppServices().registry;
-  ui::AppServices().registry = &refusing;
-  test::OpenMainWindow();
-  ui::AppServices().registry = real;
-  EXPECT_EQ(test::Main().statusBar.SimpleText(),
-            "No ports: HKLM\\Software\\Orvane\\Ports cannot be read (access denied)");
+class AnEmptyList : public NewPortTest, public ::testing::WithParamInterface<NoPorts> {};
+
+TEST_P(AnEmptyList, SaysWhereThePortsWereLookedFor) {
+  GetParam().open();
+  EXPECT_EQ(test::Main().statusBar.SimpleText(), GetParam().said);
+  EXPECT_TRUE(test::Main().newButton.Enabled()) << "the first port can be made";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Registries, AnEmptyList,
+    ::testing::Values(
+        NoPorts{"NoPortsKey", test::OpenMainWindow,
+                "No ports: HKLM\\Software\\Orvane\\Ports does not exist"},
+        NoPorts{"AKeyThatIsNoPort",
+                [] {
+                  test::WriteString("Software\\Orvane\\Ports\\Beacon", "Text", "not a port");
+                  test::OpenMainWindow();
+                },
+                "No ports under HKLM\\Software\\Orvane\\Ports"},
+        // A ports key that may not be read (the real registry of a prefix cannot be made
+        // to refuse).
+        NoPorts{"APortsKeyThatMayNotBeRead",
+                [] {
+                  platform::MemoryRegistry refusing;
+                  refusing.CreateKey("Software\\Orvane\\Ports\\Port1");
+                  refusing.DenyAccess("Software\\Orvane\\Ports", platform::kKeyEnumerateSubKeys);
+                  platform::Registry* real = ui::AppServices().registry;
+                  ui::AppServices().registry = &refusing;
+                  test::OpenMainWindow();
+                  ui::AppServices().registry = real;
+                },
+                "No ports: HKLM\\Software\\Orvane\\Ports cannot be read (access denied)"}),
+    [](const ::testing::TestParamInfo<NoPorts>& info) { return std::string(info.param.name); });
 
 TEST_F(NewPortTest, TheStatusBarSaysNothingOfPortsWhenSomeAreListed) {
   OpenWithThreePorts();
