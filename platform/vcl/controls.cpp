@@ -503,6 +503,11 @@ LRESULT CALLBACK TGroupBox::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
       return 0;
     case WM_GETDLGCODE:
       return 0;
+    case WM_SETFONT:  // the caption is drawn in the program's font at the group's dpi
+      if (LOWORD(lparam)) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(FontForDpi(DpiOf(hwnd)));
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }

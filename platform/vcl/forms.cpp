@@ -310,8 +310,11 @@ int TForm::ShowModal() {
     }
     Application->Dispatch(msg);
   }
-  // Give the activation back to the owner before this window goes.
+  // Give the activation back to the owner before this window goes, as the system's
+  // dialogs do: a desktop without a window manager would otherwise leave it nowhere.
   others.Enable();
+  HWND owner = GetWindow(hwnd_, GW_OWNER);
+  if (owner && GetActiveWindow() == hwnd_) SetForegroundWindow(owner);
   SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
                SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
   modal_ = false;

@@ -101,7 +101,7 @@ TEST_P(RemoveAndBackupsKeys, DeleteAsksWithNoTheDefaultAndYRemovesTheRow) {
 }
 
 // Alt+B opens the backups over the main window, every control shown at its scale; Esc
-// closes it and the keyboard is back in the port list.
+// closes it and the keyboard is back in the main window, on the button that opened it.
 TEST_P(RemoveAndBackupsKeys, AltBOpensTheBackupsAndEscClosesThem) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(RealKeys("alt+b"));
@@ -116,7 +116,10 @@ TEST_P(RemoveAndBackupsKeys, AltBOpensTheBackupsAndEscClosesThem) {
   EXPECT_EQ(test::ClassOf(program_->Focus()), "SysListView32") << "the keyboard in the list";
   ASSERT_TRUE(RealKeys("Escape"));
   EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
-  EXPECT_TRUE(test::WaitUntil([&] { return program_->Focus() == list_; }));
+  // The access key pressed the button as a click does: the keyboard is back on it.
+  HWND backups_button = test::ControlAt(main_, Scale(246), Scale(262));
+  EXPECT_TRUE(test::WaitUntil([&] { return program_->Focus() == backups_button; }))
+      << test::TextOf(program_->Focus());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, RemoveAndBackupsKeys, ::testing::Values(96, 144),
