@@ -17,6 +17,7 @@
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
+#include "ui/backups_dialog.h"
 #include "ui/main_window.h"
 #include "ui/port_editor.h"
 
@@ -75,9 +76,32 @@ TEST_F(AccessibilityTest, TheMainWindowsControlsHaveNames) {
   OpenMainWindow("BPQ");
   EXPECT_EQ(NamesOf({{"portList", test::Main().portList.Handle()},
                      {"paramsButton", test::Main().paramsButton.Handle()},
-                     {"newButton", test::Main().newButton.Handle()}}),
+                     {"newButton", test::Main().newButton.Handle()},
+                     {"removeButton", test::Main().removeButton.Handle()},
+                     {"backupsButton", test::Main().backupsButton.Handle()}}),
             (Names{{"portList", "Installed Ports"}, {"paramsButton", "Params"},
-                   {"newButton", "New"}}));
+                   {"newButton", "New"}, {"removeButton", "Remove"},
+                   {"backupsButton", "Backups\xe2\x80\xa6"}}));
+}
+
+TEST_F(AccessibilityTest, TheBackupsDialogsControlsHaveNames) {
+  OpenMainWindow("BPQ");
+  bool shown = false;
+  test::WhenModal([&] {
+    BackupsDialog* dialog = test::ModalForm<BackupsDialog>();
+    if (!dialog) return ADD_FAILURE() << "no backups dialog";
+    shown = true;
+    EXPECT_EQ(NamesOf({{"backupList", dialog->backupList.Handle()},
+                       {"restoreButton", dialog->restoreButton.Handle()},
+                       {"openFolderButton", dialog->openFolderButton.Handle()},
+                       {"closeButton", dialog->closeButton.Handle()}}),
+              (Names{{"backupList", "Backups of the saves:"}, {"restoreButton", "Restore"},
+                     {"openFolderButton", "Open folder"}, {"closeButton", "Close"}}));
+    dialog->SetModalResult(vcl::mrCancel);
+  });
+  SendMessageA(test::Main().backupsButton.Handle(), BM_CLICK, 0, 0);
+  test::Pump();
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(AccessibilityTest, EachEditorFieldIsNamedByItsLabel) {
