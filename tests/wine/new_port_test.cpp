@@ -25,6 +25,7 @@
 
 namespace {
 
+using test::PressNew;
 using test::Row;
 
 const std::string kNotANumber = "The port number must be a whole number from 1 to 99.";
@@ -43,32 +44,6 @@ class NewPortTest : public ::testing::Test {
     test::WritePortKey("Port10", {{"Driver", "TCP"}, {"Label", "Net"}});
     test::OpenMainWindow();
     test::ClickRow(0);
-  }
-
-  // Presses New and runs `in_dialog` on the new-port dialog while it is up; when it
-  // ends with OK, `in_editor` runs on the editor that opens. Returns what the dialog's
-  // field offered.
-  std::string PressNew(const std::function<void(NewPortDialog&)>& in_dialog,
-                       const std::function<void(PortEditor&)>& in_editor = nullptr) {
-    std::string offered;
-    test::WhenModal([&] {
-      NewPortDialog* dialog = test::ModalForm<NewPortDialog>();
-      if (!dialog) return ADD_FAILURE() << "no new-port dialog";
-      offered = dialog->numberEdit.Text();
-      if (in_editor) {
-        test::WhenModal([&] {
-          PortEditor* editor = test::ModalEditor();
-          if (!editor) return ADD_FAILURE() << "no editor";
-          in_editor(*editor);
-          if (editor->ModalResult() == vcl::mrNone) editor->SetModalResult(vcl::mrCancel);
-        });
-      }
-      in_dialog(*dialog);
-      if (dialog->ModalResult() == vcl::mrNone) dialog->SetModalResult(vcl::mrCancel);
-    });
-    SendMessageA(test::Main().newButton.Handle(), BM_CLICK, 0, 0);
-    test::Pump();
-    return offered;
   }
 
   static void Enter(NewPortDialog& dialog, const std::string& number) {
