@@ -8,10 +8,14 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "platform/text.h"
+#include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
@@ -74,6 +78,19 @@ class RemoveAndBackupsKeys : public ::testing::TestWithParam<int> {
     }
   }
 
+  // One backup of a save that changed port 1's label, in the folder that the program
+  // started from here uses.
+  void WriteABackup() {
+    std::filesystem::create_directories(local_.Backups());
+    const std::string text =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port1]\r\n"
+        "\"Label\"=\"Old\"\r\n\r\n";
+    std::ofstream(local_.Backups() / "ports-000001-20261201-080000.reg", std::ios::binary)
+        << "\xff\xfe" << platform::Utf16leBytes(platform::Utf16FromUtf8(text));
+  }
+
+  test::OwnLocalAppData local_{"orvane_keys_local"};  // inherited by the program
   std::unique_ptr<test::OutsideProgram> program_;
   HWND main_ = nullptr, list_ = nullptr;
 };
@@ -100,9 +117,11 @@ TEST_P(RemoveAndBackupsKeys, DeleteAsksWithNoTheDefaultAndYRemovesTheRow) {
   EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Driver"), "BPQ");
 }
 
-// Alt+B opens the backups over the main window, every control shown at its scale; Esc
-// closes it and the keyboard is back in the main window, on the button that opened it.
-TEST_P(RemoveAndBackupsKeys, AltBOpensTheBackupsAndEscClosesThem) {
+// Alt+B opens the backups over the main window, every control shown at its scale; Enter
+// asks once to restore the backup chosen, and Enter again answers No; Esc closes the
+// dialog and the keyboard is back in the main window, on the button that opened it.
+TEST_P(RemoveAndBackupsKeys, AltBOpensTheBackupsEnterAsksAndEscCloses) {
+  WriteABackup();
   ASSERT_TRUE(Start());
   ASSERT_TRUE(RealKeys("alt+b"));
   HWND dialog = test::WaitForWindow(nullptr, "Backups");
@@ -114,6 +133,17 @@ TEST_P(RemoveAndBackupsKeys, AltBOpensTheBackupsAndEscClosesThem) {
   EXPECT_EQ(client.bottom, Scale(236));
   ExpectChildrenInside(dialog);
   EXPECT_EQ(test::ClassOf(program_->Focus()), "SysListView32") << "the keyboard in the list";
+  ASSERT_TRUE(RealKeys("Return"));
+  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
+  EXPECT_EQ(BoxText(Box()).rfind("Restore the ports as they were before the save of "
+                                 "2026-12-01 08:00:00 (ports 1)?", 0),
+            0u)
+      << BoxText(Box());
+  ASSERT_TRUE(RealKeys("Return"));
+  EXPECT_TRUE(test::WaitUntil([] { return Box() == nullptr; }));
+  EXPECT_TRUE(NoBoxFor(700ms)) << "asked again";
+  EXPECT_TRUE(IsWindowVisible(dialog)) << "No keeps the dialog";
+  EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Label"), "VHF");
   ASSERT_TRUE(RealKeys("Escape"));
   EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
   // The access key pressed the button as a click does: the keyboard is back on it.
