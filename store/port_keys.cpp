@@ -1,5 +1,6 @@
 #include "store/port_keys.h"
 
+#include "platform/text.h"
 #include "store/port_record.h"
 
 std::string PortKeyName(int port) { return "Port" + std::to_string(port); }
@@ -23,6 +24,14 @@ bool ReadAllValues(platform::Registry& registry, platform::RegKey key,
     if (*result != platform::kErrorSuccess) return false;
     values->push_back(std::move(value));
   }
+}
+
+std::optional<RegFileValue> FindValue(const std::vector<RegFileValue>& values,
+                                      std::string_view name) {
+  for (const RegFileValue& value : values) {
+    if (platform::EqualsIgnoringAsciiCase(value.name, name)) return value;
+  }
+  return std::nullopt;
 }
 
 bool HasSubkey(platform::Registry& registry, platform::RegKey key) {

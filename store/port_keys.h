@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/registry.h"
@@ -20,5 +22,9 @@ std::string EditorPortKeyPath(int port, bool is_64_bit_windows);
 // whole.
 bool ReadAllValues(platform::Registry& registry, platform::RegKey key,
                    std::vector<RegFileValue>* values, int32_t* result);
+// The value of this name among `values` (names compared without ASCII case, as the
+// registry compares them), or none.
+std::optional<RegFileValue> FindValue(const std::vector<RegFileValue>& values,
+                                      std::string_view name);
 // Whether an open key holds a key of its own.
 bool HasSubkey(platform::Registry& registry, platform::RegKey key);

@@ -17,6 +17,7 @@ namespace {
 struct PortInFile {
   int port;
   std::vector<const RegFileKey*> keys;
+  bool removes_key = false;  // one of them removes the key
 };
 
 std::vector<PortInFile> GroupByPort(const std::vector<RegFilePortKey>& keys) {
@@ -26,6 +27,7 @@ std::vector<PortInFile> GroupByPort(const std::vector<RegFilePortKey>& keys) {
                               [&](const PortInFile& port) { return port.port == key.port; });
     if (found == ports.end()) found = ports.insert(ports.end(), PortInFile{key.port, {}});
     found->keys.push_back(&key.key);
+    found->removes_key = found->removes_key || key.key.removed;
   }
   std::sort(ports.begin(), ports.end(),
             [](const PortInFile& a, const PortInFile& b) { return a.port < b.port; });
@@ -65,15 +67,9 @@ PresentKey ReadPresent(Registry& registry, int port) {
 // Why a port cannot be restored at all, found before anything is written.
 std::optional<std::string> Unrestorable(const PortInFile& port, const PresentKey& present) {
   if (present.unreadable) return present.unreadable;
-  const bool removes = std::any_of(port.keys.begin(), port.keys.end(),
-                                   [](const RegFileKey* key) { return key->removed; });
-  if (removes && present.has_subkey)
+  if (port.removes_key && present.has_subkey)
     return "its registry key holds keys of its own; it was left as it is";
   return std::nullopt;
-}
-
-bool Names(const RegFileValue& value, std::string_view name) {
-  return platform::EqualsIgnoringAsciiCase(value.name, name);
 }
 
 // What puts a port's key back as it stands now, once the file's keys are carried out.
@@ -81,24 +77,26 @@ std::vector<RegFileKey> UndoOf(const PortInFile& port, const PresentKey& present
                                bool is_64_bit_windows) {
   const std::string path = EditorPortKeyPath(port.port, is_64_bit_windows);
   if (!present.exists) return {RegFileKey{path, true, {}, {}}};
-  const bool removes = std::any_of(port.keys.begin(), port.keys.end(),
-                                   [](const RegFileKey* key) { return key->removed; });
-  if (removes) return {RegFileKey{path, true, {}, {}}, RegFileKey{path, false, present.values, {}}};
-  RegFileKey undo{path, false, {}, {}};
-  auto touch = [&](std::string_view name) {
-    const bool listed =
-        std::any_of(undo.values.begin(), undo.values.end(), [&](auto& v) { return Names(v, name); }) ||
-        std::any_of(undo.removed_values.begin(), undo.removed_values.end(),
-                    [&](auto& n) { return platform::EqualsIgnoringAsciiCase(n, name); });
-    if (listed) return;
-    auto now = std::find_if(present.values.begin(), present.values.end(),
-                            [&](const RegFileValue& v) { return Names(v, name); });
-    if (now != present.values.end()) undo.values.push_back(*now);
-    else undo.removed_values.emplace_back(name);
+  if (port.removes_key)
+    return {RegFileKey{path, true, {}, {}}, RegFileKey{path, false, present.values, {}}};
+  // Each value the file sets or removes, once, as it stands now.
+  std::vector<std::string> touched;
+  auto touch = [&touched](const std::string& name) {
+    if (std::none_of(touched.begin(), touched.end(), [&](const std::string& other) {
+          return platform::EqualsIgnoringAsciiCase(other, name);
+        }))
+      touched.push_back(name);
   };
   for (const RegFileKey* key : port.keys) {
     for (const RegFileValue& value : key->values) touch(value.name);
     for (const std::string& name : key->removed_values) touch(name);
+  }
+  RegFileKey undo{path, false, {}, {}};
+  for (const std::string& name : touched) {
+    if (auto now = FindValue(present.values, name))
+      undo.values.push_back(std::move(*now));
+    else
+      undo.removed_values.push_back(name);
   }
   return {undo};
 }

@@ -61,13 +61,6 @@ struct PortDone {
   std::optional<std::vector<RegFileValue>> removed_key;  // the values of a key it deleted
 };
 
-std::optional<RegFileValue> Find(const std::vector<RegFileValue>& values, std::string_view name) {
-  for (const RegFileValue& value : values) {
-    if (platform::EqualsIgnoringAsciiCase(value.name, name)) return value;
-  }
-  return std::nullopt;
-}
-
 // The value as it stands in an open key now; none when the key lacks it.
 std::optional<RegFileValue> ValueNow(Registry& registry, RegKey key, std::string_view name) {
   RegFileValue value{std::string(name), platform::kRegNone, {}};
@@ -131,7 +124,7 @@ std::optional<PortPlan> PlanPort(Registry& registry, RegKey ports, int32_t ports
   }
   for (const PortValue& value : kPortValues) {
     const bool entered = record.Changed && record.Edited.contains(value.name);
-    std::optional<RegFileValue> prior = Find(stored, value.name);
+    std::optional<RegFileValue> prior = FindValue(stored, value.name);
     if (prior && !entered) continue;
     std::string text = WrittenText(record, value);
     if (prior && Holds(*prior, text)) continue;  // no change

@@ -95,12 +95,15 @@ void MainWindow::SelectionChanged() {
   selected_row_ = row;
 }
 
-void MainWindow::ParamsClick() {
-  if (selected_port_ != 0) {
-    OpenEditor(selected_port_, false);
-  } else if (portList.Count() > 0) {
+// Whether a row is highlighted; when rows are listed and none is, the operator is told.
+bool MainWindow::PortSelected() {
+  if (selected_port_ == 0 && portList.Count() > 0)
     vcl::Application->MessageBox("Select a Port", std::string(ui::kBoxCaption), MB_OK);
-  }
+  return selected_port_ != 0;
+}
+
+void MainWindow::ParamsClick() {
+  if (PortSelected()) OpenEditor(selected_port_, false);
 }
 
 // The editor hands back the record it applied; the port's row and the status bar then
@@ -148,11 +151,7 @@ void MainWindow::NewClick() {
 
 // Asks first, No the default; the port's key goes at the save, after its backup.
 void MainWindow::RemoveClick() {
-  if (selected_port_ == 0) {
-    if (portList.Count() > 0)
-      vcl::Application->MessageBox("Select a Port", std::string(ui::kBoxCaption), MB_OK);
-    return;
-  }
+  if (!PortSelected()) return;
   const int port = selected_port_;
   const std::string question =
       "Remove port " + std::to_string(port) +

@@ -33,6 +33,7 @@ class MainWindow : public vcl::TForm {
   std::vector<int> ListedPorts() const;
   void LoadPortList();
   void SelectionChanged();
+  bool PortSelected();
   void ParamsClick();
   void NewClick();
   void RemoveClick();

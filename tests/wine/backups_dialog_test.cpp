@@ -87,9 +87,6 @@ class BackupsDialogTest : public ::testing::Test {
     std::filesystem::create_directories(local_.Backups());
     std::ofstream(local_.Backups() / name, std::ios::binary) << bytes;
   }
-  std::string Line(int port) const {
-    return std::to_string(test::NotifyMessage()) + " 0 " + std::to_string(port + 1);
-  }
 
   platform::ScriptedDialogs dialogs_;
   test::Listener listener_;
@@ -124,7 +121,7 @@ TEST_F(BackupsDialogTest, RestoreBringsBackWhatTheSaveChangedAndAnnouncesIt) {
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), one);
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(2)), two) << "the removed key, every value";
   EXPECT_EQ(test::ListedRows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"2", "AGW", "\xce\xa9mega"}}));
-  EXPECT_EQ(listener_.Received(), (std::vector<std::string>{Line(1), Line(2), Line(1), Line(2)}))
+  EXPECT_EQ(listener_.Received(), (std::vector<std::string>{test::Listener::Line(1), test::Listener::Line(2), test::Listener::Line(1), test::Listener::Line(2)}))
       << "announced by the save, then by the restore";
   EXPECT_EQ(local_.BackupFiles().size(), 2u) << "the present backed up before the restore";
 }

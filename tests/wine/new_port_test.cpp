@@ -172,9 +172,6 @@ class NewPortSaveTest : public NewPortTest {
     PostMessageA(test::Main().Handle(), WM_CLOSE, 0, 0);
     test::Pump();
   }
-  std::string Line(int port) {
-    return std::to_string(test::NotifyMessage()) + " 0 " + std::to_string(port + 1);
-  }
 
   test::Listener listener_;
   test::OwnLocalAppData local_{"orvane_newport_local"};
@@ -190,7 +187,7 @@ TEST_F(NewPortSaveTest, TheSaveMakesTheNewPortsKeyAndAnnouncesIt) {
       {"NumChannels", "7"}, {"Canal", "0"}, {"Paclen", "250"}, {"MaxFrame", "4"},
       {"NumFwdChannels", "2"}, {"MaxBlock", "50"}, {"Disabled", "false"},
       {"FwdPeriode", "00/30"}, {"Mode", "RG"}, {"Label", "TCP"}}));
-  EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(5)});
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(5)});
 }
 
 // Another program made Port5 while the tool ran: the save leaves it as it is, says so,

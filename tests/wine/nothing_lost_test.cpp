@@ -72,9 +72,6 @@ class NothingLost : public ::testing::Test {
     ASSERT_EQ(test::RunRegistryEditor("/S \"" + file.string() + "\""), 0) << file;
   }
 
-  std::string Line(int port) const {
-    return std::to_string(test::NotifyMessage()) + " 0 " + std::to_string(port + 1);
-  }
 
   void LabelSurvivesEditsAndRestores(const std::u16string& label);
 
@@ -275,7 +272,7 @@ TEST_F(NothingLost, ARetryAfterAPartialFailureWritesOnlyWhatFailed) {
   EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
   EXPECT_EQ(test::ReadString(PortKeyPath(1), "Paclen"), "200");
-  EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(1)});
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(1)});
   ASSERT_EQ(local_.BackupFiles().size(), 1u);
   const std::string first = TextOfBackup(local_.BackupFiles()[0]);
   EXPECT_NE(first.find("\\Port1]"), std::string::npos) << first;
@@ -291,7 +288,7 @@ TEST_F(NothingLost, ARetryAfterAPartialFailureWritesOnlyWhatFailed) {
   EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadString(PortKeyPath(1), "Paclen"), "77") << "port 1 not written again";
   EXPECT_EQ(test::ReadString(PortKeyPath(2), "Paclen"), "200");
-  EXPECT_EQ(listener_.Received(), (std::vector<std::string>{Line(1), Line(2)}));
+  EXPECT_EQ(listener_.Received(), (std::vector<std::string>{test::Listener::Line(1), test::Listener::Line(2)}));
   ASSERT_EQ(local_.BackupFiles().size(), 2u);
   const std::string second = TextOfBackup(local_.BackupFiles()[1]);
   EXPECT_NE(second.find("\\Port2]"), std::string::npos) << second;

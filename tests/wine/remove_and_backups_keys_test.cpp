@@ -16,6 +16,7 @@
 
 #include "platform/text.h"
 #include "tests/wine/support/backups.h"
+#include "tests/wine/support/layout.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
@@ -63,19 +64,11 @@ class RemoveAndBackupsKeys : public ::testing::TestWithParam<int> {
     }
     return true;
   }
-  // Every child of a window stands inside its client area and shows.
+  // Every control of a window shows, inside its client area and clear of the others.
   static void ExpectChildrenInside(HWND window) {
-    RECT client;
-    GetClientRect(window, &client);
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-      RECT r;
-      GetWindowRect(child, &r);
-      MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
       EXPECT_TRUE(IsWindowVisible(child)) << test::TextOf(child);
-      EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
-          << test::TextOf(child) << " at " << r.left << "," << r.top << "-" << r.right << ","
-          << r.bottom;
-    }
+    test::ExpectControlsClearInside(window);
   }
 
   // One backup of a save that changed port 1's label, in the folder that the program

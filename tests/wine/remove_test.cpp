@@ -46,9 +46,6 @@ class RemoveTest : public ::testing::Test {
     dialogs_.QueueAnswer(answer);
     test::CloseMainWindow();
   }
-  std::string Line(int port) const {
-    return std::to_string(test::NotifyMessage()) + " 0 " + std::to_string(port + 1);
-  }
 
   platform::ScriptedDialogs dialogs_;
   test::Listener listener_;
@@ -94,7 +91,7 @@ TEST_F(RemoveTest, TheSaveDeletesTheKeyAndItsBackupMakesItAgain) {
   EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_TRUE(test::ReadAllRaw(PortKeyPath(2)).empty()) << "the key is deleted";
   EXPECT_EQ(test::ReadAllStrings(PortKeyPath(1)).at("Label"), "VHF");
-  EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(2)});
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(2)});
 
   ASSERT_EQ(local_.BackupFiles().size(), 1u);
   const std::string backup = regfile_cases::TextOfFile(test::FileContents(local_.BackupFiles()[0]));

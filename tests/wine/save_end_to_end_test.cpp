@@ -70,9 +70,6 @@ class SaveEndToEnd : public ::testing::Test {
     test::Pump();
   }
 
-  std::string Line(int port) {
-    return std::to_string(test::NotifyMessage()) + " 0 " + std::to_string(port + 1);
-  }
 
   std::filesystem::path drivers_;
   platform::ScriptedDialogs dialogs_;
@@ -99,7 +96,7 @@ TEST_F(SaveEndToEnd, AppliedPortsAreWrittenAndAnnouncedInAscendingOrder) {
       {"NumChannels", "7"}, {"Canal", "0"}, {"Paclen", "250"}, {"MaxFrame", "4"},
       {"NumFwdChannels", "2"}, {"MaxBlock", "50"}, {"Disabled", "false"},
       {"FwdPeriode", "00/30"}, {"Mode", "RG"}, {"Label", "TLN"}, {"Beacon", "untouched"}}));
-  EXPECT_EQ(listener_.Received(), (std::vector<std::string>{Line(3), Line(12)}));
+  EXPECT_EQ(listener_.Received(), (std::vector<std::string>{test::Listener::Line(3), test::Listener::Line(12)}));
   ASSERT_EQ(local_.BackupFiles().size(), 1u);
   const std::string backup = regfile_cases::TextOfFile(test::FileContents(local_.BackupFiles()[0]));
   for (int port : {3, 12}) {
@@ -143,7 +140,7 @@ TEST_F(SaveEndToEnd, CancelKeepsTheWindowOpenAndTheNextCloseSaves) {
   EXPECT_EQ(dialogs_.Boxes().size(), 2u);
   EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "BPQ");
   EXPECT_EQ(test::ReadString(PortKeyPath(12), "Canal"), "1");
-  EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(12)});
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(12)});
 }
 
 // A logoff or shutdown asks as closing does, and the answer decides before the session
@@ -171,7 +168,7 @@ TEST_P(SessionEnd, AsksAsClosingDoes) {
   EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), c.driver_after)
       << "before the session ends";
   EXPECT_EQ(listener_.Received(),
-            c.answer == IDYES ? std::vector<std::string>{Line(12)} : std::vector<std::string>{});
+            c.answer == IDYES ? std::vector<std::string>{test::Listener::Line(12)} : std::vector<std::string>{});
   if (!may_end) {
     EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
     EXPECT_TRUE(test::Main().AsksToSave()) << "nothing lost";
@@ -219,12 +216,12 @@ TEST_F(SaveEndToEnd, AnAppliedPortThatCannotBeWrittenIsReportedAndKept) {
   EXPECT_FALSE(test::Main().Ports()[3].Changed) << "saved for good";
   EXPECT_FALSE(test::ReadString(PortKeyPath(12), "Driver").has_value());
   EXPECT_EQ(test::ReadString(PortKeyPath(3), "Driver"), "TLN");
-  EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(3)});
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(3)});
 
   CloseMainWindow(IDNO);  // the next close asks again; No discards
   EXPECT_EQ(dialogs_.Boxes().size(), 3u);
   EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
-  EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(3)});
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(3)});
 }
 
 // No backup can be written (a file stands where its folder must go): before anything is
@@ -265,7 +262,7 @@ TEST_F(SaveEndToEnd, WhenNoBackupCanBeWrittenTheOperatorDecides) {
   EXPECT_EQ(dialogs_.Boxes()[3].text, expected_text);
   EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "TCP");
-  EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(12)});
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(12)});
   EXPECT_TRUE(local_.BackupFiles().empty());
 }
 

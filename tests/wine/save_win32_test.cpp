@@ -34,9 +34,6 @@ class SaveOnWin32 : public ::testing::Test {
     return std::string(kPortsKeyPath) + "\\Port" + std::to_string(port);
   }
   // The listener's line for the announcement of a port.
-  std::string Line(int port) {
-    return std::to_string(notify_) + " 0 " + std::to_string(port + 1);
-  }
   std::optional<std::string> Stored(int port, const char* name) {
     return fixture_.ReadText(Key(port), name);
   }
@@ -70,7 +67,7 @@ TEST_F(SaveOnWin32, WritesAppliedPortsAndAnnouncesThemInAscendingOrder) {
 
   EXPECT_TRUE(SavePorts(table_, registry_, messages_, notify_, nullptr).failures.empty());
 
-  EXPECT_EQ(listener_.Received(), (std::vector<std::string>{Line(3), Line(12)}));
+  EXPECT_EQ(listener_.Received(), (std::vector<std::string>{test::Listener::Line(3), test::Listener::Line(12)}));
   EXPECT_GE(notify_, 0xC000u);
   auto value = fixture_.Read(Key(12), "Driver");
   ASSERT_TRUE(value.has_value());
@@ -106,7 +103,7 @@ TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsReportedAndNotAnnounced) {
   EXPECT_FALSE(fixture_.KeyExists(Key(12)));
   EXPECT_EQ(Stored(3, "Driver"), "BPQ");
   EXPECT_EQ(Stored(3, "Com"), "0");
-  EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(3)});
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(3)});
 }
 
 // The backup of a save, imported with the prefix's own registry editor as an operator

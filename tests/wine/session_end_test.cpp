@@ -68,10 +68,6 @@ class SessionEnd : public ::testing::Test {
   }
   void Close() { PostMessageA(main_, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
-  static std::string Line(int port) {
-    return std::to_string(RegisterWindowMessageA("ORVANECFG_NOTIFY")) + " 0 " +
-           std::to_string(port + 1);
-  }
 
   test::Listener listener_;
   test::OwnLocalAppData local_{"orvane_session_end_local"};  // inherited by the program
@@ -97,7 +93,7 @@ TEST_F(SessionEnd, YesSavesOnceForTheQueryAndTheCancelledEnd) {
   ASSERT_TRUE(program_.Ended()) << "closed without a question";
   EXPECT_EQ(Paclen(), "77") << "nothing written twice";
   EXPECT_EQ(local_.BackupFiles().size(), 1u);
-  EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(1)});
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(1)});
 }
 
 // No at the query lets the session end unsaved; when it goes on after all, the applied
@@ -116,7 +112,7 @@ TEST_F(SessionEnd, AfterNoAndACancelledEndClosingAsksAgain) {
   ASSERT_TRUE(program_.Ended());
   EXPECT_EQ(Paclen(), "200");
   EXPECT_EQ(local_.BackupFiles().size(), 1u);
-  EXPECT_EQ(listener_.Received(), std::vector<std::string>{Line(1)});
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(1)});
 }
 
 // A critical end waits for nobody: no question, nothing written.

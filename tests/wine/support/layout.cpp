@@ -21,15 +21,13 @@ std::vector<HWND> VisibleChildren(HWND window) {
 
 std::string Describe(HWND window) { return ClassOf(window) + " \"" + TextOf(window) + "\""; }
 
-// How far a group's caption reaches down into it: the height of a line of the program's
-// font, in which the group draws it. (The group does not answer WM_GETFONT; the
-// controls in it do.)
+// How far a group's caption reaches down into it: the height of a line of the font the
+// group draws it in.
 int CaptionHeight(HWND group) {
   if (GetWindowTextLengthA(group) == 0) return 0;
-  HWND control = GetWindow(group, GW_CHILD);
   HDC dc = GetDC(group);
   HGDIOBJ old_font =
-      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(group, WM_GETFONT, 0, 0)));
   TEXTMETRICA metrics{};
   GetTextMetricsA(dc, &metrics);
   SelectObject(dc, old_font);

@@ -95,4 +95,9 @@ BOOL CALLBACK Listener::FindOwnWindow(HWND window, LPARAM self_pointer) {
   return FALSE;
 }
 
+std::string Listener::Line(int port) {
+  return std::to_string(RegisterWindowMessageA("ORVANECFG_NOTIFY")) + " 0 " +
+         std::to_string(port + 1);
+}
+
 }  // namespace test

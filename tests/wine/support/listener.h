@@ -29,6 +29,9 @@ class Listener {
   // The lines "<message> <wParam> <lParam>" recorded up to now: posts a last message to
   // the listener's window, which arrives after every message posted before it.
   std::vector<std::string> Received();
+  // The line recorded for the announcement of a port: the message, wParam 0, lParam
+  // port + 1.
+  static std::string Line(int port);
 
  private:
   static BOOL CALLBACK FindOwnWindow(HWND window, LPARAM self_pointer);

@@ -60,8 +60,6 @@ MainWindow& Main() {
   return *main_window;
 }
 
-uint32_t NotifyMessage() { return RegisterWindowMessageA("ORVANECFG_NOTIFY"); }
-
 void PrintTo(const Row& row, std::ostream* out) {
   *out << "{" << row.port << ", " << row.type << ", " << row.label << "}";
 }

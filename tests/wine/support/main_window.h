@@ -34,8 +34,6 @@ void EndProgram();
 
 // The main window that OpenMainWindow opened.
 MainWindow& Main();
-// The identifier of the message that the save broadcasts.
-uint32_t NotifyMessage();
 
 // A row of the port list: its three columns.
 struct Row {
