@@ -25,12 +25,12 @@ class CountingRegistry : public platform::Registry {
  public:
   explicit CountingRegistry(platform::Registry& inner) : inner_(inner) {}
 
-  int32_t OpenKey(platform::RegKey parent, const char* path, uint32_t access,
+  int32_t OpenKey(platform::RegKey parent, std::string_view path, uint32_t access,
                   platform::RegKey* key) override {
     ++trips.open;
     return inner_.OpenKey(parent, path, access, key);
   }
-  int32_t CreateKey(platform::RegKey parent, const char* path, uint32_t access,
+  int32_t CreateKey(platform::RegKey parent, std::string_view path, uint32_t access,
                     platform::RegKey* key, bool* created) override {
     ++trips.create;
     return inner_.CreateKey(parent, path, access, key, created);
@@ -44,25 +44,25 @@ class CountingRegistry : public platform::Registry {
     ++trips.enumerate_values;
     return inner_.EnumValue(key, index, name, type, bytes);
   }
-  int32_t QueryValue(platform::RegKey key, const char* name, uint32_t* type,
+  int32_t QueryValue(platform::RegKey key, std::string_view name, uint32_t* type,
                      std::string* bytes) override {
     ++trips.query;
     return inner_.QueryValue(key, name, type, bytes);
   }
-  int32_t SetString(platform::RegKey key, const char* name, std::string_view text) override {
+  int32_t SetString(platform::RegKey key, std::string_view name, std::string_view text) override {
     ++trips.set;
     return inner_.SetString(key, name, text);
   }
-  int32_t SetValue(platform::RegKey key, const char* name, uint32_t type,
+  int32_t SetValue(platform::RegKey key, std::string_view name, uint32_t type,
                    std::string_view bytes) override {
     ++trips.set;
     return inner_.SetValue(key, name, type, bytes);
   }
-  int32_t DeleteKey(platform::RegKey parent, const char* name) override {
+  int32_t DeleteKey(platform::RegKey parent, std::string_view name) override {
     ++trips.remove;
     return inner_.DeleteKey(parent, name);
   }
-  int32_t DeleteValue(platform::RegKey key, const char* name) override {
+  int32_t DeleteValue(platform::RegKey key, std::string_view name) override {
     ++trips.remove;
     return inner_.DeleteValue(key, name);
   }

@@ -120,10 +120,13 @@ BackupWritten CreateBackup(BackupFolder& folder, const std::string& text, std::s
   return {{}, Failure(path, "every name from " + NameFor(first, now) + " on is taken")};
 }
 
-// Deletes the oldest backups so that `kept` and the newest others make kKeptBackups.
-void Prune(BackupFolder& folder, const std::string& kept) {
+// Deletes the oldest backups so that `written` and the newest of the others make
+// kKeptBackups; those named in `kept` are neither deleted nor counted.
+void Prune(BackupFolder& folder, const std::string& written, const std::vector<std::string>& kept) {
   std::vector<Backup> others = BackupsOf(folder);
-  std::erase_if(others, [&](const Backup& backup) { return backup.name == kept; });
+  std::erase_if(others, [&](const Backup& backup) {
+    return backup.name == written || std::find(kept.begin(), kept.end(), backup.name) != kept.end();
+  });
   const size_t room = kKeptBackups - 1;
   for (size_t i = 0; i + room < others.size(); ++i) folder.Remove(others[i].name);
 }
@@ -143,20 +146,21 @@ std::vector<BackupEntry> ListBackups(BackupFolder& folder) {
   return entries;
 }
 
-BackupWritten WriteBackup(BackupFolder& folder, const std::string& text) {
+BackupWritten WriteBackup(BackupFolder& folder, const std::string& text,
+                          const std::vector<std::string>& kept) {
   std::string name;
   BackupWritten written = CreateBackup(folder, text, &name);
-  if (written.error.empty()) Prune(folder, name);
+  if (written.error.empty()) Prune(folder, name, kept);
   return written;
 }
 
 BackupWritten RewriteBackup(BackupFolder& folder, const std::string& old_file,
-                            const std::string& text) {
+                            const std::string& text, const std::vector<std::string>& kept) {
   std::string name;
   BackupWritten written = CreateBackup(folder, text, &name);
   if (!written.error.empty()) return written;
   folder.Remove(old_file.substr(old_file.find_last_of('\\') + 1));
-  Prune(folder, name);
+  Prune(folder, name, kept);
   return written;
 }
 

@@ -76,14 +76,17 @@ std::vector<BackupEntry> ListBackups(BackupFolder& folder);
 
 // Writes `text` to a new file of the folder, named as above, never in place of an entry
 // of the same name (the next number is taken); then deletes the oldest backups beyond the
-// newest kKeptBackups, never the one just written.
-BackupWritten WriteBackup(BackupFolder& folder, const std::string& text);
+// newest kKeptBackups of those not named in `kept` (a backup being restored, say): never
+// the one just written, never one of `kept`.
+BackupWritten WriteBackup(BackupFolder& folder, const std::string& text,
+                          const std::vector<std::string>& kept = {});
 
 // For a backup written before the save's plan changed: writes `text` to a new backup as
 // WriteBackup does, then deletes `old_file` (the full name that WriteBackup gave), and
-// only then the oldest backups beyond kKeptBackups, so that as many are kept as before.
-// When the new file cannot be written, the old one stays and the error says why.
+// only then the oldest backups beyond kKeptBackups, so that as many are kept as before
+// (`kept` as for WriteBackup). When the new file cannot be written, the old one stays and
+// the error says why.
 BackupWritten RewriteBackup(BackupFolder& folder, const std::string& old_file,
-                            const std::string& text);
+                            const std::string& text, const std::vector<std::string>& kept = {});
 
 }  // namespace platform

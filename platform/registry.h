@@ -16,6 +16,7 @@ enum RegResult : int32_t {
   kErrorAccessDenied = 5,
   kErrorInvalidHandle = 6,
   kErrorWriteFault = 29,
+  kErrorInvalidParameter = 87,  // a name or path with a zero character inside
   kErrorMoreData = 234,
   kErrorNoMoreItems = 259,
   kErrorKeyDeleted = 1018,  // the open key has been deleted meanwhile
@@ -43,6 +44,9 @@ enum RegType : uint32_t {
   kRegQword = 11,
 };
 
+// Whether a name holds a zero character, which no registry call takes.
+inline bool HoldsZero(std::string_view name) { return name.find('\0') != std::string_view::npos; }
+
 // An open key, or a predefined root. 0 is no key.
 using RegKey = std::uintptr_t;
 inline constexpr RegKey kHkeyLocalMachine = 0x80000002u;
@@ -51,18 +55,21 @@ class Registry {
  public:
   virtual ~Registry() = default;
 
-  // Every name and path is UTF-8 (see platform/text.h); the registry is used through its
-  // wide functions, so that every name and text is seen as it is stored.
+  // Every name and path is UTF-8 (see platform/text.h), taken whole with its length; the
+  // registry is used through its wide functions, so that every name and text is seen as
+  // it is stored. The empty name is the key's default value. A name or path with a zero
+  // character inside cannot reach the system whole: it is refused with
+  // kErrorInvalidParameter, never cut at the zero.
 
   // RegOpenKeyExW: opens `path` below `parent` (a root or an open key) with the access
   // asked for. Never creates a key. On success *key receives the open key.
-  virtual int32_t OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) = 0;
+  virtual int32_t OpenKey(RegKey parent, std::string_view path, uint32_t access, RegKey* key) = 0;
 
   // RegCreateKeyExW (REG_OPTION_NON_VOLATILE): opens `path` below `parent` with the access
   // asked for, making it, and any missing key on the way, when it does not exist.
   // *created tells whether it was made (REG_CREATED_NEW_KEY) or existed already
   // (REG_OPENED_EXISTING_KEY). Making a key takes KEY_CREATE_SUB_KEY on `parent`.
-  virtual int32_t CreateKey(RegKey parent, const char* path, uint32_t access, RegKey* key,
+  virtual int32_t CreateKey(RegKey parent, std::string_view path, uint32_t access, RegKey* key,
                             bool* created) = 0;
 
   // RegEnumKeyExW: the name of the subkey at `index` (alphabetical order, letters
@@ -72,7 +79,7 @@ class Registry {
   // RegQueryValueExW: the value's stored type and its bytes, whole, exactly as stored
   // (a string as UTF-16LE, with its terminator when it was stored with one). Either
   // pointer may be null; kErrorFileNotFound when there is no such value.
-  virtual int32_t QueryValue(RegKey key, const char* name, uint32_t* type,
+  virtual int32_t QueryValue(RegKey key, std::string_view name, uint32_t* type,
                              std::string* bytes) = 0;
 
   // RegEnumValueW: the value at `index`, with its name, type and stored bytes as
@@ -82,25 +89,25 @@ class Registry {
                             std::string* bytes) = 0;
 
   // RegSetValueExW with REG_SZ: the text as UTF-16LE and its terminator.
-  virtual int32_t SetString(RegKey key, const char* name, std::string_view text) = 0;
+  virtual int32_t SetString(RegKey key, std::string_view name, std::string_view text) = 0;
 
   // RegSetValueExW: a value of any type, its bytes exactly as given.
-  virtual int32_t SetValue(RegKey key, const char* name, uint32_t type,
+  virtual int32_t SetValue(RegKey key, std::string_view name, uint32_t type,
                            std::string_view bytes) = 0;
 
   // RegDeleteKeyExW in the 32-bit view: deletes the key `name` below `parent` (an open
   // key), which takes the right to delete it. A key that holds subkeys is not deleted:
   // kErrorAccessDenied. kErrorFileNotFound when there is no such key.
-  virtual int32_t DeleteKey(RegKey parent, const char* name) = 0;
+  virtual int32_t DeleteKey(RegKey parent, std::string_view name) = 0;
 
   // RegDeleteValueW: takes KEY_SET_VALUE; kErrorFileNotFound when there is no such value.
-  virtual int32_t DeleteValue(RegKey key, const char* name) = 0;
+  virtual int32_t DeleteValue(RegKey key, std::string_view name) = 0;
 
   // RegCloseKey.
   virtual int32_t CloseKey(RegKey key) = 0;
 
   // Whether `key` holds a value called `name`, of any type.
-  bool ValueExists(RegKey key, const char* name) {
+  bool ValueExists(RegKey key, std::string_view name) {
     return QueryValue(key, name, nullptr, nullptr) == kErrorSuccess;
   }
 };
@@ -114,7 +121,7 @@ class ScopedKey {
   ScopedKey& operator=(const ScopedKey&) = delete;
 
   // Registry::OpenKey into this holder, closing what it held before.
-  int32_t Open(RegKey parent, const char* path, uint32_t access) {
+  int32_t Open(RegKey parent, std::string_view path, uint32_t access) {
     Close();
     return registry_.OpenKey(parent, path, access, &key_);
   }

@@ -75,7 +75,7 @@ int32_t MemoryRegistry::Lookup(RegKey key, uint32_t needed, Node** node) const {
   return kErrorSuccess;
 }
 
-int32_t MemoryRegistry::OpenKey(RegKey parent, const char* path, uint32_t access,
+int32_t MemoryRegistry::OpenKey(RegKey parent, std::string_view path, uint32_t access,
                                 RegKey* key) {
   NodePtr start;
   if (parent == kHkeyLocalMachine) {
@@ -86,7 +86,8 @@ int32_t MemoryRegistry::OpenKey(RegKey parent, const char* path, uint32_t access
     return kErrorInvalidHandle;
   }
   if (start->deleted) return kErrorKeyDeleted;
-  NodePtr target = Descend(start, path == nullptr ? "" : path);
+  if (HoldsZero(path)) return kErrorInvalidParameter;
+  NodePtr target = Descend(start, path);
   if (target == nullptr) return kErrorFileNotFound;
   if (target->denied_rights & access) return kErrorAccessDenied;
   *key = NewHandle(target, access);
@@ -100,7 +101,7 @@ RegKey MemoryRegistry::NewHandle(NodePtr node, uint32_t access) {
   return handle;
 }
 
-int32_t MemoryRegistry::CreateKey(RegKey parent, const char* path, uint32_t access,
+int32_t MemoryRegistry::CreateKey(RegKey parent, std::string_view path, uint32_t access,
                                   RegKey* key, bool* created) {
   NodePtr node;
   uint32_t parent_access = kKeyAllAccess;  // a root grants every right
@@ -113,7 +114,8 @@ int32_t MemoryRegistry::CreateKey(RegKey parent, const char* path, uint32_t acce
     return kErrorInvalidHandle;
   }
   if (node->deleted) return kErrorKeyDeleted;
-  const std::vector<std::string_view> parts = SplitPath(path == nullptr ? "" : path);
+  if (HoldsZero(path)) return kErrorInvalidParameter;
+  const std::vector<std::string_view> parts = SplitPath(path);
   size_t existing = 0;
   for (; existing < parts.size(); ++existing) {
     auto it = node->children.find(parts[existing]);
@@ -156,26 +158,28 @@ int32_t MemoryRegistry::EnumValue(RegKey key, uint32_t index, std::string* name,
   return kErrorSuccess;
 }
 
-int32_t MemoryRegistry::QueryValue(RegKey key, const char* name, uint32_t* type,
+int32_t MemoryRegistry::QueryValue(RegKey key, std::string_view name, uint32_t* type,
                                    std::string* bytes) {
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeyQueryValue, &node)) return result;
-  auto it = node->values.find(std::string_view(name == nullptr ? "" : name));
+  if (HoldsZero(name)) return kErrorInvalidParameter;
+  auto it = node->values.find(name);
   if (it == node->values.end()) return kErrorFileNotFound;
   if (type) *type = it->second.type;
   if (bytes) *bytes = it->second.bytes;
   return kErrorSuccess;
 }
 
-int32_t MemoryRegistry::SetString(RegKey key, const char* name, std::string_view text) {
+int32_t MemoryRegistry::SetString(RegKey key, std::string_view name, std::string_view text) {
   return SetValue(key, name, kRegSz, StoredString(text));
 }
 
-int32_t MemoryRegistry::SetValue(RegKey key, const char* name, uint32_t type,
+int32_t MemoryRegistry::SetValue(RegKey key, std::string_view name, uint32_t type,
                                  std::string_view bytes) {
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeySetValue, &node)) return result;
-  const std::string_view value_name(name == nullptr ? "" : name);
+  if (HoldsZero(name)) return kErrorInvalidParameter;
+  const std::string_view value_name(name);
   if (node->fail_every_set || node->failing_values.contains(value_name)) return kErrorWriteFault;
   auto it = node->values.find(value_name);
   if (it == node->values.end()) it = node->values.emplace(value_name, StoredValue{}).first;
@@ -183,10 +187,11 @@ int32_t MemoryRegistry::SetValue(RegKey key, const char* name, uint32_t type,
   return kErrorSuccess;
 }
 
-int32_t MemoryRegistry::DeleteKey(RegKey parent, const char* name) {
+int32_t MemoryRegistry::DeleteKey(RegKey parent, std::string_view name) {
   Node* node = nullptr;
   if (int32_t result = Lookup(parent, 0, &node)) return result;
-  auto it = node->children.find(std::string_view(name == nullptr ? "" : name));
+  if (HoldsZero(name)) return kErrorInvalidParameter;
+  auto it = node->children.find(name);
   if (it == node->children.end()) return kErrorFileNotFound;
   Node& doomed = *it->second;
   if ((doomed.denied_rights & kDelete) || !doomed.children.empty()) return kErrorAccessDenied;
@@ -195,10 +200,11 @@ int32_t MemoryRegistry::DeleteKey(RegKey parent, const char* name) {
   return kErrorSuccess;
 }
 
-int32_t MemoryRegistry::DeleteValue(RegKey key, const char* name) {
+int32_t MemoryRegistry::DeleteValue(RegKey key, std::string_view name) {
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeySetValue, &node)) return result;
-  const std::string_view value_name(name == nullptr ? "" : name);
+  if (HoldsZero(name)) return kErrorInvalidParameter;
+  const std::string_view value_name(name);
   if (node->fail_every_set || node->failing_values.contains(value_name)) return kErrorWriteFault;
   auto it = node->values.find(value_name);
   if (it == node->values.end()) return kErrorFileNotFound;

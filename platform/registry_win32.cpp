@@ -11,14 +11,16 @@ HKEY ToHkey(RegKey key) {
   return reinterpret_cast<HKEY>(key);
 }
 
-// A UTF-8 name as the wide functions take it; null stays null (the default value).
+// A UTF-8 name or path as the wide functions take it. They end it at its first zero
+// character, so a name holding one is refused before it reaches them, never cut.
 class WideName {
  public:
-  explicit WideName(const char* utf8) : null_(utf8 == nullptr), text_(Wide(utf8 ? utf8 : "")) {}
-  const wchar_t* get() const { return null_ ? nullptr : text_.c_str(); }
+  explicit WideName(std::string_view utf8) : whole_(!HoldsZero(utf8)), text_(Wide(utf8)) {}
+  bool whole() const { return whole_; }
+  const wchar_t* get() const { return text_.c_str(); }
 
  private:
-  bool null_;
+  bool whole_;
   std::wstring text_;
 };
 
@@ -45,19 +47,22 @@ LONG ReadWhole(std::string* bytes, Read read) {
 
 }  // namespace
 
-int32_t Win32Registry::OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) {
+int32_t Win32Registry::OpenKey(RegKey parent, std::string_view path, uint32_t access, RegKey* key) {
+  const WideName wide(path);
+  if (!wide.whole()) return ERROR_INVALID_PARAMETER;
   HKEY opened = nullptr;
-  LONG result =
-      RegOpenKeyExW(ToHkey(parent), WideName(path).get(), 0, access | KEY_WOW64_32KEY, &opened);
+  LONG result = RegOpenKeyExW(ToHkey(parent), wide.get(), 0, access | KEY_WOW64_32KEY, &opened);
   if (result == ERROR_SUCCESS) *key = reinterpret_cast<RegKey>(opened);
   return result;
 }
 
-int32_t Win32Registry::CreateKey(RegKey parent, const char* path, uint32_t access, RegKey* key,
+int32_t Win32Registry::CreateKey(RegKey parent, std::string_view path, uint32_t access, RegKey* key,
                                  bool* created) {
+  const WideName wide(path);
+  if (!wide.whole()) return ERROR_INVALID_PARAMETER;
   HKEY opened = nullptr;
   DWORD disposition = 0;
-  LONG result = RegCreateKeyExW(ToHkey(parent), WideName(path).get(), 0, nullptr,
+  LONG result = RegCreateKeyExW(ToHkey(parent), wide.get(), 0, nullptr,
                                 REG_OPTION_NON_VOLATILE, access | KEY_WOW64_32KEY, nullptr,
                                 &opened, &disposition);
   if (result == ERROR_SUCCESS) {
@@ -77,9 +82,10 @@ int32_t Win32Registry::EnumKey(RegKey key, uint32_t index, std::string* name) {
   return result;
 }
 
-int32_t Win32Registry::QueryValue(RegKey key, const char* name, uint32_t* type,
+int32_t Win32Registry::QueryValue(RegKey key, std::string_view name, uint32_t* type,
                                   std::string* bytes) {
   const WideName wide(name);
+  if (!wide.whole()) return ERROR_INVALID_PARAMETER;
   DWORD stored_type = REG_NONE;
   if (bytes == nullptr) {
     LONG result = RegQueryValueExW(ToHkey(key), wide.get(), nullptr, &stored_type, nullptr, nullptr);
@@ -110,26 +116,32 @@ int32_t Win32Registry::EnumValue(RegKey key, uint32_t index, std::string* name, 
   return ERROR_SUCCESS;
 }
 
-int32_t Win32Registry::SetString(RegKey key, const char* name, std::string_view text) {
+int32_t Win32Registry::SetString(RegKey key, std::string_view name, std::string_view text) {
   return SetValue(key, name, REG_SZ, StoredString(text));
 }
 
 // The registry counts a terminator that directly follows a string's bytes as part of
 // them, as Windows does: the bytes are given with a character after them that is not one.
-int32_t Win32Registry::SetValue(RegKey key, const char* name, uint32_t type,
+int32_t Win32Registry::SetValue(RegKey key, std::string_view name, uint32_t type,
                                 std::string_view bytes) {
+  const WideName wide(name);
+  if (!wide.whole()) return ERROR_INVALID_PARAMETER;
   const std::string padded = std::string(bytes) + "##";
-  return RegSetValueExW(ToHkey(key), WideName(name).get(), 0, type,
+  return RegSetValueExW(ToHkey(key), wide.get(), 0, type,
                         reinterpret_cast<const BYTE*>(padded.data()),
                         static_cast<DWORD>(bytes.size()));
 }
 
-int32_t Win32Registry::DeleteKey(RegKey parent, const char* name) {
-  return RegDeleteKeyExW(ToHkey(parent), WideName(name).get(), KEY_WOW64_32KEY, 0);
+int32_t Win32Registry::DeleteKey(RegKey parent, std::string_view name) {
+  const WideName wide(name);
+  if (!wide.whole()) return ERROR_INVALID_PARAMETER;
+  return RegDeleteKeyExW(ToHkey(parent), wide.get(), KEY_WOW64_32KEY, 0);
 }
 
-int32_t Win32Registry::DeleteValue(RegKey key, const char* name) {
-  return RegDeleteValueW(ToHkey(key), WideName(name).get());
+int32_t Win32Registry::DeleteValue(RegKey key, std::string_view name) {
+  const WideName wide(name);
+  if (!wide.whole()) return ERROR_INVALID_PARAMETER;
+  return RegDeleteValueW(ToHkey(key), wide.get());
 }
 
 int32_t Win32Registry::CloseKey(RegKey key) { return RegCloseKey(ToHkey(key)); }

@@ -8,17 +8,17 @@ namespace platform {
 
 class Win32Registry : public Registry {
  public:
-  int32_t OpenKey(RegKey parent, const char* path, uint32_t access, RegKey* key) override;
-  int32_t CreateKey(RegKey parent, const char* path, uint32_t access, RegKey* key,
+  int32_t OpenKey(RegKey parent, std::string_view path, uint32_t access, RegKey* key) override;
+  int32_t CreateKey(RegKey parent, std::string_view path, uint32_t access, RegKey* key,
                     bool* created) override;
   int32_t EnumKey(RegKey key, uint32_t index, std::string* name) override;
-  int32_t QueryValue(RegKey key, const char* name, uint32_t* type, std::string* bytes) override;
+  int32_t QueryValue(RegKey key, std::string_view name, uint32_t* type, std::string* bytes) override;
   int32_t EnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type,
                     std::string* bytes) override;
-  int32_t SetString(RegKey key, const char* name, std::string_view text) override;
-  int32_t SetValue(RegKey key, const char* name, uint32_t type, std::string_view bytes) override;
-  int32_t DeleteKey(RegKey parent, const char* name) override;
-  int32_t DeleteValue(RegKey key, const char* name) override;
+  int32_t SetString(RegKey key, std::string_view name, std::string_view text) override;
+  int32_t SetValue(RegKey key, std::string_view name, uint32_t type, std::string_view bytes) override;
+  int32_t DeleteKey(RegKey parent, std::string_view name) override;
+  int32_t DeleteValue(RegKey key, std::string_view name) override;
   int32_t CloseKey(RegKey key) override;
 };
 

@@ -148,7 +148,8 @@ std::optional<std::string> RestorePort(Registry& registry, const PortInFile& por
 
 RestoreResult RestorePorts(const std::vector<RegFilePortKey>& keys, Registry& registry,
                            platform::WindowMessages& messages, uint32_t notify_message,
-                           platform::BackupFolder& backups) {
+                           platform::BackupFolder& backups,
+                           const std::string& restored_backup) {
   RestoreResult result;
   std::vector<PortInFile> restorable;
   std::vector<RegFileKey> undo;
@@ -163,7 +164,7 @@ RestoreResult RestorePorts(const std::vector<RegFilePortKey>& keys, Registry& re
     restorable.push_back(port);
   }
   if (!undo.empty()) {
-    const platform::BackupWritten backup = platform::WriteBackup(backups, RegFileText(undo));
+    const platform::BackupWritten backup = platform::WriteBackup(backups, RegFileText(undo), {restored_backup});
     if (!backup.error.empty()) return RestoreResult{backup.error, {}, {}, {}};
     result.backup_file = backup.file;
   }

@@ -31,12 +31,15 @@ struct RestoreResult {
 // with their types and bytes, the values the file removes deleted; nothing else is
 // touched. First a backup of the present state of everything it changes is written to
 // `backups`, so that restoring that backup undoes the restore; when it cannot be
-// written, nothing is changed. Once every key is closed, `notify_message` is broadcast
+// written, nothing is changed. Writing it never prunes `restored_backup`, the name in
+// the folder of the backup being restored, so that a restore that fails half-way can
+// be tried again from it. Once every key is closed, `notify_message` is broadcast
 // with wParam 0 and lParam port + 1 for each port restored, in ascending order. A port
 // whose key cannot be put back whole is reported and the others go on.
 RestoreResult RestorePorts(const std::vector<RegFilePortKey>& keys, platform::Registry& registry,
                            platform::WindowMessages& messages, uint32_t notify_message,
-                           platform::BackupFolder& backups);
+                           platform::BackupFolder& backups,
+                           const std::string& restored_backup);
 
 // What the operator is told after a restore that did not put back every port: which
 // were put back and which not, and why.

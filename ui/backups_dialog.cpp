@@ -67,6 +67,7 @@ void BackupsDialog::RestoreClick() {
       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer != IDYES) return;
   chosen_ = listed.reading.keys;
+  chosen_name_ = listed.entry.name;
   SetModalResult(vcl::mrOk);
 }
 

@@ -23,6 +23,8 @@ class BackupsDialog : public vcl::TForm {
 
   // The keys of the backup to restore, once the dialog has closed with Restore.
   const std::vector<RegFilePortKey>& Chosen() const { return chosen_; }
+  // The name in the folder of the backup to restore.
+  const std::string& ChosenName() const { return chosen_name_; }
 
  private:
   struct Listed {
@@ -38,4 +40,5 @@ class BackupsDialog : public vcl::TForm {
   bool unsaved_edits_;
   std::vector<Listed> listed_;  // in the list's order
   std::vector<RegFilePortKey> chosen_;
+  std::string chosen_name_;
 };

@@ -186,9 +186,10 @@ void MainWindow::BackupsClick() {
   auto dialog = vcl::CreateForm<BackupsDialog>(this, *services.backups, ports_.AnyUnsaved());
   if (dialog->ShowModal() != vcl::mrOk) return;
   const std::vector<RegFilePortKey> keys = dialog->Chosen();
+  const std::string restored_backup = dialog->ChosenName();
   dialog.reset();
-  const RestoreResult restored =
-      RestorePorts(keys, *services.registry, *services.messages, notify_message_, *services.backups);
+  const RestoreResult restored = RestorePorts(keys, *services.registry, *services.messages,
+                                              notify_message_, *services.backups, restored_backup);
   const std::string caption(ui::kBoxCaption);
   if (!restored.backup_error.empty()) {
     vcl::Application->MessageBox(restored.backup_error + "\n\nNothing was restored.", caption,

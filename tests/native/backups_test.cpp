@@ -121,6 +121,20 @@ TEST(WriteBackup, KeepsTheNewestTwentyInTheOrderWrittenWhateverTheClockDid) {
     EXPECT_EQ(folder.files[written[i]], "save " + std::to_string(i + 1));
 }
 
+// The backup being restored is the oldest: the restore's own backup must not prune it
+// away, nor any other that the caller keeps; the newest twenty of the others stay.
+TEST(WriteBackup, NeverPrunesTheBackupsItIsToldToKeep) {
+  MemoryBackupFolder folder;
+  for (int number = 1; number <= 25; ++number) folder.files[Numbered(number)] = "older";
+  const Names kept = {Numbered(1), Numbered(3)};
+
+  ASSERT_EQ(WriteBackup(folder, "restore's own", kept).error, "");
+
+  EXPECT_EQ(folder.removed, (Names{Numbered(2), Numbered(4), Numbered(5), Numbered(6)}));
+  for (const std::string& name : kept) EXPECT_EQ(folder.files.count(name), 1u) << name;
+  EXPECT_EQ(folder.files.size(), 20u + kept.size());
+}
+
 // Backups of the earlier form go before every numbered one, however late their dates,
 // and among themselves by date, time and count within the second ("-10" after "-9");
 // other files of the folder stay.

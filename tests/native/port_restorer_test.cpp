@@ -57,7 +57,7 @@ class RestoreTest : public ::testing::Test {
     return contents;
   }
   RestoreResult Restore(const std::vector<RegFilePortKey>& keys) {
-    return RestorePorts(keys, registry_, messages_, kNotify, backups_);
+    return RestorePorts(keys, registry_, messages_, kNotify, backups_, "restored.reg");
   }
   // The keys of a backup file of the folder, read as the dialog reads them.
   std::vector<RegFilePortKey> KeysOf(const std::string& file) {

@@ -73,6 +73,7 @@ TYPED_TEST_SUITE_P(RegistryContract);
 
 using platform::kErrorAccessDenied;
 using platform::kErrorFileNotFound;
+using platform::kErrorInvalidParameter;
 using platform::kErrorMoreData;
 using platform::kErrorNoMoreItems;
 using platform::kErrorSuccess;
@@ -418,6 +419,29 @@ TYPED_TEST_P(RegistryContract, DeleteValueTakesOneValueAndNeedsTheRightToSet) {
   EXPECT_EQ(this->fixture_.Read(this->Path("K"), "Label")->bytes, Utf16("VHF"));
 }
 
+// A name reaches the registry whole or not at all: one with a zero inside is refused by
+// every call, so that "Label\0x" can never stand for "Label".
+TYPED_TEST_P(RegistryContract, NamesWithAZeroInsideAreRefusedNeverCut) {
+  using namespace std::string_view_literals;
+  this->SetText(this->Path("K"), "Label", "VHF");
+  platform::RegKey key = this->Open("K", kKeyQueryValue | kKeySetValue | kKeyCreateSubKey);
+  const std::string_view name = "Label\0x"sv;
+  std::string bytes;
+  EXPECT_EQ(this->registry().QueryValue(key, name, nullptr, &bytes), kErrorInvalidParameter);
+  EXPECT_EQ(this->registry().SetString(key, name, "HF"), kErrorInvalidParameter);
+  EXPECT_EQ(this->registry().SetValue(key, name, kTypeSz, Utf16("HF")), kErrorInvalidParameter);
+  EXPECT_EQ(this->registry().DeleteValue(key, name), kErrorInvalidParameter);
+  platform::RegKey other = 0;
+  bool created = false;
+  EXPECT_EQ(this->registry().OpenKey(key, "Sub\0x"sv, kKeyQueryValue, &other),
+            kErrorInvalidParameter);
+  EXPECT_EQ(this->registry().CreateKey(key, "Sub\0x"sv, kKeySetValue, &other, &created),
+            kErrorInvalidParameter);
+  EXPECT_EQ(this->registry().DeleteKey(key, "Sub\0x"sv), kErrorInvalidParameter);
+  EXPECT_FALSE(this->fixture_.KeyExists(this->Path("K\\Sub")));
+  EXPECT_EQ(this->fixture_.Read(this->Path("K"), "Label")->bytes, Utf16("VHF"));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
                             QueryGivesTheStoredTypeAndBytesWhole,
                             QueryOfAMissingValueFindsNothing,
@@ -434,6 +458,7 @@ REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
                             CreateKeyBelowAKeyDeletedMeanwhileMakesNothing,
                             EnumValueGivesEveryValueWithItsTypeAndBytes,
                             DeleteKeyTakesOnlyAKeyWithoutSubkeys,
-                            DeleteValueTakesOneValueAndNeedsTheRightToSet);
+                            DeleteValueTakesOneValueAndNeedsTheRightToSet,
+                            NamesWithAZeroInsideAreRefusedNeverCut);
 
 }  // namespace contract
