@@ -1,7 +1,11 @@
 # Windows build: the program, and the test programs that run under Wine.
 enable_language(RC)
 set(static_runtime -static -static-libgcc -static-libstdc++)
-target_compile_definitions(portable PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+# Wide throughout: every system call of the program's own takes and gives UTF-16, the
+# entry point included (wWinMain).
+target_compile_definitions(portable PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601
+  UNICODE _UNICODE)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -DUNICODE -D_UNICODE")
 
 file(GLOB win32_sources CONFIGURE_DEPENDS
   platform/*_win32.cpp platform/vcl/*.cpp ui/*.cpp)
@@ -13,7 +17,7 @@ configure_file(ui/version.h.in ${CMAKE_BINARY_DIR}/generated/version.h @ONLY)
 add_executable(orvanecfg WIN32 ui/main.cpp ui/orvanecfg.rc)
 target_include_directories(orvanecfg PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(orvanecfg PRIVATE forms)
-target_link_options(orvanecfg PRIVATE ${static_runtime} -s)  # stripped: the program ships alone
+target_link_options(orvanecfg PRIVATE ${static_runtime} -municode -s)  # stripped: it ships alone
 
 # The release: orvanecfg-<version>-win64.zip (or -win32), the program and a read-me.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)

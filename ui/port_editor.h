@@ -54,24 +54,32 @@ class PortEditor : public vcl::TForm {
   // The record as applied, once the editor has closed with Apply; none after Cancel.
   const std::optional<PortRecord>& Applied() const { return applied_; }
 
-  // The control of a field that the rules name.
-  vcl::TWinControl& ControlOf(editor::Field field);
-
  private:
+  // A field's control, and the label that names it (none for a box or a group, which
+  // carries its own caption).
+  struct FieldControls {
+    vcl::TLabel* caption;
+    vcl::TWinControl* control;
+  };
+  FieldControls ControlsOf(editor::Field field);
+  vcl::TWinControl& ControlOf(editor::Field field) { return *ControlsOf(field).control; }
+
   void CreateControls();
+  void CreateField(const editor::FieldRow& row, HWND parent);
   void BindEvents();
-  void BindNumberChecks();
-  vcl::TEdit& EditOf(editor::Field field);
+  void BindField(const editor::FieldRow& row);
+  // Puts what `contents` holds for a field into its control.
+  void Put(const editor::FieldRow& row, const editor::EditorContents& contents);
+  // Reads a field's control into `contents`.
+  void Take(const editor::FieldRow& row, editor::EditorContents& contents);
 
   void ListDriverTypes();
   void ShowPort();
   void LayOutForDriverType(bool load_defaults);
-  void EnablePair(vcl::TLabel& caption, vcl::TWinControl& control, bool enabled);
-  void LoadDefaults(const editor::DriverDefaults& defaults);
   void DriverTypePicked();
   void FieldEdited();
   void CheckNumber(vcl::TEdit& field, std::string_view message);
-  editor::EditorContents Contents() const;
+  editor::EditorContents Contents();
   void ShowRefusal(const editor::ApplyRefusal& refusal);
   void ApplyClick();
 

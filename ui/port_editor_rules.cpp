@@ -148,44 +148,58 @@ DriverLayout LayoutFor(std::string_view driver_type) {
           .address_caption = kHexAddressCaption};
 }
 
-DriverDefaults DefaultsFor(std::string_view driver_type) {
-  constexpr int kCom8 = 7, kCom1 = 0, kSpeed9600 = 5;
-  DriverDefaults defaults;
-  defaults.label = std::string(driver_type);
-  switch (FamilyOf(driver_type)) {
-    case DriverFamily::BpqAgw:
-      defaults.com_index = kCom8;
-      break;
-    case DriverFamily::TcpTln:
-      defaults.com_index = kCom8;
-      defaults.address = driver_type == "TCP" ? "6300" : "23";
-      break;
-    case DriverFamily::Other:
-      defaults.com_index = kCom1;
-      defaults.address = "3f8";
-      defaults.speed_index = kSpeed9600;
-      defaults.multi = "0";
-      break;
+std::optional<bool> DriverLayout::Enabled(Field field) const {
+  switch (field) {
+    case Field::Multi: return multi_enabled;
+    case Field::Com: return com_enabled;
+    case Field::Speed: return speed_enabled;
+    case Field::Address: return address_enabled;
+    default: return std::nullopt;
   }
+}
+
+DriverDefaults DefaultsFor(std::string_view driver_type) {
+  const DriverFamily family = FamilyOf(driver_type);
+  const bool other = family == DriverFamily::Other;
+  DriverDefaults defaults{
+      .values = {.com = other ? "1" : "8",
+                 .max_block = "50",
+                 .max_frame = "4",
+                 .fwd_minute = "00",
+                 .num_channels = "7",
+                 .fwd_period = "30",
+                 .num_fwd_channels = "2",
+                 .multi = other ? "0" : "",
+                 .speed = other ? "9600" : "",
+                 .address = other ? "3f8" : driver_type == "TCP" ? "6300" : "23",
+                 .port_use_index = 1,  // "Guest"
+                 .paclen = "250",
+                 .label = std::string(driver_type),
+                 .read_only = true},  // UI Lists, YAPP and GATEWAY unticked
+      .loaded = {Field::Com, Field::Channels, Field::Paclen, Field::MaxFrame, Field::FwdChannels,
+                 Field::Label, Field::PortUse, Field::MaxBlock, Field::FwdMinute,
+                 Field::FwdPeriod, Field::UiLists, Field::Yapp, Field::Gateway, Field::ReadOnly}};
+  // The BPQ and AGW families keep the address; only the other family has a speed and a
+  // multi-channel number to load.
+  if (family != DriverFamily::BpqAgw) defaults.loaded.push_back(Field::Address);
+  if (other) defaults.loaded.insert(defaults.loaded.end(), {Field::Speed, Field::Multi});
   return defaults;
 }
 
 // ---------------------------------------------------------------------------------
 // Showing a port
 
-ListChoice SpeedChoice(std::string_view baud_rate) {
-  const int32_t value = LenientDecimal(baud_rate);
-  for (std::size_t i = 0; i < kSpeedItems.size(); ++i) {
-    if (LenientDecimal(kSpeedItems[i]) == value) return {static_cast<int>(i), std::nullopt};
+ListChoice ChoiceIn(std::span<const std::string_view> items, std::string_view text) {
+  const int32_t value = LenientDecimal(text);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (LenientDecimal(items[i]) == value) return {static_cast<int>(i), std::nullopt};
   }
-  return {static_cast<int>(kSpeedItems.size()), std::string(baud_rate)};
+  return {static_cast<int>(items.size()), std::string(text)};
 }
 
-ListChoice ComChoice(std::string_view com) {
-  const int32_t value = LenientDecimal(com);
-  if (value >= 1 && value <= static_cast<int32_t>(kComItems.size())) return {value - 1, std::nullopt};
-  return {static_cast<int>(kComItems.size()), std::string(com)};
-}
+ListChoice SpeedChoice(std::string_view baud_rate) { return ChoiceIn(kSpeedItems, baud_rate); }
+
+ListChoice ComChoice(std::string_view com) { return ChoiceIn(kComItems, com); }
 
 int PortUseIndex(std::string_view port_use) {
   for (std::size_t i = 0; i < kPortUseLetters.size(); ++i) {
@@ -194,162 +208,176 @@ int PortUseIndex(std::string_view port_use) {
   return -1;
 }
 
-PortView ViewOf(const PortRecord& record) {
-  const std::string driver = record.Driver;
-  const bool port_number_in_address = driver == "TCP" || driver == "TLN";
-  return {
-      .driver_type = driver,
-      .speed = SpeedChoice(record.BaudRate),
-      .com = ComChoice(record.Com),
-      .address_caption = driver == "TCP"   ? kTcpPortCaption
-                         : driver == "TLN" ? kTlnPortCaption
-                                           : kHexAddressCaption,
-      .address = port_number_in_address ? record.BaudRate
-                                        : record.HexAddress,
-      .port_use_index = PortUseIndex(record.PortUse),
-      .disabled = record.Disabled == "true",
-      .num_channels = record.NumChannels,
-      .num_fwd_channels = record.NumFwdChannels,
-      .paclen = record.Paclen,
-      .max_frame = record.MaxFrame,
-      .multi = record.MultiChannel,
-      .max_block = record.MaxBlock,
-      .fwd_period = record.FwdPeriod,
-      .fwd_minute = record.FwdMinute,
-      .label = record.Label,
-      .ui_lists = record.UiListsFlag == "L",
-      .yapp = record.YappFlag == "Y",
-      .gateway = record.GatewayFlag == "W",
-      .read_only = record.ReadOnlyFlag == "R",
-  };
+std::string_view AddressCaptionOf(std::string_view driver_type) {
+  if (driver_type == "TCP") return kTcpPortCaption;
+  if (driver_type == "TLN") return kTlnPortCaption;
+  return kHexAddressCaption;
+}
+
+namespace {
+
+bool IsTcpTln(std::string_view driver_type) {
+  return FamilyOf(driver_type) == DriverFamily::TcpTln;
+}
+
+// The record field that a field shows for a port of this driver type: for TCP and TLN
+// the address box shows the port number, which is kept as the speed.
+PortField ShownFrom(const FieldRow& row, std::string_view driver_type) {
+  if (row.field == Field::Address && IsTcpTln(driver_type)) return &PortRecord::BaudRate;
+  return row.record;
+}
+
+}  // namespace
+
+EditorContents ViewOf(const PortRecord& record) {
+  EditorContents view;
+  for (const FieldRow& row : kFields) {
+    const std::string& stored = record.*ShownFrom(row, record.Driver);
+    switch (row.kind) {
+      case FieldKind::kEdit:
+      case FieldKind::kTypedList:
+        view.*row.text = stored;
+        break;
+      case FieldKind::kList: {
+        const ListChoice choice = ChoiceIn(row.items, stored);
+        view.*row.text = choice.appended ? *choice.appended : std::string(row.items[choice.index]);
+        break;
+      }
+      case FieldKind::kChoice:
+        view.*row.chosen = PortUseIndex(stored);
+        break;
+      case FieldKind::kTick:
+        view.*row.ticked = stored == row.ticked_text;
+        break;
+    }
+  }
+  return view;
 }
 
 // ---------------------------------------------------------------------------------
 // Applying an edit
 
+const FieldRow& RowOf(Field field) {
+  for (const FieldRow& row : kFields) {
+    if (row.field == field) return row;
+  }
+  return kFields.front();  // every field has its row
+}
+
+bool SameIn(const FieldRow& row, const EditorContents& a, const EditorContents& b) {
+  switch (row.kind) {
+    case FieldKind::kChoice: return a.*row.chosen == b.*row.chosen;
+    case FieldKind::kTick: return a.*row.ticked == b.*row.ticked;
+    default: return a.*row.text == b.*row.text;
+  }
+}
+
+std::size_t RoomFor(PortField field) {
+  struct Room {
+    PortField field;
+    std::size_t bytes;
+  };
+  static constexpr Room kRooms[] = {
+      {&PortRecord::Com, 4},         {&PortRecord::Driver, 4},
+      {&PortRecord::BaudRate, 9},    {&PortRecord::HexAddress, 14},
+      {&PortRecord::NumChannels, 4}, {&PortRecord::MultiChannel, 4},
+      {&PortRecord::Paclen, 3},      {&PortRecord::MaxFrame, 1},
+      {&PortRecord::NumFwdChannels, 4}, {&PortRecord::MaxBlock, 5},
+      {&PortRecord::FwdPeriod, 3},   {&PortRecord::FwdMinute, 3},
+      {&PortRecord::Label, 50},
+  };
+  for (const Room& room : kRooms) {
+    if (room.field == field) return room.bytes;
+  }
+  return 0;
+}
+
+std::string TooLongText(std::string_view field_name, std::size_t room, std::string_view text,
+                        const platform::CodePage& code_page) {
+  const std::size_t bytes = code_page.ByteLength(text);
+  const std::size_t characters = platform::Utf16FromUtf8(text).size();
+  auto count = [](std::size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  std::string message(field_name);
+  message += "\nis too long for the BBS: it has room for ";
+  if (bytes == characters)
+    return message + count(room, "character") + ", and this text has " +
+           std::to_string(characters) + ".";
+  return message + count(room, "byte") + ", and this text takes " + std::to_string(bytes) +
+         " bytes in the system's code page (" + count(characters, "character") +
+         ", some of two bytes each).";
+}
+
 namespace {
 
-// How a too-long text's field is named in its refusal.
-std::string_view FieldName(Field control, std::string_view driver_type) {
-  switch (control) {
-    case Field::Com: return "COM port";
-    case Field::Channels: return "Number of channels";
-    case Field::Paclen: return "Packet length";
-    case Field::MaxFrame: return "Maxframe";
-    case Field::FwdChannels: return "Number of Fwd. channels";
-    case Field::Label: return "Label";
-    case Field::MaxBlock: return "Max. length of Fwd. block";
-    case Field::FwdMinute: return "Minute of Fwd. start";
-    case Field::FwdPeriod: return "Time between Fwd. sessions";
-    case Field::Speed: return "Speed";
-    case Field::Multi: return "Multi Channel";
-    case Field::DriverType: return "Port type";
-    case Field::Address:
-      return driver_type == "TCP"   ? "TCP port"
-             : driver_type == "TLN" ? "TLN port"
-                                    : "Hex address";
+// How a field is named in a refusal; the address box by what its label says.
+std::string_view NameIn(const FieldRow& row, std::string_view driver_type) {
+  if (row.field != Field::Address) return row.name;
+  if (driver_type == "TCP") return "TCP port";
+  if (driver_type == "TLN") return "TLN port";
+  return row.name;
+}
+
+// The record field that Apply sets from a field, for the dialog's driver type; none
+// where it sets nothing (for TCP and TLN the speed comes from the address box).
+PortField SetFrom(const FieldRow& row, std::string_view driver_type) {
+  if (row.field == Field::Speed && IsTcpTln(driver_type)) return nullptr;
+  return ShownFrom(row, driver_type);
+}
+
+// What a field gives its record field: its text, the letter of its item, the text of its
+// tick.
+std::string RecordTextOf(const FieldRow& row, const EditorContents& dialog) {
+  switch (row.kind) {
+    case FieldKind::kChoice: {
+      const int index = dialog.*row.chosen;
+      return index >= 0 && index < static_cast<int>(row.letters.size())
+                 ? std::string(row.letters[index])
+                 : std::string();
+    }
+    case FieldKind::kTick:
+      return std::string(dialog.*row.ticked ? row.ticked_text : row.unticked_text);
+    default:
+      return dialog.*row.text;
   }
-  return {};
 }
 
-ApplyRefusal TooLong(Field control, std::string_view driver_type, std::size_t limit) {
-  std::string text(FieldName(control, driver_type));
-  text += "\nmust not be longer than " + std::to_string(limit);
-  text += limit == 1 ? " character" : " characters";
-  return {ApplyRefusal::Reason::TextTooLong, control, std::move(text), platform::kMbIconWarning};
+// The values that the driver type fixes, whatever the fields hold; for a type of no
+// name, those of the speed and address boxes while they are disabled.
+std::vector<std::pair<PortField, std::string_view>> FixedValues(const EditorContents& dialog) {
+  using R = PortRecord;
+  const std::string& type = dialog.driver_type;
+  if (IsTcpTln(type)) return {{&R::Com, "0"}, {&R::MultiChannel, "0"}, {&R::HexAddress, "0"}};
+  if (type == "BPQ") return {{&R::MultiChannel, "1"}, {&R::BaudRate, "0"}, {&R::HexAddress, "0"}};
+  if (type == "AGW") return {{&R::Com, "0"}, {&R::BaudRate, "0"}, {&R::HexAddress, "0"}};
+  std::vector<std::pair<PortField, std::string_view>> fixed;
+  if (!dialog.speed_enabled) fixed.push_back({&R::BaudRate, "0"});
+  if (!dialog.address_enabled) fixed.push_back({&R::HexAddress, "0"});
+  return fixed;
 }
 
-// One record field as Apply writes it: its text, from a control or fixed by the driver
-// type, and the registry value it belongs to.
+// One record field as Apply sets it: from a field (`row`), or fixed by the driver type.
 struct Assignment {
   PortField field;
   std::string text;
-  std::optional<Field> control;  // where it is typed or picked; none for a flag
-  bool fixed = false;                    // the driver type's own: counts as entered
-  std::size_t limit = 0;                 // bytes as the BBS reads it, terminator excluded
+  const FieldRow* row;  // none for a fixed value, which always counts as changed
 };
 
-// Every field that Apply writes, each once with its final text, in the order in which
-// they are checked.
+// Every record field that Apply sets, each once, in the order of the form; the fixed
+// values last.
 std::vector<Assignment> Assignments(const EditorContents& dialog) {
-  const std::string& type = dialog.driver_type;
-  const bool tcp_tln = FamilyOf(type) == DriverFamily::TcpTln;
-  const bool bpq = type == "BPQ", agw = type == "AGW";
-  const bool named = tcp_tln || bpq || agw;
-  using C = Field;
-  using R = PortRecord;
+  const auto fixed = FixedValues(dialog);
+  auto is_fixed = [&fixed](PortField field) {
+    return std::any_of(fixed.begin(), fixed.end(), [&](const auto& f) { return f.first == field; });
+  };
   std::vector<Assignment> out;
-  auto from = [&out](PortField field, const std::string& text, C control, std::size_t limit) {
-    out.push_back({field, text, control, false, limit});
-  };
-  auto fix = [&out](PortField field, const char* text) {
-    out.push_back({field, text, std::nullopt, true, 0});
-  };
-  auto flag = [&out](PortField field, std::string_view text) {
-    out.push_back({field, std::string(text), std::nullopt, false, 0});
-  };
-
-  if (tcp_tln || agw) fix(&R::Com, "0");
-  else from(&R::Com, dialog.com, C::Com, 4);
-  from(&R::MaxBlock, dialog.max_block, C::MaxBlock, 5);
-  from(&R::MaxFrame, dialog.max_frame, C::MaxFrame, 1);
-  from(&R::FwdMinute, dialog.fwd_minute, C::FwdMinute, 3);
-  from(&R::NumChannels, dialog.num_channels, C::Channels, 4);
-  from(&R::FwdPeriod, dialog.fwd_period, C::FwdPeriod, 3);
-  from(&R::NumFwdChannels, dialog.num_fwd_channels, C::FwdChannels, 4);
-  if (tcp_tln) fix(&R::MultiChannel, "0");
-  else if (bpq) fix(&R::MultiChannel, "1");
-  else from(&R::MultiChannel, dialog.multi, C::Multi, 4);
-  // For TCP and TLN the address box holds the port number, stored as the speed.
-  if (tcp_tln) from(&R::BaudRate, dialog.address, C::Address, 9);
-  else if (!named && dialog.speed_enabled) from(&R::BaudRate, dialog.speed, C::Speed, 9);
-  else fix(&R::BaudRate, "0");
-  if (!named && dialog.address_enabled) from(&R::HexAddress, dialog.address, C::Address, 14);
-  else fix(&R::HexAddress, "0");
-  const int use = dialog.port_use_index;
-  flag(&R::PortUse, use >= 0 && use < 3 ? kPortUseLetters[use] : "");
-  from(&R::Paclen, dialog.paclen, C::Paclen, 3);
-  from(&R::Label, dialog.label, C::Label, 50);
-  flag(&R::UiListsFlag, dialog.ui_lists ? "L" : "");
-  flag(&R::YappFlag, dialog.yapp ? "Y" : "");
-  flag(&R::GatewayFlag, dialog.gateway ? "W" : "");
-  flag(&R::ReadOnlyFlag, dialog.read_only ? "R" : "");
-  flag(&R::Disabled, dialog.disabled ? "true" : "false");
-  from(&R::Driver, type, C::DriverType, 4);
+  for (const FieldRow& row : kFields) {
+    const PortField field = SetFrom(row, dialog.driver_type);
+    if (field && !is_fixed(field)) out.push_back({field, RecordTextOf(row, dialog), &row});
+  }
+  for (const auto& [field, text] : fixed) out.push_back({field, std::string(text), nullptr});
   return out;
-}
-
-// The text of a control in the dialog.
-const std::string& ControlText(const EditorContents& dialog, Field control) {
-  switch (control) {
-    case Field::Com: return dialog.com;
-    case Field::Channels: return dialog.num_channels;
-    case Field::Paclen: return dialog.paclen;
-    case Field::MaxFrame: return dialog.max_frame;
-    case Field::FwdChannels: return dialog.num_fwd_channels;
-    case Field::Label: return dialog.label;
-    case Field::MaxBlock: return dialog.max_block;
-    case Field::FwdMinute: return dialog.fwd_minute;
-    case Field::FwdPeriod: return dialog.fwd_period;
-    case Field::Address: return dialog.address;
-    case Field::Speed: return dialog.speed;
-    case Field::Multi: return dialog.multi;
-    case Field::DriverType: break;
-  }
-  return dialog.driver_type;
-}
-
-// Whether the operator changed what a field is written from: the control it is taken
-// from holds something else than it showed, or the flag it is set by is another; a
-// driver type's fixed value always counts as changed.
-bool Changed(const Assignment& field, const EditorContents& shown,
-             const std::vector<Assignment>& shown_fields) {
-  if (field.fixed) return true;
-  if (field.control) return ControlText(shown, *field.control) != field.text;
-  for (const Assignment& was : shown_fields) {
-    if (was.field == field.field) return was.text != field.text;
-  }
-  return true;
 }
 
 }  // namespace
@@ -364,14 +392,19 @@ std::optional<ApplyRefusal> ApplyEdit(const EditorContents& shown, const EditorC
     return ApplyRefusal{ApplyRefusal::Reason::TooManyFwdChannels, Field::FwdChannels,
                         std::string(kFwdChannelsMessage), platform::kMbIconWarning};
   }
-  const std::vector<Assignment> shown_fields = Assignments(shown);
   PortRecord edited = record;
-  for (const Assignment& field : Assignments(dialog)) {
-    if (!Changed(field, shown, shown_fields)) continue;  // kept as stored
-    if (field.control && code_page.ByteLength(field.text) > field.limit)
-      return TooLong(*field.control, dialog.driver_type, field.limit);
-    edited.*field.field = field.text;
-    edited.Edited.emplace(ValueOfField(field.field).name);
+  for (const Assignment& set : Assignments(dialog)) {
+    if (set.row && SameIn(*set.row, shown, dialog)) continue;  // kept as stored
+    const bool typed = set.row && set.row->kind != FieldKind::kChoice &&
+                       set.row->kind != FieldKind::kTick;
+    if (typed && code_page.ByteLength(set.text) > RoomFor(set.field)) {
+      return ApplyRefusal{ApplyRefusal::Reason::TextTooLong, set.row->field,
+                          TooLongText(NameIn(*set.row, dialog.driver_type),
+                                      RoomFor(set.field), set.text, code_page),
+                          platform::kMbIconWarning};
+    }
+    edited.*set.field = set.text;
+    edited.Edited.emplace(ValueOfField(set.field).name);
   }
   edited.Changed = true;
   edited.InUse = true;

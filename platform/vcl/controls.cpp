@@ -27,7 +27,6 @@ std::unordered_map<HWND, TWinControl*>& Components() {
   return components;
 }
 const wchar_t kGroupBoxClass[] = L"OrvaneGroupBox";
-int next_control_id = 1000;  // clear of IDOK and IDCANCEL
 
 // The width of a window's text on one line in its font, as a static control draws it
 // (an "&" marks the access key).
@@ -79,7 +78,7 @@ void TWinControl::Attach(HWND hwnd, TWinControl* control) {
 // The control is created where its design puts it at its form's dpi, in one step.
 void TWinControl::CreateHandle(HWND parent, const wchar_t* window_class, DWORD style,
                                DWORD ex_style, Bounds bounds, const std::string& text) {
-  HMENU id = parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(next_control_id++)) : nullptr;
+  HMENU id = parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextChildId(parent))) : nullptr;
   design_bounds_ = bounds;
   const int dpi = DpiOf(parent);
   const Bounds b = ScaledBounds(dpi);
@@ -87,6 +86,15 @@ void TWinControl::CreateHandle(HWND parent, const wchar_t* window_class, DWORD s
                           b.width, b.height, parent, id, GetModuleHandleW(nullptr), nullptr);
   Attach(hwnd_, this);
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontForDpi(dpi)), TRUE);
+}
+
+// Numbered per parent, clear of IDOK and IDCANCEL: a window made anew numbers its
+// controls as the last one did, and never runs out of the 16 bits an identifier has.
+int TWinControl::NextChildId(HWND parent) {
+  if (TWinControl* owner = FromHandle(parent)) return owner->next_child_id_++;
+  int id = kFirstControlId;  // a window of no component: after the children it has
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ++id;
+  return id;
 }
 
 void TWinControl::ScaleTo(int dpi) {

@@ -93,9 +93,14 @@ class TWinControl : public TObject {
   Bounds design_bounds_ = {};  // at 96 dpi, in the parent's client area
 
  private:
+  static constexpr int kFirstControlId = 1000;
+  // The identifier of a control made below `parent`.
+  static int NextChildId(HWND parent);
+
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
 
   WNDPROC class_proc_ = nullptr;  // the window class's own procedure, once subclassed
+  int next_child_id_ = kFirstControlId;  // of the next control made below this window
 };
 
 // Reflects WM_COMMAND and WM_NOTIFY to the component that sent them. Returns true

@@ -143,43 +143,55 @@ TEST(DriverLayout, ByExactDriverTypeText) {
 TEST(DriverDefaults, ByFamilyWithTheDriverTypeAsLabel) {
   struct Case {
     const char* type;
-    std::optional<std::string_view> address;
-    int com_index;
-    std::optional<int> speed_index;
-    std::optional<std::string_view> multi;
+    const char* address;  // nullptr: the address is kept
+    const char* com;
+    const char* speed;    // nullptr: the speed and the multi-channel number are kept
   };
   const Case cases[] = {
-      {"BPQ", std::nullopt, 7, std::nullopt, std::nullopt},
-      {"AGW", std::nullopt, 7, std::nullopt, std::nullopt},
-      {"TCP", "6300", 7, std::nullopt, std::nullopt},
-      {"TLN", "23", 7, std::nullopt, std::nullopt},
-      {"DED", "3f8", 0, 5, "0"},  // the disabled address field still gets "3f8"
-      {"KAM", "3f8", 0, 5, "0"},
-      {"", "3f8", 0, 5, "0"},
-      {"tcp", "3f8", 0, 5, "0"},
+      {"BPQ", nullptr, "8", nullptr},
+      {"AGW", nullptr, "8", nullptr},
+      {"TCP", "6300", "8", nullptr},
+      {"TLN", "23", "8", nullptr},
+      {"DED", "3f8", "1", "9600"},  // the disabled address field still gets "3f8"
+      {"KAM", "3f8", "1", "9600"},
+      {"", "3f8", "1", "9600"},
+      {"tcp", "3f8", "1", "9600"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("'") + c.type + "'");
     const DriverDefaults d = DefaultsFor(c.type);
-    EXPECT_EQ(d.address, c.address);
-    EXPECT_EQ(kComItems[d.com_index], c.com_index == 7 ? "8" : "1");
-    EXPECT_EQ(d.com_index, c.com_index);
-    EXPECT_EQ(d.speed_index, c.speed_index);
-    EXPECT_EQ(d.multi, c.multi);
-    EXPECT_EQ(d.label, c.type);
-    // The same for every family.
-    EXPECT_EQ(d.num_channels, "7");
-    EXPECT_EQ(d.paclen, "250");
-    EXPECT_EQ(d.max_frame, "4");
-    EXPECT_EQ(d.max_block, "50");
-    EXPECT_EQ(d.fwd_minute, "00");
-    EXPECT_EQ(d.fwd_period, "30");
-    EXPECT_EQ(d.num_fwd_channels, "2");
-    EXPECT_EQ(kPortUseItems[d.port_use_index], "Guest");
-    EXPECT_FALSE(d.ui_lists || d.yapp || d.gateway);
-    EXPECT_TRUE(d.read_only);
+    auto loads = [&d](Field field) {
+      return std::find(d.loaded.begin(), d.loaded.end(), field) != d.loaded.end();
+    };
+    EXPECT_EQ(loads(Field::Address), c.address != nullptr);
+    if (c.address) EXPECT_EQ(d.values.address, c.address);
+    EXPECT_EQ(d.values.com, c.com);
+    EXPECT_EQ(loads(Field::Speed), c.speed != nullptr);
+    EXPECT_EQ(loads(Field::Multi), c.speed != nullptr);
+    if (c.speed) {
+      EXPECT_EQ(d.values.speed, c.speed);
+      EXPECT_EQ(d.values.multi, "0");
+    }
+    EXPECT_EQ(d.values.label, c.type);
+    // The same for every family; the tick "Disable" never changes.
+    EXPECT_FALSE(loads(Field::Disabled));
+    EXPECT_FALSE(loads(Field::DriverType));
+    for (Field field : {Field::Com, Field::Channels, Field::Paclen, Field::MaxFrame,
+                        Field::FwdChannels, Field::Label, Field::PortUse, Field::MaxBlock,
+                        Field::FwdMinute, Field::FwdPeriod, Field::UiLists, Field::Yapp,
+                        Field::Gateway, Field::ReadOnly})
+      EXPECT_TRUE(loads(field)) << static_cast<int>(field);
+    EXPECT_EQ(d.values.num_channels, "7");
+    EXPECT_EQ(d.values.paclen, "250");
+    EXPECT_EQ(d.values.max_frame, "4");
+    EXPECT_EQ(d.values.max_block, "50");
+    EXPECT_EQ(d.values.fwd_minute, "00");
+    EXPECT_EQ(d.values.fwd_period, "30");
+    EXPECT_EQ(d.values.num_fwd_channels, "2");
+    EXPECT_EQ(kPortUseItems[d.values.port_use_index], "Guest");
+    EXPECT_FALSE(d.values.ui_lists || d.values.yapp || d.values.gateway);
+    EXPECT_TRUE(d.values.read_only);
   }
-  EXPECT_EQ(kSpeedItems[*DefaultsFor("XYZ").speed_index], "9600");
 }
 
 // ---------------------------------------------------------------------------------
@@ -261,20 +273,20 @@ TEST(ViewOf, AddressFieldShowsThePortNumberOnlyForExactlyTcpAndTln) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.driver);
-    const PortView view = ViewOf(RecordWith(c.driver, "6300", "3f8"));
+    const EditorContents view = ViewOf(RecordWith(c.driver, "6300", "3f8"));
     EXPECT_EQ(view.driver_type, c.driver);
-    EXPECT_EQ(view.address_caption, c.caption);
+    EXPECT_EQ(AddressCaptionOf(c.driver), c.caption);
     EXPECT_EQ(view.address, c.address);
-    EXPECT_EQ(view.speed, (ListChoice{12, "6300"}));  // the TCP port also shows as a speed
+    EXPECT_EQ(view.speed, "6300");  // the TCP port also shows as a speed, appended
   }
 }
 
 TEST(ViewOf, TicksOnlyForTheExactTexts) {
   PortRecord record{};
-  const PortView none = ViewOf(record);
+  const EditorContents none = ViewOf(record);
   EXPECT_FALSE(none.disabled || none.ui_lists || none.yapp || none.gateway || none.read_only);
   EXPECT_EQ(none.port_use_index, -1);
-  EXPECT_EQ(none.com, (ListChoice{10, ""}));
+  EXPECT_EQ(none.com, "");
 
   for (const char* not_true : {"false", "TRUE", "True", "true "}) {
     record.Disabled = not_true;
@@ -286,7 +298,7 @@ TEST(ViewOf, TicksOnlyForTheExactTexts) {
   record.GatewayFlag = "W";
   record.ReadOnlyFlag = "R";
   record.PortUse = "B";
-  const PortView view = ViewOf(record);
+  const EditorContents view = ViewOf(record);
   EXPECT_TRUE(view.disabled);
   EXPECT_TRUE(view.ui_lists);
   EXPECT_FALSE(view.yapp);
@@ -306,7 +318,11 @@ TEST(ViewOf, EditTextsComeFromTheirFieldsWhole) {
   record.FwdPeriod = "30";
   record.FwdMinute = "00";
   record.Label = std::string(50, 'L');
-  const PortView view = ViewOf(record);
+  record.Com = " 3x";     // the item of its number
+  record.BaudRate = "009600";
+  const EditorContents view = ViewOf(record);
+  EXPECT_EQ(view.com, "3");
+  EXPECT_EQ(view.speed, "9600");
   EXPECT_EQ(view.num_channels, "1234");
   EXPECT_EQ(view.num_fwd_channels, "2");
   EXPECT_EQ(view.paclen, "250");
@@ -365,33 +381,10 @@ class ApplyEditTest : public ::testing::Test {
 
   // The dialog as the editor shows `record`: what its controls then hold.
   static EditorContents ShownFor(const PortRecord& record) {
-    const PortView view = ViewOf(record);
-    const DriverLayout layout = LayoutFor(view.driver_type);
-    auto chosen = [](const ListChoice& choice, auto items) {
-      return choice.appended ? *choice.appended : std::string(items[choice.index]);
-    };
-    EditorContents shown;
-    shown.driver_type = view.driver_type;
-    shown.com = chosen(view.com, kComItems);
-    shown.max_block = view.max_block;
-    shown.max_frame = view.max_frame;
-    shown.fwd_minute = view.fwd_minute;
-    shown.num_channels = view.num_channels;
-    shown.fwd_period = view.fwd_period;
-    shown.num_fwd_channels = view.num_fwd_channels;
-    shown.multi = view.multi;
-    shown.speed = chosen(view.speed, kSpeedItems);
+    EditorContents shown = ViewOf(record);
+    const DriverLayout layout = LayoutFor(shown.driver_type);
     shown.speed_enabled = layout.speed_enabled;
-    shown.address = view.address;
     shown.address_enabled = layout.address_enabled;
-    shown.port_use_index = view.port_use_index;
-    shown.paclen = view.paclen;
-    shown.label = view.label;
-    shown.ui_lists = view.ui_lists;
-    shown.yapp = view.yapp;
-    shown.gateway = view.gateway;
-    shown.read_only = view.read_only;
-    shown.disabled = view.disabled;
     return shown;
   }
 
@@ -660,27 +653,7 @@ TEST_F(ApplyEditTest, RefusalMessagesAndFlags) {
   EXPECT_EQ(fwd.focus, Field::FwdChannels);
 }
 
-// The text of the control that a field is typed or picked in.
-std::string& TextOf(EditorContents& contents, Field field) {
-  switch (field) {
-    case Field::Com: return contents.com;
-    case Field::Channels: return contents.num_channels;
-    case Field::Paclen: return contents.paclen;
-    case Field::MaxFrame: return contents.max_frame;
-    case Field::FwdChannels: return contents.num_fwd_channels;
-    case Field::Label: return contents.label;
-    case Field::MaxBlock: return contents.max_block;
-    case Field::FwdMinute: return contents.fwd_minute;
-    case Field::FwdPeriod: return contents.fwd_period;
-    case Field::Address: return contents.address;
-    case Field::Speed: return contents.speed;
-    case Field::Multi: return contents.multi;
-    case Field::DriverType: break;
-  }
-  return contents.driver_type;
-}
-
-struct TooLongText {
+struct TooLong {
   const char* name;
   const char* type;
   Field field;
@@ -688,12 +661,12 @@ struct TooLongText {
   const char* message;
 };
 
-class ApplyTooLongText : public ApplyEditTest, public ::testing::WithParamInterface<TooLongText> {};
+class ApplyTooLongText : public ApplyEditTest, public ::testing::WithParamInterface<TooLong> {};
 
 TEST_P(ApplyTooLongText, IsRefusedNamingItsFieldAndChangesNothing) {
-  const TooLongText& c = GetParam();
+  const TooLong& c = GetParam();
   LayOut(c.type);
-  TextOf(dialog_, c.field) = c.text;
+  dialog_.*RowOf(c.field).text = c.text;
   const PortRecord before = record_;
   const std::optional<ApplyRefusal> refusal = ApplyEdit(shown_, dialog_, record_, code_page_);
   ASSERT_TRUE(refusal.has_value());
@@ -707,41 +680,74 @@ TEST_P(ApplyTooLongText, IsRefusedNamingItsFieldAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, ApplyTooLongText,
     ::testing::Values(
-        TooLongText{"DriverType", "ABCDE", Field::DriverType, "ABCDE",
-                    "Port type\nmust not be longer than 4 characters"},
-        TooLongText{"HexAddress", "XYZ", Field::Address, std::string(15, 'F'),
-                    "Hex address\nmust not be longer than 14 characters"},
-        TooLongText{"TcpPort", "TCP", Field::Address, "1234567890",
-                    "TCP port\nmust not be longer than 9 characters"},
-        TooLongText{"TlnPort", "TLN", Field::Address, "1234567890",
-                    "TLN port\nmust not be longer than 9 characters"},
-        TooLongText{"Multi", "XYZ", Field::Multi, "12345",
-                    "Multi Channel\nmust not be longer than 4 characters"},
-        TooLongText{"MultiOfAgw", "AGW", Field::Multi, "12345",
-                    "Multi Channel\nmust not be longer than 4 characters"},
-        TooLongText{"Label", "XYZ", Field::Label, std::string(51, 'x'),
-                    "Label\nmust not be longer than 50 characters"},
-        TooLongText{"Com", "XYZ", Field::Com, "12345",
-                    "COM port\nmust not be longer than 4 characters"},
-        TooLongText{"ComOfBpq", "BPQ", Field::Com, "12345",
-                    "COM port\nmust not be longer than 4 characters"},
-        TooLongText{"Speed", "XYZ", Field::Speed, "1234567890",
-                    "Speed\nmust not be longer than 9 characters"},
-        TooLongText{"MaxFrame", "XYZ", Field::MaxFrame, "12",
-                    "Maxframe\nmust not be longer than 1 character"},
-        TooLongText{"MaxBlock", "XYZ", Field::MaxBlock, "123456",
-                    "Max. length of Fwd. block\nmust not be longer than 5 characters"},
-        TooLongText{"Paclen", "XYZ", Field::Paclen, "1234",
-                    "Packet length\nmust not be longer than 3 characters"},
-        TooLongText{"FwdMinute", "XYZ", Field::FwdMinute, "1234",
-                    "Minute of Fwd. start\nmust not be longer than 3 characters"},
-        TooLongText{"FwdPeriod", "XYZ", Field::FwdPeriod, "1234",
-                    "Time between Fwd. sessions\nmust not be longer than 3 characters"},
-        TooLongText{"Channels", "XYZ", Field::Channels, "12345",
-                    "Number of channels\nmust not be longer than 4 characters"},
-        TooLongText{"FwdChannels", "XYZ", Field::FwdChannels, "00001",
-                    "Number of Fwd. channels\nmust not be longer than 4 characters"}),
-    [](const ::testing::TestParamInfo<TooLongText>& info) { return info.param.name; });
+        TooLong{"DriverType", "ABCDE", Field::DriverType, "ABCDE",
+                "Port type\nis too long for the BBS: "
+                "it has room for 4 characters, and this text has 5."},
+        TooLong{"HexAddress", "XYZ", Field::Address, std::string(15, 'F'),
+                "Hex address\nis too long for the BBS: "
+                "it has room for 14 characters, and this text has 15."},
+        TooLong{"TcpPort", "TCP", Field::Address, "1234567890",
+                "TCP port\nis too long for the BBS: "
+                "it has room for 9 characters, and this text has 10."},
+        TooLong{"TlnPort", "TLN", Field::Address, "1234567890",
+                "TLN port\nis too long for the BBS: "
+                "it has room for 9 characters, and this text has 10."},
+        TooLong{"Multi", "XYZ", Field::Multi, "12345",
+                "Multi Channel\nis too long for the BBS: "
+                "it has room for 4 characters, and this text has 5."},
+        TooLong{"MultiOfAgw", "AGW", Field::Multi, "12345",
+                "Multi Channel\nis too long for the BBS: "
+                "it has room for 4 characters, and this text has 5."},
+        TooLong{"Label", "XYZ", Field::Label, std::string(51, 'x'),
+                "Label\nis too long for the BBS: "
+                "it has room for 50 characters, and this text has 51."},
+        TooLong{"Com", "XYZ", Field::Com, "12345",
+                "COM port\nis too long for the BBS: "
+                "it has room for 4 characters, and this text has 5."},
+        TooLong{"ComOfBpq", "BPQ", Field::Com, "12345",
+                "COM port\nis too long for the BBS: "
+                "it has room for 4 characters, and this text has 5."},
+        TooLong{"Speed", "XYZ", Field::Speed, "1234567890",
+                "Speed\nis too long for the BBS: "
+                "it has room for 9 characters, and this text has 10."},
+        TooLong{"MaxFrame", "XYZ", Field::MaxFrame, "12",
+                "Maxframe\nis too long for the BBS: "
+                "it has room for 1 character, and this text has 2."},
+        TooLong{"MaxBlock", "XYZ", Field::MaxBlock, "123456",
+                "Max. length of Fwd. block\nis too long for the BBS: "
+                "it has room for 5 characters, and this text has 6."},
+        TooLong{"Paclen", "XYZ", Field::Paclen, "1234",
+                "Packet length\nis too long for the BBS: "
+                "it has room for 3 characters, and this text has 4."},
+        TooLong{"FwdMinute", "XYZ", Field::FwdMinute, "1234",
+                "Minute of Fwd. start\nis too long for the BBS: "
+                "it has room for 3 characters, and this text has 4."},
+        TooLong{"FwdPeriod", "XYZ", Field::FwdPeriod, "1234",
+                "Time between Fwd. sessions\nis too long for the BBS: "
+                "it has room for 3 characters, and this text has 4."},
+        TooLong{"Channels", "XYZ", Field::Channels, "12345",
+                "Number of channels\nis too long for the BBS: "
+                "it has room for 4 characters, and this text has 5."},
+        TooLong{"FwdChannels", "XYZ", Field::FwdChannels, "00001",
+                "Number of Fwd. channels\nis too long for the BBS: "
+                "it has room for 4 characters, and this text has 5."}),
+    [](const ::testing::TestParamInfo<TooLong>& info) { return info.param.name; });
+
+// The refusal says what the BBS counts: characters while each takes one byte, else the
+// bytes of the system's code page that the text takes.
+TEST(TooLongText, SaysTheRoomOfTheBbsAndWhatTheTextTakes) {
+  std::string kanji26;
+  for (int i = 0; i < 26; ++i) kanji26 += "\xe6\x97\xa5";
+  EXPECT_EQ(TooLongText("Label", 50, kanji26, platform::ModelCodePage(true)),
+            "Label\nis too long for the BBS: it has room for 50 bytes, and this text takes 52 "
+            "bytes in the system's code page (26 characters, some of two bytes each).");
+  EXPECT_EQ(TooLongText("Label", 50, std::string(51, 'x'), platform::ModelCodePage(true)),
+            "Label\nis too long for the BBS: it has room for 50 characters, and this text "
+            "has 51.");
+  EXPECT_EQ(TooLongText("Maxframe", 1, "12", platform::ModelCodePage()),
+            "Maxframe\nis too long for the BBS: it has room for 1 character, and this text "
+            "has 2.");
+}
 
 // A text that the driver type's fixed value replaces is not checked, however long.
 struct ReplacedText {
@@ -755,7 +761,7 @@ class ApplyReplacedText : public ApplyEditTest,
 
 TEST_P(ApplyReplacedText, IsNotChecked) {
   LayOut(GetParam().type);
-  TextOf(dialog_, GetParam().field) = std::string(60, '9');
+  dialog_.*RowOf(GetParam().field).text = std::string(60, '9');
   EXPECT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
   EXPECT_TRUE(record_.Changed);
 }
@@ -789,20 +795,20 @@ TEST_F(ApplyEditTest, TextsThatExactlyFitAreStored) {
 TEST(CheckedFields, AreTheEightNumericFieldsWithTheirMessages) {
   const std::pair<Field, std::string_view> expected[] = {
       {Field::Channels, "Number of channels\nmust be a number"},
-      {Field::Multi, "Multi Channel\nmust be a number"},
       {Field::Paclen, "Packet length\nmust be a number"},
       {Field::MaxFrame, "Maxframe must be a number"},
+      {Field::FwdChannels, "Number of Fwd. channels\nmust be a number"},
       {Field::MaxBlock, "Max. length of Fwd. block\nmust be a number"},
       {Field::FwdMinute, "Minute of Fwd. start\nmust be a number"},
       {Field::FwdPeriod, "Time between Fwd. sessions\nmust be a number"},
-      {Field::FwdChannels, "Number of Fwd. channels\nmust be a number"},
+      {Field::Multi, "Multi Channel\nmust be a number"},
   };
-  ASSERT_EQ(kCheckedFields.size(), std::size(expected));
-  for (std::size_t i = 0; i < std::size(expected); ++i) {
-    SCOPED_TRACE(expected[i].second);
-    EXPECT_EQ(kCheckedFields[i].field, expected[i].first);
-    EXPECT_EQ(kCheckedFields[i].message, expected[i].second);
+  std::vector<std::pair<Field, std::string_view>> checked;
+  for (const FieldRow& row : kFields) {
+    if (!row.number_message.empty()) checked.emplace_back(row.field, row.number_message);
   }
+  EXPECT_EQ(checked, (std::vector<std::pair<Field, std::string_view>>(std::begin(expected),
+                                                                     std::end(expected))));
 }
 
 // FieldNumber: the key-release check's reading. NumberForComparison: what Apply compares,

@@ -355,7 +355,9 @@ TEST_F(CodePage932Keyboard, TheLabelLimitCountsTwoBytesForEachKanji) {
   ASSERT_TRUE(test::RealKeys("Return"));  // Apply, the default button
   HWND box = test::WaitForWindow("#32770", "Orvanecfg");
   ASSERT_NE(box, nullptr) << "26 refused";
-  EXPECT_EQ(test::TextOf(GetDlgItem(box, 0xFFFF)), "Label\nmust not be longer than 50 characters");
+  EXPECT_EQ(test::TextOf(GetDlgItem(box, 0xFFFF)),
+            "Label\nis too long for the BBS: it has room for 50 bytes, and this text takes 52 "
+            "bytes in the system's code page (26 characters, some of two bytes each).");
   ASSERT_TRUE(test::RealKeys("Return"));
   ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(box); }));
   ASSERT_TRUE(test::WaitUntil([&] { return program_.Focus() == label; })) << "back in Label";

@@ -690,20 +690,19 @@ TEST_F(EditorTest, WhichActionsEnableApply) {
     bool enables;
   } cases[] = {
       {"opening alone", [](PortEditor&) {}, false},
-      {"ticking and unticking the four option boxes",
-       [](PortEditor& e) {
-         for (vcl::TCheckBox* box : {&e.uiListsCheck, &e.yappCheck, &e.gatewayCheck, &e.readOnlyCheck}) ClickOn(*box);
-         EXPECT_EQ(ShownIn(e).options, "R");
-       },
-       false},
+      {"ticking UI Lists", [](PortEditor& e) { ClickOn(e.uiListsCheck); }, true},
+      {"ticking YAPP", [](PortEditor& e) { ClickOn(e.yappCheck); }, true},
+      {"ticking GATEWAY", [](PortEditor& e) { ClickOn(e.gatewayCheck); }, true},
+      {"unticking RD - ONLY", [](PortEditor& e) { ClickOn(e.readOnlyCheck); }, true},
       {"a click on the Options group's own surface",
        [](PortEditor& e) { test::Click(e.optionsGroup.Handle(), 92, 50); }, true},
       {"a click on the label Number of fwd chans:", [](PortEditor& e) { ClickOn(e.fwdChannelsCaption); }, true},
       {"a click on another label", [](PortEditor& e) { ClickOn(e.channelsCaption); }, false},
-      {"typing in Num. chans", [](PortEditor& e) { Retype(e.channelsEdit, "5"); }, false},
-      {"typing in Paclen", [](PortEditor& e) { Retype(e.paclenEdit, "99"); }, false},
-      {"typing in Multi Chan", [](PortEditor& e) { Retype(e.multiEdit, "2"); }, false},
-      {"typing in Hex address", [](PortEditor& e) { Retype(e.addressEdit, "2e8"); }, false},
+      {"typing in Num. chans", [](PortEditor& e) { Retype(e.channelsEdit, "5"); }, true},
+      {"typing in Paclen", [](PortEditor& e) { Retype(e.paclenEdit, "99"); }, true},
+      {"typing in Multi Chan", [](PortEditor& e) { Retype(e.multiEdit, "2"); }, true},
+      {"typing in Hex address", [](PortEditor& e) { Retype(e.addressEdit, "2e8"); }, true},
+      {"emptying Paclen", [](PortEditor& e) { Retype(e.paclenEdit, ""); }, true},
       {"a click in Num. chans", [](PortEditor& e) { ClickOn(e.channelsEdit); }, true},
       {"a click in Paclen", [](PortEditor& e) { ClickOn(e.paclenEdit); }, true},
       {"a click in Multi Chan", [](PortEditor& e) { ClickOn(e.multiEdit); }, true},
@@ -734,12 +733,31 @@ TEST_F(EditorTest, WhichActionsEnableApply) {
   EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
+// Each opening numbers its controls as the last one did: identifiers never run out of
+// their 16 bits however often the editor opens, and Enter always finds Apply.
+TEST_F(EditorTest, EachOpeningNumbersItsControlsAsTheLastDid) {
+  OpenMainWindow();
+  std::vector<std::vector<int>> openings;
+  for (int opening = 0; opening < 3; ++opening) {
+    WithEditor([&](PortEditor& e) {
+      openings.push_back({GetDlgCtrlID(e.applyButton.Handle()), GetDlgCtrlID(e.cancelButton.Handle()),
+                          GetDlgCtrlID(e.comBox.Handle()), GetDlgCtrlID(e.readOnlyCheck.Handle())});
+      EXPECT_EQ(LOWORD(SendMessageW(e.Handle(), DM_GETDEFID, 0, 0)),
+                GetDlgCtrlID(e.applyButton.Handle()));
+    });
+  }
+  ASSERT_EQ(openings.size(), 3u);
+  EXPECT_EQ(openings[1], openings[0]);
+  EXPECT_EQ(openings[2], openings[0]);
+  for (int id : openings[0]) EXPECT_LT(id, 0x2000);
+}
+
 // ---------------------------------------------------------------- validation
 
 using Field = vcl::TEdit PortEditor::*;
 
-// Each of the eight checked fields, since each is its own binding of a check to a control:
-// the native rules hold only the list of fields and messages (kCheckedFields).
+// Each of the eight checked fields, bound to its control from the table of fields: the
+// native rules hold the list of fields and messages.
 TEST_F(EditorTest, EachValidatorEmptiesItsFieldWithItsMessage) {
   const std::tuple<const char*, Field, const char*> fields[] = {
       {"channelsEdit", &PortEditor::channelsEdit, "Number of channels\nmust be a number"},
@@ -1082,23 +1100,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TooLongCase{"DriverTypeOfFiveLetters", kTcpPort,
                     [](PortEditor& e) { Retype(e.driverTypeBox, "ABCDE"); }, "driverTypeBox",
-                    "Port type\nmust not be longer than 4 characters"},
+                    "Port type\nis too long for the BBS: it has room for 4 characters, and "
+                    "this text has 5."},
         TooLongCase{"HexAddressOf15Characters", WithDriver("XY"),
                     [](PortEditor& e) {
                       ClickOn(e.addressEdit);
                       Retype(e.addressEdit, "123456789abcdef");
                     },
-                    "addressEdit", "Hex address\nmust not be longer than 14 characters"},
+                    "addressEdit",
+                    "Hex address\nis too long for the BBS: it has room for 14 characters, and "
+                    "this text has 15."},
         TooLongCase{"MultiChanOf5Digits", WithDriver("XY"),
                     [](PortEditor& e) {
                       ClickOn(e.multiEdit);
                       Retype(e.multiEdit, "12345");
                     },
-                    "multiEdit", "Multi Channel\nmust not be longer than 4 characters"},
+                    "multiEdit",
+                    "Multi Channel\nis too long for the BBS: it has room for 4 characters, and "
+                    "this text has 5."},
         // The label is checked before the driver type.
         TooLongCase{"DriverTypeOf51LettersThatTheLabelReceives", kTcpPort,
                     [](PortEditor& e) { Retype(e.driverTypeBox, std::string(51, 'a')); },
-                    "labelEdit", "Label\nmust not be longer than 50 characters"}),
+                    "labelEdit",
+                    "Label\nis too long for the BBS: it has room for 50 characters, and this "
+                    "text has 51."}),
     NameOf<TooLongCase>);
 
 // ---------------------------------------------------------------- closing
