@@ -137,7 +137,16 @@ LRESULT CALLBACK TWinControl::SubclassProc(HWND hwnd, UINT message, WPARAM wpara
 }
 
 bool TWinControl::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
-void TWinControl::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled); }
+// A control disabled while it has the focus hands it to the first control of its form
+// that takes the keyboard, so that the keys are never left nowhere.
+void TWinControl::SetEnabled(bool enabled) {
+  const bool had_focus = !enabled && Focused();
+  EnableWindow(hwnd_, enabled);
+  if (!had_focus) return;
+  HWND form = GetAncestor(hwnd_, GA_ROOT);
+  HWND first = GetNextDlgTabItem(form, nullptr, FALSE);
+  ::SetFocus(first ? first : form);
+}
 
 std::string TWinControl::Text() const { return Utf8FromWide(WideWindowText(hwnd_)); }
 

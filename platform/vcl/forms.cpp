@@ -46,6 +46,25 @@ class ThreadWindowsDisabled {
   std::vector<HWND> disabled_;
 };
 
+// The window of this thread that takes input while the others are disabled for it (a
+// modal form, a message box): enabled, visible and top-level; null when there is none.
+HWND WindowTakingInput() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found_pointer) -> BOOL {
+        wchar_t window_class[32] = {};
+        GetClassNameW(window, window_class, 32);
+        if (!IsWindowVisible(window) || !IsWindowEnabled(window) ||
+            std::wstring_view(window_class) == TOOLTIPS_CLASSW)
+          return TRUE;
+        *reinterpret_cast<HWND*>(found_pointer) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 // The program's icon (resource 1) at one of the system's icon sizes.
 HICON ProgramIcon(int size_metric) {
   int size = GetSystemMetrics(size_metric);
@@ -152,8 +171,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       // After OnActivate, which may disable the control that had the focus.
       if (!HIWORD(wparam)) RestoreFocus();  // not minimised
       return 0;
-    case WM_CLOSE:
-      Close();
+    case WM_CLOSE:  // also from outside (a task manager), which may come while a window is up
+      if (!BringForwardWhatTakesInput()) Close();
       return 0;
     case WM_QUERYENDSESSION:  // logoff or shutdown
       // A critical end (the power is failing, say) does not wait for an answer: no box
@@ -341,6 +360,10 @@ void TForm::Close() {
 // to the operator by the system, with its reason.
 bool TForm::QueryEndSession() {
   ShutdownBlockReasonDestroy(hwnd_);
+  if (BringForwardWhatTakesInput()) {
+    ShutdownBlockReasonCreate(hwnd_, L"A window of the tool is open: finish or cancel it first.");
+    return false;
+  }
   bool can_close = true;
   RunShowingErrors([&] { if (OnCloseQuery) OnCloseQuery(this, can_close); });
   if (can_close) {
@@ -350,6 +373,16 @@ bool TForm::QueryEndSession() {
   }
   if (!can_close) ShutdownBlockReasonCreate(hwnd_, L"Applied port settings are not saved yet.");
   return can_close;
+}
+
+// While a modal form or a box of the program is up, this form takes no input and must not
+// close under it: that window comes to the front instead.
+bool TForm::BringForwardWhatTakesInput() {
+  if (IsWindowEnabled(hwnd_)) return false;
+  HWND window = WindowTakingInput();
+  if (!window || window == hwnd_) return false;
+  SetForegroundWindow(window);
+  return true;
 }
 
 void TForm::FocusControl(TWinControl& control) { ::SetFocus(control.Handle()); }

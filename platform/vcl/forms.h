@@ -87,6 +87,7 @@ class TForm : public TWinControl {
   void SetClientSize(int width, int height);
   void KeepInsideWorkArea();
   bool QueryEndSession();
+  bool BringForwardWhatTakesInput();
   static BOOL CALLBACK ScaleChild(HWND child, LPARAM dpi);
 
   int dpi_;

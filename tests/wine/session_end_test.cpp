@@ -115,6 +115,33 @@ TEST_F(SessionEnd, AfterNoAndACancelledEndClosingAsksAgain) {
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(1)});
 }
 
+// An end asked while the editor is up with an edit not applied: refused, the editor
+// brought forward with its edit; nothing is asked, written or dropped.
+TEST_F(SessionEnd, WhileTheEditorIsUpTheEndIsRefusedAndTheEditKept) {
+  main_ = program_.Start();
+  ASSERT_NE(main_, nullptr);
+  HWND editor = test::OpenFirstRow(main_, "Port 1");
+  ASSERT_NE(editor, nullptr);
+  HWND paclen = test::ControlAt(editor, 120, 114);
+  test::PostClick(paclen, 5, 5);
+  PostMessageA(paclen, EM_SETSEL, 0, -1);
+  test::PostText(paclen, "200");
+  ASSERT_TRUE(test::WaitUntil([&] { return test::TextOf(paclen) == "200"; }));
+
+  EXPECT_FALSE(QueryEndSession(ENDSESSION_LOGOFF, 0));
+  EXPECT_EQ(FindWindowA("#32770", kQuestionCaption), nullptr) << "no question";
+  EXPECT_TRUE(IsWindow(editor) && IsWindowVisible(editor));
+  EXPECT_EQ(GetForegroundWindow(), editor);
+  EXPECT_EQ(test::TextOf(paclen), "200");
+  EndSession(false, ENDSESSION_LOGOFF);
+
+  PostMessageA(editor, WM_CLOSE, 0, 0);  // the editor's own close box: a cancel
+  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
+  Close();
+  ASSERT_TRUE(program_.Ended());
+  EXPECT_EQ(Paclen(), "128");
+}
+
 // A critical end waits for nobody: no question, nothing written.
 TEST_F(SessionEnd, ACriticalEndAsksNothingAndWritesNothing) {
   ASSERT_TRUE(listener_.Ready());

@@ -1,0 +1,246 @@
+// Every field from the keys alone, from outside: orvanecfg.exe in a process of its own,
+// driven by real key presses through the X server. The focus reaches each field by Tab
+// (no click), a new value is typed and Enter applies it; once the main window closes
+// with Yes, the registry is read back. Then the keyboard's place when New disables
+// itself, and a close from outside while a window of the program is up.
+#include <gtest/gtest.h>
+
+#include "platform/win32.h"
+
+#include <commctrl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/wine/support/listener.h"
+#include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/outside.h"
+#include "tests/wine/support/real_input.h"
+#include "ui/port_editor_rules.h"
+
+namespace {
+
+using editor::Field;
+using test::RealKeys;
+
+const char kSaveCaption[] = "Orvane Ports Configurator";
+
+// What is typed into each text field, and the registry value it lands in. The address
+// holds a TCP or TLN port's number, and a hex address otherwise.
+struct Typed {
+  Field field;
+  const char* keys;
+  const char* value_name;
+  const char* stored;
+};
+const Typed kTyped[] = {
+    {Field::Channels, "8", "NumChannels", "8"},
+    {Field::Paclen, "128", "Paclen", "128"},
+    {Field::MaxFrame, "6", "MaxFrame", "6"},
+    {Field::FwdChannels, "3", "NumFwdChannels", "3"},
+    {Field::Label, "Typed", "Label", "Typed"},
+    {Field::MaxBlock, "70", "MaxBlock", "70"},
+    {Field::FwdMinute, "15", "FwdPeriode", nullptr},  // with the period: "15/45"
+    {Field::FwdPeriod, "45", "FwdPeriode", "15/45"},
+    {Field::Address, "7301", "HexAddress", "7301"},
+    {Field::Multi, "2", "Canal", "2"},
+};
+
+class KeyboardFields : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RemoveOrvaneKeys();
+    const char* types[] = {"BPQ", "TCP", "DED", "SCS"};
+    for (int port = 1; port <= 4; ++port) {
+      test::WritePortKey("Port" + std::to_string(port),
+                         {{"Driver", types[port - 1]}, {"NumChannels", "9"}, {"Paclen", "80"},
+                          {"MaxFrame", "3"}, {"NumFwdChannels", "1"}, {"Label", "Stored"},
+                          {"MaxBlock", "10"}, {"FwdPeriode", "00/30"}, {"HexAddress", "3F8"},
+                          {"BaudRate", "9600"}, {"Canal", "1"}, {"Com", "1"}, {"Mode", "U"},
+                          {"Disabled", "false"}});
+    }
+  }
+  void TearDown() override { test::RemoveOrvaneKeys(); }
+
+  // Starts the program with the keyboard in its port list.
+  bool Start() {
+    main_ = program_.Start();
+    if (!main_) return false;
+    list_ = test::ControlAt(main_, 30, 120);
+    return test::FocusForKeys(main_) && test::WaitUntil([&] { return program_.Focus() == list_; });
+  }
+
+  // Highlights a port by its digit and opens it with Enter; the editor, with the focus in it.
+  HWND OpenPort(int port) {
+    if (!RealKeys(std::to_string(port) + " Return")) return nullptr;
+    HWND editor = test::WaitForWindow(nullptr, ("Port " + std::to_string(port)).c_str());
+    if (editor && test::WaitUntil([&] { return IsChild(editor, program_.Focus()); })) return editor;
+    return nullptr;
+  }
+
+  // The control of a field, found at its place in the form.
+  static HWND FieldIn(HWND editor, Field field) {
+    const editor::FieldRow& row = editor::RowOf(field);
+    const editor::Place group = {100, 241, 99, 92};  // the Options group holds its boxes
+    const int left = row.place.left + (row.in_options ? group.left : 0);
+    const int top = row.place.top + (row.in_options ? group.top : 0);
+    return test::ControlAt(editor, left + row.place.width / 2, top + row.place.height / 2);
+  }
+
+  // Tab, and Tab again, until the focus is in `field` (in its edit, for a combo box).
+  bool TabTo(HWND field) {
+    auto in_field = [&] { return program_.Focus() == field || IsChild(field, program_.Focus()); };
+    for (int tabs = 0; tabs < 30 && !in_field(); ++tabs) {
+      HWND before = program_.Focus();
+      if (!RealKeys("Tab") || !test::WaitUntil([&] { return program_.Focus() != before; }))
+        return false;
+    }
+    return in_field();
+  }
+
+  // Closes the main window and answers Yes to "Save Configuration?".
+  void CloseAndSave() {
+    ASSERT_TRUE(RealKeys("alt+F4"));
+    EXPECT_EQ(test::AnswerMessageBox(kSaveCaption, IDYES).text, "Save Configuration?");
+    ASSERT_TRUE(program_.Ended());
+  }
+
+  test::OutsideProgram program_;
+  HWND main_ = nullptr, list_ = nullptr;
+};
+
+// Each text field that the port's driver type lets the operator edit, alone in its own
+// opening: what is typed there enables Apply, and Enter applies it.
+TEST_F(KeyboardFields, EveryTextFieldOfEachFamilyIsTypedAndAppliedFromTheKeys) {
+  ASSERT_TRUE(Start());
+  const char* types[] = {"BPQ", "TCP", "DED", "SCS"};
+  std::map<int, std::vector<const Typed*>> typed;
+  for (int port = 1; port <= 4; ++port) {
+    const editor::DriverLayout layout = editor::LayoutFor(types[port - 1]);
+    for (const Typed& t : kTyped) {
+      if (layout.Enabled(t.field).value_or(true)) typed[port].push_back(&t);
+    }
+    for (const Typed* t : typed[port]) {
+      SCOPED_TRACE(std::string(types[port - 1]) + ": " + std::string(editor::RowOf(t->field).name));
+      HWND editor = OpenPort(port);
+      ASSERT_NE(editor, nullptr);
+      ASSERT_TRUE(TabTo(FieldIn(editor, t->field)));
+      ASSERT_TRUE(test::RealType(t->keys));
+      ASSERT_TRUE(RealKeys("Return"));
+      const bool applied = test::WaitUntil([&] { return !IsWindow(editor); });
+      EXPECT_TRUE(applied) << "Enter applied what was typed";
+      if (!applied) RealKeys("Escape");
+      ASSERT_TRUE(test::WaitUntil([&] { return program_.Focus() == list_; }));
+    }
+  }
+  CloseAndSave();
+
+  for (const auto& [port, fields] : typed) {
+    const test::Values stored = test::ReadAllStrings(test::PortKeyPath(port));
+    for (const Typed* t : fields) {
+      if (!t->stored) continue;
+      std::string expected = t->stored;
+      std::string name = t->value_name;
+      if (t->field == Field::Address && port == 2) name = "BaudRate";  // TCP: the port number
+      if (t->field == Field::Multi && port == 1) expected = "1";  // BPQ fixes it
+      EXPECT_EQ(stored.at(name), expected) << "port " << port << " " << name;
+    }
+  }
+  EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Label"), "Typed");
+}
+
+// Each option box ticked or unticked with Space alone enables Apply; Enter applies it.
+TEST_F(KeyboardFields, EachOptionBoxIsTickedAndAppliedFromTheKeys) {
+  ASSERT_TRUE(Start());
+  for (Field box : {Field::UiLists, Field::Yapp, Field::Gateway, Field::ReadOnly}) {
+    SCOPED_TRACE(std::string(editor::RowOf(box).name));
+    HWND editor = OpenPort(4);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(TabTo(FieldIn(editor, box)));
+    ASSERT_TRUE(RealKeys("space Return"));
+    const bool applied = test::WaitUntil([&] { return !IsWindow(editor); });
+    EXPECT_TRUE(applied);
+    if (!applied) RealKeys("Escape");
+    ASSERT_TRUE(test::WaitUntil([&] { return program_.Focus() == list_; }));
+  }
+  CloseAndSave();
+  EXPECT_EQ(test::ReadString(test::PortKeyPath(4), "Mode"), "LYWRU");
+}
+
+// New disables itself once the 99th port is listed: the keyboard goes to the port list,
+// not to a button that takes no keys.
+TEST_F(KeyboardFields, WhenNewDisablesItselfTheFocusGoesToThePortList) {
+  for (int port = 5; port <= 98; ++port) {
+    test::WritePortKey("Port" + std::to_string(port + 1), {{"Driver", "BPQ"}});
+  }
+  ASSERT_TRUE(Start());
+  HWND new_button = test::ControlAt(main_, 246, 229);
+  ASSERT_EQ(test::TextOf(new_button), "&New");
+  ASSERT_TRUE(TabTo(new_button));
+  ASSERT_TRUE(RealKeys("Return"));  // New, offering port 5
+  HWND asked = test::WaitForWindow(nullptr, "New Port");
+  ASSERT_NE(asked, nullptr);
+  ASSERT_TRUE(test::WaitUntil([&] { return IsChild(asked, program_.Focus()); }));
+  ASSERT_TRUE(RealKeys("Return"));
+  HWND editor = test::WaitForWindow(nullptr, "Port 5");
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(test::WaitUntil([&] { return IsChild(editor, program_.Focus()); }));
+  ASSERT_TRUE(TabTo(FieldIn(editor, Field::DriverType)));
+  ASSERT_TRUE(test::RealType("BPQ"));
+  ASSERT_TRUE(RealKeys("Return"));
+  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
+
+  EXPECT_TRUE(test::WaitUntil([&] { return !IsWindowEnabled(new_button); }));
+  EXPECT_TRUE(test::WaitUntil([&] { return program_.Focus() == list_; }))
+      << "the focus is in " << test::ClassOf(program_.Focus());
+  ASSERT_TRUE(RealKeys("Escape"));
+}
+
+// A close from outside (a task manager) while the editor is up, with an edit not applied:
+// the editor comes to the front with the edit, and nothing closes or asks.
+TEST_F(KeyboardFields, ACloseWhileTheEditorIsUpBringsItForwardWithItsEdit) {
+  ASSERT_TRUE(Start());
+  HWND editor = OpenPort(1);
+  ASSERT_NE(editor, nullptr);
+  HWND label = FieldIn(editor, Field::Label);
+  ASSERT_TRUE(TabTo(label));
+  ASSERT_TRUE(test::RealType("Unapplied"));
+  ASSERT_TRUE(test::WaitUntil([&] { return test::TextOf(label) == "Unapplied"; }));
+
+  PostMessageA(main_, WM_CLOSE, 0, 0);
+  Sleep(500);
+  EXPECT_TRUE(IsWindow(main_) && IsWindowVisible(main_));
+  EXPECT_TRUE(IsWindow(editor) && IsWindowVisible(editor));
+  EXPECT_EQ(GetForegroundWindow(), editor);
+  EXPECT_EQ(test::TextOf(label), "Unapplied");
+  EXPECT_EQ(FindWindowA("#32770", kSaveCaption), nullptr) << "no question under the editor";
+
+  ASSERT_TRUE(RealKeys("Escape"));
+  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
+  PostMessageA(main_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(program_.Ended()) << "closes at once once the editor is gone";
+  EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Label"), "Stored");
+}
+
+// The same with a box of the program up: it comes to the front, and stays to be answered.
+TEST_F(KeyboardFields, ACloseWhileABoxIsUpBringsTheBoxForward) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(RealKeys("alt+p"));  // no port highlighted yet
+  HWND box = test::WaitForWindow("#32770", "Orvanecfg");
+  ASSERT_NE(box, nullptr);
+
+  PostMessageA(main_, WM_CLOSE, 0, 0);
+  Sleep(500);
+  EXPECT_TRUE(IsWindow(box) && IsWindowVisible(box));
+  EXPECT_EQ(GetForegroundWindow(), box);
+  EXPECT_TRUE(IsWindowVisible(main_));
+
+  EXPECT_EQ(test::AnswerMessageBox("Orvanecfg", IDOK).text, "Select a Port");
+  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(box); }));
+  PostMessageA(main_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(program_.Ended());
+}
+
+}  // namespace
