@@ -28,16 +28,23 @@ class SessionEnd : public ::testing::Test {
   }
   void TearDown() override { test::RemoveOrvaneKeys(); }
 
-  // Starts the program, opens port 1, types 200 into Paclen and applies it.
-  void StartAndEditPort1() {
+  // Starts the program, opens port 1 and types 200 into Paclen; the editor, or null.
+  HWND StartAndTypeIntoPort1() {
     main_ = program_.Start();
-    ASSERT_NE(main_, nullptr);
+    if (!main_) return nullptr;
     HWND editor = test::OpenFirstRow(main_, "Port 1");
-    ASSERT_NE(editor, nullptr);
+    if (!editor) return nullptr;
     HWND paclen = test::ControlAt(editor, 120, 114);
     test::PostClick(paclen, 5, 5);
     PostMessageA(paclen, EM_SETSEL, 0, -1);
     test::PostText(paclen, "200");
+    return test::WaitUntil([&] { return test::TextOf(paclen) == "200"; }) ? editor : nullptr;
+  }
+
+  // The same, then Apply.
+  void StartAndEditPort1() {
+    HWND editor = StartAndTypeIntoPort1();
+    ASSERT_NE(editor, nullptr);
     PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
     ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); })) << "applied";
     ASSERT_EQ(StatusText(), "Modified");
@@ -118,15 +125,9 @@ TEST_F(SessionEnd, AfterNoAndACancelledEndClosingAsksAgain) {
 // An end asked while the editor is up with an edit not applied: refused, the editor
 // brought forward with its edit; nothing is asked, written or dropped.
 TEST_F(SessionEnd, WhileTheEditorIsUpTheEndIsRefusedAndTheEditKept) {
-  main_ = program_.Start();
-  ASSERT_NE(main_, nullptr);
-  HWND editor = test::OpenFirstRow(main_, "Port 1");
+  HWND editor = StartAndTypeIntoPort1();
   ASSERT_NE(editor, nullptr);
   HWND paclen = test::ControlAt(editor, 120, 114);
-  test::PostClick(paclen, 5, 5);
-  PostMessageA(paclen, EM_SETSEL, 0, -1);
-  test::PostText(paclen, "200");
-  ASSERT_TRUE(test::WaitUntil([&] { return test::TextOf(paclen) == "200"; }));
 
   EXPECT_FALSE(QueryEndSession(ENDSESSION_LOGOFF, 0));
   EXPECT_EQ(FindWindowA("#32770", kQuestionCaption), nullptr) << "no question";
