@@ -390,7 +390,9 @@ std::string DescribeResult(const ChangeResult& result, std::string_view nothing_
     return DescribeMissingRights(nothing_done, result.missing_rights);
   if (result.Whole()) return {};
   std::string text;
-  for (const KeyDone& done : result.ports)
-    text += (text.empty() ? "" : "\n") + DescribeDone(done, done.removal ? removal_words : words);
+  for (const KeyDone& done : result.ports) {
+    if (!text.empty()) text += '\n';
+    text += DescribeDone(done, done.removal ? removal_words : words);
+  }
   return text;
 }

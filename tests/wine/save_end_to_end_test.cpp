@@ -207,7 +207,9 @@ TEST_F(SaveEndToEnd, AnAppliedPortThatCannotBeWrittenIsReportedAndKept) {
 
   ASSERT_EQ(dialogs_.Boxes().size(), 2u);
   const platform::RecordedBox& error = dialogs_.Boxes()[1];
-  EXPECT_EQ(error.text, "Could not save port 12: the registry key is missing.");
+  EXPECT_EQ(error.text,
+            "Port 3 was saved.\n"
+            "Port 12 was not saved: its registry key is missing.");
   EXPECT_EQ(error.caption, kTitle);
   EXPECT_EQ(error.flags, static_cast<unsigned>(MB_OK | MB_ICONERROR));
   EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
