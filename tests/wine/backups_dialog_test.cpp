@@ -183,6 +183,35 @@ TEST_F(BackupsDialogTest, APortRemovedAndAddedAgainIsChangedInPlaceAndPutBack) {
   RegCloseKey(held);
 }
 
+// A right that the restore needs is refused by the key's permissions: nothing is written,
+// backed up or announced, the operator is told which port lacks which right, and the
+// list keeps its unsaved edit.
+TEST_F(BackupsDialogTest, ARestoreWithoutARightWritesNothingAndNamesIt) {
+  ASSERT_TRUE(listener_.Ready());
+  WriteFile("ports-000001-20261201-080000.reg",
+            RegFile("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port1]\r\n"
+                    "\"Label\"=\"Old\"\r\n\r\n"
+                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port2]\r\n"
+                    "\"Label\"=\"Older\"\r\n\r\n"));
+  test::ApplyLabel(1, "Unsaved");
+  const test::RawValues one = test::ReadAllRaw(PortKeyPath(1)), two = test::ReadAllRaw(PortKeyPath(2));
+  test::DenyRights(PortKeyPath(2), KEY_SET_VALUE);
+  WithBackups([&](BackupsDialog& dialog) {
+    dialogs_.QueueAnswer(IDYES);
+    SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+  });
+  test::GrantEveryRight(PortKeyPath(2));
+  ASSERT_EQ(dialogs_.Boxes().size(), 2u);
+  EXPECT_EQ(dialogs_.Boxes()[1].text,
+            "Nothing was restored: a right is missing.\n"
+            "Port 2: the right to set values in its registry key.");
+  EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), one);
+  EXPECT_EQ(test::ReadAllRaw(PortKeyPath(2)), two);
+  EXPECT_EQ(local_.BackupFiles().size(), 1u) << "no backup of the present";
+  EXPECT_TRUE(listener_.Received().empty());
+  EXPECT_EQ(test::ListedRows()[0], (Row{"1", "BPQ", "Unsaved"}));
+}
+
 // A backup whose keys the registry holds already: the restore says so in a box, and
 // writes, backs up and announces nothing; the list and its unsaved edit stay.
 TEST_F(BackupsDialogTest, ARestoreThatWouldChangeNothingSaysSoAndWritesNothing) {
