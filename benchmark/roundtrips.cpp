@@ -111,17 +111,18 @@ RoundTrips LoadImplied(int ports) {
 }
 
 // Saving, with every port holding every value and each applied port changed in every
-// value (ApplyEveryValueChanged): the ports key is opened once. Each port in use has its
-// key opened and read whole (one step per value and the step that finds the end: for
-// the backup, and to find the values it lacks, here none), then closed; only an applied
-// port has values to write, so only its key is opened again, each of its values looked
-// up once just before it is set (to leave a value that another program changed to the
-// same text meanwhile), and closed. The backup file is written to memory: the file is
-// no registry round trip.
-RoundTrips SaveImplied(int ports, int applied) {
-  return {.open = 1 + ports + applied, .create = 0, .enumerate = 0,
-          .enumerate_values = ports * (kValues + 1), .query = applied * kValues,
-          .set = applied * kValues, .close = 1 + ports + applied};
+// value (ApplyEveryValueChanged): the ports key is opened once. Only an applied port is
+// visited: its key is opened once, with the rights to read and to set values (which
+// checks them before anything is written), read whole (one step per value and the step
+// that finds the end: for the backup, and to find the values it lacks, here none), each
+// of its values looked up once just before it is set (to leave a value that another
+// program changed to the same text meanwhile), and closed. A port not applied is not
+// opened at all. The backup file is written to memory: the file is no registry round
+// trip.
+RoundTrips SaveImplied(int applied) {
+  return {.open = 1 + applied, .create = 0, .enumerate = 0,
+          .enumerate_values = applied * (kValues + 1), .query = applied * kValues,
+          .set = applied * kValues, .close = 1 + applied};
 }
 
 // The texts of an applied port whose every value the operator changed, field by field.
@@ -195,7 +196,7 @@ RoundTrips CountSave(int applied) {
   platform::MemoryBackupFolder backups;
   const SaveResult saved = SavePorts(*table, counting, messages, notify, &backups);
   if (!saved.backup_error.empty()) Die(saved.backup_error);
-  if (!saved.failures.empty()) Die(DescribeSaveFailures(saved.failures));
+  if (!saved.Whole()) Die(DescribeSave(saved));
   if (backups.files.size() != 1) Die("no backup written");
   return counting.trips;
 }
@@ -240,8 +241,8 @@ int main(int argc, char** argv) {
   MakeBbs();
   if (argc > 1 && std::strcmp(argv[1], "seed") == 0) return 0;
   Report("load, 99 ports", CountLoad(), LoadImplied(kPorts));
-  Report("save, 1 of 99 applied", CountSave(1), SaveImplied(kPorts, 1));
-  Report("save, 99 of 99 applied", CountSave(kPorts), SaveImplied(kPorts, kPorts));
+  Report("save, 1 of 99 applied", CountSave(1), SaveImplied(1));
+  Report("save, 99 of 99 applied", CountSave(kPorts), SaveImplied(kPorts));
   std::printf("load time|%.1f\n", MedianLoadMilliseconds());
   MakeBbs();  // as it was, for the start-up runs
   return 0;

@@ -125,6 +125,11 @@ class ScopedKey {
     Close();
     return registry_.OpenKey(parent, path, access, &key_);
   }
+  // Takes a key opened otherwise (a key made, say), closing what it held before.
+  void Adopt(RegKey key) {
+    Close();
+    key_ = key;
+  }
   void Close() {
     if (key_ != 0) registry_.CloseKey(key_);
     key_ = 0;

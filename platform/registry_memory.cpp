@@ -39,6 +39,7 @@ struct MemoryRegistry::Node {
   std::map<std::string, StoredValue, NameLess> values;
   uint32_t denied_rights = 0;
   bool fail_every_set = false;
+  bool fail_create = false;
   std::set<std::string, NameLess> failing_values;
   bool deleted = false;
 
@@ -128,6 +129,7 @@ int32_t MemoryRegistry::CreateKey(RegKey parent, std::string_view path, uint32_t
     // grant KEY_CREATE_SUB_KEY, and the key that receives the new one must not deny it.
     if (!(parent_access & kKeyCreateSubKey) || (node->denied_rights & kKeyCreateSubKey))
       return kErrorAccessDenied;
+    if (node->fail_create) return kErrorWriteFault;
     for (size_t i = existing; i < parts.size(); ++i)
       node = node->children.emplace(std::string(parts[i]), std::make_shared<Node>()).first->second;
   } else if (node->denied_rights & access) {
@@ -290,6 +292,8 @@ void MemoryRegistry::FailSetValue(std::string_view path, std::string_view name) 
 void MemoryRegistry::FailSetValues(std::string_view path) {
   FindOrCreate(path).fail_every_set = true;
 }
+
+void MemoryRegistry::FailCreateKeys(std::string_view path) { FindOrCreate(path).fail_create = true; }
 
 int MemoryRegistry::OpenHandleCount() const { return static_cast<int>(handles_.size()); }
 

@@ -20,6 +20,7 @@ namespace platform {
 struct StoredValue {
   uint32_t type = kRegSz;
   std::string bytes;  // exactly as stored: a REG_SZ text is UTF-16LE with its terminator
+  bool operator==(const StoredValue&) const = default;
 };
 
 class MemoryRegistry : public Registry {
@@ -61,6 +62,9 @@ class MemoryRegistry : public Registry {
   // kErrorWriteFault and changes nothing.
   void FailSetValue(std::string_view path, std::string_view name);
   void FailSetValues(std::string_view path);
+  // Making a key right below this key gives kErrorWriteFault and makes nothing; opening
+  // an existing one still works.
+  void FailCreateKeys(std::string_view path);
 
   // Handles opened and not yet closed.
   int OpenHandleCount() const;

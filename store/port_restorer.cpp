@@ -1,15 +1,11 @@
 #include "store/port_restorer.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "platform/text.h"
 #include "store/port_keys.h"
-#include "store/port_record.h"
 
-using platform::kErrorSuccess;
 using platform::Registry;
-using platform::ScopedKey;
 
 namespace {
 
@@ -17,7 +13,8 @@ namespace {
 struct PortInFile {
   int port;
   std::vector<const RegFileKey*> keys;
-  bool removes_key = false;  // one of them removes the key
+  // Whether the key exists once the file is carried out: its last key is not one to remove.
+  bool Stays() const { return !keys.back()->removed; }
 };
 
 std::vector<PortInFile> GroupByPort(const std::vector<RegFilePortKey>& keys) {
@@ -27,122 +24,76 @@ std::vector<PortInFile> GroupByPort(const std::vector<RegFilePortKey>& keys) {
                               [&](const PortInFile& port) { return port.port == key.port; });
     if (found == ports.end()) found = ports.insert(ports.end(), PortInFile{key.port, {}});
     found->keys.push_back(&key.key);
-    found->removes_key = found->removes_key || key.key.removed;
   }
   std::sort(ports.begin(), ports.end(),
             [](const PortInFile& a, const PortInFile& b) { return a.port < b.port; });
   return ports;
 }
 
-std::string PortKeyPath(int port) { return std::string(kPortsKeyPath) + "\\" + PortKeyName(port); }
-
-std::string WithCode(const std::string& what, int32_t result) {
-  if (result == platform::kErrorAccessDenied) return what + " (access was denied)";
-  return what + " (error " + std::to_string(result) + ")";
-}
-
-// A port's key as it stands before the restore.
-struct PresentKey {
-  bool exists = false;
-  bool has_subkey = false;
+// A port's key: whether it exists, and its values.
+struct KeyState {
+  bool exists;
   std::vector<RegFileValue> values;
-  std::optional<std::string> unreadable;  // why it cannot be read
 };
 
-PresentKey ReadPresent(Registry& registry, int port) {
-  PresentKey present;
-  ScopedKey key(registry);
-  int32_t result = key.Open(platform::kHkeyLocalMachine, PortKeyPath(port).c_str(),
-                            platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys);
-  if (result == platform::kErrorFileNotFound) return present;
-  present.exists = true;
-  if (result == kErrorSuccess && ReadAllValues(registry, key.get(), &present.values, &result)) {
-    present.has_subkey = HasSubkey(registry, key.get());
-    return present;
-  }
-  present.unreadable = WithCode("its registry key could not be read", result);
-  return present;
+bool Named(const RegFileValue& value, std::string_view name) {
+  return platform::EqualsIgnoringAsciiCase(value.name, name);
 }
 
-// Why a port cannot be restored at all, found before anything is written.
-std::optional<std::string> Unrestorable(const PortInFile& port, const PresentKey& present) {
-  if (present.unreadable) return present.unreadable;
-  if (port.removes_key && present.has_subkey)
-    return "its registry key holds keys of its own; it was left as it is";
-  return std::nullopt;
-}
-
-// What puts a port's key back as it stands now, once the file's keys are carried out.
-std::vector<RegFileKey> UndoOf(const PortInFile& port, const PresentKey& present,
-                               bool is_64_bit_windows) {
-  const std::string path = EditorPortKeyPath(port.port, is_64_bit_windows);
-  if (!present.exists) return {RegFileKey{path, true, {}, {}}};
-  if (port.removes_key)
-    return {RegFileKey{path, true, {}, {}}, RegFileKey{path, false, present.values, {}}};
-  // Each value the file sets or removes, once, as it stands now.
-  std::vector<std::string> touched;
-  auto touch = [&touched](const std::string& name) {
-    if (std::none_of(touched.begin(), touched.end(), [&](const std::string& other) {
-          return platform::EqualsIgnoringAsciiCase(other, name);
-        }))
-      touched.push_back(name);
-  };
+// The key as the registry editor leaves it after the file's keys, in their order: a key
+// to remove goes with all it holds; a key to set is made when missing, each value set
+// in place of the one of its name, each value removed deleted.
+KeyState AfterFile(KeyState state, const PortInFile& port) {
   for (const RegFileKey* key : port.keys) {
-    for (const RegFileValue& value : key->values) touch(value.name);
-    for (const std::string& name : key->removed_values) touch(name);
+    if (key->removed) {
+      state = {false, {}};
+      continue;
+    }
+    state.exists = true;
+    for (const RegFileValue& value : key->values) {
+      auto same = std::find_if(state.values.begin(), state.values.end(),
+                               [&](const RegFileValue& held) { return Named(held, value.name); });
+      if (same != state.values.end())
+        *same = value;
+      else
+        state.values.push_back(value);
+    }
+    for (const std::string& name : key->removed_values)
+      std::erase_if(state.values, [&](const RegFileValue& held) { return Named(held, name); });
   }
-  RegFileKey undo{path, false, {}, {}};
-  for (const std::string& name : touched) {
-    if (auto now = FindValue(present.values, name))
-      undo.values.push_back(std::move(*now));
+  return state;
+}
+
+// What puts a port's key as the file leaves it, from the key as it stands.
+KeyChange PlanPort(Registry& registry, const PortsKey& ports, const PortInFile& port) {
+  KeyChange change{port.port};
+  const KeyRead read =
+      port.Stays()
+          ? OpenPortKey(registry, ports, platform::kKeyQueryValue, platform::kKeySetValue,
+                        Right::kSetValues, change)
+          : OpenPortKey(registry, ports,
+                        platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys,
+                        platform::kDelete, Right::kDelete, change);
+  if (read == KeyRead::kFailed) return change;
+  const bool exists = read == KeyRead::kOpen;
+  const KeyState after = AfterFile({exists, change.present}, port);
+  if (after.exists && exists) {
+    PlanExactValues(after.values, change);
+  } else if (after.exists) {
+    change.action = KeyChange::kMake;
+    for (const RegFileValue& value : after.values) change.sets.push_back({value, false});
+  } else if (exists) {
+    if (HasSubkey(registry, change.key->get()))
+      change.failure = KeyFailure::kHasSubkeys;
     else
-      undo.removed_values.push_back(name);
+      change.action = KeyChange::kDelete;
   }
-  return {undo};
+  CheckRights(ports, change);
+  return change;
 }
 
-// Deletes a port's key; a key that is gone already is no failure.
-std::optional<std::string> DeletePortKey(Registry& registry, int port) {
-  ScopedKey ports(registry);
-  int32_t result = ports.Open(platform::kHkeyLocalMachine, kPortsKeyPath, platform::kKeyQueryValue);
-  if (result == platform::kErrorFileNotFound) return std::nullopt;
-  if (result == kErrorSuccess) result = registry.DeleteKey(ports.get(), PortKeyName(port).c_str());
-  if (result == kErrorSuccess || result == platform::kErrorFileNotFound) return std::nullopt;
-  return WithCode("its registry key could not be deleted", result);
-}
-
-// Makes a port's key when it is missing, sets the file's values and deletes those it
-// removes.
-std::optional<std::string> SetPortKey(Registry& registry, int port, const RegFileKey& file_key) {
-  platform::RegKey key = 0;
-  bool created = false;
-  if (int32_t result = registry.CreateKey(platform::kHkeyLocalMachine, PortKeyPath(port).c_str(),
-                                          platform::kKeySetValue, &key, &created);
-      result != kErrorSuccess)
-    return WithCode("its registry key could not be made", result);
-  std::string failed;
-  for (const RegFileValue& value : file_key.values) {
-    if (registry.SetValue(key, value.name.c_str(), value.type, value.bytes) != kErrorSuccess)
-      failed += (failed.empty() ? "\"" : ", \"") + value.name + "\"";
-  }
-  for (const std::string& name : file_key.removed_values) {
-    const int32_t result = registry.DeleteValue(key, name.c_str());
-    if (result != kErrorSuccess && result != platform::kErrorFileNotFound)
-      failed += (failed.empty() ? "\"" : ", \"") + name + "\"";
-  }
-  registry.CloseKey(key);
-  if (failed.empty()) return std::nullopt;
-  return "the values " + failed + " could not be put back";
-}
-
-std::optional<std::string> RestorePort(Registry& registry, const PortInFile& port) {
-  for (const RegFileKey* key : port.keys) {
-    auto failure = key->removed ? DeletePortKey(registry, port.port)
-                                : SetPortKey(registry, port.port, *key);
-    if (failure) return failure;
-  }
-  return std::nullopt;
-}
+constexpr DoneWords kPutBack{"was put back", "was put back in part", "was not put back",
+                             "already held what the backup holds"};
 
 }  // namespace
 
@@ -150,47 +101,36 @@ RestoreResult RestorePorts(const std::vector<RegFilePortKey>& keys, Registry& re
                            platform::WindowMessages& messages, uint32_t notify_message,
                            platform::BackupFolder& backups,
                            const std::string& restored_backup) {
-  RestoreResult result;
-  std::vector<PortInFile> restorable;
-  std::vector<RegFileKey> undo;
-  for (const PortInFile& port : GroupByPort(keys)) {
-    const PresentKey present = ReadPresent(registry, port.port);
-    if (auto why = Unrestorable(port, present)) {
-      result.failed.push_back({port.port, *why});
-      continue;
-    }
-    for (RegFileKey& key : UndoOf(port, present, backups.Is64BitWindows()))
-      undo.push_back(std::move(key));
-    restorable.push_back(port);
+  const std::vector<PortInFile> ports_in_file = GroupByPort(keys);
+  const bool may_make = std::any_of(ports_in_file.begin(), ports_in_file.end(),
+                                    [](const PortInFile& port) { return port.Stays(); });
+  PortsKey ports(registry, may_make);
+  std::vector<KeyChange> changes;
+  for (const PortInFile& port : ports_in_file) changes.push_back(PlanPort(registry, ports, port));
+  return CarryOut(changes, ports, registry, &backups, {restored_backup}, messages,
+                  notify_message);
+}
+
+bool ChangedNothing(const RestoreResult& result) {
+  return result.Whole() && std::none_of(result.ports.begin(), result.ports.end(),
+                                        [](const KeyDone& done) { return done.Changed(); });
+}
+
+std::string DescribePutBack(const RestoreResult& result) {
+  std::vector<int> ports;
+  for (const KeyDone& done : result.ports) {
+    if (done.Whole() && done.Changed()) ports.push_back(done.port);
   }
-  if (!undo.empty()) {
-    const platform::BackupWritten backup = platform::WriteBackup(backups, RegFileText(undo), {restored_backup});
-    if (!backup.error.empty()) return RestoreResult{backup.error, {}, {}, {}};
-    result.backup_file = backup.file;
+  if (ports.empty()) return {};
+  std::string list;
+  for (size_t i = 0; i < ports.size(); ++i) {
+    const char* before = i == 0 ? "" : i + 1 == ports.size() ? " and " : ", ";
+    list += before + std::to_string(ports[i]);
   }
-  for (const PortInFile& port : restorable) {
-    if (auto failure = RestorePort(registry, port))
-      result.failed.push_back({port.port, *failure});
-    else
-      result.restored.push_back(port.port);
-  }
-  std::sort(result.failed.begin(), result.failed.end(),
-            [](const PortNotRestored& a, const PortNotRestored& b) { return a.port < b.port; });
-  for (int port : result.restored) messages.Broadcast(notify_message, 0, port + 1);
-  return result;
+  return ports.size() == 1 ? "Port " + list + " was put back from the backup."
+                           : "Ports " + list + " were put back from the backup.";
 }
 
 std::string DescribeRestore(const RestoreResult& result) {
-  auto ports = [](const std::vector<int>& numbers) {
-    std::string text;
-    for (int port : numbers) text += (text.empty() ? "" : ", ") + std::to_string(port);
-    return text;
-  };
-  std::string text = result.restored.empty() ? "No port was put back."
-                                             : "Put back: port" +
-                                                   std::string(result.restored.size() > 1 ? "s " : " ") +
-                                                   ports(result.restored) + ".";
-  for (const PortNotRestored& failure : result.failed)
-    text += "\nNot put back: port " + std::to_string(failure.port) + ": " + failure.reason + ".";
-  return text;
+  return DescribeResult(result, "Nothing was restored", kPutBack, kPutBack);
 }

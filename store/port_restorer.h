@@ -9,38 +9,38 @@
 #include "platform/backups.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
+#include "store/key_changes.h"
 #include "store/regfile_reader.h"
 
-struct PortNotRestored {
-  int port;
-  std::string reason;  // for the operator
-};
+using RestoreResult = ChangeResult;
 
-struct RestoreResult {
-  // Not empty when no backup of the present keys could be written: then nothing was
-  // restored, and this says why.
-  std::string backup_error;
-  std::string backup_file;              // the backup of the present keys, if one was needed
-  std::vector<int> restored;            // ports put back as the file holds them, ascending
-  std::vector<PortNotRestored> failed;  // ports not put back whole, ascending
-};
-
-// Carries out `keys` (read and checked by ReadRegFile) on the ports key, in the 32-bit
-// view, in the file's order, as the registry editor would: a key to remove is deleted,
-// unless it holds a key of its own; a key to set is made when missing, its values set
-// with their types and bytes, the values the file removes deleted; nothing else is
-// touched. First a backup of the present state of everything it changes is written to
-// `backups`, so that restoring that backup undoes the restore; when it cannot be
-// written, nothing is changed. Writing it never prunes `restored_backup`, the name in
-// the folder of the backup being restored, so that a restore that fails half-way can
-// be tried again from it. Once every key is closed, `notify_message` is broadcast
-// with wParam 0 and lParam port + 1 for each port restored, in ascending order. A port
-// whose key cannot be put back whole is reported and the others go on.
+// Makes each port key that `keys` (read and checked by ReadRegFile) name end as the
+// registry editor would leave it after carrying out the file in its order, in the
+// 32-bit view, writing only what differs from the present and in place: a key that
+// exists afterwards is never deleted (for a key removed and then set, the key ends with
+// exactly the values set), its differing values set with their types and bytes and
+// those it must no longer hold deleted; a missing key is made; a key is deleted only
+// when it must not exist afterwards, and not when it holds a key of its own (reported).
+// Values and keys the file does not name are not touched. Every key is opened once with
+// the rights its change needs; when any is missing, nothing is written, backed up or
+// announced (missing_rights). A port with nothing to change is neither written, backed
+// up nor announced. The backup of the present (see CarryOut) never prunes
+// `restored_backup`, the name in the folder of the backup being restored, so that a
+// restore that fails half-way can be tried again from it.
 RestoreResult RestorePorts(const std::vector<RegFilePortKey>& keys, platform::Registry& registry,
                            platform::WindowMessages& messages, uint32_t notify_message,
                            platform::BackupFolder& backups,
                            const std::string& restored_backup);
 
-// What the operator is told after a restore that did not put back every port: which
-// were put back and which not, and why.
+// Whether the restore found the registry holding what the backup holds already, and so
+// changed nothing.
+bool ChangedNothing(const RestoreResult& result);
+
+// For the status bar: "Port 7 was put back from the backup.", "Ports 3 and 7 were put
+// back from the backup."; the ports put back whole. Empty when none.
+std::string DescribePutBack(const RestoreResult& result);
+
+// What the operator is told when the restore did not put everything back: the rights
+// missing ("Nothing was restored: ..."), or a line for each port of the restore, put back
+// wholly, in part (which values) or not at all (and why). Empty when all was put back.
 std::string DescribeRestore(const RestoreResult& result);

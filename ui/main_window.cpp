@@ -180,7 +180,9 @@ void MainWindow::RemovePort(int port) {
 }
 
 // The dialog hands back the keys of the backup that the operator chose and confirmed;
-// the restore puts them back, and the list shows the registry as it then stands.
+// the restore puts them back, and the list shows the registry as it then stands, with
+// the ports put back named in the status bar. A restore that would change nothing, or
+// that lacks a right, writes nothing and leaves the list and its edits as they are.
 void MainWindow::BackupsClick() {
   ui::Services& services = ui::AppServices();
   auto dialog = vcl::CreateForm<BackupsDialog>(this, *services.backups, ports_.AnyUnsaved());
@@ -191,17 +193,20 @@ void MainWindow::BackupsClick() {
   const RestoreResult restored = RestorePorts(keys, *services.registry, *services.messages,
                                               notify_message_, *services.backups, restored_backup);
   const std::string caption(ui::kBoxCaption);
-  if (!restored.backup_error.empty()) {
-    vcl::Application->MessageBox(restored.backup_error + "\n\nNothing was restored.", caption,
-                                 MB_OK | MB_ICONWARNING);
-    return;
-  }
-  ReloadPorts();
-  if (!restored.failed.empty())
-    vcl::Application->MessageBox(DescribeRestore(restored), caption, MB_OK | MB_ICONWARNING);
+  auto tell = [&](const std::string& text) {
+    vcl::Application->MessageBox(text, caption, MB_OK | MB_ICONWARNING);
+  };
+  if (!restored.missing_rights.empty()) return tell(DescribeRestore(restored));
+  if (!restored.backup_error.empty()) return tell(restored.backup_error + "\n\nNothing was restored.");
+  if (ChangedNothing(restored))
+    return tell("Nothing was restored: the registry already holds what this backup holds.");
+  ReloadPorts(DescribePutBack(restored));
+  if (!restored.Whole()) tell(DescribeRestore(restored));
 }
 
-void MainWindow::ReloadPorts() {
+// Empties the table and the list and loads them anew from the registry; `status`, when
+// not empty, is shown in the status bar.
+void MainWindow::ReloadPorts(const std::string& status) {
   ports_ = PortTable{};
   selected_port_ = selected_row_ = 0;
   ask_to_save_ = false;
@@ -209,6 +214,7 @@ void MainWindow::ReloadPorts() {
   statusBar.SetPanelText(0, "");
   LoadPortList();
   if (portList.Count() > 0) portList.Select(0);
+  if (!status.empty()) statusBar.SetSimpleText(status);
 }
 
 void MainWindow::AskToSave(bool& can_close) {
@@ -222,11 +228,12 @@ void MainWindow::AskToSave(bool& can_close) {
   }
 }
 
-// Saves the configuration, after a backup of the port keys that it changes. When no
-// backup can be written, the operator is told why and decides: Yes saves without one,
-// No saves nothing and keeps the window open. When an applied port cannot be written
-// whole, the window stays open with that port still unsaved, so that nothing edited is
-// lost unannounced; the ports that were saved are saved for good.
+// Saves the configuration, after a backup of the port keys that it changes. When a
+// right that the save needs is missing, nothing is saved and the window stays open with
+// every edit. When no backup can be written, the operator is told why and decides: Yes
+// saves without one, No saves nothing and keeps the window open. When a port cannot be
+// written whole, the window stays open with what is still unsaved, and the operator is
+// told what became of each port; what was written is saved for good.
 void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
   if (!ask_to_save_) return;
   ui::Services& services = ui::AppServices();
@@ -246,9 +253,9 @@ void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
   }
   ask_to_save_ = ports_.AnyUnsaved();
   ShowWhetherModified();
-  if (saved.failures.empty()) return;
+  if (saved.Whole()) return;
   action = vcl::caNone;
-  throw platform::Exception(DescribeSaveFailures(saved.failures));
+  throw platform::Exception(DescribeSave(saved));
 }
 
 // "Modified" while an applied edit is not saved.

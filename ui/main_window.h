@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/vcl/forms.h"
@@ -39,8 +40,9 @@ class MainWindow : public vcl::TForm {
   void RemoveClick();
   void RemovePort(int port);
   void BackupsClick();
-  // Empties the table and the list and loads them anew from the registry.
-  void ReloadPorts();
+  // Empties the table and the list and loads them anew from the registry; `status`
+  // then goes to the status bar.
+  void ReloadPorts(const std::string& status);
   // Opens the editor on `port`: a listed port, or a new one that Apply lists.
   void OpenEditor(int port, bool new_port);
   void ShowPortRow(int port, bool new_port);

@@ -46,7 +46,7 @@ class RestoreTest : public ::testing::Test {
   Contents Read(int port) {
     Contents contents;
     platform::RegKey key = 0;
-    if (registry_.OpenKey(platform::kHkeyLocalMachine, Key(port).c_str(), platform::kKeyQueryValue,
+    if (registry_.OpenKey(platform::kHkeyLocalMachine, Key(port), platform::kKeyQueryValue,
                           &key) != platform::kErrorSuccess)
       return contents;
     std::vector<RegFileValue> values;
@@ -75,6 +75,13 @@ class RestoreTest : public ::testing::Test {
     return {port, {EditorPortKeyPath(port, true), true, {}, {}}};
   }
 
+  // The text of a backup of the folder, from its first key on.
+  std::string BackupText(const std::string& file) {
+    const std::string& bytes = backups_.files.at(file.substr(file.find_last_of('\\') + 1));
+    const std::string text = platform::Utf8FromUtf16(platform::Utf16FromLeBytes(bytes.substr(2)));
+    return text.substr(text.find("\r\n\r\n") + 4);
+  }
+
   MemoryRegistry registry_;
   Recorder messages_;
   platform::MemoryBackupFolder backups_;
@@ -84,37 +91,44 @@ const RegFileValue kDword{"Paclen", platform::kRegDword, "\x80\0\0\0"s};
 const RegFileValue kExpand{"Beacon", platform::kRegExpandSz, platform::StoredString("%T%")};
 
 // What a save did, undone: a value it changed, one it added, a key it made, a key it
-// deleted; then the restore undone by its own backup.
+// deleted, a key it changed in place for a port removed and added again; then the
+// restore undone by its own backup.
 TEST_F(RestoreTest, ASavesBackupUndoesTheSaveAndTheRestoresBackupUndoesTheRestore) {
   registry_.SetText(Key(3), "Label", "\xce\xa9mega");  // Ωmega
   registry_.SetRaw(Key(3), kDword.name, kDword.type, kDword.bytes);
   registry_.SetRaw(Key(5), kExpand.name, kExpand.type, kExpand.bytes);
   registry_.SetText(Key(5), "Driver", "BPQ");
-  const Contents three = Read(3), five = Read(5);
+  registry_.SetText(Key(6), "Driver", "AGW");
+  registry_.SetRaw(Key(6), kDword.name, kDword.type, kDword.bytes);
+  const Contents three = Read(3), five = Read(5), six = Read(6);
 
   PortTable table;
   table[3].InUse = table[3].Changed = true;
   table[3].Label = "Changed";
   table[3].Edited = {"Label"};
   table[5].InUse = table[5].Removed = true;
+  table[6].InUse = table[6].Removed = table[6].Changed = table[6].New = true;
+  table[6].Driver = "TCP";
   table[8].InUse = table[8].Changed = table[8].New = true;
   Recorder save_messages;
   const SaveResult saved = SavePorts(table, registry_, save_messages, kNotify, &backups_);
-  ASSERT_TRUE(saved.failures.empty());
-  const Contents three_saved = Read(3), eight_saved = Read(8);
+  ASSERT_TRUE(saved.Whole());
+  const Contents three_saved = Read(3), six_saved = Read(6), eight_saved = Read(8);
 
   const RestoreResult restored = Restore(KeysOf(saved.backup_file));
-  EXPECT_EQ(restored.restored, (std::vector<int>{3, 5, 8}));
-  EXPECT_TRUE(restored.failed.empty());
+  EXPECT_EQ(DescribeRestore(restored), "");
+  EXPECT_EQ(DescribePutBack(restored), "Ports 3, 5, 6 and 8 were put back from the backup.");
   EXPECT_EQ(Read(3), three) << "every value as it was, type and bytes";
   EXPECT_EQ(Read(5), five) << "the deleted key made again";
+  EXPECT_EQ(Read(6), six) << "the key changed in place, back as it was";
   EXPECT_FALSE(registry_.KeyExists(Key(8))) << "the key the save made is gone";
-  EXPECT_EQ(messages_.lparams, (Posted{4, 6, 9}));
+  EXPECT_EQ(messages_.lparams, (Posted{4, 6, 7, 9}));
 
   const RestoreResult undone = Restore(KeysOf(restored.backup_file));
-  EXPECT_EQ(undone.restored, (std::vector<int>{3, 5, 8}));
+  EXPECT_EQ(DescribePutBack(undone), "Ports 3, 5, 6 and 8 were put back from the backup.");
   EXPECT_EQ(Read(3), three_saved);
   EXPECT_FALSE(registry_.KeyExists(Key(5)));
+  EXPECT_EQ(Read(6), six_saved);
   EXPECT_EQ(Read(8), eight_saved);
 }
 
@@ -125,31 +139,183 @@ TEST_F(RestoreTest, TouchesNothingTheFileDoesNotName) {
   registry_.SetText(Key(2), "Paclen", "128");
   registry_.SetText(Key(4), "Label", "other port");
   const RestoreResult result = Restore({Set(2, {kDword}, {"Canal"})});
-  EXPECT_EQ(result.restored, std::vector<int>{2});
+  EXPECT_EQ(DescribePutBack(result), "Port 2 was put back from the backup.");
   EXPECT_EQ(Read(2), (Contents{{"Label", {platform::kRegSz, platform::StoredString("kept")}},
                                {"Paclen", {kDword.type, kDword.bytes}}}));
   EXPECT_EQ(registry_.ReadText(Key(4), "Label"), "other port");
 }
 
-// A key that holds a key of its own is not removed, and nothing of its port is done;
-// a value that cannot be set is reported by name; the other ports are put back.
+// Only what differs from the present is written (a value that cannot be set is not set
+// at all when it holds the backup's bytes already), and a port that needs nothing is
+// neither written, backed up nor announced.
+TEST_F(RestoreTest, WritesOnlyWhatDiffersFromThePresent) {
+  registry_.SetText(Key(2), "Label", "\xce\xa9mega");
+  registry_.SetText(Key(2), "Com", "1");
+  registry_.FailSetValue(Key(2), "Label");
+  registry_.SetText(Key(4), "Label", "same");
+  const RestoreResult result =
+      Restore({Set(2, {{"Label", platform::kRegSz, platform::StoredString("\xce\xa9mega")},
+                       {"Com", platform::kRegSz, platform::StoredString("2")}}),
+               Set(4, {{"Label", platform::kRegSz, platform::StoredString("same")}})});
+  EXPECT_EQ(DescribeRestore(result), "");
+  EXPECT_EQ(DescribePutBack(result), "Port 2 was put back from the backup.");
+  EXPECT_EQ(registry_.ReadText(Key(2), "Com"), "2");
+  EXPECT_EQ(messages_.lparams, Posted{3});
+  EXPECT_EQ(BackupText(result.backup_file),
+            "[" + EditorPortKeyPath(2, true) + "]\r\n\"Com\"=\"1\"\r\n\r\n");
+}
+
+// A restore that would change nothing (the registry holds what the backup holds) says
+// so: no backup, no announcement, nothing written.
+TEST_F(RestoreTest, ARestoreThatWouldChangeNothingWritesNothing) {
+  registry_.SetRaw(Key(3), kDword.name, kDword.type, kDword.bytes);
+  registry_.SetText(Key(3), "Other", "x");
+  registry_.FailSetValues(Key(3));
+  const RestoreResult result =
+      Restore({Remove(7), Set(3, {kDword}, {"Canal"}), Remove(3), Set(3, {kDword}),
+               Set(3, {{"Other", platform::kRegSz, platform::StoredString("x")}})});
+  EXPECT_TRUE(ChangedNothing(result));
+  EXPECT_EQ(DescribeRestore(result), "");
+  EXPECT_EQ(DescribePutBack(result), "");
+  EXPECT_EQ(result.backup_file, "");
+  EXPECT_TRUE(backups_.files.empty());
+  EXPECT_TRUE(messages_.lparams.empty());
+  EXPECT_FALSE(registry_.KeyExists(Key(7)));
+}
+
+// A backup that removes a key and then sets it ([-K] then [K] with values, as the backup
+// of a save that removed the port) changes an existing key in place: it ends with exactly
+// those values, and is never deleted, so that a set that fails leaves the key with every
+// value it held that was not replaced yet. The restore's own backup puts it back.
+TEST_F(RestoreTest, AKeyRemovedThenSetIsChangedInPlaceAndNeverDeleted) {
+  registry_.SetText(Key(4), "Label", "\xe6\x97\xa5\xe6\x9c\xac");  // 日本
+  registry_.SetText(Key(4), "Driver", "TCP");
+  registry_.SetText(Key(4), "Com", "0");
+  registry_.SetText(Key(4) + "\\Channels", "Note", "kept");
+  const Contents before = Read(4);
+  registry_.FailSetValue(Key(4), "Label");  // set after "Driver"
+
+  const RestoreResult result =
+      Restore({Remove(4), Set(4, {{"Driver", platform::kRegSz, platform::StoredString("BPQ")},
+                                  kExpand,
+                                  {"Label", platform::kRegSz, platform::StoredString("VHF")}})});
+
+  EXPECT_EQ(DescribeRestore(result),
+            "Port 4 was put back in part: the values \"Driver\", \"Beacon\", \"Com\" were "
+            "written; the value \"Label\" could not be written.");
+  EXPECT_EQ(DescribePutBack(result), "");
+  EXPECT_TRUE(registry_.KeyExists(Key(4)));
+  EXPECT_EQ(Read(4), (Contents{{"Driver", {platform::kRegSz, platform::StoredString("BPQ")}},
+                               {"Beacon", {kExpand.type, kExpand.bytes}},
+                               {"Label", before.at("Label")}}));
+  EXPECT_EQ(registry_.ReadText(Key(4) + "\\Channels", "Note"), "kept");
+  EXPECT_EQ(messages_.lparams, Posted{5}) << "put back in part: announced";
+
+  registry_.DeleteTree(Key(4) + "\\Channels");
+  const RestoreResult undone = Restore(KeysOf(result.backup_file));
+  EXPECT_EQ(Read(4), before) << "its backup undoes what was done";
+}
+
+// Each right that the restore needs is checked before anything is written: the right to
+// make keys below the ports key, to delete a key, to set values in a key. One missing:
+// nothing is written, backed up or announced, and the operator is told which.
+struct RightCase {
+  const char* name;
+  const char* denied_key;  // below the ports key; empty: the ports key
+  uint32_t right;
+  const char* described;
+};
+
+class RestoreWithoutARight : public RestoreTest,
+                             public ::testing::WithParamInterface<RightCase> {};
+
+TEST_P(RestoreWithoutARight, WritesNothingAndNamesTheRight) {
+  registry_.SetText(Key(2), "Label", "\xce\xa9mega");
+  registry_.SetText(Key(3), "Label", "three");
+  const Contents two = Read(2), three = Read(3);
+  const std::string denied = std::string(kPortsKeyPath) +
+                             (*GetParam().denied_key ? "\\" : "") + GetParam().denied_key;
+  registry_.DenyAccess(denied, GetParam().right);
+
+  const RestoreResult result =
+      Restore({Set(2, {kDword}), Remove(3), Set(9, {kExpand})});
+
+  EXPECT_EQ(DescribeRestore(result), GetParam().described);
+  EXPECT_FALSE(result.missing_rights.empty());
+  EXPECT_EQ(Read(2), two);
+  EXPECT_EQ(Read(3), three);
+  EXPECT_FALSE(registry_.KeyExists(Key(9)));
+  EXPECT_TRUE(backups_.files.empty());
+  EXPECT_TRUE(messages_.lparams.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, RestoreWithoutARight,
+    ::testing::Values(RightCase{"Make", "", platform::kKeyCreateSubKey,
+                                "Nothing was restored: a right is missing.\n"
+                                "Port 9: the right to make its registry key below "
+                                "HKEY_LOCAL_MACHINE\\Software\\Orvane\\Ports."},
+                      RightCase{"Delete", "Port3", platform::kDelete,
+                                "Nothing was restored: a right is missing.\n"
+                                "Port 3: the right to delete its registry key."},
+                      RightCase{"Set", "Port2", platform::kKeySetValue,
+                                "Nothing was restored: a right is missing.\n"
+                                "Port 2: the right to set values in its registry key."}),
+    [](const ::testing::TestParamInfo<RightCase>& info) { return info.param.name; });
+
+// A key that holds a key of its own is not removed, and nothing of its port is done; a
+// key that cannot be made, and values that cannot be set, are reported by name; the
+// other ports are put back. A port whose key changed is announced, also in part.
 TEST_F(RestoreTest, PortsThatCannotBePutBackAreReportedAndTheOthersGoOn) {
   registry_.SetText(Key(3) + "\\Channels", "Note", "x");
   registry_.SetText(Key(3), "Label", "three");
-  registry_.CreateKey(Key(6));
+  registry_.SetText(Key(6), "Com", "1");
   registry_.FailSetValue(Key(6), "Label");
-  const RestoreResult result = Restore({Remove(3), Set(3, {kDword}),
-                                        Set(6, {{"Label", platform::kRegSz, platform::StoredString("x")}}),
-                                        Set(9, {kExpand})});
-  EXPECT_EQ(result.restored, std::vector<int>{9});
+  registry_.SetText(Key(7), "Com", "1");
+  registry_.FailSetValues(Key(7));
+  registry_.SetText(Key(2), "Com", "1");
+  const RestoreResult result = Restore(
+      {Remove(3), Set(6, {{"Com", platform::kRegSz, platform::StoredString("2")},
+                          {"Label", platform::kRegSz, platform::StoredString("x")}}),
+       Set(7, {kDword}), Set(9, {kExpand}), Set(2, {{"Com", platform::kRegSz, platform::StoredString("1")}})});
   EXPECT_EQ(DescribeRestore(result),
-            "Put back: port 9.\n"
-            "Not put back: port 3: its registry key holds keys of its own; it was left as it is.\n"
-            "Not put back: port 6: the values \"Label\" could not be put back.");
+            "Port 2 already held what the backup holds.\n"
+            "Port 3 was not put back: its registry key holds keys of its own; it was left as it "
+            "is.\n"
+            "Port 6 was put back in part: the value \"Com\" was written; the value \"Label\" "
+            "could not be written.\n"
+            "Port 7 was not put back: the value \"Paclen\" could not be written.\n"
+            "Port 9 was put back.");
+  EXPECT_EQ(DescribePutBack(result), "Port 9 was put back from the backup.");
   EXPECT_EQ(registry_.ReadText(Key(3), "Label"), "three");
-  EXPECT_FALSE(registry_.ReadValue(Key(3), "Paclen").has_value());
+  EXPECT_EQ(registry_.ReadText(Key(6), "Com"), "2");
   EXPECT_EQ(Read(9), (Contents{{"Beacon", {kExpand.type, kExpand.bytes}}}));
-  EXPECT_EQ(messages_.lparams, Posted{10});
+  EXPECT_EQ(messages_.lparams, (Posted{7, 10}));
+}
+
+// A key that cannot be made is reported, and the other ports are put back.
+TEST_F(RestoreTest, AKeyThatCannotBeMadeIsReported) {
+  registry_.SetText(Key(2), "Com", "1");
+  registry_.FailCreateKeys(kPortsKeyPath);
+  const RestoreResult result =
+      Restore({Set(2, {{"Com", platform::kRegSz, platform::StoredString("2")}}), Set(9, {kExpand})});
+  EXPECT_EQ(DescribeRestore(result),
+            "Port 2 was put back.\n"
+            "Port 9 was not put back: its registry key could not be made (error 29).");
+  EXPECT_FALSE(registry_.KeyExists(Key(9)));
+  EXPECT_EQ(registry_.ReadText(Key(2), "Com"), "2");
+  EXPECT_EQ(messages_.lparams, Posted{3});
+  EXPECT_EQ(BackupText(result.backup_file),
+            "[" + EditorPortKeyPath(2, true) + "]\r\n\"Com\"=\"1\"\r\n\r\n")
+      << "what was done, and only that";
+}
+
+// Without the ports key, a key to set is made with it.
+TEST_F(RestoreTest, WithoutThePortsKeyItIsMadeForTheKeysToSet) {
+  registry_.CreateKey("Software\\Orvane");
+  const RestoreResult result = Restore({Set(9, {kExpand}), Remove(4)});
+  EXPECT_EQ(DescribePutBack(result), "Port 9 was put back from the backup.");
+  EXPECT_EQ(Read(9), (Contents{{"Beacon", {kExpand.type, kExpand.bytes}}}));
 }
 
 TEST_F(RestoreTest, WithoutABackupOfThePresentNothingIsRestored) {
@@ -157,9 +323,26 @@ TEST_F(RestoreTest, WithoutABackupOfThePresentNothingIsRestored) {
   backups_.write_failure = "The disk is full";
   const RestoreResult result = Restore({Remove(2)});
   EXPECT_NE(result.backup_error.find("The disk is full"), std::string::npos) << result.backup_error;
-  EXPECT_TRUE(result.restored.empty());
+  EXPECT_TRUE(result.ports.empty());
   EXPECT_EQ(registry_.ReadText(Key(2), "Label"), "kept");
   EXPECT_TRUE(messages_.lparams.empty());
+}
+
+TEST(RestoreStatus, NamesThePortsPutBack) {
+  auto put_back = [](std::vector<int> ports) {
+    RestoreResult result;
+    for (int port : ports) {
+      KeyDone done;
+      done.port = port;
+      done.made = true;
+      result.ports.push_back(done);
+    }
+    return DescribePutBack(result);
+  };
+  EXPECT_EQ(put_back({}), "");
+  EXPECT_EQ(put_back({7}), "Port 7 was put back from the backup.");
+  EXPECT_EQ(put_back({3, 7}), "Ports 3 and 7 were put back from the backup.");
+  EXPECT_EQ(put_back({3, 5, 7}), "Ports 3, 5 and 7 were put back from the backup.");
 }
 
 }  // namespace

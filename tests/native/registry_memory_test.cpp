@@ -124,6 +124,26 @@ TEST_F(MemoryRegistryFaults, MakingAKeyTakesTheRightToMakeKeys) {
   EXPECT_EQ(registry_.OpenHandleCount(), 0);
 }
 
+TEST_F(MemoryRegistryFaults, FailingMakeRefusesNewKeysBelowThatKeyOnly) {
+  registry_.CreateKey("Ports\\Port1");
+  registry_.FailCreateKeys("Ports");
+  RegKey key = 0;
+  bool created = false;
+  EXPECT_EQ(registry_.CreateKey(kHkeyLocalMachine, "Ports\\Port2", kKeySetValue, &key, &created),
+            kErrorWriteFault);
+  EXPECT_FALSE(registry_.KeyExists("Ports\\Port2"));
+  EXPECT_EQ(registry_.CreateKey(kHkeyLocalMachine, "Ports\\Port1", kKeySetValue, &key, &created),
+            kErrorSuccess)
+      << "an existing key is only opened";
+  EXPECT_FALSE(created);
+  EXPECT_EQ(registry_.CloseKey(key), kErrorSuccess);
+  EXPECT_EQ(registry_.CreateKey(kHkeyLocalMachine, "Ports\\Port1\\Sub", kKeySetValue, &key,
+                                &created),
+            kErrorSuccess)
+      << "below another key";
+  EXPECT_EQ(registry_.CloseKey(key), kErrorSuccess);
+}
+
 TEST_F(MemoryRegistryFaults, TextsAreStoredAsUtf16AndReadBackUpToTheTerminator) {
   registry_.SetText("K", "Label", "Port \xce\xa9");
   EXPECT_EQ(registry_.ReadText("K", "label"), "Port \xce\xa9");

@@ -39,10 +39,11 @@ class RecordingMessages : public platform::WindowMessages {
   explicit RecordingMessages(const MemoryRegistry& registry) : registry_(registry) {}
   uint32_t Register(const char*) override { return kNotify; }
   void Broadcast(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
-    EXPECT_EQ(registry_.OpenHandleCount(), 0) << "announced while a key is open";
+    EXPECT_EQ(registry_.OpenHandleCount(), held) << "announced while a key is open";
     posted.emplace_back(message, wparam, lparam);
   }
   std::vector<Posted> posted;
+  int held = 0;  // keys that the test itself holds open
 
  private:
   const MemoryRegistry& registry_;
@@ -104,10 +105,24 @@ class SaveTest : public ::testing::Test {
     return SavePorts(table_, registry_, messages_, kNotify, backups);
   }
   // The save with a backup folder that takes every backup.
-  std::vector<PortSaveFailure> Save() {
+  SaveResult Save() {
     SaveResult saved = SaveWith(&backups_);
     EXPECT_EQ(saved.backup_error, "");
-    return saved.failures;
+    return saved;
+  }
+  // Every value of a key, as stored: to show a key left byte for byte.
+  std::map<std::string, platform::StoredValue> Raw(int port) {
+    std::map<std::string, platform::StoredValue> values;
+    platform::RegKey key = 0;
+    if (registry_.OpenKey(platform::kHkeyLocalMachine, Key(port), platform::kKeyQueryValue,
+                          &key) != platform::kErrorSuccess)
+      return values;
+    std::string name, bytes;
+    uint32_t type = 0;
+    for (uint32_t i = 0; registry_.EnumValue(key, i, &name, &type, &bytes) == 0; ++i)
+      values[name] = {type, bytes};
+    registry_.CloseKey(key);
+    return values;
   }
   static Posted Announced(int port) { return {kNotify, 0, port + 1}; }
 
@@ -117,10 +132,42 @@ class SaveTest : public ::testing::Test {
   platform::MemoryBackupFolder backups_;
 };
 
+using namespace std::string_literals;
+
+std::string EditorPath(int port, bool is_64_bit_windows = true) {
+  return std::string("HKEY_LOCAL_MACHINE\\Software\\") +
+         (is_64_bit_windows ? "Wow6432Node\\" : "") + "Orvane\\Ports\\Port" + std::to_string(port);
+}
+
+// "name"=- for each value, in the order in which the save writes them.
+std::string RemovedLines(const std::vector<std::string>& names) {
+  std::string lines;
+  for (const std::string& name : names) lines += "\"" + name + "\"=-\r\n";
+  return lines;
+}
+
+const std::vector<std::string> kWriteOrder = {
+    "Com",      "Driver",   "HexAddress", "BaudRate",   "NumChannels", "Canal", "Paclen",
+    "MaxFrame", "NumFwdChannels", "MaxBlock", "Disabled", "FwdPeriode", "Mode", "Label"};
+
+std::vector<std::string> WriteOrderWithout(const std::vector<std::string>& left_out) {
+  std::vector<std::string> names;
+  for (const std::string& name : kWriteOrder)
+    if (std::find(left_out.begin(), left_out.end(), name) == left_out.end()) names.push_back(name);
+  return names;
+}
+
+// Names the two cases of a test parameterised on a bool.
+auto Named(const char* when_true, const char* when_false) {
+  return [=](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? when_true : when_false);
+  };
+}
+
 TEST_F(SaveTest, EmptyFieldsOfAnAppliedPortGetTheFixedTexts) {
   AddKey(7);
   Applied(7);
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
   EXPECT_EQ(Stored(7), kFixedTexts);
   EXPECT_EQ(table_[7].PortUse, "") << "the G goes to the registry only";
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(7)});
@@ -139,7 +186,7 @@ TEST_F(SaveTest, AppliedPortIsWrittenWholeFromItsRecord) {
   port.YappFlag = "Y";     port.GatewayFlag = "W";
   port.ReadOnlyFlag = "R"; port.PortUse = "B";
   port.Label = "Internet";
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
   EXPECT_EQ(Stored(3), (Values{{"Com", "2"}, {"Driver", "TCP"}, {"HexAddress", "3F8"},
                                {"BaudRate", "6300"}, {"NumChannels", "7"}, {"Canal", "0"},
                                {"Paclen", "250"}, {"MaxFrame", "4"}, {"NumFwdChannels", "2"},
@@ -176,31 +223,38 @@ TEST_F(SaveTest, FwdPeriodeAndModeAreComposedPartByPart) {
     if (flags.find('R') != std::string::npos) port.ReadOnlyFlag = "R";
     port.PortUse = c.use;
   }
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(registry_.ReadText(Key(i + 1), "FwdPeriode"), cases[i].fwd_periode) << i;
     EXPECT_EQ(registry_.ReadText(Key(i + 1), "Mode"), cases[i].mode) << i;
   }
 }
 
-TEST_F(SaveTest, PortNotAppliedKeepsItsValuesAndGetsOnlyTheMissingOnes) {
-  AddKey(5, {{"Paclen", "2500"}, {"Com", "1"}, {"Mode", "lrg"}, {"Beacon", "CQ"}});
+// A save after an edit of one port writes that port only: another port, whose key lacks
+// values and holds them in odd forms, is neither written nor backed up nor announced.
+TEST_F(SaveTest, APortNotAppliedIsNotWrittenAtAll) {
+  AddKey(5, {{"Paclen", "2500"}, {"Com", "1"}, {"Mode", "lrg"}, {"Label", "\xce\xa9mega"}});
+  registry_.SetRaw(Key(5), "MaxFrame", platform::kRegDword, std::string("\x04\0\0\0", 4));
+  registry_.SetRaw(Key(5), "Beacon", platform::kRegExpandSz, platform::StoredString("%T%"));
   Loaded(5).Paclen = "2500";
-  EXPECT_TRUE(Save().empty());
-  Values expected = kFixedTexts;
-  expected["Paclen"] = "2500";
-  expected["Com"] = "1";
-  expected["Mode"] = "lrg";
-  EXPECT_EQ(Stored(5), expected);
-  EXPECT_EQ(registry_.ReadText(Key(5), "Beacon"), "CQ");
-  EXPECT_TRUE(messages_.posted.empty());
+  AddKey(3, kFixedTexts);
+  Applied(3, {"Paclen"}).Paclen = "128";
+  const auto five = Raw(5);
+
+  EXPECT_TRUE(Save().Whole());
+
+  EXPECT_EQ(Raw(5), five) << "byte for byte";
+  EXPECT_EQ(registry_.ReadText(Key(3), "Paclen"), "128");
+  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
+  EXPECT_EQ(OnlyBackup().find("Port5"), std::string::npos) << OnlyBackup();
+  EXPECT_FALSE(table_.AnyUnsaved());
 }
 
 TEST_F(SaveTest, KeyOfAnEntryThatHoldsNoPortIsLeftAlone) {
   AddKey(8, {{"Com", "4"}});
   AddKey(9);
   Applied(9);
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
   EXPECT_EQ(Stored(8), (Values{{"Com", "4"}}));
 }
 
@@ -210,7 +264,7 @@ TEST_F(SaveTest, AnnouncesAppliedPortsInAscendingOrderOnly) {
   Loaded(4);
   Applied(3);
   Applied(99);
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
   EXPECT_EQ(messages_.posted,
             (std::vector<Posted>{Announced(3), Announced(12), Announced(99)}));
   EXPECT_FALSE(table_.AnyUnsaved()) << "every applied port is saved";
@@ -223,10 +277,9 @@ TEST_F(SaveTest, MissingKeysAreReportedNeverCreatedNorAnnounced) {
   Applied(2);
   Applied(6);
   Loaded(7);
-  auto failures = Save();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].port, 6);
-  EXPECT_EQ(failures[0].reason, SaveFailureReason::kKeyMissing);
+  EXPECT_EQ(DescribeSave(Save()),
+            "Port 2 was saved.\n"
+            "Port 6 was not saved: its registry key is missing.");
   EXPECT_FALSE(registry_.KeyExists(Key(6)));
   EXPECT_FALSE(registry_.KeyExists(Key(7)));
   EXPECT_EQ(Stored(2), kFixedTexts);
@@ -237,79 +290,79 @@ TEST_F(SaveTest, WithoutPortsKeyEveryAppliedPortIsReported) {
   registry_.CreateKey("Software\\Orvane");
   Applied(1);
   Applied(40);
-  auto failures = Save();
-  ASSERT_EQ(failures.size(), 2u);
-  EXPECT_EQ(failures[0].port, 1);
-  EXPECT_EQ(failures[1].port, 40);
-  EXPECT_EQ(failures[1].reason, SaveFailureReason::kKeyMissing);
+  EXPECT_EQ(DescribeSave(Save()),
+            "Port 1 was not saved: its registry key is missing.\n"
+            "Port 40 was not saved: its registry key is missing.");
   EXPECT_FALSE(registry_.KeyExists(kPorts));
   EXPECT_TRUE(messages_.posted.empty());
 }
 
-TEST_F(SaveTest, DeniedAccessIsReportedForAppliedPortsAndTheOthersAreSaved) {
-  AddKey(3, {{"Com", "1"}});
-  AddKey(4);
-  AddKey(5);
-  registry_.DenyAccess(Key(3), platform::kKeySetValue);
-  registry_.DenyAccess(Key(4), platform::kKeySetValue);
+// A set that fails half-way through a port: the key and every value it held are still
+// there, the values written stay written, and the port is announced, since its key
+// changed. The message names each port of the save: written wholly, in part (which
+// values) or not at all (and why). A retry writes only what was not written.
+TEST_F(SaveTest, ASetThatFailsHalfWayLeavesEveryKeyAndTellsWhatBecameOfEachPort) {
+  Values two = kFixedTexts;
+  two["Com"] = "1";
+  two["Driver"] = "BPQ";
+  two["Label"] = "\xce\xa9mega";
+  AddKey(2, two);
+  registry_.SetRaw(Key(2), "Beacon", platform::kRegExpandSz, platform::StoredString("%T%"));
+  PortRecord& port = Applied(2, {"Com", "Driver", "Label"});
+  port.Com = "2";
+  port.Driver = "AGW";
+  port.Label = "\xe6\x97\xa5\xe6\x9c\xac";  // 日本
+  registry_.FailSetValue(Key(2), "Driver");   // the second value that it sets
+  AddKey(3);
   Applied(3);
-  Loaded(4);  // not applied: nothing to report
-  Applied(5);
-  auto failures = Save();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].port, 3);
-  EXPECT_EQ(failures[0].reason, SaveFailureReason::kAccessDenied);
-  EXPECT_EQ(Stored(3), (Values{{"Com", "1"}}));
-  EXPECT_TRUE(Stored(4).empty());
-  EXPECT_EQ(Stored(5), kFixedTexts);
-  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(5)});
-}
+  AddKey(4, {{"Com", "1"}});
+  registry_.FailSetValues(Key(4));
+  Applied(4);
+  Applied(6);  // its key is missing
 
-TEST_F(SaveTest, FailingWriteIsReportedTheRestIsWrittenAndThePortNotAnnounced) {
-  for (int port : {10, 12, 20}) AddKey(port);
-  registry_.FailSetValue(Key(12), "Paclen");
-  registry_.FailSetValue(Key(12), "Label");
-  registry_.FailSetValues(Key(20));
-  Applied(10);
-  Applied(12);
-  Loaded(20);
-  auto failures = Save();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].port, 12);
-  EXPECT_EQ(failures[0].reason, SaveFailureReason::kValueNotSet);
-  EXPECT_EQ(failures[0].values, (std::vector<std::string>{"Paclen", "Label"}));
-  Values expected = kFixedTexts;
-  expected.erase("Paclen");
-  expected.erase("Label");
-  EXPECT_EQ(Stored(12), expected);
-  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(10)});
-  EXPECT_TRUE(table_[12].Changed && !table_[10].Changed);
-}
+  const SaveResult saved = Save();
 
-TEST(DescribeSaveFailures, NamesEveryPortAndWhyOnALineEach) {
-  using R = SaveFailureReason;
-  EXPECT_EQ(DescribeSaveFailures({}), "");
-  EXPECT_EQ(DescribeSaveFailures({{3, R::kKeyMissing, 2, {}},
-                                  {7, R::kAccessDenied, 5, {}},
-                                  {9, R::kKeyNotOpened, 1018, {}},
-                                  {12, R::kValueNotSet, 29, {"Paclen"}},
-                                  {15, R::kValueNotSet, 29, {"Paclen", "Mode"}},
-                                  {20, R::kKeyNotCreated, 5, {}},
-                                  {21, R::kKeyNotCreated, 2, {}},
-                                  {22, R::kKeyNotCreated, 1018, {}},
-                                  {23, R::kKeyMadeByAnother, 0, {}}}),
-            "Could not save port 3: the registry key is missing.\n"
-            "Could not save port 7: access to the registry key was denied.\n"
-            "Could not save port 9: the registry key could not be opened (error 1018).\n"
-            "Could not save port 12: the value \"Paclen\" could not be set.\n"
-            "Could not save port 15: the values \"Paclen\", \"Mode\" could not be set.\n"
-            "Could not save port 20: its registry key could not be created (access was "
-            "denied).\n"
-            "Could not save port 21: its registry key could not be created (the ports key is "
-            "missing).\n"
-            "Could not save port 22: its registry key could not be created (error 1018).\n"
-            "Could not save port 23: another program made its registry key meanwhile; it was "
-            "left as it was.");
+  EXPECT_EQ(DescribeSave(saved),
+            "Port 2 was saved in part: the values \"Com\", \"Label\" were written; the value "
+            "\"Driver\" could not be written.\n"
+            "Port 3 was saved.\n"
+            "Port 4 was not saved: the values \"Com\", \"Driver\", \"HexAddress\", "
+            "\"BaudRate\", \"NumChannels\", \"Canal\", \"Paclen\", \"MaxFrame\", "
+            "\"NumFwdChannels\", \"MaxBlock\", \"Disabled\", \"FwdPeriode\", \"Mode\", "
+            "\"Label\" could not be written.\n"
+            "Port 6 was not saved: its registry key is missing.");
+  Values written = two;
+  written["Com"] = "2";
+  written["Label"] = "\xe6\x97\xa5\xe6\x9c\xac";
+  EXPECT_EQ(Stored(2), written) << "every value still there";
+  EXPECT_EQ(registry_.ReadValue(Key(2), "Beacon")->type, platform::kRegExpandSz);
+  EXPECT_EQ(Stored(3), kFixedTexts);
+  EXPECT_EQ(Stored(4), (Values{{"Com", "1"}}));
+  EXPECT_EQ(messages_.posted, (std::vector<Posted>{Announced(2), Announced(3)}))
+      << "a port written in part is announced";
+  EXPECT_EQ(OnlyBackup(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                          "[" + EditorPath(2) + "]\r\n"
+                          "\"Com\"=\"1\"\r\n"
+                          "\"Label\"=\"\xce\xa9mega\"\r\n\r\n"
+                          "[" + EditorPath(3) + "]\r\n" + RemovedLines(kWriteOrder) + "\r\n")
+      << "what was done, and only that";
+  EXPECT_TRUE(table_[2].Changed);
+  EXPECT_EQ(table_[2].Edited, (std::set<std::string, std::less<>>{"Driver"}));
+  EXPECT_FALSE(table_[3].Changed);
+  EXPECT_TRUE(table_[4].Changed && table_[6].Changed);
+
+  registry_.DeleteTree(Key(2));  // the fault goes with the key
+  AddKey(2, written);
+  table_[4] = table_[6] = PortRecord{};
+  messages_.posted.clear();
+  backups_.files.clear();
+  EXPECT_TRUE(Save().Whole());
+  EXPECT_EQ(registry_.ReadText(Key(2), "Driver"), "AGW");
+  EXPECT_EQ(OnlyBackup(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                          "[" + EditorPath(2) + "]\r\n"
+                          "\"Driver\"=\"BPQ\"\r\n\r\n");
+  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(2)});
+  EXPECT_FALSE(table_.AnyUnsaved());
 }
 
 }  // namespace
@@ -334,7 +387,7 @@ TEST_F(SaveTest, ValuesNotEnteredStayAsStoredTypeAndBytes) {
   port.MaxBlock = "60";
   port.Disabled = "false";  // what an untouched tick box would give: not entered
   port.MultiChannel = "1";
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
   for (const auto& [name, type, bytes] : odd) {
     EXPECT_EQ(registry_.ReadValue(Key(2), name)->type, type) << name;
     EXPECT_EQ(registry_.ReadValue(Key(2), name)->bytes, bytes) << name;
@@ -362,7 +415,7 @@ TEST_F(SaveTest, WhatAnotherProgramChangedMeanwhileStays) {
   registry_.SetText(Key(4), "Com", "5");  // changed after the load
   backups_.while_writing = [&](const std::string&) { registry_.SetText(Key(4), "Paclen", "77"); };
 
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
 
   EXPECT_EQ(registry_.ReadText(Key(4), "Com"), "5");
   EXPECT_EQ(registry_.ReadText(Key(4), "Paclen"), "77");
@@ -385,7 +438,7 @@ TEST_F(SaveTest, APortWhoseValuesWouldNotChangeIsNeitherWrittenNorBackedUpNorAnn
 
   const SaveResult saved = SaveWith(&backups_);
 
-  EXPECT_TRUE(saved.failures.empty());
+  EXPECT_TRUE(saved.Whole());
   EXPECT_EQ(saved.backup_file, "");
   EXPECT_TRUE(backups_.files.empty());
   EXPECT_TRUE(messages_.posted.empty());
@@ -402,16 +455,16 @@ TEST_F(SaveTest, ARetryAfterAPartialFailureSavesOnlyThePortsThatFailed) {
   Applied(2, {"Paclen"}).Paclen = "256";
   registry_.DeleteTree(Key(2));  // by another program
 
-  const std::vector<PortSaveFailure> first = Save();
-  ASSERT_EQ(first.size(), 1u);
-  EXPECT_EQ(first[0].port, 2);
+  EXPECT_EQ(DescribeSave(Save()),
+            "Port 1 was saved.\n"
+            "Port 2 was not saved: its registry key is missing.");
   EXPECT_FALSE(table_[1].Changed);
   EXPECT_TRUE(table_[2].Changed);
 
   AddKey(2, {{"Paclen", "80"}});
   registry_.SetText(Key(1), "Paclen", "99");  // port 1 is not written again
   backups_.now.second = 6;
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
   EXPECT_EQ(registry_.ReadText(Key(1), "Paclen"), "99");
   EXPECT_EQ(registry_.ReadText(Key(2), "Paclen"), "256");
   EXPECT_EQ(messages_.posted, (std::vector<Posted>{Announced(1), Announced(2)}));
@@ -431,48 +484,12 @@ TEST_F(SaveTest, KeysGrantingOnlyWhatTheSaveUsesAreSaved) {
                                                                       platform::kKeySetValue);
   registry_.DenyAccess(Key(4), all_but_query_and_set);
   registry_.DenyAccess(kPorts, all_but_query_and_set | platform::kKeySetValue);
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
   EXPECT_EQ(registry_.ReadText(Key(4), "Driver"), "AGW");
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(4)});
 }
 
 // --- The backup before every save, and new ports -------------------------------------
-
-namespace {
-
-using namespace std::string_literals;
-
-std::string EditorPath(int port, bool is_64_bit_windows = true) {
-  return std::string("HKEY_LOCAL_MACHINE\\Software\\") +
-         (is_64_bit_windows ? "Wow6432Node\\" : "") + "Orvane\\Ports\\Port" + std::to_string(port);
-}
-
-// "name"=- for each value, in the order in which the save writes them.
-std::string RemovedLines(const std::vector<std::string>& names) {
-  std::string lines;
-  for (const std::string& name : names) lines += "\"" + name + "\"=-\r\n";
-  return lines;
-}
-
-const std::vector<std::string> kWriteOrder = {
-    "Com",      "Driver",   "HexAddress", "BaudRate",   "NumChannels", "Canal", "Paclen",
-    "MaxFrame", "NumFwdChannels", "MaxBlock", "Disabled", "FwdPeriode", "Mode", "Label"};
-
-std::vector<std::string> WriteOrderWithout(const std::vector<std::string>& left_out) {
-  std::vector<std::string> names;
-  for (const std::string& name : kWriteOrder)
-    if (std::find(left_out.begin(), left_out.end(), name) == left_out.end()) names.push_back(name);
-  return names;
-}
-
-// Names the two cases of a test parameterised on a bool.
-auto Named(const char* when_true, const char* when_false) {
-  return [=](const ::testing::TestParamInfo<bool>& info) {
-    return std::string(info.param ? when_true : when_false);
-  };
-}
-
-}  // namespace
 
 // Before the save changes anything, what it replaces is written to the backup as it
 // stood, with its type and bytes, and the values it adds as values to remove: nothing
@@ -509,27 +526,29 @@ TEST_F(SaveTest, TheBackupHoldsWhatTheSaveReplacesAsItStood) {
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
 }
 
-// The other keys that the save changes: a port not applied that lacks values gets them
+// The other keys that the save changes: the values that an applied port's key lacks are
 // marked as removed, a new port's key is marked as a key to remove. Ports that the save
-// leaves as they are, and keys of no port in use, are not in it. On 32-bit Windows the
-// path is the plain one.
+// leaves as they are (not applied, or holding what would be written), and keys of no
+// port in use, are not in it. On 32-bit Windows the path is the plain one.
 class SaveOnWindows : public SaveTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SaveOnWindows, TheBackupMarksWhatTheSaveAddsAsRemovedUnderThePathOfTheSystem) {
   const bool is_64_bit_windows = GetParam();
   backups_.is_64_bit_windows = is_64_bit_windows;
   AddKey(2, kFixedTexts);
-  Loaded(2);
+  Applied(2);
   AddKey(5, {{"Paclen", "250"}, {"Com", "1"}});
-  Loaded(5);
+  Applied(5, {});
   Values all_but_label = kFixedTexts;
   all_but_label.erase("Label");
   AddKey(6, all_but_label);
-  Loaded(6);
+  Applied(6, {});
+  AddKey(8, {{"Com", "3"}});
+  Loaded(8);
   AppliedNew(7);
   AddKey(9, {{"Com", "4"}});
 
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
 
   ASSERT_EQ(backups_.files.size(), 1u);
   EXPECT_EQ(OnlyBackup(),
@@ -572,6 +591,11 @@ INSTANTIATE_TEST_SUITE_P(
         Arranged{"PortsWithEveryValueNoneApplied",
                  [](SaveTest& t) {
                    t.AddKey(2, kFixedTexts);
+                   t.Loaded(2);
+                 }},
+        Arranged{"PortNotAppliedThatLacksValues",
+                 [](SaveTest& t) {
+                   t.AddKey(2, {{"Com", "1"}});
                    t.Loaded(2);
                  }},
         Arranged{"AppliedPortWhoseKeyIsMissing", [](SaveTest& t) { t.Applied(4); }},
@@ -620,7 +644,7 @@ TEST_F(SaveTest, WhenNoBackupCanBeWrittenNothingIsSaved) {
             "No backup of the ports could be written in "
             "\"C:\\Users\\sysop\\AppData\\Local\\Orvane\\Backups\": There is not enough space "
             "on the disk.");
-  EXPECT_TRUE(refused.failures.empty());
+  EXPECT_TRUE(refused.ports.empty());
   EXPECT_EQ(refused.backup_file, "");
   EXPECT_EQ(Stored(3), (Values{{"Com", "1"}}));
   EXPECT_EQ(Stored(5), (Values{{"Com", "1"}}));
@@ -631,7 +655,7 @@ TEST_F(SaveTest, WhenNoBackupCanBeWrittenNothingIsSaved) {
 
   const SaveResult without_backup = SaveWith(nullptr);
   EXPECT_EQ(without_backup.backup_error, "");
-  EXPECT_TRUE(without_backup.failures.empty());
+  EXPECT_TRUE(without_backup.Whole());
   Values seven = kFixedTexts;
   seven["Driver"] = "AGW";
   EXPECT_EQ(Stored(7), seven);
@@ -655,7 +679,7 @@ TEST_F(SaveTest, ANewPortsKeyIsMadeWithItsFourteenValuesAndAnnounced) {
   registry_.DenyAccess(kPorts, platform::kKeyAllAccess &
                                    ~(platform::kKeyQueryValue | platform::kKeyCreateSubKey));
 
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
 
   Values expected = kFixedTexts;
   expected["Driver"] = "AGW";
@@ -682,12 +706,9 @@ TEST_P(NewPortsKeyMadeByAnother, IsLeftAsItIsAndReported) {
   else
     other_program();
 
-  const std::vector<PortSaveFailure> failures = Save();
-
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].reason, SaveFailureReason::kKeyMadeByAnother);
-  EXPECT_EQ(DescribeSaveFailures(failures),
-            "Could not save port 7: another program made its registry key meanwhile; it was "
+  EXPECT_EQ(DescribeSave(Save()),
+            "Port 3 was saved.\n"
+            "Port 7 was not saved: another program made its registry key meanwhile; it was "
             "left as it was.");
   EXPECT_EQ(Stored(7), (Values{{"Driver", "XYZ"}}));
   EXPECT_TRUE(table_[7].New && table_[7].Changed);
@@ -704,8 +725,7 @@ INSTANTIATE_TEST_SUITE_P(Made, NewPortsKeyMadeByAnother, ::testing::Bool(),
                          Named("WhileTheBackupWasWritten", "BeforeTheSave"));
 
 // A new port whose key cannot be made is reported with the reason; nothing of it is
-// lost. The ports key is asked for the right to make keys only for new ports: the
-// existing port 3 is saved all the same, unless its own key is gone too.
+// lost, and the existing port 3 is saved all the same, unless its own key is gone too.
 struct UnmadeKey {
   const char* name;
   void (*arrange)(SaveTest&);
@@ -721,9 +741,8 @@ TEST_P(NewPortsKeyNotMade, IsReportedAndNothingIsLost) {
   AppliedNew(7);
   GetParam().arrange(*this);
 
-  const std::vector<PortSaveFailure> failures = Save();
+  EXPECT_EQ(DescribeSave(Save()), GetParam().described);
 
-  EXPECT_EQ(DescribeSaveFailures(failures), GetParam().described);
   EXPECT_FALSE(registry_.KeyExists(Key(7)));
   EXPECT_TRUE(table_[7].New && table_[7].Changed);
   if (GetParam().port_3_saved) {
@@ -737,29 +756,27 @@ TEST_P(NewPortsKeyNotMade, IsReportedAndNothingIsLost) {
 INSTANTIATE_TEST_SUITE_P(
     Causes, NewPortsKeyNotMade,
     ::testing::Values(
-        UnmadeKey{"RightToMakeKeysDenied",
-                  [](SaveTest& t) { t.registry_.DenyAccess(kPorts, platform::kKeyCreateSubKey); },
-                  "Could not save port 7: its registry key could not be created (access was "
-                  "denied).",
+        UnmadeKey{"MakingFails", [](SaveTest& t) { t.registry_.FailCreateKeys(kPorts); },
+                  "Port 3 was saved.\n"
+                  "Port 7 was not saved: its registry key could not be made (error 29).",
                   true},
         UnmadeKey{"PortsKeyMissing", [](SaveTest& t) { t.registry_.DeleteTree(kPorts); },
-                  "Could not save port 3: the registry key is missing.\n"
-                  "Could not save port 7: its registry key could not be created (the ports key "
-                  "is missing).",
+                  "Port 3 was not saved: its registry key is missing.\n"
+                  "Port 7 was not saved: its registry key could not be made (the ports key is "
+                  "missing).",
                   false}),
     [](const ::testing::TestParamInfo<UnmadeKey>& info) { return info.param.name; });
 
-// Once made, a new port's key is the port's own: a later save, after another port
-// failed, writes it as an existing port and backs it up as such.
+// Once made, a new port's key is the port's own: a later save, after another port was
+// written in part, writes it as an existing port and backs it up as such.
 TEST_F(SaveTest, ANewPortMadeByAnEarlierSaveIsAnOrdinaryPortAfterwards) {
   AddKey(3);
   Applied(3);
   registry_.FailSetValue(Key(3), "Label");
   AppliedNew(7).Driver = "AGW";
 
-  const std::vector<PortSaveFailure> first = Save();
-  ASSERT_EQ(first.size(), 1u);
-  EXPECT_EQ(first[0].port, 3);
+  EXPECT_FALSE(Save().Whole());
+  EXPECT_EQ(table_[3].Edited, (std::set<std::string, std::less<>>{"Label"}));
   EXPECT_FALSE(table_[7].New || table_[7].Changed);
   EXPECT_EQ(registry_.ReadText(Key(7), "Driver"), "AGW");
 
@@ -768,10 +785,11 @@ TEST_F(SaveTest, ANewPortMadeByAnEarlierSaveIsAnOrdinaryPortAfterwards) {
   Applied(7, {"Driver"}).Driver = "BPQ";
   backups_.now.second = 6;
   backups_.files.clear();
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
   EXPECT_EQ(registry_.ReadText(Key(7), "Driver"), "BPQ");
+  EXPECT_EQ(Stored(3), kFixedTexts);
   EXPECT_EQ(messages_.posted,
-            (std::vector<Posted>{Announced(7), Announced(3), Announced(7)}));
+            (std::vector<Posted>{Announced(3), Announced(7), Announced(3), Announced(7)}));
   const std::string second_backup = OnlyBackup();
   EXPECT_NE(second_backup.find("[" + EditorPath(7) + "]\r\n\"Driver\"=\"AGW\"\r\n\r\n"),
             std::string::npos)
@@ -792,7 +810,7 @@ TEST_F(SaveTest, ARemovedPortsKeyIsDeletedAfterABackupOfTheWholeKey) {
   registry_.SetRaw(Key(5), "Extra", platform::kRegDword, std::string("\x2a\0\0\0", 4));
   AddKey(6, {{"Driver", "AGW"}});
   Removed(*this, 5);
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
   EXPECT_FALSE(registry_.KeyExists(Key(5)));
   EXPECT_TRUE(registry_.KeyExists(Key(6)));
   EXPECT_EQ(OnlyBackup(), "Windows Registry Editor Version 5.00\r\n\r\n"
@@ -814,11 +832,10 @@ TEST_F(SaveTest, ARemovedPortsKeyThatHoldsAKeyIsLeftAndReported) {
   AddKey(7, {{"Paclen", "128"}});
   Removed(*this, 5);
   Applied(7, {"Paclen"}).Paclen = "200";
-  const std::vector<PortSaveFailure> failures = Save();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(DescribeSaveFailures(failures),
-            "Could not remove port 5: its registry key holds keys of its own; it was left as it "
-            "is.");
+  EXPECT_EQ(DescribeSave(Save()),
+            "Port 5 was not removed: its registry key holds keys of its own; it was left as it "
+            "is.\n"
+            "Port 7 was saved.");
   EXPECT_EQ(registry_.ReadText(Key(5), "Driver"), "BPQ");
   EXPECT_EQ(registry_.ReadText(Key(5) + "\\Channels", "Note"), "kept");
   EXPECT_EQ(registry_.ReadText(Key(7), "Paclen"), "200");
@@ -827,48 +844,280 @@ TEST_F(SaveTest, ARemovedPortsKeyThatHoldsAKeyIsLeftAndReported) {
   EXPECT_EQ(OnlyBackup().find("Port5"), std::string::npos) << "nothing of port 5 was done";
 }
 
+// A key that another program gives a key of its own while the backup is written cannot
+// be deleted: the port is reported, nothing of it is lost, and the backup of what was
+// not done goes.
 TEST_F(SaveTest, ARemovedPortsKeyThatCannotBeDeletedIsReported) {
   AddKey(5, {{"Driver", "BPQ"}});
-  registry_.DenyAccess(Key(5), platform::kDelete);
   Removed(*this, 5);
-  const std::vector<PortSaveFailure> failures = Save();
-  EXPECT_EQ(DescribeSaveFailures(failures),
-            "Could not remove port 5: its registry key could not be deleted (access was denied).");
-  EXPECT_TRUE(registry_.KeyExists(Key(5)));
+  backups_.while_writing = [&](const std::string&) {
+    registry_.SetText(Key(5) + "\\Channels", "Note", "theirs");
+  };
+  EXPECT_EQ(DescribeSave(Save()),
+            "Port 5 was not removed: its registry key could not be deleted (access was denied).");
+  EXPECT_EQ(registry_.ReadText(Key(5), "Driver"), "BPQ");
+  EXPECT_EQ(registry_.ReadText(Key(5) + "\\Channels", "Note"), "theirs");
   EXPECT_TRUE(messages_.posted.empty());
-  EXPECT_TRUE(backups_.files.empty()) << "the backup of what was not done goes";
+  EXPECT_TRUE(backups_.files.empty());
+  EXPECT_TRUE(table_[5].Removed);
 }
 
 // A key that another program deleted meanwhile leaves nothing to do, and no announcement.
 TEST_F(SaveTest, ARemovedPortWhoseKeyIsGoneAlreadyIsSavedQuietly) {
   Removed(*this, 5);
-  EXPECT_TRUE(Save().empty());
+  EXPECT_TRUE(Save().Whole());
   EXPECT_TRUE(messages_.posted.empty());
   EXPECT_TRUE(backups_.files.empty());
   EXPECT_EQ(table_[5], PortRecord{});
 }
 
-// Removed, then applied as new under the same number: the old key goes and the new one is
-// made; the backup first removes the new key, then makes the old one again.
-TEST_F(SaveTest, ARemovedPortAppliedAsNewAgainReplacesItsKey) {
-  AddKey(5, {{"Driver", "BPQ"}, {"Label", "Old"}, {"Other", "x"}});
+// Removed, then applied as new under the same number: the key is changed in place, never
+// deleted (a handle opened on it before the save still reads it), to hold exactly the
+// fourteen values; the backup sets back what it replaced and deleted, and removes what
+// it added.
+TEST_F(SaveTest, ARemovedPortAppliedAsNewAgainKeepsItsKeyWithExactlyItsValues) {
+  AddKey(5, {{"Driver", "BPQ"}, {"Label", "Old"}, {"Other", "x"}, {"Com", "0"}});
+  registry_.SetRaw(Key(5), "Paclen", platform::kRegDword, "\x80\0\0\0"s);
   Removed(*this, 5);
   PortRecord& again = AppliedNew(5);
   again.Driver = "TCP";
   again.Label = "New";
-  EXPECT_TRUE(Save().empty());
+  platform::ScopedKey held(registry_);
+  ASSERT_EQ(held.Open(platform::kHkeyLocalMachine, Key(5), platform::kKeyQueryValue), 0);
+  messages_.held = 1;
+
+  EXPECT_TRUE(Save().Whole());
+
   Values expected = kFixedTexts;
   expected["Driver"] = "TCP";
   expected["Label"] = "New";
   EXPECT_EQ(Stored(5), expected);
-  EXPECT_FALSE(registry_.ReadValue(Key(5), "Other").has_value()) << "the old key is gone";
+  EXPECT_EQ(Raw(5).size(), 14u) << "nothing beside its fourteen values";
+  std::string driver;
+  EXPECT_EQ(registry_.QueryValue(held.get(), "Driver", nullptr, &driver), 0)
+      << "the key that was there before";
+  EXPECT_EQ(driver, platform::StoredString("TCP"));
   EXPECT_EQ(OnlyBackup(), "Windows Registry Editor Version 5.00\r\n\r\n"
-                          "[-" + EditorPath(5) + "]\r\n\r\n"
                           "[" + EditorPath(5) + "]\r\n"
                           "\"Driver\"=\"BPQ\"\r\n"
+                          "\"Paclen\"=dword:00000080\r\n"
                           "\"Label\"=\"Old\"\r\n"
-                          "\"Other\"=\"x\"\r\n\r\n");
+                          "\"Other\"=\"x\"\r\n" +
+                              RemovedLines(WriteOrderWithout({"Com", "Driver", "Paclen", "Label"})) +
+                              "\r\n");
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(5)}) << "announced once";
   EXPECT_FALSE(table_.AnyUnsaved());
   EXPECT_EQ(table_[5].Driver, "TCP");
+}
+
+// With a registry that cannot make keys, and a value that cannot be set: the key was
+// never deleted, so the port and every value it held are still there; the port is
+// announced, and stays to be saved.
+TEST_F(SaveTest, ARemovedPortAppliedAsNewAgainIsNeverLostWhenWritingFails) {
+  AddKey(5, {{"Driver", "BPQ"}, {"Label", "\xce\xa9ld"}});
+  Removed(*this, 5);
+  AppliedNew(5).Driver = "TCP";
+  registry_.FailCreateKeys(kPorts);
+  registry_.FailSetValue(Key(5), "Label");
+
+  const SaveResult saved = Save();
+
+  EXPECT_EQ(DescribeSave(saved).rfind("Port 5 was saved in part: the values \"Com\", \"Driver\"", 0),
+            0u)
+      << DescribeSave(saved);
+  EXPECT_NE(DescribeSave(saved).find("; the value \"Label\" could not be written."),
+            std::string::npos);
+  EXPECT_EQ(registry_.ReadText(Key(5), "Label"), "\xce\xa9ld");
+  EXPECT_EQ(registry_.ReadText(Key(5), "Driver"), "TCP");
+  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(5)});
+  EXPECT_TRUE(table_[5].Removed && table_[5].New && table_[5].Changed);
+}
+
+// Removed and applied as new, its key gone meanwhile: the key is made.
+TEST_F(SaveTest, ARemovedPortAppliedAsNewAgainWhoseKeyIsGoneGetsItMade) {
+  Removed(*this, 5);
+  AppliedNew(5).Driver = "TCP";
+  registry_.CreateKey(kPorts);
+  EXPECT_TRUE(Save().Whole());
+  EXPECT_EQ(registry_.ReadText(Key(5), "Driver"), "TCP");
+  EXPECT_NE(OnlyBackup().find("[-" + EditorPath(5) + "]"), std::string::npos);
+  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(5)});
+}
+
+// ---------------------------------------------------------------- rights
+
+// A right that the save needs is missing (checked before anything is written: the
+// right to make keys below the ports key for a new port, to delete a removed port's key,
+// to set values in an applied port's key, to read a key): nothing is written, backed up
+// or announced, every edit stays, and the operator is told which port lacks which right.
+struct RightCase {
+  const char* name;
+  void (*arrange)(SaveTest&);
+  const char* described;
+};
+
+class SaveWithoutARight : public SaveTest, public ::testing::WithParamInterface<RightCase> {};
+
+TEST_P(SaveWithoutARight, WritesNothingAndNamesTheRight) {
+  AddKey(3, {{"Label", "\xce\xa9mega"}});
+  Applied(3);
+  AddKey(4, {{"Com", "1"}});
+  Applied(4, {"Com"}).Com = "2";
+  AddKey(5, {{"Driver", "BPQ"}});
+  Removed(*this, 5);
+  AppliedNew(7).Driver = "AGW";
+  GetParam().arrange(*this);
+  const auto three = Raw(3), four = Raw(4), five = Raw(5);
+  std::vector<PortRecord> records;
+  for (int port = 0; port < kPortCount; ++port) records.push_back(table_[port]);
+
+  const SaveResult saved = Save();
+
+  EXPECT_EQ(DescribeSave(saved), GetParam().described);
+  EXPECT_FALSE(saved.missing_rights.empty());
+  EXPECT_EQ(Raw(3), three);
+  EXPECT_EQ(Raw(4), four);
+  EXPECT_EQ(Raw(5), five);
+  EXPECT_FALSE(registry_.KeyExists(Key(7)));
+  EXPECT_TRUE(backups_.files.empty());
+  EXPECT_TRUE(messages_.posted.empty());
+  for (int port = 0; port < kPortCount; ++port) EXPECT_EQ(table_[port], records[port]) << port;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, SaveWithoutARight,
+    ::testing::Values(
+        RightCase{"Make",
+                  [](SaveTest& t) { t.registry_.DenyAccess(kPorts, platform::kKeyCreateSubKey); },
+                  "Nothing was saved: a right is missing.\n"
+                  "Port 7: the right to make its registry key below "
+                  "HKEY_LOCAL_MACHINE\\Software\\Orvane\\Ports."},
+        RightCase{"Delete",
+                  [](SaveTest& t) { t.registry_.DenyAccess(t.Key(5), platform::kDelete); },
+                  "Nothing was saved: a right is missing.\n"
+                  "Port 5: the right to delete its registry key."},
+        RightCase{"Set",
+                  [](SaveTest& t) { t.registry_.DenyAccess(t.Key(4), platform::kKeySetValue); },
+                  "Nothing was saved: a right is missing.\n"
+                  "Port 4: the right to set values in its registry key."},
+        RightCase{"Read",
+                  [](SaveTest& t) { t.registry_.DenyAccess(t.Key(3), platform::kKeyQueryValue); },
+                  "Nothing was saved: a right is missing.\n"
+                  "Port 3: the right to read its registry key."},
+        RightCase{"Every",
+                  [](SaveTest& t) {
+                    t.registry_.DenyAccess(kPorts, platform::kKeyCreateSubKey);
+                    t.registry_.DenyAccess(t.Key(5), platform::kDelete);
+                    t.registry_.DenyAccess(t.Key(4), platform::kKeySetValue);
+                  },
+                  "Nothing was saved: these rights are missing.\n"
+                  "Port 4: the right to set values in its registry key.\n"
+                  "Port 5: the right to delete its registry key.\n"
+                  "Port 7: the right to make its registry key below "
+                  "HKEY_LOCAL_MACHINE\\Software\\Orvane\\Ports."}),
+    [](const ::testing::TestParamInfo<RightCase>& info) { return info.param.name; });
+
+// A right refused for a write that the save does not make is not missing: a port whose
+// key holds what would be written already, and another port whose key is missing.
+TEST_F(SaveTest, ARightForAWriteThatIsNotMadeIsNotMissing) {
+  AddKey(3, kFixedTexts);
+  Applied(3);
+  registry_.DenyAccess(Key(3), platform::kKeySetValue);
+  Applied(6);
+  AddKey(8, {{"Com", "1"}});
+  Applied(8, {"Com"}).Com = "2";
+  EXPECT_EQ(DescribeSave(Save()),
+            "Port 3 was saved.\n"
+            "Port 6 was not saved: its registry key is missing.\n"
+            "Port 8 was saved.");
+  EXPECT_EQ(registry_.ReadText(Key(8), "Com"), "2");
+}
+
+// ---------------------------------------------------------------- the operator's message
+
+struct DoneCase {
+  const char* name;
+  KeyDone done;
+  const char* line;
+};
+
+class SaveMessage : public ::testing::TestWithParam<DoneCase> {};
+
+// Beside a port that was not saved, so that the message is given.
+TEST_P(SaveMessage, SaysWhatBecameOfThePort) {
+  KeyDone missing;
+  missing.port = 1;
+  missing.failure = KeyFailure::kMissing;
+  SaveResult saved;
+  saved.ports = {missing, GetParam().done};
+  EXPECT_EQ(DescribeSave(saved),
+            std::string("Port 1 was not saved: its registry key is missing.\n") +
+                GetParam().line);
+}
+
+KeyDone Done(int port, std::optional<KeyFailure> failure, int32_t result = 0) {
+  KeyDone done;
+  done.port = port;
+  done.failure = failure;
+  done.result = result;
+  return done;
+}
+
+KeyDone InPart(bool made, std::vector<std::string> written, std::vector<std::string> unwritten) {
+  KeyDone done = Done(4, std::nullopt);
+  done.made = made;
+  for (const std::string& name : written) done.written.push_back({name, std::nullopt});
+  done.unwritten = std::move(unwritten);
+  return done;
+}
+
+KeyDone Removal(KeyDone done) {
+  done.removal = true;
+  return done;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, SaveMessage,
+    ::testing::Values(
+        DoneCase{"Saved", Done(3, std::nullopt), "Port 3 was saved."},
+        DoneCase{"KeyNotOpened", Done(9, KeyFailure::kNotOpened, 1018),
+                 "Port 9 was not saved: its registry key could not be opened (error 1018)."},
+        DoneCase{"KeyUnreadable", Done(9, KeyFailure::kUnreadable, 5),
+                 "Port 9 was not saved: its registry key could not be read (access was "
+                 "denied)."},
+        DoneCase{"KeyNotMade", Done(20, KeyFailure::kNotMade, 29),
+                 "Port 20 was not saved: its registry key could not be made (error 29)."},
+        DoneCase{"PortsKeyMissing", Done(21, KeyFailure::kNotMade, 2),
+                 "Port 21 was not saved: its registry key could not be made (the ports key is "
+                 "missing)."},
+        DoneCase{"KeyMadeByAnother", Done(23, KeyFailure::kMadeByAnother),
+                 "Port 23 was not saved: another program made its registry key meanwhile; it "
+                 "was left as it was."},
+        DoneCase{"NoValueWritten", InPart(false, {}, {"Paclen", "Mode"}),
+                 "Port 4 was not saved: the values \"Paclen\", \"Mode\" could not be written."},
+        DoneCase{"SomeValuesWritten", InPart(false, {"Com"}, {"Paclen"}),
+                 "Port 4 was saved in part: the value \"Com\" was written; the value "
+                 "\"Paclen\" could not be written."},
+        DoneCase{"KeyMadeWithoutValues", InPart(true, {}, {"Com", "Driver"}),
+                 "Port 4 was saved in part: its registry key was made; the values \"Com\", "
+                 "\"Driver\" could not be written."},
+        DoneCase{"KeyMadeWithSomeValues", InPart(true, {"Com", "Driver"}, {"Label"}),
+                 "Port 4 was saved in part: its registry key was made, the values \"Com\", "
+                 "\"Driver\" were written; the value \"Label\" could not be written."},
+        DoneCase{"Removed", Removal(Done(5, std::nullopt)), "Port 5 was removed."},
+        DoneCase{"KeyWithKeysNotRemoved", Removal(Done(5, KeyFailure::kHasSubkeys)),
+                 "Port 5 was not removed: its registry key holds keys of its own; it was left "
+                 "as it is."},
+        DoneCase{"KeyNotDeleted", Removal(Done(5, KeyFailure::kNotDeleted, 5)),
+                 "Port 5 was not removed: its registry key could not be deleted (access was "
+                 "denied)."}),
+    [](const ::testing::TestParamInfo<DoneCase>& info) { return info.param.name; });
+
+TEST(SaveMessageWhenAllIsSaved, IsEmpty) {
+  KeyDone saved_port;
+  saved_port.port = 2;
+  SaveResult saved;
+  saved.ports = {saved_port};
+  EXPECT_EQ(DescribeSave(saved), "");
+  EXPECT_EQ(DescribeSave(SaveResult{}), "");
 }

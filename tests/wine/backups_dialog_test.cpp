@@ -124,6 +124,113 @@ TEST_F(BackupsDialogTest, RestoreBringsBackWhatTheSaveChangedAndAnnouncesIt) {
   EXPECT_EQ(listener_.Received(), (std::vector<std::string>{test::Listener::Line(1), test::Listener::Line(2), test::Listener::Line(1), test::Listener::Line(2)}))
       << "announced by the save, then by the restore";
   EXPECT_EQ(local_.BackupFiles().size(), 2u) << "the present backed up before the restore";
+  EXPECT_EQ(test::Main().statusBar.SimpleText(), "Ports 1 and 2 were put back from the backup.");
+  EXPECT_EQ(dialogs_.Boxes().size(), 1u) << "no message: everything was put back";
+}
+
+// The driver's text of a key that the test holds open.
+std::string DriverOf(HKEY key) {
+  std::string bytes(64, '\0');
+  DWORD size = static_cast<DWORD>(bytes.size());
+  if (RegQueryValueExW(key, L"Driver", nullptr, nullptr, reinterpret_cast<BYTE*>(bytes.data()),
+                       &size) != ERROR_SUCCESS)
+    return "(unreadable)";
+  bytes.resize(size);
+  return platform::TextOfStoredString(bytes);
+}
+
+// A port removed and added again under its number: the save changes its key in place
+// (never deleted: a handle that the test opened on it before still reads it) to hold
+// exactly its fourteen values; the restore of the save's backup puts it back as it was,
+// type and bytes, in place too. Each is announced to another process, and the status
+// bar then says which port was put back.
+TEST_F(BackupsDialogTest, APortRemovedAndAddedAgainIsChangedInPlaceAndPutBack) {
+  ASSERT_TRUE(listener_.Ready());
+  const test::RawValues two = test::ReadAllRaw(PortKeyPath(2));
+  HKEY held = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Orvane\\Ports\\Port2", 0,
+                          KEY_QUERY_VALUE | KEY_WOW64_32KEY, &held),
+            ERROR_SUCCESS);
+  ASSERT_TRUE(test::SelectPort(2));
+  dialogs_.QueueAnswer(IDYES);
+  SendMessageA(test::Main().removeButton.Handle(), BM_CLICK, 0, 0);
+  test::Pump();
+  test::ApplyNewPort(2, "TCP");
+  dialogs_.QueueAnswer(IDYES);
+  test::CloseMainWindow();
+  ASSERT_FALSE(IsWindowVisible(test::Main().Handle()));
+
+  const test::RawValues saved = test::ReadAllRaw(PortKeyPath(2));
+  EXPECT_EQ(saved.size(), 14u) << "its fourteen values, and nothing else";
+  EXPECT_EQ(test::ReadString(PortKeyPath(2), "Driver"), "TCP");
+  EXPECT_EQ(saved.at("Paclen").type, static_cast<uint32_t>(REG_SZ));
+  EXPECT_EQ(DriverOf(held), "TCP") << "the key that was there before";
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(2)});
+
+  test::RestartProgram();
+  dialogs_.Clear();
+  WithBackups([&](BackupsDialog& dialog) {
+    dialogs_.QueueAnswer(IDYES);
+    SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+  });
+
+  EXPECT_EQ(test::ReadAllRaw(PortKeyPath(2)), two) << "every value, type and bytes";
+  EXPECT_EQ(DriverOf(held), "AGW") << "put back in the same key";
+  EXPECT_EQ(listener_.Received(),
+            (std::vector<std::string>{test::Listener::Line(2), test::Listener::Line(2)}));
+  EXPECT_EQ(test::Main().statusBar.SimpleText(), "Port 2 was put back from the backup.");
+  EXPECT_EQ(test::ListedRows()[1], (Row{"2", "AGW", "\xce\xa9mega"}));
+  RegCloseKey(held);
+}
+
+// A right that the restore needs is refused by the key's permissions: nothing is written,
+// backed up or announced, the operator is told which port lacks which right, and the
+// list keeps its unsaved edit.
+TEST_F(BackupsDialogTest, ARestoreWithoutARightWritesNothingAndNamesIt) {
+  ASSERT_TRUE(listener_.Ready());
+  WriteFile("ports-000001-20261201-080000.reg",
+            RegFile("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port1]\r\n"
+                    "\"Label\"=\"Old\"\r\n\r\n"
+                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port2]\r\n"
+                    "\"Label\"=\"Older\"\r\n\r\n"));
+  test::ApplyLabel(1, "Unsaved");
+  const test::RawValues one = test::ReadAllRaw(PortKeyPath(1)), two = test::ReadAllRaw(PortKeyPath(2));
+  test::DenyRights(PortKeyPath(2), KEY_SET_VALUE);
+  WithBackups([&](BackupsDialog& dialog) {
+    dialogs_.QueueAnswer(IDYES);
+    SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+  });
+  test::GrantEveryRight(PortKeyPath(2));
+  ASSERT_EQ(dialogs_.Boxes().size(), 2u);
+  EXPECT_EQ(dialogs_.Boxes()[1].text,
+            "Nothing was restored: a right is missing.\n"
+            "Port 2: the right to set values in its registry key.");
+  EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), one);
+  EXPECT_EQ(test::ReadAllRaw(PortKeyPath(2)), two);
+  EXPECT_EQ(local_.BackupFiles().size(), 1u) << "no backup of the present";
+  EXPECT_TRUE(listener_.Received().empty());
+  EXPECT_EQ(test::ListedRows()[0], (Row{"1", "BPQ", "Unsaved"}));
+}
+
+// A backup whose keys the registry holds already: the restore says so in a box, and
+// writes, backs up and announces nothing; the list and its unsaved edit stay.
+TEST_F(BackupsDialogTest, ARestoreThatWouldChangeNothingSaysSoAndWritesNothing) {
+  ASSERT_TRUE(listener_.Ready());
+  WriteFile("ports-000001-20261201-080000.reg",
+            RegFile("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port2]\r\n"
+                    "\"Label\"=\"\xce\xa9mega\"\r\n\r\n"));
+  test::ApplyLabel(1, "Unsaved");
+  WithBackups([&](BackupsDialog& dialog) {
+    dialogs_.QueueAnswer(IDYES);
+    SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+  });
+  ASSERT_EQ(dialogs_.Boxes().size(), 2u);
+  EXPECT_EQ(dialogs_.Boxes()[1].text,
+            "Nothing was restored: the registry already holds what this backup holds.");
+  EXPECT_EQ(local_.BackupFiles().size(), 1u) << "no backup of the present";
+  EXPECT_TRUE(listener_.Received().empty());
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified") << "the edit stands";
+  EXPECT_EQ(test::ListedRows()[0], (Row{"1", "BPQ", "Unsaved"}));
 }
 
 TEST_F(BackupsDialogTest, NoRestoresNothingAndTheQuestionSaysUnsavedEditsAreDropped) {

@@ -199,7 +199,7 @@ TEST_F(NewPortSaveTest, AKeyThatAnotherProgramMadeMeanwhileIsLeftAndReported) {
   CloseAndSave();
   ASSERT_EQ(dialogs_.Boxes().size(), 2u);
   EXPECT_EQ(dialogs_.Boxes()[1].text,
-            "Could not save port 5: another program made its registry key meanwhile; it was left "
+            "Port 5 was not saved: another program made its registry key meanwhile; it was left "
             "as it was.");
   EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadAllStrings("Software\\Orvane\\Ports\\Port5"),

@@ -268,7 +268,9 @@ TEST_F(NothingLost, ARetryAfterAPartialFailureWritesOnlyWhatFailed) {
   CloseAndSave();
 
   ASSERT_EQ(dialogs_.Boxes().size(), 2u);
-  EXPECT_EQ(dialogs_.Boxes()[1].text, "Could not save port 2: the registry key is missing.");
+  EXPECT_EQ(dialogs_.Boxes()[1].text,
+            "Port 1 was saved.\n"
+            "Port 2 was not saved: its registry key is missing.");
   EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
   EXPECT_EQ(test::ReadString(PortKeyPath(1), "Paclen"), "200");

@@ -110,7 +110,8 @@ TEST_F(RemoveTest, AKeyThatHoldsAKeyIsKeptAndReported) {
   CloseMainWindow(IDYES);
   ASSERT_EQ(dialogs_.Boxes().size(), 3u);
   EXPECT_EQ(dialogs_.Boxes()[2].text,
-            "Could not remove port 2: its registry key holds keys of its own; it was left as it "
+            "Port 1 was saved.\n"
+            "Port 2 was not removed: its registry key holds keys of its own; it was left as it "
             "is.");
   EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadString(PortKeyPath(2) + "\\Channels", "Note"), "kept");

@@ -207,7 +207,9 @@ TEST_F(SaveEndToEnd, AnAppliedPortThatCannotBeWrittenIsReportedAndKept) {
 
   ASSERT_EQ(dialogs_.Boxes().size(), 2u);
   const platform::RecordedBox& error = dialogs_.Boxes()[1];
-  EXPECT_EQ(error.text, "Could not save port 12: the registry key is missing.");
+  EXPECT_EQ(error.text,
+            "Port 3 was saved.\n"
+            "Port 12 was not saved: its registry key is missing.");
   EXPECT_EQ(error.caption, kTitle);
   EXPECT_EQ(error.flags, static_cast<unsigned>(MB_OK | MB_ICONERROR));
   EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
@@ -265,6 +267,83 @@ TEST_F(SaveEndToEnd, WhenNoBackupCanBeWrittenTheOperatorDecides) {
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(12)});
   EXPECT_TRUE(local_.BackupFiles().empty());
 }
+
+// A right that the save needs is refused by the key's permissions: to set values in an
+// applied port's key, to delete a removed port's key, to make keys below the ports key
+// for a new port. Nothing is written, backed up or announced, the operator is told which
+// port lacks which right, and the window stays open with every edit; once the right is
+// granted, closing again saves.
+struct Refusal {
+  const char* name;
+  const char* denied_key;  // below the ports key; empty: the ports key
+  uint32_t right;
+  void (*edit)(platform::ScriptedDialogs& dialogs);  // beside port 3's edit
+  const char* told;
+};
+
+class SaveRefused : public SaveEndToEnd, public ::testing::WithParamInterface<Refusal> {
+ protected:
+  std::string DeniedPath() const {
+    return std::string("Software\\Orvane\\Ports") + (*GetParam().denied_key ? "\\" : "") +
+           GetParam().denied_key;
+  }
+  void TearDown() override {
+    test::GrantEveryRight(DeniedPath());  // so that the test's keys can be removed
+    SaveEndToEnd::TearDown();
+  }
+};
+
+TEST_P(SaveRefused, WritesNothingAndKeepsEveryEdit) {
+  ASSERT_TRUE(listener_.Ready());
+  ApplyDriverType(3, "TLN");
+  GetParam().edit(dialogs_);
+  dialogs_.Clear();
+  const test::RawValues three = test::ReadAllRaw(PortKeyPath(3)),
+                        twelve = test::ReadAllRaw(PortKeyPath(12));
+  test::DenyRights(DeniedPath(), GetParam().right);
+
+  CloseMainWindow(IDYES);
+
+  ASSERT_EQ(dialogs_.Boxes().size(), 2u);
+  EXPECT_EQ(dialogs_.Boxes()[1].text, GetParam().told);
+  EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
+  EXPECT_TRUE(test::Main().AsksToSave() && test::Main().Ports()[3].Changed);
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
+  EXPECT_EQ(test::ReadAllRaw(PortKeyPath(3)), three);
+  EXPECT_EQ(test::ReadAllRaw(PortKeyPath(12)), twelve);
+  EXPECT_TRUE(test::ReadAllRaw(PortKeyPath(5)).empty());
+  EXPECT_TRUE(listener_.Received().empty());
+  EXPECT_TRUE(local_.BackupFiles().empty());
+
+  test::GrantEveryRight(DeniedPath());
+  CloseMainWindow(IDYES);
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
+  EXPECT_EQ(test::ReadString(PortKeyPath(3), "Driver"), "TLN");
+  EXPECT_EQ(listener_.Received().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, SaveRefused,
+    ::testing::Values(
+        Refusal{"Set", "Port12", KEY_SET_VALUE,
+                [](platform::ScriptedDialogs&) { test::ApplyLabel(12, "Changed"); },
+                "Nothing was saved: a right is missing.\n"
+                "Port 12: the right to set values in its registry key."},
+        Refusal{"Delete", "Port12", DELETE,
+                [](platform::ScriptedDialogs& dialogs) {
+                  ASSERT_TRUE(test::SelectPort(12));
+                  dialogs.QueueAnswer(IDYES);  // Remove port 12?
+                  SendMessageA(test::Main().removeButton.Handle(), BM_CLICK, 0, 0);
+                  test::Pump();
+                },
+                "Nothing was saved: a right is missing.\n"
+                "Port 12: the right to delete its registry key."},
+        Refusal{"Make", "", KEY_CREATE_SUB_KEY,
+                [](platform::ScriptedDialogs&) { test::ApplyNewPort(5, "TCP"); },
+                "Nothing was saved: a right is missing.\n"
+                "Port 5: the right to make its registry key below "
+                "HKEY_LOCAL_MACHINE\\Software\\Orvane\\Ports."}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 // At a logoff, No to saving without a backup keeps the session, as Cancel does.
 TEST_F(SaveEndToEnd, AtTheSessionEndNoToSavingWithoutABackupKeepsTheSession) {

@@ -65,7 +65,7 @@ TEST_F(SaveOnWin32, WritesAppliedPortsAndAnnouncesThemInAscendingOrder) {
   three.PortUse = "G";
   table_[5].InUse = true;  // loaded, not applied
 
-  EXPECT_TRUE(SavePorts(table_, registry_, messages_, notify_, nullptr).failures.empty());
+  EXPECT_TRUE(SavePorts(table_, registry_, messages_, notify_, nullptr).Whole());
 
   EXPECT_EQ(listener_.Received(), (std::vector<std::string>{test::Listener::Line(3), test::Listener::Line(12)}));
   EXPECT_GE(notify_, 0xC000u);
@@ -82,7 +82,7 @@ TEST_F(SaveOnWin32, WritesAppliedPortsAndAnnouncesThemInAscendingOrder) {
   EXPECT_EQ(Stored(3, "Paclen"), "80");
   EXPECT_EQ(Stored(3, "Beacon"), "untouched");
   EXPECT_EQ(Stored(5, "Paclen"), "1280");
-  EXPECT_EQ(Stored(5, "Label"), "Default");
+  EXPECT_FALSE(Stored(5, "Label").has_value()) << "not applied: not written";
 }
 
 TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsReportedAndNotAnnounced) {
@@ -96,10 +96,11 @@ TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsReportedAndNotAnnounced) {
   table_[3].Edited = {"Com"};
   fixture_.DeleteTree(Key(12));  // another program removes it after the loading
 
-  auto failures = SavePorts(table_, registry_, messages_, notify_, nullptr).failures;
+  const SaveResult saved = SavePorts(table_, registry_, messages_, notify_, nullptr);
 
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(DescribeSaveFailures(failures), "Could not save port 12: the registry key is missing.");
+  EXPECT_EQ(DescribeSave(saved),
+            "Port 3 was saved.\n"
+            "Port 12 was not saved: its registry key is missing.");
   EXPECT_FALSE(fixture_.KeyExists(Key(12)));
   EXPECT_EQ(Stored(3, "Driver"), "BPQ");
   EXPECT_EQ(Stored(3, "Com"), "0");
@@ -171,6 +172,7 @@ TEST_F(SaveOnWin32, TheBackupImportedByTheRegistryEditorPutsEveryKeyBackAsItWas)
   table_[3].Paclen = "250";
   table_[3].Label = "\xe6\x97\xa5\xe6\x9c\xac";
   table_[3].Com = "5";
+  table_[5].Changed = true;  // applied with no field changed: gets only what its key lacks
   table_[7].InUse = table_[7].Changed = true;
   table_[7].New = true;
   table_[7].Driver = "TLN";
@@ -182,7 +184,7 @@ TEST_F(SaveOnWin32, TheBackupImportedByTheRegistryEditorPutsEveryKeyBackAsItWas)
   const SaveResult saved = SavePorts(table_, registry_, messages_, notify_, &backups);
 
   ASSERT_EQ(saved.backup_error, "");
-  EXPECT_TRUE(saved.failures.empty());
+  EXPECT_TRUE(saved.Whole());
   ASSERT_EQ(local.BackupFiles().size(), 1u);
   EXPECT_EQ(saved.backup_file, local.BackupFiles()[0].string());
   EXPECT_EQ(Stored(3, "Driver"), "TCP");

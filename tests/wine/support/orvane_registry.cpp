@@ -20,6 +20,20 @@ void RemoveOrvaneKeys() { Keys().DeleteTree("Software\\Orvane"); }
 
 void DeleteKey(const std::string& path) { Keys().DeleteTree(path); }
 
+void DenyRights(const std::string& path, uint32_t rights) { Keys().DenyRights(path, rights); }
+
+// No DACL: everyone is granted every right.
+void GrantEveryRight(const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, platform::Wide(path).c_str(), 0, WRITE_DAC | kView,
+                    &key) != ERROR_SUCCESS)
+    return;
+  EXPECT_EQ(SetSecurityInfo(key, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                            nullptr, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  RegCloseKey(key);
+}
+
 std::string PortKeyPath(int port) { return "Software\\Orvane\\Ports\\Port" + std::to_string(port); }
 
 void WriteString(const std::string& path, const std::string& name, const std::string& value) {

@@ -34,5 +34,9 @@ std::optional<contract::RawValue> ReadRaw(const std::string& path, const std::st
 RawValues ReadAllRaw(const std::string& path);
 // Removes a key below HKLM with everything below it, as another program might.
 void DeleteKey(const std::string& path);
+// The key's permissions deny everyone these rights, as an administrator may set them
+// (the key is made when missing); GrantEveryRight gives them back.
+void DenyRights(const std::string& path, uint32_t rights);
+void GrantEveryRight(const std::string& path);
 
 }  // namespace test
