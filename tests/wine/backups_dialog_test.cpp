@@ -147,14 +147,17 @@ TEST_F(BackupsDialogTest, NoRestoresNothingAndTheQuestionSaysUnsavedEditsAreDrop
   EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified") << "the edit stands";
 }
 
-// A file that is not one of the program's own backups is listed as such, and Restore
-// names it and its first bad line; nothing is written.
+// A file that is not one of the program's own backups (a zero character inside a name,
+// another key, a bad line, a cut end) is listed as such, and Restore names it and its
+// first bad line; nothing is written.
 TEST_F(BackupsDialogTest, FilesThatAreNotTheProgramsOwnBackupsAreRefused) {
   const std::string ports = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports";
   struct Refused {
     std::string name, body;
     std::string line;
   } refused[] = {
+      {"ports-000004-20261201-110000.reg", "[" + ports + "\\Port1]\r\n\"Na\0me\"=\"x\"\r\n"s,
+       "Line 4: a zero character inside the value's name.\n"},
       {"ports-000003-20261201-100000.reg",
        "[" + ports + "\\Port1]\r\n\"Label\"=\"x\"\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n",
        "Line 6: "},
@@ -165,23 +168,24 @@ TEST_F(BackupsDialogTest, FilesThatAreNotTheProgramsOwnBackupsAreRefused) {
   for (const Refused& file : refused) WriteFile(file.name, RegFile(file.body));
   const test::RawValues one = test::ReadAllRaw(PortKeyPath(1));
   WithBackups([&](BackupsDialog& dialog) {
-    EXPECT_EQ(Listed(dialog), (std::vector<Row>{{"2026-12-01 10:00:00", "cannot be restored", ""},
+    EXPECT_EQ(Listed(dialog), (std::vector<Row>{{"2026-12-01 11:00:00", "cannot be restored", ""},
+                                                {"2026-12-01 10:00:00", "cannot be restored", ""},
                                                 {"2026-12-01 09:00:00", "cannot be restored", ""},
                                                 {"2026-12-01 08:00:00", "cannot be restored", ""}}));
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < 4; ++row) {
       dialog.backupList.Select(row);
       SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
     }
   });
-  ASSERT_EQ(dialogs_.Boxes().size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(dialogs_.Boxes().size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
     const std::string& text = dialogs_.Boxes()[i].text;
     EXPECT_EQ(text.rfind("\"" + refused[i].name + "\" is not a backup that this program can restore.", 0), 0u) << text;
     EXPECT_NE(text.find(refused[i].line), std::string::npos) << text;
     EXPECT_EQ(dialogs_.Boxes()[i].flags, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
   }
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), one);
-  EXPECT_EQ(local_.BackupFiles().size(), 3u) << "no backup written: nothing was to change";
+  EXPECT_EQ(local_.BackupFiles().size(), 4u) << "no backup written: nothing was to change";
 }
 
 // Only files of the program's forms are listed: not a folder named as a backup; a file
