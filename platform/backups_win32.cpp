@@ -115,7 +115,8 @@ bool Win32BackupFolder::List(const std::string& mask, std::vector<std::string>* 
     return false;
   }
   for (FolderEntry& entry : entries) {
-    if (!entry.is_folder && MatchesFileMask(mask, entry.name)) names->push_back(std::move(entry.name));
+    if (!entry.is_folder && MatchesFileMask(mask, entry.name))
+      names->push_back(std::move(entry.name));
   }
   return true;
 }

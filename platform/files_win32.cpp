@@ -17,7 +17,8 @@ DWORD ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
     // cFileName is always terminated within its MAX_PATH units.
     const std::wstring_view name = entry.cFileName;
     if (name == L"." || name == L"..") continue;
-    entries->push_back({Utf8FromWide(name), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    const bool is_folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entries->push_back({Utf8FromWide(name), is_folder});
   } while (FindNextFileW(search, &entry));
   const DWORD code = GetLastError();
   FindClose(search);

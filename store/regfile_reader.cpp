@@ -231,7 +231,8 @@ bool FileReader::ReadText(UnitCursor& cursor, RegFileValue* value) {
   if (!ReadQuoted(cursor, &text)) return false;
   if (!cursor.AtEnd()) return Refuse("more after the text's closing quote");
   if (HasZero(text))
-    return Refuse("a zero character inside the text in quotes (the program writes such a text as hex(1))");
+    return Refuse(
+        "a zero character inside the text in quotes (the program writes such a text as hex(1))");
   if (!StandsAsText(text))
     return Refuse("a control character or lone surrogate in a text in quotes");
   value->type = platform::kRegSz;

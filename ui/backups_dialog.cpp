@@ -52,7 +52,8 @@ void BackupsDialog::ListBackups() {
 
 BackupsDialog::Listed BackupsDialog::ReadBackup(const platform::BackupEntry& entry,
                                                 const std::string& ports_key) {
-  if (!entry.ordered) return {entry, {}, backups::kCannotBeRestored, backups::UnorderedText(entry.name)};
+  if (!entry.ordered)
+    return {entry, {}, backups::kCannotBeRestored, backups::UnorderedText(entry.name)};
   RegFileReading reading;
   std::string bytes, error;
   if (folder_.Read(entry.name, &bytes, &error))
@@ -74,7 +75,7 @@ void BackupsDialog::ShowUnlisted(const std::string& text) {
   ShowWindow(backupList.Handle(), SW_HIDE);
   unlistedText.CreateWrapping(Handle(), kListPlace, text);
   SetWindowPos(unlistedText.Handle(), backupList.Handle(), 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);  // next after the list's caption
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);  // in z-order too, after the caption
   restoreButton.SetEnabled(false);
   SetActiveControl(closeButton);
 }

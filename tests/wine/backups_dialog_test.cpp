@@ -199,8 +199,9 @@ TEST_F(BackupsDialogTest, OnlyTheProgramsFilesAreListedAndOneOutOfTheOrderComesL
   std::filesystem::create_directory(local_.Backups() / "ports-000002-20261201-090000.reg");
   const test::RawValues one = test::ReadAllRaw(PortKeyPath(1));
   WithBackups([&](BackupsDialog& dialog) {
-    EXPECT_EQ(Listed(dialog), (std::vector<Row>{{"2026-12-01 08:00:00", "1", ""},
-                                                {"2026-12-01 12:00:00", "cannot be restored", ""}}));
+    EXPECT_EQ(Listed(dialog),
+              (std::vector<Row>{{"2026-12-01 08:00:00", "1", ""},
+                                {"2026-12-01 12:00:00", "cannot be restored", ""}}));
     dialog.backupList.Select(1);
     SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
     EXPECT_EQ(dialog.ModalResult(), vcl::mrNone) << "the dialog stays";
@@ -249,7 +250,8 @@ TEST_F(BackupsDialogTest, AFolderThatCannotBeReadIsNotOpened) {
   folder.list_failure = "Access is denied";
   platform::BackupFolder* system_folder = ui::AppServices().backups;
   ui::AppServices().backups = &folder;
-  const std::string why = "The backup folder \"" + folder.path + "\" cannot be listed: Access is denied.";
+  const std::string why =
+      "The backup folder \"" + folder.path + "\" cannot be listed: Access is denied.";
   WithBackups([&](BackupsDialog& dialog) {
     EXPECT_EQ(test::UnicodeText(dialog.unlistedText.Handle()), why);
     EXPECT_EQ(dialog.backupList.Count(), 0);

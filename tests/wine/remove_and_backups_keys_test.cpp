@@ -176,7 +176,8 @@ TEST_P(RemoveAndBackupsKeys, AFolderThatCannotBeListedIsToldAndEnterCloses) {
   EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
 
   // The closed dialog's X window is gone before the keys go to the main window again.
-  ASSERT_TRUE(test::WaitUntil([] { return !test::Xdotool("search --onlyvisible --name '^Backups$'"); }));
+  ASSERT_TRUE(
+      test::WaitUntil([] { return !test::Xdotool("search --onlyvisible --name '^Backups$'"); }));
   ASSERT_TRUE(test::FocusForKeys(main_));
   ASSERT_TRUE(RealKeys("alt+b"));
   dialog = test::WaitForWindow(nullptr, "Backups");
