@@ -342,6 +342,16 @@ const std::vector<NameCase>& NameCases() {
   return cases;
 }
 
+// The backups listed in their order, newest first, with `name` at `place`.
+Names InOrder(Place place, const std::string& name) {
+  switch (place) {
+    case Place::kNewest: return {name, kFive, kEarlier};
+    case Place::kBelowNumbered: return {kFive, name, kEarlier};
+    case Place::kOldest: return {kFive, kEarlier, name};
+    default: return {kFive, kEarlier};
+  }
+}
+
 class BackupName : public ::testing::TestWithParam<NameCase> {
  protected:
   void SetUp() override {
@@ -362,16 +372,12 @@ TEST_P(BackupName, TakesItsPlaceInTheList) {
   for (const platform::BackupEntry& entry : listing.backups)
     (entry.ordered ? listed : apart).push_back(entry.name);
   const std::string& name = GetParam().name;
-  switch (GetParam().place) {
-    case Place::kNotListed: EXPECT_EQ(listed, (Names{kFive, kEarlier})); break;
-    case Place::kNewest: EXPECT_EQ(listed, (Names{name, kFive, kEarlier})); break;
-    case Place::kBelowNumbered: EXPECT_EQ(listed, (Names{kFive, name, kEarlier})); break;
-    case Place::kOldest: EXPECT_EQ(listed, (Names{kFive, kEarlier, name})); break;
-    case Place::kApart: EXPECT_EQ(listed, (Names{kFive, kEarlier})); break;
-  }
+  EXPECT_EQ(listed, InOrder(GetParam().place, name));
   EXPECT_EQ(apart, GetParam().place == Place::kApart ? Names{name} : Names{});
   ASSERT_EQ(listing.backups.size(), listed.size() + apart.size());
-  if (!apart.empty()) EXPECT_EQ(listing.backups.back().name, name) << "last";
+  if (!apart.empty()) {
+    EXPECT_EQ(listing.backups.back().name, name) << "last";
+  }
 }
 
 TEST_P(BackupName, CountsForTheNextNumberOnlyWhenItCanBeContinued) {
