@@ -63,7 +63,7 @@ if(ORVANE_TESTS)
   file(GLOB wine_support CONFIGURE_DEPENDS tests/wine/support/*.cpp)
   add_library(wine_test_support STATIC ${wine_support})
   target_include_directories(wine_test_support PUBLIC tests)
-  target_link_libraries(wine_test_support PUBLIC forms gtest)
+  target_link_libraries(wine_test_support PUBLIC forms gtest oleacc ole32 oleaut32 uuid)
 
   # The test programs look as the program does (manifest and icon), so that the forms
   # are tested with the same common controls.

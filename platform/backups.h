@@ -29,8 +29,11 @@ class BackupFolder {
   // *path receives the folder's full name whenever it is known; false, with the
   // system's reason in *error, when it is not or the folder cannot be made.
   virtual bool MakeFolder(std::string* path, std::string* error) = 0;
-  // The names of the folder's entries that match `mask` (see MatchesFileMask).
-  virtual std::vector<std::string> List(const std::string& mask) = 0;
+  // The names of the folder's files that match `mask` (see MatchesFileMask), never
+  // those of its folders; false, with the system's reason in *error, when the folder
+  // cannot be listed (it has not been made, it is a file, it may not be read).
+  virtual bool List(const std::string& mask, std::vector<std::string>* names,
+                    std::string* error) = 0;
   // Creates the file `name` in the folder, holding `bytes`, and never in place of
   // another: kExists when an entry has that name. kFailed, with the system's reason in
   // *error, when it cannot be written whole; then nothing of it is left.
@@ -63,21 +66,43 @@ struct BackupWritten {
 // clock set back). Names of the earlier form, "ports-YYYYMMDD-HHMMSS.reg" and
 // "ports-YYYYMMDD-HHMMSS-N.reg" (N counting the backups of the same second), count as
 // older than every numbered one, and among themselves go by their date, time and N.
-// Other files of the folder are never touched.
+//
+// Only a file whose name holds a real date and time (from the year 1601, where the
+// system's clock begins) is a backup; a folder never is, whatever its name. Numbers are
+// read up to kLargestSequence (18 digits). A number so high that the names tried after
+// it (kMostNamesTried) would pass that is not continued, and never written: the next
+// number comes from the others, and such a backup, which the program did not write,
+// counts as older than every backup numbered below it. A name of the numbered form
+// whose number is longer still cannot be ordered at all: it is listed last, as one that
+// cannot be restored, and never counted, numbered after or deleted. Other files of the
+// folder are never touched.
+inline constexpr long long kLargestSequence = 999'999'999'999'999'999;
+inline constexpr int kMostNamesTried = 1000;  // names that other entries hold, before giving up
 
 // A backup of the folder, and the local date and time in its name.
 struct BackupEntry {
   std::string name;
   LocalTime written;
+  // False for a name whose number is too long to place it among the others: it cannot
+  // be restored.
+  bool ordered = true;
   bool operator==(const BackupEntry&) const = default;
 };
-// The folder's backups, newest first (after MakeFolder, which makes the folder known).
-std::vector<BackupEntry> ListBackups(BackupFolder& folder);
+
+struct BackupListing {
+  std::string folder;                 // its full name, whenever it is known
+  std::vector<BackupEntry> backups;   // newest first, those that cannot be ordered last
+  std::string error;                  // why the folder cannot be listed; empty when listed
+};
+// Makes the folder when it is missing (MakeFolder), and lists its backups.
+BackupListing ListBackups(BackupFolder& folder);
 
 // Writes `text` to a new file of the folder, named as above, never in place of an entry
-// of the same name (the next number is taken); then deletes the oldest backups beyond the
-// newest kKeptBackups of those not named in `kept` (a backup being restored, say): never
-// the one just written, never one of `kept`.
+// of the same name (the next number is taken), and never under a name that would not be
+// read back as a backup; then deletes the oldest backups beyond the newest kKeptBackups
+// of those not named in `kept` (a backup being restored, say): never the one just
+// written, never one of `kept`. A folder that cannot be listed is written nothing: the
+// error says why.
 BackupWritten WriteBackup(BackupFolder& folder, const std::string& text,
                           const std::vector<std::string>& kept = {});
 

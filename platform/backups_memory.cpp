@@ -11,18 +11,23 @@ bool MemoryBackupFolder::MakeFolder(std::string* folder, std::string* error) {
   return false;
 }
 
-std::vector<std::string> MemoryBackupFolder::List(const std::string& mask) {
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : files) {
-    if (MatchesFileMask(mask, name)) names.push_back(name);
+bool MemoryBackupFolder::List(const std::string& mask, std::vector<std::string>* names,
+                              std::string* error) {
+  names->clear();
+  if (!list_failure.empty()) {
+    *error = list_failure;
+    return false;
   }
-  return names;
+  for (const auto& [name, bytes] : files) {
+    if (MatchesFileMask(mask, name)) names->push_back(name);
+  }
+  return true;
 }
 
 FileCreation MemoryBackupFolder::CreateNew(const std::string& name, const std::string& bytes,
                                            std::string* error) {
   if (while_writing) while_writing(name);
-  if (files.count(name)) return FileCreation::kExists;
+  if (files.count(name) || folders.count(name)) return FileCreation::kExists;
   if (!write_failure.empty()) {
     *error = write_failure;
     return FileCreation::kFailed;

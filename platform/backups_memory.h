@@ -1,9 +1,10 @@
-// A backup folder held in memory, for tests: its files by name, a clock and the kind of
-// Windows that the test sets, and failures on demand.
+// A backup folder held in memory, for tests: its files by name, the folders it holds, a
+// clock and the kind of Windows that the test sets, and failures on demand.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,20 +17,24 @@ class MemoryBackupFolder : public BackupFolder {
   bool is_64_bit_windows = true;
   LocalTime now{2024, 5, 17, 9, 30, 5};
   std::string path = "C:\\Users\\sysop\\AppData\\Local\\Orvane\\Backups";
-  // When not empty: making the folder, or writing a file, fails with this reason.
+  // When not empty: making the folder, listing it, or writing a file, fails with this
+  // reason.
   std::string folder_failure;
+  std::string list_failure;
   std::string write_failure;
   // Runs as a file is written, before it is in the folder: what another program
   // might do meanwhile.
   std::function<void(const std::string& name)> while_writing;
 
   std::map<std::string, std::string> files;  // name to bytes
+  std::set<std::string> folders;              // names of the folders within it
   std::vector<std::string> removed;          // in the order of their removal
 
   bool Is64BitWindows() override { return is_64_bit_windows; }
   LocalTime Now() override { return now; }
   bool MakeFolder(std::string* folder, std::string* error) override;
-  std::vector<std::string> List(const std::string& mask) override;
+  bool List(const std::string& mask, std::vector<std::string>* names,
+            std::string* error) override;
   FileCreation CreateNew(const std::string& name, const std::string& bytes,
                          std::string* error) override;
   bool Remove(const std::string& name) override;

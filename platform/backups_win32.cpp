@@ -6,6 +6,8 @@
 namespace platform {
 namespace {
 
+constexpr char kNotMade[] = "the backup folder has not been made";
+
 // The system's text for an error code, without its line break and full stop.
 std::string SystemReason(DWORD code) {
   wchar_t text[512] = L"";
@@ -100,15 +102,29 @@ bool Win32BackupFolder::MakeFolder(std::string* path, std::string* error) {
   return true;
 }
 
-std::vector<std::string> Win32BackupFolder::List(const std::string& mask) {
-  if (folder_.empty()) return {};
-  return Win32FileSearch().Find(folder_ + "\\" + mask);
+bool Win32BackupFolder::List(const std::string& mask, std::vector<std::string>* names,
+                             std::string* error) {
+  names->clear();
+  if (folder_.empty()) {
+    *error = kNotMade;
+    return false;
+  }
+  std::vector<FolderEntry> entries;
+  if (const DWORD code = ListFolder(folder_ + "\\", &entries); code != ERROR_SUCCESS) {
+    *error = SystemReason(code);
+    return false;
+  }
+  for (FolderEntry& entry : entries) {
+    if (!entry.is_folder && MatchesFileMask(mask, entry.name))
+      names->push_back(std::move(entry.name));
+  }
+  return true;
 }
 
 FileCreation Win32BackupFolder::CreateNew(const std::string& name, const std::string& bytes,
                                           std::string* error) {
   if (folder_.empty()) {
-    *error = "the backup folder has not been made";
+    *error = kNotMade;
     return FileCreation::kFailed;
   }
   if (!IsPlainFileName(name)) {
@@ -177,7 +193,7 @@ bool Win32BackupFolder::Read(const std::string& name, std::string* bytes, std::s
 // The shell opens the folder as a double-click would; shell32 is looked up only here.
 bool Win32BackupFolder::Show(std::string* error) {
   if (folder_.empty()) {
-    *error = "the backup folder has not been made";
+    *error = kNotMade;
     return false;
   }
   using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);

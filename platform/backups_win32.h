@@ -1,6 +1,6 @@
 // The backup folder of the running system: %LOCALAPPDATA%\Orvane\Backups, any of its
 // folders' names in any script. Until MakeFolder has made it, there is no folder: List
-// finds nothing, CreateNew fails with the reason and Remove deletes nothing. A name
+// and CreateNew fail with the reason and Remove deletes nothing. A name
 // with a folder in it is refused: nothing is written or deleted outside the folder.
 #pragma once
 
@@ -15,7 +15,8 @@ class Win32BackupFolder : public BackupFolder {
   bool Is64BitWindows() override;
   LocalTime Now() override;
   bool MakeFolder(std::string* path, std::string* error) override;
-  std::vector<std::string> List(const std::string& mask) override;
+  bool List(const std::string& mask, std::vector<std::string>* names,
+            std::string* error) override;
   FileCreation CreateNew(const std::string& name, const std::string& bytes,
                          std::string* error) override;
   bool Remove(const std::string& name) override;

@@ -16,6 +16,10 @@ constexpr char kBadBytes[] = "hex data must be bytes of two hex digits, separate
 constexpr char kCutLine[] = "the file ends in the middle of this line";
 constexpr char kNotHeader[] = "the first line is not \"Windows Registry Editor Version 5.00\"";
 
+// A zero character ends a name or a text wherever the system reads it: what stands after
+// it would be lost, or another value changed.
+bool HasZero(std::u16string_view text) { return text.find(u'\0') != text.npos; }
+
 int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -157,6 +161,7 @@ bool FileReader::ReadLine(std::u16string_view line) {
 bool FileReader::ReadKeyLine(std::u16string_view line) {
   if (line.size() < 2 || line.back() != u']') return Refuse("a key line must end in \"]\"");
   line = line.substr(1, line.size() - 2);
+  if (HasZero(line)) return Refuse("a zero character inside the key's name");
   const bool removed = line.starts_with(u'-');
   if (removed) line.remove_prefix(1);
   std::string path = platform::Utf8FromUtf16(line);
@@ -193,6 +198,7 @@ bool FileReader::ReadName(UnitCursor& cursor, std::u16string* name) {
   if (!cursor.Peek(u'"')) return Refuse("a line that is neither a key, a value nor blank");
   if (!ReadQuoted(cursor, name)) return false;
   if (name->empty()) return Refuse("an empty name in quotes (the default value is @)");
+  if (HasZero(*name)) return Refuse("a zero character inside the value's name");
   return true;
 }
 
@@ -224,6 +230,9 @@ bool FileReader::ReadText(UnitCursor& cursor, RegFileValue* value) {
   std::u16string text;
   if (!ReadQuoted(cursor, &text)) return false;
   if (!cursor.AtEnd()) return Refuse("more after the text's closing quote");
+  if (HasZero(text))
+    return Refuse(
+        "a zero character inside the text in quotes (the program writes such a text as hex(1))");
   if (!StandsAsText(text))
     return Refuse("a control character or lone surrogate in a text in quotes");
   value->type = platform::kRegSz;

@@ -40,8 +40,10 @@ struct RegFileReading {
 // header line "Windows Registry Editor Version 5.00"; a line that is not a key, a
 // value, a continuation of hex data or blank; an escape that the writer does not write;
 // hex data that is not two hex digits a byte, comma-separated; dword data that is not
-// eight hex digits; a text in quotes that the writer would have written as hex(1); any
-// other key; a value before any key or below a key to remove; a value set after one
-// removed from the same key (the list keeps removals last); and a file cut short (its
-// last line without CR LF, hex data continued past its end, an odd count of bytes).
+// eight hex digits; a zero character inside a key's name, a value's name or a text in
+// quotes (a text with a zero inside is written as hex(1), and read so); a text in quotes
+// that the writer would have written as hex(1) for another reason; any other key; a
+// value before any key or below a key to remove; a value set after one removed from the
+// same key (the list keeps removals last); and a file cut short (its last line without
+// CR LF, hex data continued past its end, an odd count of bytes).
 RegFileReading ReadRegFile(std::string_view file_bytes, std::string_view ports_key_path);

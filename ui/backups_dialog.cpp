@@ -4,6 +4,12 @@
 #include "ui/backups_rules.h"
 #include "ui/captions.h"
 
+namespace {
+
+constexpr vcl::Bounds kListPlace = {12, 30, 332, 160};  // the list's, or the reason's in its place
+
+}  // namespace
+
 BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
                              bool unsaved_edits)
     : TForm(owner ? owner->Handle() : nullptr, {"Backups", 356, 236}),
@@ -12,7 +18,7 @@ BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
   HWND form = Handle();
   // The label just before the list: the list's name for assistive technology.
   backupsCaption.Create(form, {12, 12, 200, 13}, "&Backups of the saves:");
-  backupList.Create(form, {12, 30, 332, 160}, {{"Written", 130}, {"Ports", 180}}, false);
+  backupList.Create(form, kListPlace, {{"Written", 130}, {"Ports", 180}}, false);
   restoreButton.Create(form, {107, 200, 75, 25}, "&Restore");
   restoreButton.SetDefault(true);
   openFolderButton.Create(form, {190, 200, 75, 25}, "&Open folder");
@@ -30,17 +36,11 @@ BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
 // Every backup is read and checked as it is listed: the list says which ports it holds,
 // or that it cannot be restored.
 void BackupsDialog::ListBackups() {
-  std::string folder, error;
-  folder_.MakeFolder(&folder, &error);  // the folder is known once it stands
+  const platform::BackupListing listing = platform::ListBackups(folder_);
+  if (!listing.error.empty()) return ShowUnlisted(backups::UnlistedText(listing));
   const std::string ports_key = EditorPortsKeyPath(folder_.Is64BitWindows());
-  for (const platform::BackupEntry& entry : platform::ListBackups(folder_)) {
-    Listed listed{entry, {}, {}};
-    std::string bytes;
-    if (folder_.Read(entry.name, &bytes, &error))
-      listed.reading = ReadRegFile(bytes, ports_key);
-    else
-      listed.reading.refusal = RegFileRefusal{1, error};
-    listed.ports = backups::PortsText(listed.reading);
+  for (const platform::BackupEntry& entry : listing.backups) {
+    Listed listed = ReadBackup(entry, ports_key);
     const int row = backupList.AddRow(backups::WrittenText(entry.written));
     backupList.AddSubItem(row, listed.ports);
     listed_.push_back(std::move(listed));
@@ -50,6 +50,36 @@ void BackupsDialog::ListBackups() {
   backupList.SetFocus();
 }
 
+BackupsDialog::Listed BackupsDialog::ReadBackup(const platform::BackupEntry& entry,
+                                                const std::string& ports_key) {
+  if (!entry.ordered)
+    return {entry, {}, backups::kCannotBeRestored, backups::UnorderedText(entry.name)};
+  RegFileReading reading;
+  std::string bytes, error;
+  if (folder_.Read(entry.name, &bytes, &error))
+    reading = ReadRegFile(bytes, ports_key);
+  else
+    reading.refusal = RegFileRefusal{1, error};
+  Listed listed{entry, {}, backups::PortsText(reading), {}};
+  if (reading.refusal)
+    listed.refusal = backups::RefusalText(entry.name, *reading.refusal);
+  else
+    listed.keys = std::move(reading.keys);
+  return listed;
+}
+
+// The reason stands where the list would, and is read by screen readers as the text it
+// is; nothing can be restored, and the focus waits on Close.
+void BackupsDialog::ShowUnlisted(const std::string& text) {
+  unlisted_ = text;
+  ShowWindow(backupList.Handle(), SW_HIDE);
+  unlistedText.CreateWrapping(Handle(), kListPlace, text);
+  SetWindowPos(unlistedText.Handle(), backupList.Handle(), 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);  // in z-order too, after the caption
+  restoreButton.SetEnabled(false);
+  SetActiveControl(closeButton);
+}
+
 // A file that is not one of the program's own backups is refused, naming the file and
 // its first bad line; otherwise the operator is asked, No the default.
 void BackupsDialog::RestoreClick() {
@@ -57,23 +87,26 @@ void BackupsDialog::RestoreClick() {
   if (row < 0 || row >= static_cast<int>(listed_.size())) return;
   const Listed& listed = listed_[row];
   const std::string caption(ui::kBoxCaption);
-  if (listed.reading.refusal) {
-    vcl::Application->MessageBox(backups::RefusalText(listed.entry.name, *listed.reading.refusal),
-                                 caption, MB_OK | MB_ICONWARNING);
+  if (!listed.refusal.empty()) {
+    vcl::Application->MessageBox(listed.refusal, caption, MB_OK | MB_ICONWARNING);
     return;
   }
   const int answer = vcl::Application->MessageBox(
       backups::RestoreQuestion(listed.entry, listed.ports, unsaved_edits_), caption,
       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer != IDYES) return;
-  chosen_ = listed.reading.keys;
+  chosen_ = listed.keys;
   chosen_name_ = listed.entry.name;
   SetModalResult(vcl::mrOk);
 }
 
+// A folder that cannot be listed is not opened: the box says why, as the dialog does.
 void BackupsDialog::OpenFolderClick() {
+  const std::string caption(ui::kBoxCaption);
   std::string error;
-  if (!folder_.Show(&error))
-    vcl::Application->MessageBox("The backup folder cannot be opened: " + error + ".",
-                                 std::string(ui::kBoxCaption), MB_OK | MB_ICONWARNING);
+  if (!unlisted_.empty())
+    vcl::Application->MessageBox(unlisted_, caption, MB_OK | MB_ICONWARNING);
+  else if (!folder_.Show(&error))
+    vcl::Application->MessageBox("The backup folder cannot be opened: " + error + ".", caption,
+                                 MB_OK | MB_ICONWARNING);
 }

@@ -1,6 +1,7 @@
 // The backups dialog: lists the backups of the saves, newest first, with when each was
 // written and which ports it holds; hands back the keys of the one to restore, once the
-// operator has confirmed; opens the backup folder in the file manager.
+// operator has confirmed; opens the backup folder in the file manager. When the folder
+// cannot be listed, it says why in the list's place.
 #pragma once
 
 #include <string>
@@ -17,6 +18,7 @@ class BackupsDialog : public vcl::TForm {
 
   vcl::TLabel backupsCaption;
   vcl::TListView backupList;
+  vcl::TLabel unlistedText;  // in the list's place, made only when the folder cannot be listed
   vcl::TButton restoreButton;
   vcl::TButton openFolderButton;
   vcl::TButton closeButton;
@@ -29,15 +31,19 @@ class BackupsDialog : public vcl::TForm {
  private:
   struct Listed {
     platform::BackupEntry entry;
-    RegFileReading reading;
-    std::string ports;
+    std::vector<RegFilePortKey> keys;
+    std::string ports;    // as the list shows them, or that it cannot be restored
+    std::string refusal;  // why it cannot be restored; empty when it can
   };
   void ListBackups();
+  Listed ReadBackup(const platform::BackupEntry& entry, const std::string& ports_key);
+  void ShowUnlisted(const std::string& text);
   void RestoreClick();
   void OpenFolderClick();
 
   platform::BackupFolder& folder_;
   bool unsaved_edits_;
+  std::string unlisted_;        // why the folder cannot be listed; empty when it was
   std::vector<Listed> listed_;  // in the list's order
   std::vector<RegFilePortKey> chosen_;
   std::string chosen_name_;

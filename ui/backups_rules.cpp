@@ -14,7 +14,7 @@ std::string WrittenText(const platform::LocalTime& t) {
 }
 
 std::string PortsText(const RegFileReading& reading) {
-  if (reading.refusal) return "cannot be restored";
+  if (reading.refusal) return kCannotBeRestored;
   struct Listed {
     int port;
     bool made_by_the_save;
@@ -42,6 +42,19 @@ std::string PortsText(const RegFileReading& reading) {
 std::string RefusalText(const std::string& file_name, const RegFileRefusal& refusal) {
   return "\"" + file_name + "\" is not a backup that this program can restore.\n\nLine " +
          std::to_string(refusal.line) + ": " + refusal.reason + ".\n\nNothing was changed.";
+}
+
+std::string UnorderedText(const std::string& file_name) {
+  return "\"" + file_name + "\" cannot be restored: its number is too long to tell its place "
+         "among the backups.\n\nNothing was changed.";
+}
+
+std::string UnlistedText(const platform::BackupListing& listing) {
+  std::string text = "The backup folder";
+  if (!listing.folder.empty()) text += " \"" + listing.folder + "\"";
+  text += " cannot be listed: " + listing.error;
+  if (text.back() != '.') text += '.';
+  return text;
 }
 
 std::string RestoreQuestion(const platform::BackupEntry& backup, const std::string& ports,

@@ -12,12 +12,22 @@ namespace backups {
 // "2026-12-16 14:23:05": the local date and time in the backup's name.
 std::string WrittenText(const platform::LocalTime& written);
 
+// What the list says of a backup in place of its ports.
+inline constexpr char kCannotBeRestored[] = "cannot be restored";
+
 // The ports a backup holds, ascending: "3, 5, 8 (new)", a port whose key the save made
-// (the restore removes it) marked new; "cannot be restored" for a file that is refused.
+// (the restore removes it) marked new; kCannotBeRestored for a file that is refused.
 std::string PortsText(const RegFileReading& reading);
 
 // Why a file is refused: its name, the first bad line and what is wrong there.
 std::string RefusalText(const std::string& file_name, const RegFileRefusal& refusal);
+
+// Why a backup whose number is too long to place it among the others is not restored.
+std::string UnorderedText(const std::string& file_name);
+
+// What the dialog shows in place of the list when the backup folder cannot be listed:
+// the folder, when known, and the system's reason.
+std::string UnlistedText(const platform::BackupListing& listing);
 
 // The question before a restore; `unsaved_edits`: applied edits that are not saved yet,
 // which the restore drops.

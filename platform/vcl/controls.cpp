@@ -190,6 +190,12 @@ void TLabel::Create(HWND parent, Bounds bounds, const std::string& caption) {
   FitCaption();
 }
 
+void TLabel::CreateWrapping(HWND parent, Bounds bounds, const std::string& text) {
+  wraps_ = true;
+  CreateHandle(parent, L"STATIC", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_NOTIFY, 0,
+               bounds, text);
+}
+
 void TLabel::SetCaption(const std::string& caption) {
   SetText(caption);
   FitCaption();
@@ -201,6 +207,7 @@ void TLabel::ScaleTo(int dpi) {
 }
 
 void TLabel::FitCaption() {
+  if (wraps_) return;
   const int width = std::max(ScaledBounds(Dpi()).width, TextWidth(hwnd_));
   RECT shown;
   GetWindowRect(hwnd_, &shown);

@@ -110,6 +110,8 @@ bool ReflectToControl(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* resul
 class TLabel : public TWinControl {
  public:
   void Create(HWND parent, Bounds bounds, const std::string& caption);
+  // A text of several lines, shown as it is ("&" too), wrapped at the label's width.
+  void CreateWrapping(HWND parent, Bounds bounds, const std::string& text);
   std::string Caption() const { return Text(); }
   void SetCaption(const std::string& caption);
   TNotifyEvent OnClick;
@@ -119,8 +121,10 @@ class TLabel : public TWinControl {
  private:
   // A label shows its caption on one line, whole: it is widened to the right when the
   // caption is wider than its scaled design width (a font at another dpi is seldom
-  // exactly proportional).
+  // exactly proportional). A wrapping label keeps its width.
   void FitCaption();
+
+  bool wraps_ = false;
 };
 
 class TButton : public TWinControl {

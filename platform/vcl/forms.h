@@ -62,6 +62,9 @@ class TForm : public TWinControl {
   // the end is critical, which waits for no answer.
   void Close();
   void FocusControl(TWinControl& control);
+  // The control that gets the focus when the form is next activated (shown, say), in
+  // place of the first in the tab order.
+  void SetActiveControl(TWinControl& control) { active_control_ = control.Handle(); }
   // As the dialog manager does: the push button that has the focus is drawn as the one
   // that Enter presses; while no push button has it, the default button is.
   void ShowDefaultButton(HWND focus);

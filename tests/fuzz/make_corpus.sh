@@ -176,6 +176,15 @@ rremoved_value() { byte 3; utf16 "$1" | short_bytes; }
   lines16 '"H"=hex:01,\'; printf '%s' "$HIGH_SURROGATE"; printf '\n'
 } | seed regfile_reader broken_lines
 
+# A zero character inside a value's name, a text in quotes and a key's name; and inside
+# a text as hex(1), the one place where it is read.
+{ byte 1
+  lines16 "" "[$PORTS64\\Port1]" '"Inside"=hex(1):61,00,00,00,62,00,00,00'
+  utf16 '"Na'; printf '\0\0'; lines16 'me"="x"'
+  utf16 '"Label"="VH'; printf '\0\0'; lines16 'F"'
+  utf16 "[$PORTS64\\Port2"; printf '\0\0'; lines16 ']'
+} | seed regfile_reader zeros_inside
+
 { byte 2; byte 1
   rkey 6; utf16 BPQ | rvalue Driver 9; printf '\x80\0\0\0' | rvalue Paclen 3
   repeat x 60 | rvalue Blob 2; rremoved_value Mode; rremoved_value ''

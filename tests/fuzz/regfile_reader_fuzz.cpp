@@ -2,8 +2,8 @@
 // RegFileText. Checked on any file: a refusal names a line of the file, says why, gives
 // no key, and is decided by that line and the good ones before it; every key accepted
 // is Port1 to Port99 right below the ports key, with that number, one per key line of
-// the file, a key to remove holding nothing more; and the keys accepted, written again,
-// read back the same. Checked on written keys: the file is accepted and gives back every
+// the file, a key to remove holding nothing more; no name read holds a zero character;
+// and the keys accepted, written again, read back the same. Checked on written keys: the file is accepted and gives back every
 // key and value as it was, byte for byte.
 //
 // Input, read from the front (fuzz_support.h): a byte whose value % 3 picks the reading.
@@ -15,7 +15,8 @@
 //        0 n              a key Port<n % 99 + 1> ("pOrT" when n & 128)
 //        1 n              the same key, to remove
 //        2 name type v    a value of the last key (not one to remove): the name's units
-//                         the short text's bytes as UTF-16LE, any of them; type % 11
+//                         the short text's bytes as UTF-16LE, any but zero (which no
+//                         registry name holds); type % 11
 //                         picks kTypes (9: a REG_SZ of the long text's units and a
 //                         terminator, 10: the type from four more bytes); v, a long
 //                         text, the bytes
@@ -78,6 +79,8 @@ std::string FirstLines(const std::vector<std::u16string>& lines, size_t count) {
   return "\xff\xfe" + platform::Utf16leBytes(units);
 }
 
+bool HoldsZero(std::string_view name) { return name.find('\0') != name.npos; }
+
 std::vector<RegFileKey> KeysOf(const std::vector<RegFilePortKey>& port_keys) {
   std::vector<RegFileKey> keys;
   for (const RegFilePortKey& port_key : port_keys) keys.push_back(port_key.key);
@@ -125,6 +128,9 @@ void CheckAccepted(std::string_view file, const std::string& ports, const RegFil
                                               ports + "\\Port" + std::to_string(port_key.port)));
     REQUIRE(!port_key.key.removed ||
             (port_key.key.values.empty() && port_key.key.removed_values.empty()));
+    REQUIRE(!HoldsZero(port_key.key.path));
+    for (const RegFileValue& value : port_key.key.values) REQUIRE(!HoldsZero(value.name));
+    for (const std::string& name : port_key.key.removed_values) REQUIRE(!HoldsZero(name));
   }
   const RegFileReading again = ReadRegFile(RegFileText(KeysOf(reading.keys)), ports);
   REQUIRE(!again.refusal);
@@ -143,7 +149,9 @@ void CheckAnyFile(std::string_view file) {
 
 // --- Keys from the input, written and read back -------------------------------------------
 
-std::string Name(FuzzInput& input) { return NameOfLeBytes(input.ShortText(), u""); }
+std::string Name(FuzzInput& input) {
+  return NameOfLeBytes(input.ShortText(), std::u16string_view(u"\0", 1));
+}
 
 RegFileValue Value(FuzzInput& input) {
   std::string name = Name(input);

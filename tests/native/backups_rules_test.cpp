@@ -41,6 +41,25 @@ TEST(BackupsRules, ARefusalNamesTheFileAndTheLine) {
             "restore.\n\nLine 7: a key other than Port1 to Port99.\n\nNothing was changed.");
 }
 
+TEST(BackupsRules, ABackupOutOfTheOrderSaysWhyItIsNotRestored) {
+  EXPECT_EQ(backups::UnorderedText("ports-1000000000000000000-20260101-000000.reg"),
+            "\"ports-1000000000000000000-20260101-000000.reg\" cannot be restored: its number is "
+            "too long to tell its place among the backups.\n\nNothing was changed.");
+}
+
+// In place of the list: the folder when it is known, and the system's reason as a
+// sentence.
+TEST(BackupsRules, AFolderThatCannotBeListedIsNamedWithTheReason) {
+  EXPECT_EQ(backups::UnlistedText({"C:\\Users\\sysop\\AppData\\Local\\Orvane\\Backups", {},
+                                   "Access is denied"}),
+            "The backup folder \"C:\\Users\\sysop\\AppData\\Local\\Orvane\\Backups\" cannot be "
+            "listed: Access is denied.");
+  EXPECT_EQ(backups::UnlistedText(
+                {"", {}, "the folder for the user's local application data is not known."}),
+            "The backup folder cannot be listed: the folder for the user's local application "
+            "data is not known.");
+}
+
 TEST(BackupsRules, TheQuestionSaysWhenUnsavedEditsAreDropped) {
   const platform::BackupEntry backup{"ports-000004-20261216-142305.reg", {2026, 12, 16, 14, 23, 5}};
   const std::string question =

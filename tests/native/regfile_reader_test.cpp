@@ -249,4 +249,64 @@ TEST_P(ReadRegFileRefusal, NamesTheFirstBadLine) {
 INSTANTIATE_TEST_SUITE_P(EachFile, ReadRegFileRefusal, ::testing::ValuesIn(Refusals()),
                          [](const auto& info) { return regfile_cases::TestName(info.param.what); });
 
+// --- A zero character inside a name or a text ------------------------------------------
+
+// A backup edited by hand or damaged: a zero character where the program never writes
+// one. The system ends a name or a text at a zero, so such a line would change or remove
+// another value than the file names; it is refused, saying so. A text with a zero inside
+// is written as hex(1), and that is read as it stands.
+struct ZeroCase {
+  const char* what;
+  std::string file;
+  size_t line;         // the line refused; 0 when the file is read
+  std::string reason;  // the refusal's
+  std::vector<RegFilePortKey> keys = {};  // read, when the file is
+};
+
+void PrintTo(const ZeroCase& c, std::ostream* out) { *out << c.what; }
+
+const std::vector<ZeroCase>& ZeroCases() {
+  const std::string in_name = "a zero character inside the value's name";
+  const std::string in_text =
+      "a zero character inside the text in quotes (the program writes such a text as hex(1))";
+  const std::string in_key = "a zero character inside the key's name";
+  static const std::vector<ZeroCase> cases = {
+      {"inside a value's name", FileWithValueLine("\"Na\0me\"=\"x\""s), 4, in_name},
+      {"at the end of a value's name", FileWithValueLine("\"Name\0\"=dword:00000001"s), 4,
+       in_name},
+      {"inside the name of a value to remove", FileWithValueLine("\"Na\0me\"=-"s), 4, in_name},
+      {"inside a text in quotes", FileWithValueLine("\"Label\"=\"VH\0F\""s), 4, in_text},
+      {"at the end of a text in quotes", FileWithValueLine("\"Label\"=\"VHF\0\""s), 4, in_text},
+      {"inside a port key's name", File("\r\n[" + PortPath(1) + "\0]\r\n"s), 3, in_key},
+      {"inside the path of a key to remove",
+       File("\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Or\0vane\\Ports\\Port1]\r\n"s), 3,
+       in_key},
+      {"inside a key line after good ones",
+       File("\r\n[" + PortPath(1) + "]\r\n\"A\"=\"x\"\r\n\r\n[" + PortPath(2) + "\0]\r\n"s), 6,
+       in_key},
+      {"inside a text as hex(1)",
+       FileWithValueLine(R"("Inside"=hex(1):61,00,00,00,62,00,00,00)"), 0, "",
+       {{1, {PortPath(1), false, {{"Inside", kRegSz, Units("a\0b\0"s)}}, {}}}}},
+  };
+  return cases;
+}
+
+class ReadRegFileZero : public ::testing::TestWithParam<ZeroCase> {};
+
+TEST_P(ReadRegFileZero, IsRefusedInANameOrTextAndReadInHexData) {
+  const ZeroCase& c = GetParam();
+  const RegFileReading reading = ReadRegFile(c.file, kPorts);
+  if (c.line == 0) {
+    ASSERT_FALSE(reading.refusal) << reading.refusal->reason;
+  } else {
+    ASSERT_TRUE(reading.refusal);
+    EXPECT_EQ(reading.refusal->line, c.line);
+    EXPECT_EQ(reading.refusal->reason, c.reason);
+  }
+  EXPECT_EQ(reading.keys, c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLine, ReadRegFileZero, ::testing::ValuesIn(ZeroCases()),
+                         [](const auto& info) { return regfile_cases::TestName(info.param.what); });
+
 }  // namespace

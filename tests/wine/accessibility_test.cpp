@@ -13,7 +13,7 @@
 
 #include "platform/dialogs_scripted.h"
 #include "platform/vcl/accessible.h"
-#include "platform/wide.h"
+#include "tests/wine/support/accessible.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
@@ -23,26 +23,7 @@
 
 namespace {
 
-// The name of a window's client object, or a note of why it has none.
-std::string AccessibleName(HWND window) {
-  IAccessible* object = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, vcl::kIAccessible,
-                                        reinterpret_cast<void**>(&object)))) {
-    return "(no accessible object)";
-  }
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  BSTR name = nullptr;
-  HRESULT result = object->get_accName(self, &name);
-  object->Release();
-  if (FAILED(result) || !name) return "(no name)";
-  const std::string text = platform::Utf8FromWide(name);
-  SysFreeString(name);
-  return text;
-}
-
+using test::AccessibleName;
 using Names = std::vector<std::pair<std::string, std::string>>;  // control, name
 
 class AccessibilityTest : public ::testing::Test {

@@ -1,9 +1,12 @@
 // The Backups dialog through the real windows: a save's backup listed and restored byte
 // for byte in the real registry, the restore announced to another process; files that
-// are not the program's own backups refused with nothing written; the folder opened.
+// are not the program's own backups refused with nothing written, folders not listed; the
+// folder opened; a folder that cannot be listed shown with the reason in the list's place.
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
+
+#include <objbase.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "tests/wine/support/accessible.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
@@ -250,14 +254,17 @@ TEST_F(BackupsDialogTest, NoRestoresNothingAndTheQuestionSaysUnsavedEditsAreDrop
   EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified") << "the edit stands";
 }
 
-// A file that is not one of the program's own backups is listed as such, and Restore
-// names it and its first bad line; nothing is written.
+// A file that is not one of the program's own backups (a zero character inside a name,
+// another key, a bad line, a cut end) is listed as such, and Restore names it and its
+// first bad line; nothing is written.
 TEST_F(BackupsDialogTest, FilesThatAreNotTheProgramsOwnBackupsAreRefused) {
   const std::string ports = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports";
   struct Refused {
     std::string name, body;
     std::string line;
   } refused[] = {
+      {"ports-000004-20261201-110000.reg", "[" + ports + "\\Port1]\r\n\"Na\0me\"=\"x\"\r\n"s,
+       "Line 4: a zero character inside the value's name.\n"},
       {"ports-000003-20261201-100000.reg",
        "[" + ports + "\\Port1]\r\n\"Label\"=\"x\"\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n",
        "Line 6: "},
@@ -268,23 +275,99 @@ TEST_F(BackupsDialogTest, FilesThatAreNotTheProgramsOwnBackupsAreRefused) {
   for (const Refused& file : refused) WriteFile(file.name, RegFile(file.body));
   const test::RawValues one = test::ReadAllRaw(PortKeyPath(1));
   WithBackups([&](BackupsDialog& dialog) {
-    EXPECT_EQ(Listed(dialog), (std::vector<Row>{{"2026-12-01 10:00:00", "cannot be restored", ""},
+    EXPECT_EQ(Listed(dialog), (std::vector<Row>{{"2026-12-01 11:00:00", "cannot be restored", ""},
+                                                {"2026-12-01 10:00:00", "cannot be restored", ""},
                                                 {"2026-12-01 09:00:00", "cannot be restored", ""},
                                                 {"2026-12-01 08:00:00", "cannot be restored", ""}}));
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < 4; ++row) {
       dialog.backupList.Select(row);
       SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
     }
   });
-  ASSERT_EQ(dialogs_.Boxes().size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(dialogs_.Boxes().size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
     const std::string& text = dialogs_.Boxes()[i].text;
     EXPECT_EQ(text.rfind("\"" + refused[i].name + "\" is not a backup that this program can restore.", 0), 0u) << text;
     EXPECT_NE(text.find(refused[i].line), std::string::npos) << text;
     EXPECT_EQ(dialogs_.Boxes()[i].flags, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
   }
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), one);
-  EXPECT_EQ(local_.BackupFiles().size(), 3u) << "no backup written: nothing was to change";
+  EXPECT_EQ(local_.BackupFiles().size(), 4u) << "no backup written: nothing was to change";
+}
+
+// Only files of the program's forms are listed: not a folder named as a backup; a file
+// whose number is too long to be placed among the others comes last, and says why it
+// cannot be restored.
+TEST_F(BackupsDialogTest, OnlyTheProgramsFilesAreListedAndOneOutOfTheOrderComesLast) {
+  const std::string port1 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port1]\r\n";
+  const std::string too_long = "ports-1000000000000000000-20261201-120000.reg";
+  WriteFile("ports-000001-20261201-080000.reg", RegFile(port1 + "\"Label\"=\"x\"\r\n"));
+  WriteFile(too_long, RegFile(port1 + "\"Label\"=\"y\"\r\n"));
+  std::filesystem::create_directory(local_.Backups() / "ports-000002-20261201-090000.reg");
+  const test::RawValues one = test::ReadAllRaw(PortKeyPath(1));
+  WithBackups([&](BackupsDialog& dialog) {
+    EXPECT_EQ(Listed(dialog),
+              (std::vector<Row>{{"2026-12-01 08:00:00", "1", ""},
+                                {"2026-12-01 12:00:00", "cannot be restored", ""}}));
+    dialog.backupList.Select(1);
+    SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(dialog.ModalResult(), vcl::mrNone) << "the dialog stays";
+  });
+  ASSERT_EQ(dialogs_.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs_.Boxes()[0].text,
+            "\"" + too_long + "\" cannot be restored: its number is too long to tell its place "
+            "among the backups.\n\nNothing was changed.");
+  EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), one);
+}
+
+// The backup folder replaced by a file: in the list's place the dialog says why, as a
+// text that screen readers read; nothing to restore, the focus on Close, and Open folder
+// says the same.
+TEST_F(BackupsDialogTest, AFolderThatIsAFileIsShownWithTheReasonInTheListsPlace) {
+  CoInitialize(nullptr);
+  std::filesystem::create_directories(local_.path() / "Orvane");
+  std::ofstream(local_.Backups(), std::ios::binary) << "a file";
+  const std::string folder = local_.Backups().string();
+  const std::string why = "The backup folder \"" + folder + "\" cannot be listed: \"" + folder +
+                          "\" is a file, not a folder.";
+  WithBackups([&](BackupsDialog& dialog) {
+    HWND text = dialog.unlistedText.Handle();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(IsWindowVisible(text));
+    EXPECT_FALSE(IsWindowVisible(dialog.backupList.Handle()));
+    EXPECT_EQ(test::UnicodeText(text), why);
+    EXPECT_EQ(test::AccessibleName(text), why);
+    const RECT shown = test::ChildRect(text), list = test::ChildRect(dialog.backupList.Handle());
+    EXPECT_TRUE(EqualRect(&shown, &list)) << "in the list's place";
+    EXPECT_FALSE(dialog.restoreButton.Enabled());
+    EXPECT_EQ(GetFocus(), dialog.closeButton.Handle());
+    SendMessageA(dialog.openFolderButton.Handle(), BM_CLICK, 0, 0);
+  });
+  ASSERT_EQ(dialogs_.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs_.Boxes()[0].text, why);
+  EXPECT_EQ(dialogs_.Boxes()[0].flags, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
+  EXPECT_EQ(test::FileContents(local_.Backups()), "a file");
+  CoUninitialize();
+}
+
+// A folder that may not be read (a fault that Wine, run as root here, cannot make): the
+// system's reason, and the folder is not opened.
+TEST_F(BackupsDialogTest, AFolderThatCannotBeReadIsNotOpened) {
+  platform::MemoryBackupFolder folder;
+  folder.list_failure = "Access is denied";
+  platform::BackupFolder* system_folder = ui::AppServices().backups;
+  ui::AppServices().backups = &folder;
+  const std::string why =
+      "The backup folder \"" + folder.path + "\" cannot be listed: Access is denied.";
+  WithBackups([&](BackupsDialog& dialog) {
+    EXPECT_EQ(test::UnicodeText(dialog.unlistedText.Handle()), why);
+    EXPECT_EQ(dialog.backupList.Count(), 0);
+    SendMessageA(dialog.openFolderButton.Handle(), BM_CLICK, 0, 0);
+  });
+  ui::AppServices().backups = system_folder;
+  ASSERT_EQ(dialogs_.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs_.Boxes()[0].text, why);
+  EXPECT_EQ(folder.shown, 0);
 }
 
 TEST_F(BackupsDialogTest, OpenFolderShowsTheBackupFolder) {

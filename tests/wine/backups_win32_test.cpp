@@ -52,16 +52,20 @@ TEST_F(BackupsOnWin32, MakesTheFoldersWhenMissingAndWritesTheBytesAsTheyAre) {
   EXPECT_TRUE(folder_.Is64BitWindows()) << "a 64-bit program";
 }
 
-// The number after the highest in the folder, whatever entry holds it (a folder too),
-// within the same second and at an earlier time.
+// The number after the highest in the folder, within the same second and at an earlier
+// time; a folder that holds the next name is no backup, but is not written over either.
 TEST_F(BackupsOnWin32, EachBackupTakesTheNumberAfterTheHighest) {
   ASSERT_EQ(platform::WriteBackup(folder_, "first").error, "");
   fs::create_directory(Backups() / "ports-000002-20240517-093005.reg");
+  const platform::BackupWritten second = platform::WriteBackup(folder_, "second");
+  EXPECT_EQ(second.file, (Backups() / "ports-000003-20240517-093005.reg").string());
   folder_.now.hour = 8;  // the clock set back
-  const platform::BackupWritten written = platform::WriteBackup(folder_, "second");
-  EXPECT_EQ(written.file, (Backups() / "ports-000003-20240517-083005.reg").string());
+  const platform::BackupWritten third = platform::WriteBackup(folder_, "third");
+  EXPECT_EQ(third.file, (Backups() / "ports-000004-20240517-083005.reg").string());
   EXPECT_EQ(Contents(Backups() / "ports-000001-20240517-093005.reg"), "first");
-  EXPECT_EQ(Contents(written.file), "second");
+  EXPECT_EQ(Contents(second.file), "second");
+  EXPECT_EQ(Contents(third.file), "third");
+  EXPECT_TRUE(fs::is_directory(Backups() / "ports-000002-20240517-093005.reg"));
 }
 
 // Backups named in the earlier form (by date and time only) are older than the numbered
@@ -83,6 +87,42 @@ TEST_F(BackupsOnWin32, KeepsTheNewestTwentyAndLeavesOtherFilesAlone) {
   }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Listed(), expected);
+}
+
+// A folder named as a backup is not one: not listed, not counted for the next number,
+// not deleted.
+TEST_F(BackupsOnWin32, ListsFilesOnlyNeverAFolderNamedAsABackup) {
+  ASSERT_EQ(platform::WriteBackup(folder_, "first").error, "");
+  const fs::path named = Backups() / "ports-000007-20240101-000000.reg";
+  fs::create_directory(named);
+  const platform::BackupListing listing = platform::ListBackups(folder_);
+  EXPECT_EQ(listing.error, "");
+  EXPECT_EQ(listing.folder, Backups().string());
+  EXPECT_EQ(listing.backups, (std::vector<platform::BackupEntry>{
+                                 {"ports-000001-20240517-093005.reg", folder_.now}}));
+  const platform::BackupWritten written = platform::WriteBackup(folder_, "second");
+  EXPECT_EQ(written.file, (Backups() / "ports-000002-20240517-093005.reg").string());
+  EXPECT_TRUE(fs::is_directory(named));
+}
+
+// The folder replaced by a file once made: the system's reason, no names, and no backup
+// written over what may be there.
+TEST_F(BackupsOnWin32, AFolderThatCannotBeListedGivesTheSystemsReason) {
+  std::string path, error;
+  ASSERT_TRUE(folder_.MakeFolder(&path, &error)) << error;
+  fs::remove(Backups());
+  Write(Backups(), "a file in the folder's place");
+  std::vector<std::string> names = {"left over"};
+  EXPECT_FALSE(folder_.List("ports-*.reg", &names, &error));
+  EXPECT_TRUE(names.empty());
+  EXPECT_GT(error.size(), 5u) << error;
+
+  const platform::BackupListing listing = platform::ListBackups(folder_);
+  const std::string why = "\"" + listing.folder + "\" is a file, not a folder";
+  EXPECT_EQ(listing.folder, Backups().string());
+  EXPECT_EQ(listing.error, why);
+  EXPECT_TRUE(listing.backups.empty());
+  EXPECT_EQ(Contents(Backups()), "a file in the folder's place");
 }
 
 // What really stops the folder under Wine, which ignores read-only folders: a file where

@@ -145,6 +145,49 @@ TEST_P(RemoveAndBackupsKeys, AltBOpensTheBackupsEnterAsksAndEscCloses) {
       << test::TextOf(program_->Focus());
 }
 
+// The backup folder replaced by a file: the dialog opens with the reason in the list's
+// place and the keyboard on Close; Alt+O says the same in a box, which Enter closes for
+// good; Esc closes the dialog. Opened again, Enter closes it: nothing to restore.
+TEST_P(RemoveAndBackupsKeys, AFolderThatCannotBeListedIsToldAndEnterCloses) {
+  std::filesystem::create_directories(local_.path() / "Orvane");
+  std::ofstream(local_.Backups(), std::ios::binary) << "a file";
+  const std::string folder = local_.Backups().string();
+  const std::string why = "The backup folder \"" + folder + "\" cannot be listed: \"" + folder +
+                          "\" is a file, not a folder.";
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(RealKeys("alt+b"));
+  HWND dialog = test::WaitForWindow(nullptr, "Backups");
+  ASSERT_NE(dialog, nullptr);
+  HWND reason = test::ChildShowing(dialog, why);
+  ASSERT_NE(reason, nullptr);
+  EXPECT_EQ(test::ControlAt(dialog, Scale(20), Scale(40)), reason) << "in the list's place";
+  test::ExpectControlsClearInside(dialog);
+  EXPECT_TRUE(test::WaitUntil([&] { return test::TextOf(program_->Focus()) == "Close"; }))
+      << test::TextOf(program_->Focus());
+
+  ASSERT_TRUE(RealKeys("alt+o"));
+  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
+  EXPECT_EQ(BoxText(Box()), why);
+  ASSERT_TRUE(RealKeys("Return"));
+  EXPECT_TRUE(test::WaitUntil([] { return Box() == nullptr; }));
+  EXPECT_TRUE(NoBoxFor(700ms)) << "the box came back";
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  ASSERT_TRUE(RealKeys("Escape"));
+  EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+
+  // The closed dialog's X window is gone before the keys go to the main window again.
+  ASSERT_TRUE(
+      test::WaitUntil([] { return !test::Xdotool("search --onlyvisible --name '^Backups$'"); }));
+  ASSERT_TRUE(test::FocusForKeys(main_));
+  ASSERT_TRUE(RealKeys("alt+b"));
+  dialog = test::WaitForWindow(nullptr, "Backups");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(RealKeys("Return"));
+  EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+  EXPECT_TRUE(NoBoxFor(700ms)) << "Enter pressed Close, not Restore";
+  EXPECT_EQ(test::FileContents(local_.Backups()), "a file");
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, RemoveAndBackupsKeys, ::testing::Values(96, 144),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Dpi" + std::to_string(info.param);

@@ -9,7 +9,7 @@
 #include "platform/win32.h"
 
 #include <commctrl.h>
-#include <oleacc.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,9 +24,9 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/files_win32.h"
 #include "platform/text.h"
-#include "platform/vcl/accessible.h"
 #include "platform/vcl/forms.h"
 #include "platform/wide.h"
+#include "tests/wine/support/accessible.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/ui_driver.h"
 
@@ -77,25 +77,6 @@ std::u16string RawStatusText(HWND bar, int panel) {
   wchar_t buffer[512] = L"";
   SendMessageW(bar, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(buffer));
   return reinterpret_cast<const char16_t*>(buffer);
-}
-
-// The name that assistive technology reads for a window's client object, as it comes.
-std::u16string AccessibleName(HWND window) {
-  IAccessible* object = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, vcl::kIAccessible,
-                                        reinterpret_cast<void**>(&object))))
-    return u"(no accessible object)";
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  BSTR name = nullptr;
-  const HRESULT result = object->get_accName(self, &name);
-  object->Release();
-  if (FAILED(result) || !name) return u"(no name)";
-  std::u16string text(reinterpret_cast<const char16_t*>(name), SysStringLen(name));
-  SysFreeString(name);
-  return text;
 }
 
 // One component of each kind on a form; the combo box and the list each named by the
@@ -226,8 +207,8 @@ TEST_P(TextsOutsideTheCodePage, AssistiveTechnologyReadsTheLabelsAsTheyAre) {
   if (text.empty()) GTEST_SKIP() << "an empty label names nothing";
   form_->label.SetCaption("&" + text);
   form_->list_label.SetCaption(text + " &&");
-  EXPECT_EQ(AccessibleName(form_->editable.Handle()), Utf16FromUtf8(text));
-  EXPECT_EQ(AccessibleName(form_->list.Handle()), Utf16FromUtf8(text + " &"));
+  EXPECT_EQ(test::AccessibleNameUnits(form_->editable.Handle()), Utf16FromUtf8(text));
+  EXPECT_EQ(test::AccessibleNameUnits(form_->list.Handle()), Utf16FromUtf8(text + " &"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextsOutsideTheCodePage, ::testing::ValuesIn(kTexts));
@@ -353,7 +334,10 @@ TEST(BackupFolder, IsMadeAndWrittenBelowAFolderNamedOutsideTheCodePage) {
   EXPECT_EQ(written.file, local.Utf8() + "\\Orvane\\Backups\\ports-000001-20240517-093005.reg");
   EXPECT_EQ(test::FileContents(local.path() / "Orvane" / "Backups" / "ports-000001-20240517-093005.reg"),
             "backup bytes");
-  EXPECT_EQ(folder.List("ports-*.reg"), std::vector<std::string>{"ports-000001-20240517-093005.reg"});
+  std::vector<std::string> names;
+  std::string error;
+  EXPECT_TRUE(folder.List("ports-*.reg", &names, &error)) << error;
+  EXPECT_EQ(names, std::vector<std::string>{"ports-000001-20240517-093005.reg"});
   EXPECT_TRUE(folder.Remove("ports-000001-20240517-093005.reg"));
   EXPECT_FALSE(fs::exists(local.path() / "Orvane" / "Backups" / "ports-000001-20240517-093005.reg"));
 }
@@ -372,7 +356,9 @@ TEST(BackupFolder, WritesAndDeletesNothingOutsideTheFolder) {
   EXPECT_EQ(unmade.CreateNew(name, "stray", &error), platform::FileCreation::kFailed);
   EXPECT_NE(error, "");
   EXPECT_EQ(GetFileAttributesW(root_file), INVALID_FILE_ATTRIBUTES) << "written at the root";
-  EXPECT_TRUE(unmade.List("*").empty());
+  std::vector<std::string> names;
+  EXPECT_FALSE(unmade.List("*", &names, &error));
+  EXPECT_TRUE(names.empty());
 
   HANDLE bait = CreateFileW(root_file, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
   ASSERT_NE(bait, INVALID_HANDLE_VALUE);
