@@ -46,22 +46,21 @@ class ThreadWindowsDisabled {
   std::vector<HWND> disabled_;
 };
 
+BOOL CALLBACK KeepIfTakingInput(HWND window, LPARAM found_pointer) {
+  wchar_t window_class[32] = {};
+  GetClassNameW(window, window_class, 32);
+  if (!IsWindowVisible(window) || !IsWindowEnabled(window) ||
+      std::wstring_view(window_class) == TOOLTIPS_CLASSW)
+    return TRUE;
+  *reinterpret_cast<HWND*>(found_pointer) = window;
+  return FALSE;
+}
+
 // The window of this thread that takes input while the others are disabled for it (a
 // modal form, a message box): enabled, visible and top-level; null when there is none.
 HWND WindowTakingInput() {
   HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM found_pointer) -> BOOL {
-        wchar_t window_class[32] = {};
-        GetClassNameW(window, window_class, 32);
-        if (!IsWindowVisible(window) || !IsWindowEnabled(window) ||
-            std::wstring_view(window_class) == TOOLTIPS_CLASSW)
-          return TRUE;
-        *reinterpret_cast<HWND*>(found_pointer) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(GetCurrentThreadId(), KeepIfTakingInput, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
