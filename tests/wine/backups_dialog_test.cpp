@@ -8,9 +8,11 @@
 
 #include <objbase.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,37 @@ TEST_F(BackupsDialogTest, RestoreBringsBackWhatTheSaveChangedAndAnnouncesIt) {
   EXPECT_EQ(local_.BackupFiles().size(), 2u) << "the present backed up before the restore";
   EXPECT_EQ(test::Main().statusBar.SimpleText(), "Ports 1 and 2 were put back from the backup.");
   EXPECT_EQ(dialogs_.Boxes().size(), 1u) << "no message: everything was put back";
+}
+
+// The oldest of twenty-one backups restored: the restore's own backup prunes the oldest
+// of the others, never the one restored, which stays to be tried again from.
+TEST_F(BackupsDialogTest, TheBackupRestoredIsNeverPruned) {
+  SaveARemovalAndAnEdit();
+  ASSERT_EQ(local_.BackupFiles().size(), 1u);
+  const std::filesystem::path restored = local_.BackupFiles()[0];
+  std::string bytes;
+  {
+    std::ifstream file(restored, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  char name[48];
+  for (int number = 2; number <= 21; ++number) {  // numbered after it: newer
+    std::snprintf(name, sizeof name, "ports-%06d-20240101-000000.reg", number);
+    WriteFile(name, bytes);
+  }
+
+  WithBackups([&](BackupsDialog& dialog) {
+    ASSERT_EQ(dialog.backupList.Count(), 21);
+    dialog.backupList.Select(20);  // the oldest, last
+    dialogs_.QueueAnswer(IDYES);
+    SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+  });
+
+  EXPECT_EQ(test::ListedRows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"2", "AGW", "\xce\xa9mega"}}));
+  EXPECT_TRUE(std::filesystem::exists(restored)) << "the backup restored stays";
+  EXPECT_FALSE(std::filesystem::exists(local_.Backups() / "ports-000002-20240101-000000.reg"))
+      << "the oldest of the others goes";
+  EXPECT_EQ(local_.BackupFiles().size(), 21u);
 }
 
 // The driver's text of a key that the test holds open.
