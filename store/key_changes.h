@@ -137,8 +137,11 @@ struct ChangeResult {
   std::string backup_error;
   std::string backup_file;     // the backup written before the changes, if any
   std::vector<KeyDone> ports;  // every port of the changes, ascending
+  bool cancelled = false;      // the operator chose to change nothing after all
 
-  bool Refused() const { return !missing_rights.empty() || !backup_error.empty(); }
+  bool Refused() const {
+    return !missing_rights.empty() || !backup_error.empty() || cancelled;
+  }
   bool Whole() const;  // every port done wholly
 };
 

@@ -18,9 +18,8 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsPrintableAscii(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
-// How a value is shown in its field: a string (of either string type) up to its first
-// terminator, a number stored as a number in decimal, other bytes that are plain ASCII
-// text (up to trailing terminators) as that text; else nothing.
+}  // namespace
+
 std::string ShownForm(uint32_t type, const std::string& bytes) {
   if (type == platform::kRegSz || type == platform::kRegExpandSz)
     return platform::TextOfStoredString(bytes);
@@ -41,12 +40,18 @@ std::string ShownForm(uint32_t type, const std::string& bytes) {
   return std::string(text);
 }
 
-// The value's text as it is shown, or nothing when the key lacks it.
-std::optional<std::string> ReadValue(Registry& registry, RegKey key, const char* name) {
-  uint32_t type = platform::kRegNone;
-  std::string bytes;
-  if (registry.QueryValue(key, name, &type, &bytes) != kErrorSuccess) return std::nullopt;
-  return ShownForm(type, bytes);
+namespace {
+
+// The value's text as it is shown, or nothing when the key lacks it; the value as it is
+// stored goes to the record's Loaded.
+std::optional<std::string> ReadValue(Registry& registry, RegKey key, const std::string& name,
+                                     PortRecord& record) {
+  LoadedValue loaded;
+  if (registry.QueryValue(key, name, &loaded.type, &loaded.bytes) != kErrorSuccess)
+    return std::nullopt;
+  std::string shown = ShownForm(loaded.type, loaded.bytes);
+  record.Loaded.insert_or_assign(name, std::move(loaded));
+  return shown;
 }
 
 // Loads one port key into its entry and lists it: the row's caption before any value
@@ -62,8 +67,7 @@ bool LoadPort(Registry& registry, const std::string& key_name, int number, PortR
   record.InUse = true;
   const int row = list.AddRow(std::to_string(number));
   for (const PortValue& value : kPortValues) {
-    const std::string name(value.name);
-    if (auto text = ReadValue(registry, port.get(), name.c_str()))
+    if (auto text = ReadValue(registry, port.get(), std::string(value.name), record))
       SetFieldsFromText(value, *text, record);
   }
   list.AddSubItem(row, record.Driver);

@@ -30,6 +30,11 @@ struct PortsFound {
 // leaves the ports loaded until then in place; every key is closed either way.
 PortsFound LoadPorts(platform::Registry& registry, PortTable& ports, PortList& list);
 
+// How a stored value is shown: a string (of either string type) up to its first
+// terminator, a number stored as a number in decimal, other bytes that are plain ASCII
+// text (up to trailing terminators) as that text; else the empty text.
+std::string ShownForm(uint32_t type, const std::string& bytes);
+
 // Where the ports are kept, as the operator reads it.
 inline constexpr char kPortsKeyShown[] = "HKLM\\Software\\Orvane\\Ports";
 

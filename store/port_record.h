@@ -3,10 +3,19 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+
+// A registry value as the loader read it: its type and bytes, exactly as stored.
+struct LoadedValue {
+  uint32_t type = 0;
+  std::string bytes;
+  bool operator==(const LoadedValue&) const = default;
+};
 
 // Each text field holds the text as stored (UTF-8), however long: a field's limit
 // counts only for what the operator enters.
@@ -38,6 +47,10 @@ struct PortRecord {
   // fixes) since the port was loaded or last saved: the save writes these, and leaves
   // every other value exactly as stored.
   std::set<std::string, std::less<>> Edited;
+  // The port's values as the tool last read or wrote them, by name; a value the key
+  // lacked is not among them. The save tells from these which values another program
+  // changed meanwhile.
+  std::map<std::string, LoadedValue, std::less<>> Loaded;
 
   bool operator==(const PortRecord&) const = default;
 };

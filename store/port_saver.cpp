@@ -1,11 +1,15 @@
 #include "store/port_saver.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
 #include "platform/text.h"
 #include "store/port_keys.h"
+#include "store/port_loader.h"
 #include "store/port_record.h"
 
 using platform::Registry;
@@ -114,43 +118,133 @@ bool AnyNewPort(const PortTable& table) {
   return false;
 }
 
+// What the tool now knows a port's key to hold: the values it wrote, and none of those it
+// deleted.
+void NoteWritten(PortRecord& record, const KeyChange& change, const KeyDone& done) {
+  for (const ValueDone& written : done.written) {
+    const auto set = std::find_if(change.sets.begin(), change.sets.end(), [&](const ValueToSet& s) {
+      return platform::EqualsIgnoringAsciiCase(s.value.name, written.name);
+    });
+    if (set == change.sets.end()) {
+      record.Loaded.erase(written.name);
+      continue;
+    }
+    record.Loaded.insert_or_assign(set->value.name, LoadedValue{set->value.type, set->value.bytes});
+  }
+}
+
 // A port written whole is saved. One written in part keeps unsaved only the values
 // entered that could not be written (those its key lacks are found lacking again), and
 // is an ordinary port once its key exists; a removed port applied as new again stays
-// so, to end again with exactly its values.
-void MarkSaved(PortRecord& record, const KeyChange& change, const KeyDone& done) {
-  if (done.Whole()) {
-    if (change.removal) {
-      record = PortRecord{};
-      return;
-    }
-    record.Changed = record.New = record.Removed = false;
-    record.Edited.clear();
+// so, to end again with exactly its values. Values `withheld` (left to another program
+// that changed them) stay unsaved edits either way.
+void MarkSaved(PortRecord& record, const KeyChange& change, const KeyDone& done,
+               const std::set<std::string, std::less<>>& withheld) {
+  if (done.Whole() && change.removal) {
+    record = PortRecord{};
     return;
   }
-  if (!done.Changed()) return;  // nothing written: every edit stays
-  if (done.made && !record.Removed) record.New = false;
-  std::set<std::string, std::less<>> unsaved;
+  if (!done.Changed() && !done.Whole()) return;  // nothing written: every edit stays
+  NoteWritten(record, change, done);
+  std::set<std::string, std::less<>> unsaved = withheld;
   for (const std::string& name : done.unwritten) {
     for (const ValueToSet& set : change.sets) {
       if (set.value.name == name && !set.only_if_missing) unsaved.insert(name);
     }
   }
+  if (done.made && !record.Removed) record.New = false;
+  if (unsaved.empty() && done.Whole()) record.Changed = record.New = record.Removed = false;
   record.Edited = std::move(unsaved);
+}
+
+// The values of an applied port that the operator changed and that another program
+// changed too since the tool read them (set, added or removed), holding now something
+// else than what the operator set.
+void FindLostUpdates(const KeyChange& change, const PortRecord& record,
+                     std::vector<LostUpdate>& lost) {
+  if (!record.Changed || record.New || record.Removed || change.action != KeyChange::kEdit)
+    return;
+  for (const ValueToSet& set : change.sets) {
+    if (set.only_if_missing) continue;  // not the operator's: only a value the key lacks
+    const std::string& name = set.value.name;
+    const std::optional<RegFileValue> present = FindValue(change.present, name);
+    const auto loaded = record.Loaded.find(name);
+    const bool as_read = loaded == record.Loaded.end()
+                             ? !present
+                             : present && LoadedValue{present->type, present->bytes} == loaded->second;
+    if (as_read) continue;
+    std::optional<std::string> theirs;
+    if (present) theirs = ShownForm(present->type, present->bytes);
+    lost.push_back({change.port, name, theirs, platform::TextOfStoredString(set.value.bytes)});
+  }
+}
+
+using Withheld = std::map<int, std::set<std::string, std::less<>>>;
+
+// Takes the values of the lost updates out of the changes, so that the other program's
+// stay; gives them by port.
+Withheld WithholdLostUpdates(std::vector<KeyChange>& changes, const std::vector<LostUpdate>& lost) {
+  Withheld withheld;
+  for (const LostUpdate& update : lost) {
+    for (KeyChange& change : changes) {
+      if (change.port != update.port) continue;
+      std::erase_if(change.sets, [&](const ValueToSet& set) { return set.value.name == update.value_name; });
+      if (change.sets.empty() && change.deletions.empty()) change.action = KeyChange::kNone;
+    }
+    withheld[update.port].insert(update.value_name);
+  }
+  return withheld;
+}
+
+bool AnyRightMissing(const std::vector<KeyChange>& changes) {
+  return std::any_of(changes.begin(), changes.end(),
+                     [](const KeyChange& change) { return change.missing.has_value(); });
 }
 
 }  // namespace
 
 SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessages& messages,
-                     uint32_t notify_message, platform::BackupFolder* backups) {
+                     uint32_t notify_message, platform::BackupFolder* backups,
+                     const AskAboutLostUpdates& ask) {
   PortsKey ports(registry, AnyNewPort(table));
   std::vector<KeyChange> changes = PlanSave(table, registry, ports);
+  std::vector<LostUpdate> lost;
+  for (const KeyChange& change : changes) FindLostUpdates(change, table[change.port], lost);
+  Withheld withheld;
+  if (!lost.empty() && ask && !AnyRightMissing(changes)) {
+    switch (ask(lost)) {
+      case LostUpdateAnswer::kSaveNothing: {
+        SaveResult cancelled;
+        cancelled.cancelled = true;
+        return cancelled;
+      }
+      case LostUpdateAnswer::kKeepTheirs:
+        withheld = WithholdLostUpdates(changes, lost);
+        break;
+      case LostUpdateAnswer::kWriteOurs:
+        break;
+    }
+  }
   SaveResult saved =
       CarryOut(changes, ports, registry, backups, {}, messages, notify_message);
   if (saved.Refused()) return saved;
-  for (size_t i = 0; i < changes.size(); ++i)
-    MarkSaved(table[changes[i].port], changes[i], saved.ports[i]);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const int port = changes[i].port;
+    MarkSaved(table[port], changes[i], saved.ports[i], withheld[port]);
+  }
   return saved;
+}
+
+std::string LostUpdatesQuestion(const std::vector<LostUpdate>& lost) {
+  std::string text = "Another program changed these values since the tool read them:\n";
+  for (const LostUpdate& update : lost) {
+    text += "\nPort " + std::to_string(update.port) + ", " + update.value_name + ": ";
+    text += update.theirs ? "it wrote \"" + *update.theirs + "\"" : std::string("it removed it");
+    text += ", you set \"" + update.ours + "\".";
+  }
+  return text +
+         "\n\nWrite your values over them?\n\nYes writes yours. No leaves theirs and keeps "
+         "your changes of them unsaved, and saves the rest. Cancel saves nothing.";
 }
 
 std::string DescribeSave(const SaveResult& saved) {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backups.h"
 #include "platform/messages.h"
@@ -13,6 +16,23 @@
 #include "store/port_record.h"
 
 using SaveResult = ChangeResult;
+
+// A value that the operator changed and that another program changed too since the tool
+// read it: what the other program left there (none: it removed the value) and what the
+// operator set.
+struct LostUpdate {
+  int port;
+  std::string value_name;
+  std::optional<std::string> theirs;  // as it is shown
+  std::string ours;
+  bool operator==(const LostUpdate&) const = default;
+};
+
+// What to do with the values of the lost updates: write the operator's over them, leave
+// the other program's (the operator's edits of them stay unsaved while the rest is
+// saved), or save nothing.
+enum class LostUpdateAnswer { kWriteOurs, kKeepTheirs, kSaveNothing };
+using AskAboutLostUpdates = std::function<LostUpdateAnswer(const std::vector<LostUpdate>&)>;
 
 // Visits the ports 1 to 99 that the operator touched, and writes only what changes;
 // a port that the operator did not apply, add or remove is not written at all:
@@ -37,9 +57,20 @@ using SaveResult = ChangeResult;
 // are cleared, a removed port's entry emptied. A port written in part keeps as unsaved
 // only what was not written (its written values leave Edited), so that a retry writes
 // only the rest; a port not written at all keeps every edit.
+// Before anything is written, each value that the operator changed is compared with the
+// value as the tool read it (the record's Loaded): where another program changed it too
+// (set, added or removed it) and it does not hold what the operator set, `ask` is asked
+// once, with every such value (without `ask`, the operator's values are written). With
+// kKeepTheirs those values are not written and stay unsaved edits; with kSaveNothing
+// nothing is written and the result is `cancelled`. What is written becomes the
+// record's Loaded.
 SaveResult SavePorts(PortTable& table, platform::Registry& registry,
                      platform::WindowMessages& messages, uint32_t notify_message,
-                     platform::BackupFolder* backups);
+                     platform::BackupFolder* backups, const AskAboutLostUpdates& ask = {});
+
+// The question about lost updates: a line for each value, with what the other program
+// left and what the operator set.
+std::string LostUpdatesQuestion(const std::vector<LostUpdate>& lost);
 
 // What the operator is told when the save did not save everything: the rights missing
 // ("Nothing was saved: ..."), or a line for each port of the save, written wholly, in part

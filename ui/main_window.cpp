@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/exception.h"
 #include "platform/strtoint.h"
@@ -29,6 +30,27 @@ class ListViewPortList : public PortList {
 
  private:
   vcl::TListView& list_;
+};
+
+// Asks the operator about values that another program changed too, once for the same
+// values however often the save is tried (again without a backup, say).
+class LostUpdatesAsked {
+ public:
+  LostUpdateAnswer Answer(const std::vector<LostUpdate>& lost) {
+    if (answer_ && lost == asked_) return *answer_;
+    const int button = vcl::Application->MessageBox(
+        LostUpdatesQuestion(lost), std::string(ui::kSaveBoxCaption),
+        MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
+    asked_ = lost;
+    answer_ = button == IDYES  ? LostUpdateAnswer::kWriteOurs
+              : button == IDNO ? LostUpdateAnswer::kKeepTheirs
+                               : LostUpdateAnswer::kSaveNothing;  // Cancel, Esc, the close box
+    return *answer_;
+  }
+
+ private:
+  std::vector<LostUpdate> asked_;
+  std::optional<LostUpdateAnswer> answer_;
 };
 
 }  // namespace
@@ -237,8 +259,10 @@ void MainWindow::AskToSave(bool& can_close) {
 void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
   if (!ask_to_save_) return;
   ui::Services& services = ui::AppServices();
+  LostUpdatesAsked asked;
   auto save = [&](platform::BackupFolder* backups) {
-    return SavePorts(ports_, *services.registry, *services.messages, notify_message_, backups);
+    return SavePorts(ports_, *services.registry, *services.messages, notify_message_, backups,
+                     [&](const std::vector<LostUpdate>& lost) { return asked.Answer(lost); });
   };
   SaveResult saved = save(services.backups);
   if (!saved.backup_error.empty()) {
@@ -253,7 +277,8 @@ void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
   }
   ask_to_save_ = ports_.AnyUnsaved();
   ShowWhetherModified();
-  if (saved.Whole()) return;
+  if (saved.cancelled || ask_to_save_) action = vcl::caNone;  // edits kept unsaved stay
+  if (saved.cancelled || saved.Whole()) return;
   action = vcl::caNone;
   throw platform::Exception(DescribeSave(saved));
 }

@@ -92,7 +92,8 @@ TEST_F(LoaderTest, MissingValuesLeaveEmptyFieldsAndCells) {
   PortRecord expected{};
   expected.InUse = true;
   expected.Com = "1";
-  EXPECT_EQ(table_[3], expected);
+  expected.Loaded = {{"Com", {platform::kRegSz, platform::StoredString("1")}}};
+  EXPECT_EQ(table_[3], expected) << "the values the key holds, as read";
 }
 
 // Texts are taken whole as stored, whatever their length and characters: a field's

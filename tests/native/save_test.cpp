@@ -1121,3 +1121,103 @@ TEST(SaveMessageWhenAllIsSaved, IsEmpty) {
   EXPECT_EQ(DescribeSave(saved), "");
   EXPECT_EQ(DescribeSave(SaveResult{}), "");
 }
+
+// ---------------------------------------------------------------- lost updates
+
+// Port 7 read with Paclen "128" (or without it) and Label "VHF"; the operator sets Paclen
+// "250" and Label "New"; meanwhile another program does something to Paclen; then the
+// save, and the operator's answer when the save asks.
+struct LostUpdateCase {
+  const char* name;
+  bool loaded_with_paclen;
+  std::optional<std::string> theirs;  // what the other program left; none: removed
+  LostUpdateAnswer answer;
+  bool asks;
+  std::optional<std::string> paclen_after;
+  const char* label_after;
+  std::set<std::string, std::less<>> unsaved;
+};
+
+class LostUpdates : public SaveTest, public ::testing::WithParamInterface<LostUpdateCase> {};
+
+TEST_P(LostUpdates, AreAskedAboutOnceAndTheAnswerDoesWhatItSays) {
+  const LostUpdateCase& c = GetParam();
+  AddKey(7, {{"Label", "VHF"}});
+  PortRecord& port = Applied(7, {"Paclen", "Label"});
+  port.Paclen = "250";
+  port.Label = "New";
+  port.Loaded["Label"] = {platform::kRegSz, platform::StoredString("VHF")};
+  if (c.loaded_with_paclen) port.Loaded["Paclen"] = {platform::kRegSz, platform::StoredString("128")};
+  if (c.theirs) registry_.SetText(Key(7), "Paclen", *c.theirs);
+  AddKey(8, {{"Paclen", "99"}});  // another program's change to a port not applied
+  table_[8].InUse = true;
+  table_[8].Loaded["Paclen"] = {platform::kRegSz, platform::StoredString("80")};
+
+  std::vector<std::vector<LostUpdate>> asked;
+  const SaveResult saved = SavePorts(table_, registry_, messages_, kNotify, &backups_,
+                                     [&](const std::vector<LostUpdate>& lost) {
+                                       asked.push_back(lost);
+                                       return c.answer;
+                                     });
+
+  if (c.asks) {
+    ASSERT_EQ(asked.size(), 1u) << "asked once";
+    EXPECT_EQ(asked[0], (std::vector<LostUpdate>{{7, "Paclen", c.theirs, "250"}}));
+  } else {
+    EXPECT_TRUE(asked.empty());
+  }
+  EXPECT_EQ(registry_.ReadText(Key(7), "Paclen"), c.paclen_after);
+  EXPECT_EQ(registry_.ReadText(Key(7), "Label"), c.label_after);
+  EXPECT_EQ(registry_.ReadText(Key(8), "Paclen"), "99") << "never the save's";
+  const bool nothing = c.answer == LostUpdateAnswer::kSaveNothing && c.asks;
+  EXPECT_EQ(saved.cancelled, nothing);
+  EXPECT_EQ(backups_.files.empty(), nothing);
+  EXPECT_EQ(messages_.posted.empty(), nothing);
+  EXPECT_EQ(table_[7].Edited, c.unsaved);
+  EXPECT_EQ(table_[7].Changed, !c.unsaved.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LostUpdates,
+    ::testing::Values(
+        LostUpdateCase{"ChangedAndOursWritten", true, "200", LostUpdateAnswer::kWriteOurs, true,
+                       "250", "New", {}},
+        LostUpdateCase{"ChangedAndTheirsKept", true, "200", LostUpdateAnswer::kKeepTheirs, true,
+                       "200", "New", {"Paclen"}},
+        LostUpdateCase{"ChangedAndNothingSaved", true, "200", LostUpdateAnswer::kSaveNothing,
+                       true, "200", "VHF", {"Label", "Paclen"}},
+        LostUpdateCase{"RemovedAndTheirsKept", true, std::nullopt, LostUpdateAnswer::kKeepTheirs,
+                       true, std::nullopt, "New", {"Paclen"}},
+        LostUpdateCase{"AddedAndOursWritten", false, "200", LostUpdateAnswer::kWriteOurs, true,
+                       "250", "New", {}},
+        LostUpdateCase{"TheSameAsOursAsksNothing", true, "250", LostUpdateAnswer::kSaveNothing,
+                       false, "250", "New", {}},
+        LostUpdateCase{"UntouchedSinceReadAsksNothing", true, "128",
+                       LostUpdateAnswer::kSaveNothing, false, "250", "New", {}}),
+    [](const ::testing::TestParamInfo<LostUpdateCase>& info) { return info.param.name; });
+
+// What the save wrote is what it compares with next time: a second save after a change
+// of the operator's own asks nothing.
+TEST_F(SaveTest, WhatTheSaveWroteIsWhatItComparesWithNextTime) {
+  AddKey(7, {{"Paclen", "128"}});
+  PortRecord& port = Applied(7, {"Paclen"});
+  port.Paclen = "250";
+  port.Loaded["Paclen"] = {platform::kRegSz, platform::StoredString("128")};
+  auto never = [](const std::vector<LostUpdate>&) {
+    ADD_FAILURE() << "asked";
+    return LostUpdateAnswer::kSaveNothing;
+  };
+  ASSERT_TRUE(SavePorts(table_, registry_, messages_, kNotify, &backups_, never).Whole());
+  Applied(7, {"Paclen"}).Paclen = "300";
+  ASSERT_TRUE(SavePorts(table_, registry_, messages_, kNotify, &backups_, never).Whole());
+  EXPECT_EQ(registry_.ReadText(Key(7), "Paclen"), "300");
+}
+
+TEST(LostUpdatesQuestion, ListsEachValueWithTheirsAndOurs) {
+  EXPECT_EQ(LostUpdatesQuestion({{3, "Paclen", "128", "250"}, {7, "Label", std::nullopt, "Net"}}),
+            "Another program changed these values since the tool read them:\n"
+            "\nPort 3, Paclen: it wrote \"128\", you set \"250\"."
+            "\nPort 7, Label: it removed it, you set \"Net\"."
+            "\n\nWrite your values over them?\n\nYes writes yours. No leaves theirs and keeps "
+            "your changes of them unsaved, and saves the rest. Cancel saves nothing.");
+}
