@@ -68,14 +68,13 @@ std::string PortNamed(const NumberedPort& port) {
   return name;
 }
 
-// The types found, each once, in the order found.
+// The types found, each once, in alphabetical order.
 std::string FoundTypes(std::span<const std::string> driver_types) {
-  std::vector<std::string> once;
-  for (const std::string& type : driver_types) {
-    if (std::find(once.begin(), once.end(), type) == once.end()) once.push_back(type);
-  }
+  std::vector<std::string> types(driver_types.begin(), driver_types.end());
+  std::sort(types.begin(), types.end());
+  types.erase(std::unique(types.begin(), types.end()), types.end());
   std::string list;
-  for (const std::string& type : once) list += (list.empty() ? "" : ", ") + type;
+  for (const std::string& type : types) list += (list.empty() ? "" : ", ") + type;
   return list;
 }
 

@@ -45,7 +45,8 @@ std::vector<ApplyConflict> ConflictsOfApply(int port, const PortRecord& applied,
 
 // The question that lists the conflicts, one a line, ending "Apply anyway?"; it is shown
 // with caption ui::kBoxCaption and kConflictQuestionFlags: Yes applies, No (the
-// default) keeps the editor open on the first conflict's field.
+// default) keeps the editor open on the first conflict's field. The driver types found
+// are named each once, in alphabetical order.
 std::string ConflictQuestion(std::span<const ApplyConflict> conflicts);
 inline constexpr unsigned kConflictQuestionFlags =
     platform::kMbYesNo | platform::kMbIconWarning | platform::kMbDefButton2;

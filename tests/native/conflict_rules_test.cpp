@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The driver type, as typed.
         ConflictCase{"DriverTypedInSmallLettersIsNotFound", Tcp("6300"),
                      Serial("bpq", "1", "0"), {}, kFound,
-                     "The driver type \"bpq\" is not in the driver folder, which holds BPQ, "
-                     "AGW, TCP, TLN, DED, KAM.\n\nApply anyway?",
+                     "The driver type \"bpq\" is not in the driver folder, which holds AGW, "
+                     "BPQ, DED, KAM, TCP, TLN.\n\nApply anyway?",
                      Field::DriverType},
         ConflictCase{"DriverUnchangedButNotInstalled", Labelled(Serial("XY", "1", "0"), "Old"),
                      Labelled(Serial("XY", "1", "0"), "New"), {}},
@@ -149,12 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "type was found.\n\nApply anyway?",
                      Field::DriverType},
         // Several: one question, the driver type first, then the ports in their order;
-        // a type found twice is named once.
+        // the types found are named once each, in alphabetical order.
         ConflictCase{"DriverAndTwoPortsInOneQuestion", PortRecord{}, Serial("XY", "2", "0"),
                      {{3, Labelled(Serial("DED", "2", "0"), "A")},
                       {4, Disabled(Serial("KAM", "2", "0"))},
                       {5, Serial("KAM", "2", "0")}},
-                     {"DED", "KAM", "DED"},
+                     {"KAM", "DED", "KAM"},
                      "The driver type \"XY\" is not in the driver folder, which holds DED, "
                      "KAM.\nPort 3 (\"A\") uses COM 2, multi-channel 0 too.\nPort 5 uses COM "
                      "2, multi-channel 0 too.\n\nApply anyway?",

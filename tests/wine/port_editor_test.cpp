@@ -1126,6 +1126,86 @@ INSTANTIATE_TEST_SUITE_P(
                     "text has 51."}),
     NameOf<TooLongCase>);
 
+// ---------------------------------------------------------------- what Apply asks about
+
+// An edit that makes port 10 use what another enabled port uses, or gives it a driver
+// type that the driver folder lacks, is asked about once the other checks pass, No the
+// default: No keeps the editor open on the field concerned with nothing applied, Yes
+// applies. Port 3 is a TCP port on 6300; the native rules hold every conflict.
+struct QuestionCase {
+  const char* name;
+  std::function<void(PortEditor&)> edit;
+  int answer;
+  std::string question, focus;
+  Values stored;  // Driver, BaudRate, Com, Canal once applied
+};
+
+class ApplyingWhatAnotherPortUses : public EditorTest,
+                                    public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(ApplyingWhatAnotherPortUses, AsksFirst) {
+  const QuestionCase& c = GetParam();
+  test::WritePortKey("Port3", {{"Driver", "TCP"}, {"BaudRate", "6300"}, {"Label", "Net"}});
+  OpenMainWindow(Changed("TCP", {{"BaudRate", "6400"}, {"Disabled", "false"}}));
+  dialogs.QueueAnswer(c.answer);
+  std::string focus_after;
+  HWND editor = nullptr;
+  bool still_open = WithEditor([&](PortEditor& e) {
+    editor = e.Handle();
+    c.edit(e);
+    ClickOn(e.applyButton);
+    focus_after = FocusedControl(e);
+  });
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  const platform::RecordedBox& box = dialogs.Boxes()[0];
+  EXPECT_EQ(box.text, c.question);
+  EXPECT_EQ(box.caption, kCaption);
+  EXPECT_EQ(box.flags, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+  EXPECT_EQ(box.owner, editor);
+  const PortRecord& port10 = test::Main().Ports()[10];
+  if (c.answer == IDNO) {
+    EXPECT_TRUE(still_open);
+    EXPECT_EQ(focus_after, c.focus);
+    EXPECT_TRUE(port10 == loaded_);
+    EXPECT_FALSE(test::Main().AsksToSave());
+    EXPECT_EQ(test::Main().statusBar.PanelText(0), "");
+    return;
+  }
+  EXPECT_FALSE(still_open);
+  EXPECT_EQ((Values{{"Driver", port10.Driver}, {"BaudRate", port10.BaudRate},
+                    {"Com", port10.Com}, {"Canal", port10.MultiChannel}}),
+            c.stored);
+  EXPECT_TRUE(test::Main().AsksToSave());
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
+}
+
+const char kSharedTcpPort[] = "Port 3 (\"Net\") uses TCP port 6300 too.\n\nApply anyway?";
+const char kBpqNotFound[] =
+    "The driver type \"bpq\" is not in the driver folder, which holds AGW, BPQ, DED, KAM, "
+    "TCP, TLN, XY.\n\nApply anyway?";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ApplyingWhatAnotherPortUses,
+    ::testing::Values(
+        QuestionCase{"TcpPortOfAnotherTcpNo",
+                     [](PortEditor& e) { Retype(e.addressEdit, "6300"); }, IDNO,
+                     kSharedTcpPort, "addressEdit"},
+        QuestionCase{"TcpPortOfAnotherTcpYes",
+                     [](PortEditor& e) { Retype(e.addressEdit, "6300"); }, IDYES,
+                     kSharedTcpPort, "",
+                     {{"Driver", "TCP"}, {"BaudRate", "6300"}, {"Com", "0"}, {"Canal", "0"}}},
+        QuestionCase{"DriverTypeInSmallLettersNo",
+                     [](PortEditor& e) {
+                       Retype(e.driverTypeBox, "bpq");
+                       e.labelEdit.SetFocus();
+                     },
+                     IDNO, kBpqNotFound, "driverTypeBox"},
+        QuestionCase{"DriverTypeInSmallLettersYes",
+                     [](PortEditor& e) { Retype(e.driverTypeBox, "bpq"); }, IDYES,
+                     kBpqNotFound, "",
+                     {{"Driver", "bpq"}, {"BaudRate", "9600"}, {"Com", "1"}, {"Canal", "0"}}}),
+    NameOf<QuestionCase>);
+
 // ---------------------------------------------------------------- closing
 
 TEST_F(EditorTest, CancelEscAndTheCloseBoxChangeNothing) {
