@@ -21,6 +21,7 @@
 
 #include "platform/dialogs_scripted.h"
 #include "store/port_record.h"
+#include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/layout.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
@@ -35,40 +36,6 @@ using test::Values;
 const char kCaption[] = "Orvanecfg";
 const unsigned kInformationBox = MB_OK | MB_ICONINFORMATION;
 const unsigned kWarningBox = MB_OK | MB_ICONWARNING;
-
-// ---------------------------------------------------------------- the driver folder
-
-// A folder of placeholder driver libraries in the temporary folder, named by the
-// BBS's registry value "Drivers"; removed with its files on destruction.
-class DriverFolder {
- public:
-  DriverFolder() {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    path_ = std::string(temp) + "orvane-editor-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(path_.c_str(), nullptr);
-    for (const char* name : {"BPQ.DLL", "AGW.DLL", "TCP.DLL", "TLN.DLL", "ded.dll", "KAM.DLL",
-                             "xy.dll", "readme.txt"}) {
-      Add(name);
-    }
-  }
-  ~DriverFolder() {
-    for (const std::string& file : files_) DeleteFileA((path_ + "\\" + file).c_str());
-    RemoveDirectoryA(path_.c_str());
-  }
-  void Add(const std::string& name) {
-    HANDLE file = CreateFileA((path_ + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(file, INVALID_HANDLE_VALUE) << name;
-    CloseHandle(file);
-    files_.push_back(name);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::vector<std::string> files_;
-};
 
 // ---------------------------------------------------------------- what the dialog shows
 
@@ -262,7 +229,7 @@ class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::ResetProgram(dialogs);
-    test::WriteString("Software\\Orvane\\Directories", "Drivers", drivers_.path());
+    drivers_.Register();
   }
 
   void TearDown() override { test::EndProgram(); }
@@ -299,7 +266,8 @@ class EditorTest : public ::testing::Test {
     EXPECT_EQ(test::Main().statusBar.PanelText(0), "");
   }
 
-  DriverFolder drivers_;
+  test::DriverFolder drivers_{"editor", {"BPQ.DLL", "AGW.DLL", "TCP.DLL", "TLN.DLL", "ded.dll",
+                                          "KAM.DLL", "xy.dll", "readme.txt"}};
   platform::ScriptedDialogs dialogs;
   Values port10_;       // port 10's key, as written
   PortRecord loaded_;   // port 10's record, as the main window loaded it
