@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
@@ -30,6 +31,7 @@ class KeyboardTest : public ::testing::Test {
     test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "HF"}});
     test::WritePortKey("Port3", {{"Driver", "TCP"}, {"BaudRate", "6300"}, {"NumChannels", "4"},
                                  {"Label", "Net"}});
+    drivers_.Register();
   }
   void TearDown() override { test::RemoveOrvaneKeys(); }
 
@@ -84,6 +86,8 @@ class KeyboardTest : public ::testing::Test {
     return (GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
   }
 
+  // The drivers of the ports, so that Apply asks nothing of a type typed here.
+  test::DriverFolder drivers_{"keyboard", {"AGW.DLL", "BPQ.DLL", "TCP.DLL"}};
   int dpi_ = 96;
   std::unique_ptr<test::OutsideProgram> program_;
   HWND main_ = nullptr, list_ = nullptr;
