@@ -11,10 +11,12 @@ using WindowHandle = void*;  // an HWND
 enum MessageBoxFlags : unsigned {
   kMbOk = 0x0,
   kMbYesNoCancel = 0x3,
+  kMbYesNo = 0x4,
   kMbIconError = 0x10,
   kMbIconQuestion = 0x20,
   kMbIconWarning = 0x30,
   kMbIconInformation = 0x40,
+  kMbDefButton2 = 0x100,
 };
 enum MessageBoxAnswer : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
 

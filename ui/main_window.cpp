@@ -131,7 +131,9 @@ void MainWindow::ParamsClick() {
 // The editor hands back the record it applied; the port's row and the status bar then
 // show it. A new port that was not applied leaves no trace.
 void MainWindow::OpenEditor(int port, bool new_port) {
-  auto editor = vcl::CreateForm<PortEditor>(this, ports_[port]);
+  std::vector<editor::NumberedPort> listed;
+  for (int other : ListedPorts()) listed.push_back({other, ports_[other]});
+  auto editor = vcl::CreateForm<PortEditor>(this, ports_[port], port, std::move(listed));
   editor->SetTop(Top() + Scaled(20));
   editor->SetLeft(Left() - Scaled(35));
   editor->SetCaption("Port " + std::to_string(port));

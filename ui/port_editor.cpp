@@ -26,9 +26,12 @@ std::vector<std::string> Items(std::span<const std::string_view> items) {
 
 }  // namespace
 
-PortEditor::PortEditor(vcl::TForm* owner, PortRecord record)
+PortEditor::PortEditor(vcl::TForm* owner, PortRecord record, int port,
+                       std::vector<editor::NumberedPort> listed)
     : TForm(owner ? owner->Handle() : nullptr, {"", 391, 344, 577, 106}),
-      record_(std::move(record)) {
+      record_(std::move(record)),
+      port_(port),
+      listed_(std::move(listed)) {
   CreateControls();
   BindEvents();
 }
@@ -203,9 +206,8 @@ void PortEditor::ListDriverTypes() {
   filling_ = true;
   driverTypeBox.Clear();
   ui::Services& services = ui::AppServices();
-  for (const std::string& type : editor::DiscoverDriverTypes(*services.registry, *services.files)) {
-    driverTypeBox.AddItem(type);
-  }
+  driver_types_ = editor::DiscoverDriverTypes(*services.registry, *services.files);
+  for (const std::string& type : driver_types_) driverTypeBox.AddItem(type);
   filling_ = false;
 }
 
@@ -286,12 +288,27 @@ void PortEditor::ShowRefusal(const editor::ApplyRefusal& refusal) {
   if (refusal.focus) FocusControl(ControlOf(*refusal.focus));
 }
 
+// Asks before the edit makes the port use what another enabled port uses, or gives it a
+// driver type that the driver folder lacks: Yes applies, No keeps the editor open with
+// the focus on the field concerned.
+bool PortEditor::ConfirmConflicts(const PortRecord& edited) {
+  const std::vector<editor::ApplyConflict> conflicts =
+      editor::ConflictsOfApply(port_, edited, record_, listed_, driver_types_);
+  if (conflicts.empty()) return true;
+  const int answer = vcl::Application->MessageBox(
+      editor::ConflictQuestion(conflicts), Str(ui::kBoxCaption), editor::kConflictQuestionFlags);
+  if (answer == IDYES) return true;
+  FocusControl(ControlOf(conflicts.front().focus));
+  return false;
+}
+
 void PortEditor::ApplyClick() {
   PortRecord edited = record_;
   if (auto refusal = editor::ApplyEdit(shown_, Contents(), edited, *ui::AppServices().codepage)) {
     ShowRefusal(*refusal);
     return;
   }
+  if (!ConfirmConflicts(edited)) return;
   applied_ = std::move(edited);
   SetModalResult(vcl::mrOk);
 }

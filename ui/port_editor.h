@@ -4,16 +4,22 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/vcl/forms.h"
 #include "store/port_record.h"
+#include "ui/conflict_rules.h"
 #include "ui/port_editor_rules.h"
 
 class PortEditor : public vcl::TForm {
  public:
-  // Opens on `record`: a listed port's, or an empty one for a port not listed yet.
-  PortEditor(vcl::TForm* owner, PortRecord record);
+  // Opens on port `port`'s `record`: a listed port's, or an empty one for a port not
+  // listed yet. Apply asks before the port would use what one of the `listed` ports
+  // uses.
+  PortEditor(vcl::TForm* owner, PortRecord record, int port,
+             std::vector<editor::NumberedPort> listed);
 
   vcl::TLabel comCaption;
   vcl::TComboBox comBox;
@@ -81,9 +87,13 @@ class PortEditor : public vcl::TForm {
   void CheckNumber(vcl::TEdit& field, std::string_view message);
   editor::EditorContents Contents();
   void ShowRefusal(const editor::ApplyRefusal& refusal);
+  bool ConfirmConflicts(const PortRecord& edited);
   void ApplyClick();
 
   PortRecord record_;                   // as the editor was opened on it
+  int port_;
+  std::vector<editor::NumberedPort> listed_;  // the main window's ports
+  std::vector<std::string> driver_types_;     // found in the driver folder
   std::optional<PortRecord> applied_;   // set by Apply
   editor::EditorContents shown_;        // the controls as the port was shown
   bool filling_ = false;                // the editor is filling its own controls

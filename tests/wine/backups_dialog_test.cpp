@@ -23,6 +23,7 @@
 #include "tests/wine/support/accessible.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
+#include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
@@ -46,6 +47,7 @@ class BackupsDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::ResetProgram(dialogs_);
+    drivers_.Register();
     test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
     test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "\xce\xa9mega"}});  // Ωmega
     test::WriteRaw(PortKeyPath(2), "Paclen", platform::kRegDword, "\x80\0\0\0"s);
@@ -94,6 +96,8 @@ class BackupsDialogTest : public ::testing::Test {
     std::ofstream(local_.Backups() / name, std::ios::binary) << bytes;
   }
 
+  // The drivers that the ports applied here use, so that Apply asks nothing.
+  test::DriverFolder drivers_{"backups-dialog", {"AGW.DLL", "BPQ.DLL", "TCP.DLL"}};
   platform::ScriptedDialogs dialogs_;
   test::Listener listener_;
   test::OwnLocalAppData local_{"orvane_backups_dialog_local"};

@@ -16,6 +16,7 @@
 
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/outside.h"
 #include "tests/wine/support/real_input.h"
 #include "ui/port_editor_rules.h"
@@ -52,15 +53,17 @@ class KeyboardFields : public ::testing::Test {
  protected:
   void SetUp() override {
     test::RemoveOrvaneKeys();
+    // Each on a COM of its own, so that no edit makes two of them share one.
     const char* types[] = {"BPQ", "TCP", "DED", "SCS"};
     for (int port = 1; port <= 4; ++port) {
       test::WritePortKey("Port" + std::to_string(port),
                          {{"Driver", types[port - 1]}, {"NumChannels", "9"}, {"Paclen", "80"},
                           {"MaxFrame", "3"}, {"NumFwdChannels", "1"}, {"Label", "Stored"},
                           {"MaxBlock", "10"}, {"FwdPeriode", "00/30"}, {"HexAddress", "3F8"},
-                          {"BaudRate", "9600"}, {"Canal", "1"}, {"Com", "1"}, {"Mode", "U"},
-                          {"Disabled", "false"}});
+                          {"BaudRate", "9600"}, {"Canal", "1"}, {"Com", std::to_string(port)},
+                          {"Mode", "U"}, {"Disabled", "false"}});
     }
+    drivers_.Register();
   }
   void TearDown() override { test::RemoveOrvaneKeys(); }
 
@@ -107,6 +110,8 @@ class KeyboardFields : public ::testing::Test {
     ASSERT_TRUE(program_.Ended());
   }
 
+  // The drivers of the ports, so that Apply asks nothing of the types typed here.
+  test::DriverFolder drivers_{"keyboard-fields", {"BPQ.DLL", "TCP.DLL", "DED.DLL", "SCS.DLL"}};
   test::OutsideProgram program_;
   HWND main_ = nullptr, list_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
@@ -30,6 +31,7 @@ class KeyboardTest : public ::testing::Test {
     test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "HF"}});
     test::WritePortKey("Port3", {{"Driver", "TCP"}, {"BaudRate", "6300"}, {"NumChannels", "4"},
                                  {"Label", "Net"}});
+    drivers_.Register();
   }
   void TearDown() override { test::RemoveOrvaneKeys(); }
 
@@ -84,6 +86,8 @@ class KeyboardTest : public ::testing::Test {
     return (GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
   }
 
+  // The drivers of the ports, so that Apply asks nothing of a type typed here.
+  test::DriverFolder drivers_{"keyboard", {"AGW.DLL", "BPQ.DLL", "TCP.DLL"}};
   int dpi_ = 96;
   std::unique_ptr<test::OutsideProgram> program_;
   HWND main_ = nullptr, list_ = nullptr;
@@ -172,6 +176,38 @@ TEST_F(KeyboardTest, TheNumberCheckLetsGoAtTheKeyThatClosesItsBox) {
   ASSERT_TRUE(RealKeys("5 0"));
   EXPECT_TRUE(NoBoxFor(300ms));
   EXPECT_EQ(test::TextOf(paclen), "50");
+}
+
+// Apply asks before port 4 takes port 3's TCP port, No the default: Enter on the
+// question keeps the editor open with the focus back in the address field (its key up
+// presses nothing there), and Y applies; the save stores the port number.
+TEST_F(KeyboardTest, TheQuestionOfATcpPortInUseAnsweredFromTheKeys) {
+  test::WritePortKey("Port4", {{"Driver", "TCP"}, {"BaudRate", "6400"}, {"Label", "Net 2"}});
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(RealKeys("End Return"));
+  HWND editor = Editor("Port 4");
+  ASSERT_NE(editor, nullptr);
+  HWND address = At(editor, 120, 144);
+  ASSERT_TRUE(test::RealClickOn(address));
+  ASSERT_TRUE(RealKeys("End BackSpace BackSpace BackSpace BackSpace 6 3 0 0 Return"));
+  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
+  EXPECT_EQ(test::TextOf(GetDlgItem(Box(), 0xFFFF)),
+            "Port 3 (\"Net\") uses TCP port 6300 too.\n\nApply anyway?");
+  ASSERT_TRUE(RealKeys("Return"));
+  EXPECT_TRUE(NoBoxFor(500ms));
+  EXPECT_TRUE(IsWindow(editor));
+  EXPECT_EQ(program_->Focus(), address);
+
+  ASSERT_TRUE(RealKeys("Return"));
+  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
+  ASSERT_TRUE(RealKeys("y"));
+  ASSERT_TRUE(Closed(editor));
+  EXPECT_EQ(test::TextOf(At(main_, 20, 319)), "Modified");
+  PostMessageA(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(test::AnswerMessageBox("Orvane Ports Configurator", IDYES).text,
+            "Save Configuration?");
+  ASSERT_TRUE(program_->Ended());
+  EXPECT_EQ(test::ReadString(test::PortKeyPath(4), "BaudRate"), "6300");
 }
 
 // A port opened from the keys, and where its first enabled field stands.

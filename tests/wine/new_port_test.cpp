@@ -15,6 +15,7 @@
 #include "store/port_record.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
+#include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
@@ -34,7 +35,10 @@ bool IsZero(const PortRecord& record) { return record == PortRecord{}; }
 
 class NewPortTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::ResetProgram(dialogs_); }
+  void SetUp() override {
+    test::ResetProgram(dialogs_);
+    drivers_.Register();
+  }
   void TearDown() override { test::EndProgram(); }
 
   // Ports 1, 2 and 10, the first one selected.
@@ -51,6 +55,8 @@ class NewPortTest : public ::testing::Test {
     SendMessageA(dialog.okButton.Handle(), BM_CLICK, 0, 0);
   }
 
+  // The drivers that the ports applied here use, so that Apply asks nothing.
+  test::DriverFolder drivers_{"new-port", {"AGW.DLL", "BPQ.DLL", "TCP.DLL"}};
   platform::ScriptedDialogs dialogs_;
 };
 

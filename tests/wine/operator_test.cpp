@@ -90,6 +90,9 @@ TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
   EXPECT_EQ(TextOf(ControlAt(editor, 40, 144)), "TCP Port:");
   EXPECT_TRUE(IsWindowEnabled(apply));
   PostMessageA(apply, BM_CLICK, 0, 0);
+  // The usual TCP port is port 10's: Apply asks first, and Yes applies.
+  ShownBox shared = AnswerMessageBox("Orvanecfg", IDYES);
+  EXPECT_EQ(shared.text, "Port 10 (\"Net\") uses TCP port 6300 too.\n\nApply anyway?");
   ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
 
   HWND status = ControlAt(main, 20, 319);

@@ -21,6 +21,7 @@
 
 #include "platform/dialogs_scripted.h"
 #include "store/port_record.h"
+#include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/layout.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
@@ -35,40 +36,6 @@ using test::Values;
 const char kCaption[] = "Orvanecfg";
 const unsigned kInformationBox = MB_OK | MB_ICONINFORMATION;
 const unsigned kWarningBox = MB_OK | MB_ICONWARNING;
-
-// ---------------------------------------------------------------- the driver folder
-
-// A folder of placeholder driver libraries in the temporary folder, named by the
-// BBS's registry value "Drivers"; removed with its files on destruction.
-class DriverFolder {
- public:
-  DriverFolder() {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    path_ = std::string(temp) + "orvane-editor-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(path_.c_str(), nullptr);
-    for (const char* name : {"BPQ.DLL", "AGW.DLL", "TCP.DLL", "TLN.DLL", "ded.dll", "KAM.DLL",
-                             "xy.dll", "readme.txt"}) {
-      Add(name);
-    }
-  }
-  ~DriverFolder() {
-    for (const std::string& file : files_) DeleteFileA((path_ + "\\" + file).c_str());
-    RemoveDirectoryA(path_.c_str());
-  }
-  void Add(const std::string& name) {
-    HANDLE file = CreateFileA((path_ + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(file, INVALID_HANDLE_VALUE) << name;
-    CloseHandle(file);
-    files_.push_back(name);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::vector<std::string> files_;
-};
 
 // ---------------------------------------------------------------- what the dialog shows
 
@@ -262,7 +229,7 @@ class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::ResetProgram(dialogs);
-    test::WriteString("Software\\Orvane\\Directories", "Drivers", drivers_.path());
+    drivers_.Register();
   }
 
   void TearDown() override { test::EndProgram(); }
@@ -299,7 +266,8 @@ class EditorTest : public ::testing::Test {
     EXPECT_EQ(test::Main().statusBar.PanelText(0), "");
   }
 
-  DriverFolder drivers_;
+  test::DriverFolder drivers_{"editor", {"BPQ.DLL", "AGW.DLL", "TCP.DLL", "TLN.DLL", "ded.dll",
+                                          "KAM.DLL", "xy.dll", "readme.txt"}};
   platform::ScriptedDialogs dialogs;
   Values port10_;       // port 10's key, as written
   PortRecord loaded_;   // port 10's record, as the main window loaded it
@@ -1125,6 +1093,86 @@ INSTANTIATE_TEST_SUITE_P(
                     "Label\nis too long for the BBS: it has room for 50 characters, and this "
                     "text has 51."}),
     NameOf<TooLongCase>);
+
+// ---------------------------------------------------------------- what Apply asks about
+
+// An edit that makes port 10 use what another enabled port uses, or gives it a driver
+// type that the driver folder lacks, is asked about once the other checks pass, No the
+// default: No keeps the editor open on the field concerned with nothing applied, Yes
+// applies. Port 3 is a TCP port on 6300; the native rules hold every conflict.
+struct QuestionCase {
+  const char* name;
+  std::function<void(PortEditor&)> edit;
+  int answer;
+  std::string question, focus;
+  Values stored;  // Driver, BaudRate, Com, Canal once applied
+};
+
+class ApplyingWhatAnotherPortUses : public EditorTest,
+                                    public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(ApplyingWhatAnotherPortUses, AsksFirst) {
+  const QuestionCase& c = GetParam();
+  test::WritePortKey("Port3", {{"Driver", "TCP"}, {"BaudRate", "6300"}, {"Label", "Net"}});
+  OpenMainWindow(Changed("TCP", {{"BaudRate", "6400"}, {"Disabled", "false"}}));
+  dialogs.QueueAnswer(c.answer);
+  std::string focus_after;
+  HWND editor = nullptr;
+  bool still_open = WithEditor([&](PortEditor& e) {
+    editor = e.Handle();
+    c.edit(e);
+    ClickOn(e.applyButton);
+    focus_after = FocusedControl(e);
+  });
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  const platform::RecordedBox& box = dialogs.Boxes()[0];
+  EXPECT_EQ(box.text, c.question);
+  EXPECT_EQ(box.caption, kCaption);
+  EXPECT_EQ(box.flags, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+  EXPECT_EQ(box.owner, editor);
+  const PortRecord& port10 = test::Main().Ports()[10];
+  if (c.answer == IDNO) {
+    EXPECT_TRUE(still_open);
+    EXPECT_EQ(focus_after, c.focus);
+    EXPECT_TRUE(port10 == loaded_);
+    EXPECT_FALSE(test::Main().AsksToSave());
+    EXPECT_EQ(test::Main().statusBar.PanelText(0), "");
+    return;
+  }
+  EXPECT_FALSE(still_open);
+  EXPECT_EQ((Values{{"Driver", port10.Driver}, {"BaudRate", port10.BaudRate},
+                    {"Com", port10.Com}, {"Canal", port10.MultiChannel}}),
+            c.stored);
+  EXPECT_TRUE(test::Main().AsksToSave());
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
+}
+
+const char kSharedTcpPort[] = "Port 3 (\"Net\") uses TCP port 6300 too.\n\nApply anyway?";
+const char kBpqNotFound[] =
+    "The driver type \"bpq\" is not in the driver folder, which holds AGW, BPQ, DED, KAM, "
+    "TCP, TLN, XY.\n\nApply anyway?";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ApplyingWhatAnotherPortUses,
+    ::testing::Values(
+        QuestionCase{"TcpPortOfAnotherTcpNo",
+                     [](PortEditor& e) { Retype(e.addressEdit, "6300"); }, IDNO,
+                     kSharedTcpPort, "addressEdit"},
+        QuestionCase{"TcpPortOfAnotherTcpYes",
+                     [](PortEditor& e) { Retype(e.addressEdit, "6300"); }, IDYES,
+                     kSharedTcpPort, "",
+                     {{"Driver", "TCP"}, {"BaudRate", "6300"}, {"Com", "0"}, {"Canal", "0"}}},
+        QuestionCase{"DriverTypeInSmallLettersNo",
+                     [](PortEditor& e) {
+                       Retype(e.driverTypeBox, "bpq");
+                       e.labelEdit.SetFocus();
+                     },
+                     IDNO, kBpqNotFound, "driverTypeBox"},
+        QuestionCase{"DriverTypeInSmallLettersYes",
+                     [](PortEditor& e) { Retype(e.driverTypeBox, "bpq"); }, IDYES,
+                     kBpqNotFound, "",
+                     {{"Driver", "bpq"}, {"BaudRate", "9600"}, {"Com", "1"}, {"Canal", "0"}}}),
+    NameOf<QuestionCase>);
 
 // ---------------------------------------------------------------- closing
 

@@ -13,6 +13,7 @@
 #include "shared/regfile_cases.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
+#include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
@@ -27,6 +28,7 @@ class RemoveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::ResetProgram(dialogs_);
+    drivers_.Register();
     test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
     test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "\xce\xa9mega"}});  // Ωmega
     test::WriteRaw(PortKeyPath(2), "Paclen", platform::kRegDword, std::string("\x80\0\0\0", 4));
@@ -47,6 +49,8 @@ class RemoveTest : public ::testing::Test {
     test::CloseMainWindow();
   }
 
+  // The drivers that the ports applied here use, so that Apply asks nothing.
+  test::DriverFolder drivers_{"remove", {"AGW.DLL", "BPQ.DLL", "TCP.DLL"}};
   platform::ScriptedDialogs dialogs_;
   test::Listener listener_;
   test::OwnLocalAppData local_{"orvane_remove_local"};
