@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/wine/support/backups.h"
@@ -32,6 +33,21 @@ struct Stored {
   std::vector<std::filesystem::path> backups;
   bool operator==(const Stored&) const = default;
 };
+
+BOOL CALLBACK FindVisibleOf(HWND window, LPARAM found_pointer) {
+  auto& found = *reinterpret_cast<std::pair<DWORD, bool>*>(found_pointer);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == found.first && IsWindowVisible(window)) found.second = true;
+  return !found.second;
+}
+
+// Whether a process shows a top-level window.
+bool VisibleWindowOf(DWORD process) {
+  std::pair<DWORD, bool> found{process, false};
+  EnumWindows(FindVisibleOf, reinterpret_cast<LPARAM>(&found));
+  return found.second;
+}
 
 class SingleInstanceTest : public ::testing::Test {
  protected:
@@ -108,6 +124,40 @@ TEST_F(SingleInstanceTest, FirstInFrontAlreadyStaysAsItIs) {
   EXPECT_TRUE(SecondStartEndsAtOnce());
   EXPECT_EQ(GetForegroundWindow(), main);
   EXPECT_FALSE(IsIconic(main));
+}
+
+TEST_F(SingleInstanceTest, SecondStartRestoresTheMinimizedFirstWithItsEditorForward) {
+  HWND main = first_.Start();
+  ASSERT_NE(main, nullptr);
+  HWND editor = test::OpenFirstRow(main, "Port 1");
+  ASSERT_NE(editor, nullptr);
+  ShowWindow(main, SW_MINIMIZE);
+  ASSERT_TRUE(WaitUntil([&] { return IsIconic(main); }));
+  ASSERT_TRUE(AnotherProgramInFront());
+
+  EXPECT_TRUE(SecondStartEndsAtOnce());
+  EXPECT_TRUE(WaitUntil([&] {
+    PumpMessages();
+    return !IsIconic(main) && IsWindowVisible(editor) && GetForegroundWindow() == editor;
+  })) << "iconic " << IsIconic(main) << ", foreground " << GetForegroundWindow();
+}
+
+// A first start that does not answer (its thread is held here) keeps the second
+// waiting a few seconds at most; the second shows nothing meanwhile, and ends.
+TEST_F(SingleInstanceTest, SecondStartShowsNothingWhileTheFirstDoesNotAnswer) {
+  ASSERT_NE(first_.Start(), nullptr);
+  ASSERT_NE(SuspendThread(first_.Thread()), static_cast<DWORD>(-1));
+  const Stored before = ReadStored();
+  test::OutsideProgram second;
+  ASSERT_TRUE(second.Launch());
+  bool shown = false;
+  while (!second.Ended(100)) shown = shown || VisibleWindowOf(second.ProcessId());
+  ResumeThread(first_.Thread());
+
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(second.ExitCode(), 0u);
+  EXPECT_EQ(ReadStored(), before);
+  EXPECT_EQ(first_.ExitCode(), STILL_ACTIVE);
 }
 
 // Each start comes after the one before has ended: each runs on its own, as the

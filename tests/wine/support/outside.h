@@ -65,6 +65,8 @@ class OutsideProgram {
   // Its exit code once it has ended; STILL_ACTIVE while it runs.
   DWORD ExitCode() const;
   DWORD ProcessId() const { return process_.dwProcessId; }
+  // Its main thread, which runs its windows.
+  HANDLE Thread() const { return process_.hThread; }
   // The window of the program that has the keyboard focus.
   HWND Focus() const;
   // A key pressed on the keyboard while the focus is in the program: the key down goes
