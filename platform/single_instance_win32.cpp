@@ -49,6 +49,9 @@ void SingleInstance::CreateAnsweringWindow() {
 
 LRESULT CALLBACK SingleInstance::WindowProc(HWND window, UINT message, WPARAM wparam,
                                             LPARAM lparam) {
+  // A close from outside (a task manager closing every window of the program) is the
+  // program's to decide, in its main window: this one stays as long as the program runs.
+  if (message == WM_CLOSE) return 0;
   if (message != kBringForward) return DefWindowProcW(window, message, wparam, lparam);
   auto* self = reinterpret_cast<SingleInstance*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self && self->bring_forward_) self->bring_forward_();
