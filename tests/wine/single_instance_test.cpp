@@ -142,6 +142,30 @@ TEST_F(SingleInstanceTest, SecondStartRestoresTheMinimizedFirstWithItsEditorForw
   })) << "iconic " << IsIconic(main) << ", foreground " << GetForegroundWindow();
 }
 
+BOOL CALLBACK PostCloseIfHiddenOf(HWND window, LPARAM process) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == static_cast<DWORD>(process) && !IsWindowVisible(window)) {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+  }
+  return TRUE;
+}
+
+// A close posted to every window of the program (as Wine's taskkill does) reaches its
+// hidden windows too: the first still answers a later start after one.
+TEST_F(SingleInstanceTest, FirstStillAnswersAfterACloseOfItsHiddenWindows) {
+  HWND main = first_.Start();
+  ASSERT_NE(main, nullptr);
+  EnumWindows(PostCloseIfHiddenOf, first_.ProcessId());
+  ASSERT_TRUE(AnotherProgramInFront());
+
+  EXPECT_TRUE(SecondStartEndsAtOnce());
+  EXPECT_TRUE(WaitUntil([&] {
+    PumpMessages();
+    return GetForegroundWindow() == main;
+  }));
+}
+
 // A first start that does not answer (its thread is held here) keeps the second
 // waiting a few seconds at most; the second shows nothing meanwhile, and ends.
 TEST_F(SingleInstanceTest, SecondStartShowsNothingWhileTheFirstDoesNotAnswer) {
