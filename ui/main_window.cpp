@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/exception.h"
+#include "platform/single_instance_win32.h"
 #include "platform/strtoint.h"
 #include "store/port_loader.h"
 #include "store/port_list.h"
@@ -298,6 +299,14 @@ void MainWindow::SessionEndCancelled() {
 }
 
 int RunPortsTool() {
+  // Before anything else: a second start in the session loads nothing, brings the
+  // first forward and ends.
+  platform::SingleInstance instance(L"OrvanecfgSingleInstance",
+                                    [] { vcl::Application->BringToFront(); });
+  if (!instance.First()) {
+    instance.BringFirstForward();
+    return 0;
+  }
   try {
     vcl::Application->Initialize();
     vcl::Application->SetTitle(std::string(ui::kTitle));

@@ -453,6 +453,13 @@ void TApplication::Terminate() {
   PostQuitMessage(0);
 }
 
+void TApplication::BringToFront() {
+  HWND main = main_form_ ? main_form_->Handle() : nullptr;
+  if (main && IsIconic(main)) ShowWindow(main, SW_RESTORE);
+  HWND window = main && IsWindowEnabled(main) ? main : WindowTakingInput();
+  if (window) SetForegroundWindow(window);
+}
+
 void TApplication::ShowException(const std::exception& error) {
   std::string text = error.what();
   if (!text.empty() && std::isalnum(static_cast<unsigned char>(text.back()))) text += '.';

@@ -127,6 +127,10 @@ class TApplication {
   void Dispatch(MSG& msg);
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // Brings the program to the front as the operator left it: the main form restored
+  // when minimised, and the window that takes input (the main form, or a modal form
+  // or box over it) made the foreground window.
+  void BringToFront();
 
   // The standard error display: the message with a full stop appended after a final
   // letter or digit, the title as caption, an error icon and an OK button.

@@ -108,17 +108,24 @@ OutsideProgram::~OutsideProgram() {
 }
 
 HWND OutsideProgram::Start() {
-  std::string command = "\"" + BesideThisProgram("orvanecfg.exe") + "\"";
-  STARTUPINFOA startup{sizeof startup};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process_)) {
-    return nullptr;
-  }
-  return WaitForWindow(nullptr, "Orvane Ports Add-in");
+  return Launch() ? WaitForWindow(nullptr, "Orvane Ports Add-in") : nullptr;
 }
 
-bool OutsideProgram::Ended() {
-  return WaitForSingleObject(process_.hProcess, 20000) == WAIT_OBJECT_0;
+bool OutsideProgram::Launch() {
+  std::string command = "\"" + BesideThisProgram("orvanecfg.exe") + "\"";
+  STARTUPINFOA startup{sizeof startup};
+  return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process_);
+}
+
+bool OutsideProgram::Ended(DWORD timeout_ms) {
+  return WaitForSingleObject(process_.hProcess, timeout_ms) == WAIT_OBJECT_0;
+}
+
+DWORD OutsideProgram::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(process_.hProcess, &code);
+  return code;
 }
 
 HWND OutsideProgram::Focus() const {

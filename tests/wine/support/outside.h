@@ -59,7 +59,14 @@ class OutsideProgram {
 
   // Starts it and returns its main window once shown, or null.
   HWND Start();
-  bool Ended();  // waits up to 20 s
+  // Starts it and returns at once: false when it could not be started.
+  bool Launch();
+  bool Ended(DWORD timeout_ms = 20000);
+  // Its exit code once it has ended; STILL_ACTIVE while it runs.
+  DWORD ExitCode() const;
+  DWORD ProcessId() const { return process_.dwProcessId; }
+  // Its main thread, which runs its windows.
+  HANDLE Thread() const { return process_.hThread; }
   // The window of the program that has the keyboard focus.
   HWND Focus() const;
   // A key pressed on the keyboard while the focus is in the program: the key down goes

@@ -1,0 +1,256 @@
+// One tool per desktop, seen from outside: orvanecfg.exe started a second time while a
+// first one runs brings the first to the front, as the operator left it, and ends
+// without reading or writing anything of its own.
+#include <gtest/gtest.h>
+
+#include "platform/win32.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/wine/support/backups.h"
+#include "tests/wine/support/listener.h"
+#include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/outside.h"
+
+namespace {
+
+using test::WaitForWindow;
+using test::WaitUntil;
+
+// This test's own window answers while it waits.
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+// What a start could change: the port keys, every value as stored, and the backups.
+struct Stored {
+  test::RawValues port1, port2;
+  std::vector<std::filesystem::path> backups;
+  bool operator==(const Stored&) const = default;
+};
+
+BOOL CALLBACK FindVisibleOf(HWND window, LPARAM found_pointer) {
+  auto& found = *reinterpret_cast<std::pair<DWORD, bool>*>(found_pointer);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == found.first && IsWindowVisible(window)) found.second = true;
+  return !found.second;
+}
+
+// Whether a process shows a top-level window.
+bool VisibleWindowOf(DWORD process) {
+  std::pair<DWORD, bool> found{process, false};
+  EnumWindows(FindVisibleOf, reinterpret_cast<LPARAM>(&found));
+  return found.second;
+}
+
+class SingleInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RemoveOrvaneKeys();
+    test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Com", "2"}, {"Label", "VHF"}});
+    test::WritePortKey("Port2", {{"Driver", "AGW"}, {"Label", "HF"}});
+    front_ = CreateWindowExA(0, "STATIC", "Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             400, 400, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  void TearDown() override {
+    DestroyWindow(front_);
+    test::RemoveOrvaneKeys();
+  }
+
+  Stored ReadStored() const {
+    return {test::ReadAllRaw(test::PortKeyPath(1)), test::ReadAllRaw(test::PortKeyPath(2)),
+            local_.BackupFiles()};
+  }
+
+  // Another program of the desktop takes the foreground, as when the operator turns
+  // to it.
+  // (Asked again while waiting: the display's focus events of a window just shown may
+  // still be on their way.)
+  bool AnotherProgramInFront() {
+    return WaitUntil([&] {
+      PumpMessages();
+      if (GetForegroundWindow() == front_) return true;
+      SetForegroundWindow(front_);
+      return false;
+    });
+  }
+
+  // Starts orvanecfg.exe once more; true when it ended of itself, with status 0, and
+  // left the registry and the backups as they were.
+  ::testing::AssertionResult SecondStartEndsAtOnce() {
+    const Stored before = ReadStored();
+    test::OutsideProgram second;
+    if (!second.Launch()) return ::testing::AssertionFailure() << "not started";
+    if (!second.Ended(10000)) return ::testing::AssertionFailure() << "still running after 10 s";
+    if (second.ExitCode() != 0) return ::testing::AssertionFailure() << "status " << second.ExitCode();
+    if (!(ReadStored() == before)) return ::testing::AssertionFailure() << "stored values changed";
+    return ::testing::AssertionSuccess();
+  }
+
+  test::OwnLocalAppData local_{"orvane_single_instance_local"};
+  test::OutsideProgram first_;
+  HWND front_ = nullptr;
+};
+
+TEST_F(SingleInstanceTest, SecondStartRestoresTheMinimizedFirstAndEnds) {
+  HWND main = first_.Start();
+  ASSERT_NE(main, nullptr);
+  ShowWindow(main, SW_MINIMIZE);
+  ASSERT_TRUE(WaitUntil([&] { return IsIconic(main); }));
+  ASSERT_TRUE(AnotherProgramInFront());
+
+  EXPECT_TRUE(SecondStartEndsAtOnce());
+  EXPECT_TRUE(WaitUntil([&] {
+    PumpMessages();
+    return !IsIconic(main) && IsWindowVisible(main) && GetForegroundWindow() == main;
+  })) << "iconic " << IsIconic(main) << ", foreground " << GetForegroundWindow();
+  EXPECT_EQ(first_.ExitCode(), STILL_ACTIVE);
+  EXPECT_EQ(WaitForWindow(nullptr, "Orvane Ports Add-in"), main) << "no second main window";
+}
+
+TEST_F(SingleInstanceTest, FirstInFrontAlreadyStaysAsItIs) {
+  HWND main = first_.Start();
+  ASSERT_NE(main, nullptr);
+  SetForegroundWindow(main);
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == main; }));
+
+  EXPECT_TRUE(SecondStartEndsAtOnce());
+  EXPECT_EQ(GetForegroundWindow(), main);
+  EXPECT_FALSE(IsIconic(main));
+}
+
+TEST_F(SingleInstanceTest, SecondStartRestoresTheMinimizedFirstWithItsEditorForward) {
+  HWND main = first_.Start();
+  ASSERT_NE(main, nullptr);
+  HWND editor = test::OpenFirstRow(main, "Port 1");
+  ASSERT_NE(editor, nullptr);
+  ShowWindow(main, SW_MINIMIZE);
+  ASSERT_TRUE(WaitUntil([&] { return IsIconic(main); }));
+  ASSERT_TRUE(AnotherProgramInFront());
+
+  EXPECT_TRUE(SecondStartEndsAtOnce());
+  EXPECT_TRUE(WaitUntil([&] {
+    PumpMessages();
+    return !IsIconic(main) && IsWindowVisible(editor) && GetForegroundWindow() == editor;
+  })) << "iconic " << IsIconic(main) << ", foreground " << GetForegroundWindow();
+}
+
+BOOL CALLBACK PostCloseIfHiddenOf(HWND window, LPARAM process) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == static_cast<DWORD>(process) && !IsWindowVisible(window)) {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+  }
+  return TRUE;
+}
+
+// A close posted to every window of the program (as Wine's taskkill does) reaches its
+// hidden windows too: the first still answers a later start after one.
+TEST_F(SingleInstanceTest, FirstStillAnswersAfterACloseOfItsHiddenWindows) {
+  HWND main = first_.Start();
+  ASSERT_NE(main, nullptr);
+  EnumWindows(PostCloseIfHiddenOf, first_.ProcessId());
+  ASSERT_TRUE(AnotherProgramInFront());
+
+  EXPECT_TRUE(SecondStartEndsAtOnce());
+  EXPECT_TRUE(WaitUntil([&] {
+    PumpMessages();
+    return GetForegroundWindow() == main;
+  }));
+}
+
+// A first start that does not answer (its thread is held here) keeps the second
+// waiting a few seconds at most; the second shows nothing meanwhile, and ends.
+TEST_F(SingleInstanceTest, SecondStartShowsNothingWhileTheFirstDoesNotAnswer) {
+  ASSERT_NE(first_.Start(), nullptr);
+  ASSERT_NE(SuspendThread(first_.Thread()), static_cast<DWORD>(-1));
+  const Stored before = ReadStored();
+  test::OutsideProgram second;
+  ASSERT_TRUE(second.Launch());
+  bool shown = false;
+  while (!second.Ended(100)) shown = shown || VisibleWindowOf(second.ProcessId());
+  ResumeThread(first_.Thread());
+
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(second.ExitCode(), 0u);
+  EXPECT_EQ(ReadStored(), before);
+  EXPECT_EQ(first_.ExitCode(), STILL_ACTIVE);
+}
+
+// Each start comes after the one before has ended: each runs on its own, as the
+// benchmark's and the scripts' repeated starts do.
+TEST_F(SingleInstanceTest, AfterTheFirstEndsTheNextStartRunsOnItsOwn) {
+  for (int start = 0; start < 2; ++start) {
+    test::OutsideProgram program;
+    HWND main = program.Start();
+    ASSERT_NE(main, nullptr) << "start " << start;
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program.Ended()) << "start " << start;
+    EXPECT_EQ(program.ExitCode(), 0u);
+  }
+}
+
+// A window of the first that takes input in place of its main window, and how the
+// operator opens it there.
+struct ModalCase {
+  const char* name;
+  std::function<void(test::OutsideProgram&, HWND main)> open;
+  const char* window_class;  // null: any
+  const char* caption;
+};
+
+void PrintTo(const ModalCase& modal, std::ostream* out) { *out << modal.name; }
+
+class SingleInstanceModalTest : public SingleInstanceTest,
+                                public ::testing::WithParamInterface<ModalCase> {};
+
+TEST_P(SingleInstanceModalTest, SecondStartBringsTheFirstsOpenWindowForward) {
+  const ModalCase& modal = GetParam();
+  HWND main = first_.Start();
+  ASSERT_NE(main, nullptr);
+  modal.open(first_, main);
+  HWND window = WaitForWindow(modal.window_class, modal.caption);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }));
+  ASSERT_TRUE(AnotherProgramInFront());
+
+  EXPECT_TRUE(SecondStartEndsAtOnce());
+  EXPECT_TRUE(WaitUntil([&] {
+    PumpMessages();
+    return GetForegroundWindow() == window;
+  })) << "foreground " << GetForegroundWindow() << ", main " << main;
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_FALSE(IsWindowEnabled(main)) << "the main window still waits for it";
+}
+
+void SelectFirstRow(HWND main) {
+  HWND list = test::ControlAt(main, 30, 120);
+  const POINT row = test::FirstListRow(list);
+  test::PostClick(list, row.x, row.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, SingleInstanceModalTest,
+    ::testing::Values(
+        ModalCase{"Editor", [](test::OutsideProgram&, HWND main) { test::OpenFirstRow(main, "Port 1"); },
+                  nullptr, "Port 1"},
+        ModalCase{"NewPortDialog", [](test::OutsideProgram& program, HWND) { program.PressWithAlt('N'); },
+                  nullptr, "New Port"},
+        ModalCase{"BackupsDialog", [](test::OutsideProgram& program, HWND) { program.PressWithAlt('B'); },
+                  nullptr, "Backups"},
+        ModalCase{"RemoveQuestion",
+                  [](test::OutsideProgram& program, HWND main) {
+                    SelectFirstRow(main);
+                    program.PressWithAlt('R');
+                  },
+                  "#32770", "Orvanecfg"}),
+    [](const ::testing::TestParamInfo<ModalCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
