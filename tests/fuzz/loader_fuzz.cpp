@@ -219,6 +219,11 @@ PortRecord Expected(const MemoryRegistry& registry, const std::string& key) {
   }
   if (auto text = PlainText(registry, key, "FwdPeriode")) ExpectFwdPeriode(*text, record);
   if (auto text = PlainText(registry, key, "Mode")) ExpectMode(*text, record);
+  // Each port value the key holds, as stored: what the save compares with later.
+  for (const PortValue& value : kPortValues) {
+    if (auto stored = registry.ReadValue(key, value.name))
+      record.Loaded[std::string(value.name)] = {stored->type, stored->bytes};
+  }
   return record;
 }
 
