@@ -211,7 +211,9 @@ TEST_F(NothingLost, WhatIsNotEditedStaysExactlyAsStored) {
   });
   each([&](int port, const Untouched& c) {
     EditAndApply(port, [&](PortEditor& e) {
-      if (c.shown_as_stored) EXPECT_TRUE(c.shown_as_stored(e)) << "shown as stored";
+      if (c.shown_as_stored) {
+        EXPECT_TRUE(c.shown_as_stored(e)) << "shown as stored";
+      }
       if (c.when == Untouched::kWhileEditorOpen) store(port, c);
       Retype(e.maxFrameEdit, "5");
     });
