@@ -94,6 +94,12 @@ class SingleInstanceTest : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  // Minimizes the first's main window and puts a window of this program in front.
+  bool MinimizeBehindAnother(HWND main) {
+    ShowWindow(main, SW_MINIMIZE);
+    return WaitUntil([&] { return IsIconic(main); }) && AnotherProgramInFront();
+  }
+
   test::OwnLocalAppData local_{"orvane_single_instance_local"};
   test::OutsideProgram first_;
   HWND front_ = nullptr;
@@ -102,9 +108,7 @@ class SingleInstanceTest : public ::testing::Test {
 TEST_F(SingleInstanceTest, SecondStartRestoresTheMinimizedFirstAndEnds) {
   HWND main = first_.Start();
   ASSERT_NE(main, nullptr);
-  ShowWindow(main, SW_MINIMIZE);
-  ASSERT_TRUE(WaitUntil([&] { return IsIconic(main); }));
-  ASSERT_TRUE(AnotherProgramInFront());
+  ASSERT_TRUE(MinimizeBehindAnother(main));
 
   EXPECT_TRUE(SecondStartEndsAtOnce());
   EXPECT_TRUE(WaitUntil([&] {
@@ -131,9 +135,7 @@ TEST_F(SingleInstanceTest, SecondStartRestoresTheMinimizedFirstWithItsEditorForw
   ASSERT_NE(main, nullptr);
   HWND editor = test::OpenFirstRow(main, "Port 1");
   ASSERT_NE(editor, nullptr);
-  ShowWindow(main, SW_MINIMIZE);
-  ASSERT_TRUE(WaitUntil([&] { return IsIconic(main); }));
-  ASSERT_TRUE(AnotherProgramInFront());
+  ASSERT_TRUE(MinimizeBehindAnother(main));
 
   EXPECT_TRUE(SecondStartEndsAtOnce());
   EXPECT_TRUE(WaitUntil([&] {
