@@ -67,7 +67,7 @@ void PortEditor::CreateControls() {
   HWND form = Handle();
   for (const FieldRow& row : editor::kFields) {
     if (row.in_options && !optionsGroup.Handle())
-      optionsGroup.Create(form, {100, 241, 99, 92}, "Options");
+      optionsGroup.Create(form, BoundsOf(editor::kOptionsGroupPlace), "Options");
     CreateField(row, row.in_options ? optionsGroup.Handle() : form);
   }
   applyButton.Create(form, {304, 270, 75, 25}, "&Apply");

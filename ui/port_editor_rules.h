@@ -130,6 +130,9 @@ struct FieldRow {
 
 inline constexpr std::string_view kNoLetter = "";
 
+// The "Options" group, which holds the option boxes: their places are within it.
+inline constexpr Place kOptionsGroupPlace = {100, 241, 99, 92};
+
 // Every field, in the order of the form.
 inline constexpr std::array<FieldRow, 19> kFields = {{
     {.field = Field::Com, .kind = FieldKind::kList, .caption = "COM:",

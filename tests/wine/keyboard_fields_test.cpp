@@ -86,7 +86,7 @@ class KeyboardFields : public ::testing::Test {
   // The control of a field, found at its place in the form.
   static HWND FieldIn(HWND editor, Field field) {
     const editor::FieldRow& row = editor::RowOf(field);
-    const editor::Place group = {100, 241, 99, 92};  // the Options group holds its boxes
+    const editor::Place& group = editor::kOptionsGroupPlace;  // it holds the option boxes
     const int left = row.place.left + (row.in_options ? group.left : 0);
     const int top = row.place.top + (row.in_options ? group.top : 0);
     return test::ControlAt(editor, left + row.place.width / 2, top + row.place.height / 2);
