@@ -150,14 +150,6 @@ void ApplyEveryValueChanged(PortRecord& record) {
   record.Changed = true;
 }
 
-// The load's rows are not what is counted.
-class NoList : public PortList {
- public:
-  void Clear() override {}
-  int AddRow(const std::string&) override { return 0; }
-  void AddSubItem(int, const std::string&) override {}
-};
-
 // Announcements are no registry round trips.
 class NoMessages : public platform::WindowMessages {
  public:
@@ -168,7 +160,7 @@ class NoMessages : public platform::WindowMessages {
 // A fresh table, as the main window starts with, loaded with every port.
 std::unique_ptr<PortTable> LoadAllPorts(platform::Registry& registry) {
   auto table = std::make_unique<PortTable>();
-  NoList list;
+  NoPortList list;
   LoadPorts(registry, *table, list);
   int loaded = 0;
   for (int port = 1; port < kPortCount; ++port) loaded += (*table)[port].InUse;

@@ -13,3 +13,11 @@ class PortList {
   // Appends a sub-item (type, then label) to the row at this position.
   virtual void AddSubItem(int row, const std::string& text) = 0;
 };
+
+// A list that shows nothing: for reading the ports where no list is to show them.
+class NoPortList : public PortList {
+ public:
+  void Clear() override {}
+  int AddRow(const std::string&) override { return 0; }
+  void AddSubItem(int, const std::string&) override {}
+};

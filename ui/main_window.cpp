@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/exception.h"
 #include "platform/single_instance_win32.h"
@@ -54,10 +55,15 @@ class LostUpdatesAsked {
   std::optional<LostUpdateAnswer> answer_;
 };
 
+// Another program's changes are followed once it has stopped writing for a moment: a key and its
+// values written one after the other are seen as one change.
+constexpr int kSettleMs = 200;
+
 }  // namespace
 
 MainWindow::MainWindow()
     : TForm(nullptr, {"Orvane Ports Add-in", 328, 329}),
+      ports_watch_(kPortsKeyPath, kSettleMs),
       notify_message_(ui::AppServices().messages->Register("ORVANECFG_NOTIFY")) {
   HWND parent = Handle();
   // In the order of the keyboard, each label just before the control it names: that
@@ -86,6 +92,14 @@ MainWindow::MainWindow()
   portList.OnDeleteKey = [this](vcl::TObject*) { RemoveClick(); };
   backupsButton.OnClick = [this](vcl::TObject*) { BackupsClick(); };
   portList.SetFocus();
+  for (HANDLE changed : ports_watch_.ChangeEvents())
+    vcl::Application->WatchEvent(changed, [this] { ports_watch_.Rearm(); });
+  vcl::Application->WatchEvent(ports_watch_.Settled(), [this] { PortsKeyChanged(); });
+}
+
+MainWindow::~MainWindow() {
+  for (HANDLE changed : ports_watch_.ChangeEvents()) vcl::Application->ForgetEvent(changed);
+  vcl::Application->ForgetEvent(ports_watch_.Settled());
 }
 
 // Loads the ports. With none listed, the status bar says where they were looked for
@@ -138,20 +152,28 @@ void MainWindow::OpenEditor(int port, bool new_port) {
   editor->SetTop(Top() + Scaled(20));
   editor->SetLeft(Left() - Scaled(35));
   editor->SetCaption("Port " + std::to_string(port));
-  if (editor->ShowModal() != vcl::mrOk || !editor->Applied()) return;
-  ports_[port] = *editor->Applied();
-  if (new_port) ports_[port].New = true;
-  editor.reset();
-  ShowPortRow(port, new_port);
-  ask_to_save_ = true;
-  statusBar.SetPanelText(0, "Modified");
+  // While the editor is open its port is not read again; what changed meanwhile is
+  // followed once it closes, applied or not.
+  port_in_editor_ = port;
+  const bool applied = editor->ShowModal() == vcl::mrOk && editor->Applied();
+  port_in_editor_ = 0;
+  if (applied) {
+    ports_[port] = *editor->Applied();
+    if (new_port) ports_[port].New = true;
+    editor.reset();
+    ShowPortRow(port);
+    ask_to_save_ = true;
+    statusBar.SetPanelText(0, "Modified");
+  }
+  if (std::exchange(changed_in_editor_, false)) FollowRegistry();
 }
 
-// The port's row shows the record as applied, in place of the old row (a new port has
-// none); the sorted list puts it in its place. The row is selected, so that the
+// The port's row shows the record as applied, in place of its old row (a new port may
+// have none); the sorted list puts it in its place. The row is selected, so that the
 // keyboard operator keeps their place.
-void MainWindow::ShowPortRow(int port, bool new_port) {
-  if (!new_port) portList.DeleteRow(selected_row_);
+void MainWindow::ShowPortRow(int port) {
+  const int old_row = portList.FindRow(std::to_string(port));
+  if (old_row >= 0) portList.DeleteRow(old_row);
   const int row = portList.AddRow(std::to_string(port));
   portList.AddSubItem(row, ports_[port].Driver);
   portList.AddSubItem(row, ports_[port].Label);
@@ -194,8 +216,9 @@ void MainWindow::RemovePort(int port) {
   const bool has_key = record.Removed || !(record.New && record.Changed);
   PortRecord emptied;
   emptied.InUse = emptied.Removed = has_key;
+  if (has_key) emptied.Loaded = record.Loaded;  // what the key held, to tell another's change
   ports_[port] = emptied;
-  const int row = selected_row_;
+  const int row = portList.FindRow(std::to_string(port));
   portList.DeleteRow(row);
   selected_port_ = 0;
   if (portList.Count() > 0) portList.Select(std::min(row, portList.Count() - 1));
@@ -233,6 +256,7 @@ void MainWindow::BackupsClick() {
 // not empty, is shown in the status bar.
 void MainWindow::ReloadPorts(const std::string& status) {
   ports_ = PortTable{};
+  follower_.Forget();
   selected_port_ = selected_row_ = 0;
   ask_to_save_ = false;
   portList.Clear();
@@ -240,6 +264,49 @@ void MainWindow::ReloadPorts(const std::string& status) {
   LoadPortList();
   if (portList.Count() > 0) portList.Select(0);
   if (!status.empty()) statusBar.SetSimpleText(status);
+}
+
+void MainWindow::PortsKeyChanged() {
+  if (port_in_editor_ != 0) changed_in_editor_ = true;
+  FollowRegistry();
+}
+
+void MainWindow::FollowRegistry() {
+  ShowFollowed(follower_.Follow(*ui::AppServices().registry, ports_, port_in_editor_));
+}
+
+// Rows of ports read again are added, removed or updated in place, so that the selected
+// row and the first row shown stay the operator's; rows of the operator's ports that
+// another program changed carry a mark. The status bar says what happened.
+void MainWindow::ShowFollowed(const PortsFollowed& followed) {
+  const int top_port = portList.Count() > 0 ? platform::StrToInt(portList.Caption(portList.TopRow())) : 0;
+  portList.BeginUpdate();
+  for (const PortChanged& change : followed.reloaded) {
+    const std::string caption = std::to_string(change.port);
+    const PortRecord& record = ports_[change.port];
+    const int row = portList.FindRow(caption);
+    if (row >= 0 && change.kind == PortChanged::kRemoved) {
+      portList.DeleteRow(row);
+    } else if (row >= 0) {
+      portList.SetSubItem(row, 1, record.Driver);
+      portList.SetSubItem(row, 2, record.Label);
+    } else if (change.kind != PortChanged::kRemoved) {
+      const int added = portList.AddRow(caption);
+      portList.AddSubItem(added, record.Driver);
+      portList.AddSubItem(added, record.Label);
+    }
+  }
+  for (int row = 0; row < portList.Count(); ++row)
+    portList.SetMarked(row, followed.marked.contains(platform::StrToInt(portList.Caption(row))));
+  portList.EndUpdate();
+  if (const int top = portList.FindRow(std::to_string(top_port)); top >= 0) portList.ScrollToTop(top);
+  if (selected_port_ != 0) {
+    selected_row_ = portList.FindRow(std::to_string(selected_port_));
+    if (selected_row_ < 0) selected_port_ = selected_row_ = 0;
+  }
+  UpdateNewButton();
+  if (const std::string status = DescribeFollowed(followed); !status.empty())
+    statusBar.SetSimpleText(status);
 }
 
 void MainWindow::AskToSave(bool& can_close) {

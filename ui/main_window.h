@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_watch_win32.h"
 #include "platform/vcl/forms.h"
+#include "store/port_follower.h"
 #include "store/port_record.h"
 
 class MainWindow : public vcl::TForm {
  public:
   MainWindow();
+  ~MainWindow() override;
 
   vcl::TLabel installedPortsCaption;
   vcl::TListView portList;
@@ -45,7 +48,11 @@ class MainWindow : public vcl::TForm {
   void ReloadPorts(const std::string& status);
   // Opens the editor on `port`: a listed port, or a new one that Apply lists.
   void OpenEditor(int port, bool new_port);
-  void ShowPortRow(int port, bool new_port);
+  void ShowPortRow(int port);
+  // Another program changed something below the ports key, and has settled: the list follows.
+  void PortsKeyChanged();
+  void FollowRegistry();
+  void ShowFollowed(const PortsFollowed& followed);
   void AskToSave(bool& can_close);
   void SaveOnClose(vcl::TCloseAction& action);
   // New is there while fewer than 99 ports are listed.
@@ -54,6 +61,10 @@ class MainWindow : public vcl::TForm {
   void SessionEndCancelled();
 
   PortTable ports_;
+  platform::KeyWatch ports_watch_;
+  PortFollower follower_;
+  int port_in_editor_ = 0;          // the port the editor is open on, or 0
+  bool changed_in_editor_ = false;  // the ports key changed while the editor was open
   uint32_t notify_message_;  // identifier of "ORVANECFG_NOTIFY"
   int selected_port_ = 0;
   int selected_row_ = 0;

@@ -615,10 +615,11 @@ int TListView::Count() const {
 int TListView::AddRow(const std::string& caption) {
   std::wstring text = Wide(caption);
   LVITEMW item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
   item.iItem = Count();
   item.pszText = text.data();
   item.lParam = 0;  // how many sub-items the row has
+  item.iImage = I_IMAGENONE;  // no mark
   return static_cast<int>(SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
@@ -635,6 +636,61 @@ void TListView::AddSubItem(int row, const std::string& text) {
   text_item.iSubItem = sub_item;
   text_item.pszText = wide.data();
   SendMessageW(hwnd_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&text_item));
+}
+
+void TListView::SetSubItem(int row, int sub_item, const std::string& text) {
+  std::wstring wide = Wide(text);
+  LVITEMW item{};
+  item.iSubItem = sub_item;
+  item.pszText = wide.data();
+  SendMessageW(hwnd_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+}
+
+int TListView::FindRow(const std::string& caption) const {
+  const std::wstring wide = Wide(caption);
+  LVFINDINFOW find{};
+  find.flags = LVFI_STRING;
+  find.psz = wide.c_str();
+  return static_cast<int>(SendMessageW(hwnd_, LVM_FINDITEMW, -1, reinterpret_cast<LPARAM>(&find)));
+}
+
+int TListView::TopRow() const { return static_cast<int>(SendMessageW(hwnd_, LVM_GETTOPINDEX, 0, 0)); }
+
+void TListView::ScrollToTop(int row) {
+  RECT wanted{LVIR_BOUNDS}, top{LVIR_BOUNDS};
+  if (!SendMessageW(hwnd_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&wanted)) ||
+      !SendMessageW(hwnd_, LVM_GETITEMRECT, TopRow(), reinterpret_cast<LPARAM>(&top)))
+    return;
+  SendMessageW(hwnd_, LVM_SCROLL, 0, wanted.top - top.top);
+}
+
+void TListView::MakeMarkImage(int dpi) {
+  const int size = ScaleToDpi(16, dpi);
+  HIMAGELIST image = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 1, 0);
+  // The system's warning icon (OIC_WARNING), shared: the image list keeps its own copy.
+  auto icon = static_cast<HICON>(
+      LoadImageW(nullptr, MAKEINTRESOURCEW(32515), IMAGE_ICON, size, size, LR_SHARED));
+  if (icon) ImageList_AddIcon(image, icon);
+  SendMessageW(hwnd_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(image));
+  if (mark_image_) ImageList_Destroy(mark_image_);
+  mark_image_ = image;
+}
+
+void TListView::SetMarked(int row, bool marked) {
+  if (marked == Marked(row)) return;
+  if (marked && !mark_image_) MakeMarkImage(Dpi());
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  item.iImage = marked ? 0 : I_IMAGENONE;
+  SendMessageW(hwnd_, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+bool TListView::Marked(int row) const {
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  return SendMessageW(hwnd_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && item.iImage == 0;
 }
 
 void TListView::DeleteRow(int row) { SendMessageW(hwnd_, LVM_DELETEITEM, row, 0); }
@@ -709,6 +765,7 @@ bool TListView::Notify(NMHDR* header, LRESULT*) {
 
 void TListView::ScaleTo(int dpi) {
   TWinControl::ScaleTo(dpi);
+  if (mark_image_) MakeMarkImage(dpi);
   for (std::size_t i = 0; i < column_widths_.size(); ++i) {
     SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, i, ScaleToDpi(column_widths_[i], dpi));
   }

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+struct _IMAGELIST;  // an image list (HIMAGELIST) of the common controls
+
 namespace vcl {
 
 class TObject {
@@ -259,6 +261,9 @@ class TListView : public TWinControl {
   int Count() const;
   int AddRow(const std::string& caption);  // returns the row's position
   void AddSubItem(int row, const std::string& text);
+  void SetSubItem(int row, int sub_item, const std::string& text);
+  // The position of the row with this caption, or -1.
+  int FindRow(const std::string& caption) const;
   void DeleteRow(int row);
   void Clear();
   // Rows added between these are drawn once, at the end (calls may nest).
@@ -269,6 +274,13 @@ class TListView : public TWinControl {
   void Select(int row);
   std::string Caption(int row) const;
   std::string SubItem(int row, int sub_item) const;
+  // The first row shown, and scrolling so that a row is the first one shown (as far as
+  // the list can scroll).
+  int TopRow() const;
+  void ScrollToTop(int row);
+  // A warning mark beside the row's caption, at the size of the system's small icons.
+  void SetMarked(int row, bool marked);
+  bool Marked(int row) const;
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TNotifyEvent OnReturn;
@@ -281,8 +293,11 @@ class TListView : public TWinControl {
   bool BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 
  private:
+  void MakeMarkImage(int dpi);
+
   std::vector<int> column_widths_;  // at 96 dpi
   int update_depth_ = 0;
+  ::_IMAGELIST* mark_image_ = nullptr;  // HIMAGELIST, made when a row is first marked
 };
 
 class TStatusBar : public TWinControl {

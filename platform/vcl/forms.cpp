@@ -320,9 +320,8 @@ int TForm::ShowModal() {
   SetForegroundWindow(hwnd_);
   MSG msg;
   while (modal_result_ == mrNone) {
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {
-      PostQuitMessage(got == 0 ? static_cast<int>(msg.wParam) : 0);
+    if (!Application->NextMessage(msg)) {
+      PostQuitMessage(msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : 0);
       modal_result_ = mrCancel;
       break;
     }
@@ -445,7 +444,34 @@ void TApplication::Run() {
   if (!main_form_) return;
   main_form_->Show();
   MSG msg;
-  while (!terminated_ && GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
+  while (!terminated_ && NextMessage(msg)) Dispatch(msg);
+}
+
+void TApplication::WatchEvent(HANDLE event, std::function<void()> signalled) {
+  watched_.push_back({event, std::move(signalled)});
+}
+
+void TApplication::ForgetEvent(HANDLE event) {
+  std::erase_if(watched_, [event](const WatchedEvent& watched) { return watched.event == event; });
+}
+
+bool TApplication::NextMessage(MSG& msg) {
+  for (;;) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return msg.message != WM_QUIT;
+    std::vector<HANDLE> events;
+    for (const WatchedEvent& watched : watched_) events.push_back(watched.event);
+    const DWORD count = static_cast<DWORD>(events.size());
+    const DWORD woken = MsgWaitForMultipleObjectsEx(count, events.data(), INFINITE, QS_ALLINPUT,
+                                                    MWMO_INPUTAVAILABLE);
+    if (woken == WAIT_FAILED) {
+      msg = MSG{};
+      return false;
+    }
+    if (woken >= WAIT_OBJECT_0 + count) continue;  // a message came
+    // A copy: the handler may forget its event, or watch another.
+    const std::function<void()> signalled = watched_[woken - WAIT_OBJECT_0].signalled;
+    RunShowingErrors(signalled);
+  }
 }
 
 void TApplication::Terminate() {

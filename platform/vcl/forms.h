@@ -125,6 +125,14 @@ class TApplication {
   void ProcessMessages();
   // Dispatches one message as the message loops do: keyboard navigation first.
   void Dispatch(MSG& msg);
+  // Runs `signalled` on the program's thread each time `event` is signalled, between
+  // messages, in the main loop and in those of modal forms; until the event is forgotten.
+  // The loops wait on the events and the messages together: nothing runs meanwhile.
+  void WatchEvent(HANDLE event, std::function<void()> signalled);
+  void ForgetEvent(HANDLE event);
+  // The next message for the message loops, the watched events served while none comes;
+  // false at WM_QUIT or when the queue fails (`msg` then holds WM_QUIT's).
+  bool NextMessage(MSG& msg);
   void Terminate();
   bool Terminated() const { return terminated_; }
   // Brings the program to the front as the operator left it: the main form restored
@@ -150,6 +158,11 @@ class TApplication {
   TForm* main_form_ = nullptr;
   HWND handle_ = nullptr;
   bool terminated_ = false;
+  struct WatchedEvent {
+    HANDLE event;
+    std::function<void()> signalled;
+  };
+  std::vector<WatchedEvent> watched_;
   std::unique_ptr<platform::Dialogs> system_dialogs_;
   platform::Dialogs* dialogs_;
 };

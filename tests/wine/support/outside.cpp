@@ -63,6 +63,89 @@ HWND OpenFirstRow(HWND main_window, const char* editor_caption) {
   return WaitForWindow(nullptr, editor_caption);
 }
 
+namespace {
+
+// Memory in the process that owns a window: list views and status bars take and fill
+// structures at addresses of their own process.
+class MemoryOfWindow {
+ public:
+  MemoryOfWindow(HWND window, size_t size) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+    if (process_)
+      at_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  ~MemoryOfWindow() {
+    if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  MemoryOfWindow(const MemoryOfWindow&) = delete;
+  MemoryOfWindow& operator=(const MemoryOfWindow&) = delete;
+
+  char* at(size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
+  bool Write(size_t offset, const void* data, size_t size) const {
+    return at_ && WriteProcessMemory(process_, at(offset), data, size, nullptr);
+  }
+  bool Read(size_t offset, void* data, size_t size) const {
+    return at_ && ReadProcessMemory(process_, at(offset), data, size, nullptr);
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* at_ = nullptr;
+};
+
+constexpr size_t kTextRoom = 512;  // wide characters
+
+std::string Utf8(const wchar_t* text) {
+  char utf8[kTextRoom * 3] = "";
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+  return utf8;
+}
+
+}  // namespace
+
+std::vector<ListRow> RowsOf(HWND list, int columns) {
+  MemoryOfWindow memory(list, sizeof(LVITEMW) + kTextRoom * sizeof(wchar_t));
+  std::vector<ListRow> rows;
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) {
+    ListRow read;
+    for (int column = 0; column < columns; ++column) {
+      LVITEMW item{};
+      item.mask = LVIF_TEXT | (column == 0 ? LVIF_IMAGE : 0);
+      item.iItem = row;
+      item.iSubItem = column;
+      item.pszText = reinterpret_cast<wchar_t*>(memory.at(sizeof item));
+      item.cchTextMax = kTextRoom;
+      wchar_t text[kTextRoom] = L"";
+      if (!memory.Write(0, &item, sizeof item) ||
+          !SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(memory.at())) ||
+          !memory.Read(0, &item, sizeof item) || !memory.Read(sizeof item, text, sizeof text))
+        return {};
+      text[kTextRoom - 1] = L'\0';
+      read.texts.push_back(Utf8(text));
+      if (column == 0) read.marked = item.iImage >= 0;
+    }
+    rows.push_back(read);
+  }
+  return rows;
+}
+
+// A simple bar's text is read as its first part's (the common controls refuse any part
+// past the last, SB_SIMPLEID included).
+std::string StatusTextOf(HWND bar) {
+  const WPARAM part = 0;
+  MemoryOfWindow memory(bar, kTextRoom * sizeof(wchar_t));
+  wchar_t text[kTextRoom] = L"";
+  if (LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, part, 0)) >= kTextRoom) return {};
+  SendMessageW(bar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(memory.at()));
+  if (!memory.Read(0, text, sizeof text)) return {};
+  text[kTextRoom - 1] = L'\0';
+  return Utf8(text);
+}
+
 HWND WaitForWindow(const char* window_class, const char* caption) {
   HWND window = nullptr;
   WaitUntil([&] {

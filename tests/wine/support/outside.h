@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 
@@ -27,6 +28,17 @@ void PostDoubleClick(HWND window, int x, int y);
 // key's release. (A posted key press would be translated into a second character by
 // the program's message loop, in lower case since no shift key is held there.)
 void PostText(HWND field, const std::string& text);
+
+// A row of a list view of another process, read through memory of that process: its
+// texts by column, and whether it carries an image (the mark beside its caption).
+struct ListRow {
+  std::vector<std::string> texts;
+  bool marked = false;
+  bool operator==(const ListRow&) const = default;
+};
+std::vector<ListRow> RowsOf(HWND list, int columns);
+// A status bar's text: its simple text while it shows one, else its first panel's.
+std::string StatusTextOf(HWND bar);
 
 // Waits for a visible top-level window with this class (null: any) and caption.
 HWND WaitForWindow(const char* window_class, const char* caption);

@@ -1,0 +1,84 @@
+#include "store/port_follower.h"
+
+#include "store/port_list.h"
+#include "store/port_loader.h"
+
+namespace {
+
+bool OperatorsPort(const PortRecord& record) { return record.Changed || record.Removed; }
+
+}  // namespace
+
+PortsFollowed PortFollower::Follow(platform::Registry& registry, PortTable& table, int skipped) {
+  PortsFollowed followed;
+  PortTable found;
+  NoPortList no_list;
+  const PortsFound outcome = LoadPorts(registry, found, no_list);
+  if (outcome.outcome == PortsFound::kKeyUnreadable) return followed;
+  auto state = [](const PortRecord& record, bool has_key) -> KeyState {
+    if (!has_key) return std::nullopt;
+    return record.Loaded;
+  };
+  for (int port = 1; port < kPortCount; ++port) {
+    if (port == skipped) continue;
+    PortRecord& record = table[port];
+    const KeyState now = state(found[port], found[port].InUse);
+    // What this tool last read or wrote: a port applied as new has no key of its own yet,
+    // unless it was removed first (its key was read then).
+    const bool had_key = record.InUse && (!record.New || record.Removed);
+    const KeyState known = state(record, had_key);
+    if (!OperatorsPort(record)) {
+      told_.erase(port);
+      if (now == known) continue;
+      const PortChanged::Kind kind = !known ? PortChanged::kAdded
+                                     : !now ? PortChanged::kRemoved
+                                            : PortChanged::kChanged;
+      record = found[port];
+      followed.reloaded.push_back({port, kind});
+      continue;
+    }
+    if (now == known) {
+      told_.erase(port);
+      continue;
+    }
+    const auto told = told_.find(port);
+    if (told == told_.end() || told->second != now) followed.newly_marked.push_back(port);
+    told_[port] = now;
+  }
+  for (const auto& [port, key] : told_) followed.marked.insert(port);
+  return followed;
+}
+
+namespace {
+
+std::string KindWord(PortChanged::Kind kind) {
+  switch (kind) {
+    case PortChanged::kAdded:
+      return "added";
+    case PortChanged::kRemoved:
+      return "removed";
+    case PortChanged::kChanged:
+      break;
+  }
+  return "changed";
+}
+
+}  // namespace
+
+std::string DescribeFollowed(const PortsFollowed& followed) {
+  const size_t reloaded = followed.reloaded.size();
+  const size_t marked = followed.newly_marked.size();
+  if (reloaded == 1 && marked == 0) {
+    const PortChanged& change = followed.reloaded.front();
+    return "Port " + std::to_string(change.port) + " was " + KindWord(change.kind) +
+           " by another program";
+  }
+  if (reloaded == 0 && marked == 1) {
+    return "Port " + std::to_string(followed.newly_marked.front()) +
+           " was changed by another program since your edit";
+  }
+  if (reloaded == 0 && marked > 1)
+    return std::to_string(marked) + " ports you edited were changed by another program";
+  if (reloaded + marked == 0) return {};
+  return std::to_string(reloaded + marked) + " ports changed by another program";
+}
