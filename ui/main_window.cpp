@@ -118,8 +118,17 @@ void MainWindow::UpdateNewButton() { newButton.SetEnabled(portList.Count() < new
 
 std::vector<int> MainWindow::ListedPorts() const {
   std::vector<int> ports;
-  for (int row = 0; row < portList.Count(); ++row) ports.push_back(std::stoi(portList.Caption(row)));
+  for (int row = 0; row < portList.Count(); ++row) ports.push_back(PortOfRow(row));
   return ports;
+}
+
+int MainWindow::PortOfRow(int row) const { return std::stoi(portList.Caption(row)); }
+
+int MainWindow::AddPortRow(int port) {
+  const int row = portList.AddRow(std::to_string(port));
+  portList.AddSubItem(row, ports_[port].Driver);
+  portList.AddSubItem(row, ports_[port].Label);
+  return row;
 }
 
 void MainWindow::SelectionChanged() {
@@ -174,9 +183,7 @@ void MainWindow::OpenEditor(int port, bool new_port) {
 void MainWindow::ShowPortRow(int port) {
   const int old_row = portList.FindRow(std::to_string(port));
   if (old_row >= 0) portList.DeleteRow(old_row);
-  const int row = portList.AddRow(std::to_string(port));
-  portList.AddSubItem(row, ports_[port].Driver);
-  portList.AddSubItem(row, ports_[port].Label);
+  const int row = AddPortRow(port);
   portList.Select(row);
   selected_port_ = port;
   selected_row_ = row;
@@ -279,25 +286,11 @@ void MainWindow::FollowRegistry() {
 // row and the first row shown stay the operator's; rows of the operator's ports that
 // another program changed carry a mark. The status bar says what happened.
 void MainWindow::ShowFollowed(const PortsFollowed& followed) {
-  const int top_port = portList.Count() > 0 ? platform::StrToInt(portList.Caption(portList.TopRow())) : 0;
+  const int top_port = portList.Count() > 0 ? PortOfRow(portList.TopRow()) : 0;
   portList.BeginUpdate();
-  for (const PortChanged& change : followed.reloaded) {
-    const std::string caption = std::to_string(change.port);
-    const PortRecord& record = ports_[change.port];
-    const int row = portList.FindRow(caption);
-    if (row >= 0 && change.kind == PortChanged::kRemoved) {
-      portList.DeleteRow(row);
-    } else if (row >= 0) {
-      portList.SetSubItem(row, 1, record.Driver);
-      portList.SetSubItem(row, 2, record.Label);
-    } else if (change.kind != PortChanged::kRemoved) {
-      const int added = portList.AddRow(caption);
-      portList.AddSubItem(added, record.Driver);
-      portList.AddSubItem(added, record.Label);
-    }
-  }
+  for (const PortChanged& change : followed.reloaded) ShowReloadedRow(change);
   for (int row = 0; row < portList.Count(); ++row)
-    portList.SetMarked(row, followed.marked.contains(platform::StrToInt(portList.Caption(row))));
+    portList.SetMarked(row, followed.marked.contains(PortOfRow(row)));
   portList.EndUpdate();
   if (const int top = portList.FindRow(std::to_string(top_port)); top >= 0) portList.ScrollToTop(top);
   if (selected_port_ != 0) {
@@ -307,6 +300,18 @@ void MainWindow::ShowFollowed(const PortsFollowed& followed) {
   UpdateNewButton();
   if (const std::string status = DescribeFollowed(followed); !status.empty())
     statusBar.SetSimpleText(status);
+}
+
+void MainWindow::ShowReloadedRow(const PortChanged& change) {
+  const int row = portList.FindRow(std::to_string(change.port));
+  if (row >= 0 && change.kind == PortChanged::kRemoved) {
+    portList.DeleteRow(row);
+  } else if (row >= 0) {
+    portList.SetSubItem(row, 1, ports_[change.port].Driver);
+    portList.SetSubItem(row, 2, ports_[change.port].Label);
+  } else if (change.kind != PortChanged::kRemoved) {
+    AddPortRow(change.port);
+  }
 }
 
 void MainWindow::AskToSave(bool& can_close) {

@@ -35,6 +35,9 @@ class MainWindow : public vcl::TForm {
  private:
   // The port numbers in the list.
   std::vector<int> ListedPorts() const;
+  int PortOfRow(int row) const;
+  // Lists a port with its type and label; the row's position.
+  int AddPortRow(int port);
   void LoadPortList();
   void SelectionChanged();
   bool PortSelected();
@@ -53,6 +56,7 @@ class MainWindow : public vcl::TForm {
   void PortsKeyChanged();
   void FollowRegistry();
   void ShowFollowed(const PortsFollowed& followed);
+  void ShowReloadedRow(const PortChanged& change);
   void AskToSave(bool& can_close);
   void SaveOnClose(vcl::TCloseAction& action);
   // New is there while fewer than 99 ports are listed.
