@@ -154,10 +154,13 @@ void MainWindow::ParamsClick() {
 
 // The editor hands back the record it applied; the port's row and the status bar then
 // show it. A new port that was not applied leaves no trace.
-void MainWindow::OpenEditor(int port, bool new_port) {
+void MainWindow::OpenEditor(int port, bool new_port, int copied) {
   std::vector<editor::NumberedPort> listed;
   for (int other : ListedPorts()) listed.push_back({other, ports_[other]});
-  auto editor = vcl::CreateForm<PortEditor>(this, ports_[port], port, std::move(listed));
+  const PortRecord record =
+      copied ? new_port::CopyOfSettings(ports_[copied], ports_[port]) : ports_[port];
+  auto editor = vcl::CreateForm<PortEditor>(this, record, port, std::move(listed));
+  if (copied) editor->OpenAsCopy(ports_[port]);
   editor->SetTop(Top() + Scaled(20));
   editor->SetLeft(Left() - Scaled(35));
   editor->SetCaption("Port " + std::to_string(port));
@@ -189,17 +192,25 @@ void MainWindow::ShowPortRow(int port) {
   selected_row_ = row;
 }
 
+// The port of the highlighted row, or 0.
+int MainWindow::HighlightedPort() const {
+  const int row = portList.Selected();
+  return row >= 0 ? PortOfRow(row) : 0;
+}
+
 // Asks for the number of a port that is not listed yet, then opens the editor on an
-// empty record for it: nothing is listed or kept until Apply.
+// empty record for it, or on a copy of the highlighted port's settings: nothing is
+// listed or kept until Apply.
 void MainWindow::NewClick() {
   const std::vector<int> listed = ListedPorts();
   const std::optional<int> offered = new_port::LowestFreePort(listed);
   if (!offered) return;
-  auto dialog = vcl::CreateForm<NewPortDialog>(this, *offered, listed);
+  auto dialog = vcl::CreateForm<NewPortDialog>(this, *offered, listed, HighlightedPort());
   if (dialog->ShowModal() != vcl::mrOk) return;
   const int port = dialog->Port();
+  const int copied = dialog->CopiedPort();
   dialog.reset();
-  OpenEditor(port, true);
+  OpenEditor(port, true, copied);
   UpdateNewButton();
 }
 

@@ -49,8 +49,10 @@ class MainWindow : public vcl::TForm {
   // Empties the table and the list and loads them anew from the registry; `status`
   // then goes to the status bar.
   void ReloadPorts(const std::string& status);
-  // Opens the editor on `port`: a listed port, or a new one that Apply lists.
-  void OpenEditor(int port, bool new_port);
+  // Opens the editor on `port`: a listed port, or a new one that Apply lists, empty or
+  // with the settings of the port `copied`.
+  void OpenEditor(int port, bool new_port, int copied = 0);
+  int HighlightedPort() const;
   void ShowPortRow(int port);
   // Another program changed something below the ports key, and has settled: the list follows.
   void PortsKeyChanged();

@@ -5,21 +5,37 @@
 #include "ui/captions.h"
 #include "ui/new_port_rules.h"
 
-NewPortDialog::NewPortDialog(vcl::TForm* owner, int offered, std::vector<int> listed)
-    : TForm(owner ? owner->Handle() : nullptr, {"New Port", 232, 88}), listed_(std::move(listed)) {
+// The copy box, when there is one, stands between the number and the buttons.
+constexpr int kCopyBoxHeight = 23;
+
+NewPortDialog::NewPortDialog(vcl::TForm* owner, int offered, std::vector<int> listed,
+                             int highlighted)
+    : TForm(owner ? owner->Handle() : nullptr,
+            {"New Port", 232, 88 + (highlighted ? kCopyBoxHeight : 0)}),
+      listed_(std::move(listed)),
+      highlighted_(highlighted) {
   HWND form = Handle();
   // The label just before its field: the field's name for assistive technology.
   portNumberCaption.Create(form, {16, 19, 72, 13}, "Port &number:");
   numberEdit.Create(form, {96, 15, 60, 21}, {});
-  okButton.Create(form, {36, 52, 75, 25}, "OK");
+  if (highlighted) {
+    copyBox.Create(form, {16, 46, 200, 17}, new_port::CopyCaption(highlighted));
+    copyBox.SetChecked(true);
+  }
+  const int buttons_top = 52 + (highlighted ? kCopyBoxHeight : 0);
+  okButton.Create(form, {36, buttons_top, 75, 25}, "OK");
   okButton.SetDefault(true);
-  cancelButton.Create(form, {121, 52, 75, 25}, "Cancel");
+  cancelButton.Create(form, {121, buttons_top, 75, 25}, "Cancel");
   cancelButton.Cancel = true;
   cancelButton.ModalResult = vcl::mrCancel;
   okButton.OnClick = [this](vcl::TObject*) { OkClick(); };
   numberEdit.SetText(std::to_string(offered));
   SendMessageW(numberEdit.Handle(), EM_SETSEL, 0, -1);
   if (owner) CentreOver(*owner);  // over the main window
+}
+
+int NewPortDialog::CopiedPort() const {
+  return highlighted_ && copyBox.Checked() ? highlighted_ : 0;
 }
 
 // A number that cannot be a new port is refused with the reason; the dialog stays open

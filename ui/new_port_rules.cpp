@@ -25,4 +25,17 @@ PortNumberCheck CheckPortNumber(std::string_view text, const std::vector<int>& l
   return {number, {}};
 }
 
+PortRecord CopyOfSettings(const PortRecord& source, const PortRecord& target) {
+  PortRecord copy = source;
+  copy.InUse = target.InUse;
+  copy.Changed = target.Changed;
+  copy.New = target.New;
+  copy.Removed = target.Removed;
+  copy.Edited = target.Edited;
+  copy.Loaded = target.Loaded;
+  return copy;
+}
+
+std::string CopyCaption(int source) { return "&Copy settings of port " + std::to_string(source); }
+
 }  // namespace new_port

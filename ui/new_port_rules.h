@@ -1,11 +1,13 @@
-// Rules of the new-port dialog that need no window: which number it offers, and which
-// numbers it takes.
+// Rules of the new-port dialog that need no window: which number it offers, which
+// numbers it takes, and what a new port copied from another starts with.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "store/port_record.h"
 
 namespace new_port {
 
@@ -23,5 +25,13 @@ struct PortNumberCheck {
   std::string refusal;
 };
 PortNumberCheck CheckPortNumber(std::string_view text, const std::vector<int>& listed);
+
+// The record a new port starts from when it copies `source`'s settings: every text field
+// of the source as the list holds it (applied edits included), and the state of `target`,
+// the new number's own entry (a port removed there keeps its key to change, say).
+PortRecord CopyOfSettings(const PortRecord& source, const PortRecord& target);
+
+// The check box's caption.
+std::string CopyCaption(int source);
 
 }  // namespace new_port

@@ -224,7 +224,10 @@ void PortEditor::ShowPort() {
   const editor::DriverLayout layout = editor::LayoutFor(view.driver_type);
   shown_.speed_enabled = layout.speed_enabled;
   shown_.address_enabled = layout.address_enabled;
+  if (before_copy_) applyButton.SetEnabled(true);  // a copy is an edit already
 }
+
+void PortEditor::OpenAsCopy(const PortRecord& without_copy) { before_copy_ = without_copy; }
 
 // ---------------------------------------------------------------- driver layout
 
@@ -293,7 +296,8 @@ void PortEditor::ShowRefusal(const editor::ApplyRefusal& refusal) {
 // the focus on the field concerned.
 bool PortEditor::ConfirmConflicts(const PortRecord& edited) {
   const std::vector<editor::ApplyConflict> conflicts =
-      editor::ConflictsOfApply(port_, edited, record_, listed_, driver_types_);
+      editor::ConflictsOfApply(port_, edited, before_copy_.value_or(record_), listed_,
+                               driver_types_);
   if (conflicts.empty()) return true;
   const int answer = vcl::Application->MessageBox(
       editor::ConflictQuestion(conflicts), Str(ui::kBoxCaption), editor::kConflictQuestionFlags);

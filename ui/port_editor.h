@@ -57,6 +57,11 @@ class PortEditor : public vcl::TForm {
   vcl::TButton applyButton;
   vcl::TButton cancelButton;
 
+  // The record it was opened on is a new port's copy of another port's settings:
+  // Apply is there at once, and asks about what the port would share as if it were
+  // `without_copy` (the new number's own entry) before the edit.
+  void OpenAsCopy(const PortRecord& without_copy);
+
   // The record as applied, once the editor has closed with Apply; none after Cancel.
   const std::optional<PortRecord>& Applied() const { return applied_; }
 
@@ -91,6 +96,7 @@ class PortEditor : public vcl::TForm {
   void ApplyClick();
 
   PortRecord record_;                   // as the editor was opened on it
+  std::optional<PortRecord> before_copy_;  // for a copy: the entry without it
   int port_;
   std::vector<editor::NumberedPort> listed_;  // the main window's ports
   std::vector<std::string> driver_types_;     // found in the driver folder

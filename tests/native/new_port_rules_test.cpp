@@ -45,3 +45,31 @@ TEST(CheckPortNumber, TakesAFreeWholeNumberFrom1To99AndSaysWhyNot) {
 }
 
 }  // namespace
+
+// A copy takes every text field of the source as it stands, edits included, and keeps the
+// new number's own state: a port removed there still has its key to change.
+TEST(CopyOfSettings, TakesTheSourcesFieldsAndKeepsTheTargetsState) {
+  PortRecord source;
+  source.InUse = source.Changed = true;
+  source.Edited = {"Label"};
+  source.Loaded = {{"Label", {1, "x"}}};
+  for (const PortValue& value : kPortValues) {
+    for (int i = 0; i < value.field_count; ++i)
+      source.*value.fields[i] = std::string(value.name) + std::to_string(i);
+  }
+  source.Label = "\xce\xa9mega \xe6\x97\xa5";  // outside every ANSI code page but one
+  PortRecord target;
+  target.InUse = target.Removed = true;
+  target.Loaded = {{"Driver", {1, "y"}}};
+
+  const PortRecord copy = new_port::CopyOfSettings(source, target);
+  for (const PortValue& value : kPortValues)
+    EXPECT_EQ(FieldsOf(copy, value.name), FieldsOf(source, value.name)) << value.name;
+  EXPECT_TRUE(copy.InUse);
+  EXPECT_TRUE(copy.Removed);
+  EXPECT_FALSE(copy.Changed);
+  EXPECT_FALSE(copy.New);
+  EXPECT_TRUE(copy.Edited.empty());
+  EXPECT_EQ(copy.Loaded, target.Loaded);
+  EXPECT_EQ(new_port::CopyCaption(10), "&Copy settings of port 10");
+}

@@ -63,8 +63,14 @@ class NewPortTest : public ::testing::Test {
 TEST_F(NewPortTest, NewOffersTheLowestFreeNumberAndApplyListsThePort) {
   OpenWithThreePorts();
   EXPECT_EQ(test::WindowText(test::Main().newButton.Handle()), "&New");
-  std::string caption, driver_type;
-  const std::string offered = PressNew([](NewPortDialog& d) { Enter(d, d.numberEdit.Text()); },
+  std::string caption, driver_type, copy_caption;
+  bool copy_ticked = false;
+  const std::string offered = PressNew([&](NewPortDialog& d) {
+                                         copy_caption = test::WindowText(d.copyBox.Handle());
+                                         copy_ticked = d.copyBox.Checked();
+                                         d.copyBox.SetChecked(false);  // an empty record
+                                         Enter(d, d.numberEdit.Text());
+                                       },
                                        [&](PortEditor& e) {
                                          caption = e.Caption();
                                          driver_type = e.driverTypeBox.Text();
@@ -72,6 +78,8 @@ TEST_F(NewPortTest, NewOffersTheLowestFreeNumberAndApplyListsThePort) {
                                          SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
                                        });
   EXPECT_EQ(offered, "3");
+  EXPECT_EQ(copy_caption, "&Copy settings of port 1") << "port 1 is highlighted";
+  EXPECT_TRUE(copy_ticked);
   EXPECT_EQ(caption, "Port 3");
   EXPECT_EQ(driver_type, "") << "no driver type chosen";
   EXPECT_EQ(test::ListedRows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"10", "TCP", "Net"},
@@ -116,6 +124,28 @@ TEST_F(NewPortTest, ANumberThatCannotBeANewPortIsRefusedWithTheReason) {
 }
 
 // Cancel or Esc in the dialog or in the editor: no row, no record, no flag.
+// A copy of a TCP port uses the source's TCP port: its Apply asks first, naming the
+// source, as for any port that would share it; No keeps the copy in the editor.
+TEST_F(NewPortTest, ACopyAsksBeforeSharingTheSourcesTcpPort) {
+  test::WritePortKey("Port10", {{"Driver", "TCP"}, {"BaudRate", "6300"}, {"Label", "Net"}});
+  test::OpenMainWindow();
+  ASSERT_TRUE(test::SelectPort(10));
+  dialogs_.QueueAnswer(IDNO);
+  bool still_open = false;
+  std::string tcp_port;
+  PressNew([](NewPortDialog& d) { Enter(d, d.numberEdit.Text()); },
+           [&](PortEditor& e) {
+             tcp_port = e.addressEdit.Text();
+             SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
+             still_open = IsWindowVisible(e.Handle());
+           });
+  EXPECT_EQ(tcp_port, "6300") << "the copy's TCP port";
+  ASSERT_EQ(dialogs_.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs_.Boxes()[0].text, "Port 10 (\"Net\") uses TCP port 6300 too.\n\nApply anyway?");
+  EXPECT_TRUE(still_open) << "No keeps the editor";
+  EXPECT_EQ(test::ListedRows().size(), 1u) << "nothing applied";
+}
+
 TEST_F(NewPortTest, CancelLeavesNoTrace) {
   OpenWithThreePorts();
   const struct {

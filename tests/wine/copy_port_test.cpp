@@ -1,0 +1,100 @@
+// A new port copied from the highlighted one, from outside with real keys: New offers the
+// copy ticked, the editor opens on the new number with the source's settings and Apply
+// there at once, and the saved key holds the source's values, value by value. Unticked,
+// New starts from an empty record.
+#include <gtest/gtest.h>
+
+#include "platform/win32.h"
+
+#include <string>
+
+#include "tests/wine/support/driver_folder.h"
+#include "tests/wine/support/listener.h"
+#include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/outside.h"
+#include "tests/wine/support/real_input.h"
+
+namespace {
+
+const char kSaveCaption[] = "Orvane Ports Configurator";
+
+class CopyPort : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RemoveOrvaneKeys();
+    drivers_.Register();
+    test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
+    // Every value, as Apply of an AGW port stores them; the label outside the ANSI code page.
+    test::WritePortKey("Port10", {{"Com", "0"},
+                                  {"Driver", "AGW"},
+                                  {"HexAddress", "0"},
+                                  {"BaudRate", "0"},
+                                  {"NumChannels", "5"},
+                                  {"Canal", "2"},
+                                  {"Paclen", "200"},
+                                  {"MaxFrame", "4"},
+                                  {"NumFwdChannels", "1"},
+                                  {"MaxBlock", "12"},
+                                  {"Disabled", "false"},
+                                  {"FwdPeriode", "15/60"},
+                                  {"Mode", "LYG"},
+                                  {"Label", "\xce\xa9mega \xe6\x97\xa5\xe6\x9c\xac"}});
+  }
+  void TearDown() override { test::RemoveOrvaneKeys(); }
+
+  // Starts the tool, highlights port 10 (the last row) from the keys and presses Alt+N:
+  // the New Port dialog and its copy box.
+  bool OpenNewOverPort10(HWND& dialog, HWND& copy_box) {
+    HWND main = program_.Start();
+    if (!main || !test::FocusForKeys(main) || !test::RealKeys("End alt+n")) return false;
+    dialog = test::WaitForWindow(nullptr, "New Port");
+    copy_box = dialog ? test::ControlAt(dialog, 100, 54) : nullptr;
+    main_ = main;
+    return copy_box != nullptr;
+  }
+
+  test::DriverFolder drivers_{"copy-port", {"AGW.DLL", "BPQ.DLL"}};
+  test::OutsideProgram program_;
+  HWND main_ = nullptr;
+};
+
+TEST_F(CopyPort, TheCopyIsSavedWithTheSourcesValues) {
+  HWND dialog = nullptr, copy_box = nullptr;
+  ASSERT_TRUE(OpenNewOverPort10(dialog, copy_box));
+  EXPECT_EQ(test::TextOf(copy_box), "&Copy settings of port 10");
+  EXPECT_EQ(SendMessageW(copy_box, BM_GETCHECK, 0, 0), BST_CHECKED);
+
+  ASSERT_TRUE(test::RealKeys("Return"));  // OK: the lowest free number, 2
+  HWND editor = test::WaitForWindow(nullptr, "Port 2");
+  ASSERT_NE(editor, nullptr);
+  HWND apply = test::ControlAt(editor, 340, 282);
+  EXPECT_TRUE(test::WaitUntil([&] { return IsWindowEnabled(apply); })) << "a copy is an edit";
+  EXPECT_EQ(test::TextOf(test::ControlAt(editor, 120, 114)), "200");  // Paclen
+
+  ASSERT_TRUE(test::RealKeys("Return"));  // Apply
+  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor) || !IsWindowVisible(editor); }));
+  PostMessageA(main_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(test::AnswerMessageBox(kSaveCaption, IDYES).text, "Save Configuration?");
+  ASSERT_TRUE(program_.Ended());
+
+  EXPECT_EQ(test::ReadAllRaw(test::PortKeyPath(2)), test::ReadAllRaw(test::PortKeyPath(10)));
+}
+
+TEST_F(CopyPort, UntickedNewStartsFromAnEmptyRecord) {
+  HWND dialog = nullptr, copy_box = nullptr;
+  ASSERT_TRUE(OpenNewOverPort10(dialog, copy_box));
+  ASSERT_TRUE(test::RealKeys("Tab space"));  // from the number to the box: unticked
+  ASSERT_TRUE(test::WaitUntil([&] { return SendMessageW(copy_box, BM_GETCHECK, 0, 0) == 0; }));
+  ASSERT_TRUE(test::RealKeys("Return"));
+  HWND editor = test::WaitForWindow(nullptr, "Port 2");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(test::ControlAt(editor, 340, 282))) << "nothing to apply yet";
+  EXPECT_EQ(test::TextOf(test::ControlAt(editor, 120, 114)), "");  // Paclen
+  ASSERT_TRUE(test::RealKeys("Escape"));
+  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor) || !IsWindowVisible(editor); }));
+  PostMessageA(main_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(program_.Ended()) << "nothing applied: nothing to save";
+  EXPECT_FALSE(test::ReadString(test::PortKeyPath(2), "Driver").has_value());
+}
+
+}  // namespace
