@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "store/serial_ports.h"
 #include "ui/captions.h"
 #include "ui/services.h"
 
@@ -208,7 +209,14 @@ void PortEditor::ListDriverTypes() {
   ui::Services& services = ui::AppServices();
   driver_types_ = editor::DiscoverDriverTypes(*services.registry, *services.files);
   for (const std::string& type : driver_types_) driverTypeBox.AddItem(type);
+  present_com_ports_ = PresentComPorts(*services.registry);
   filling_ = false;
+}
+
+// Assistive technology reads, with the COM box, when its number names no serial port
+// present on this machine.
+void PortEditor::DescribeComPort() {
+  comBox.SetDescription(comBox.Enabled() ? ComAbsenceNote(comBox.Text(), present_com_ports_) : "");
 }
 
 // Puts the port's record into the controls.
@@ -250,6 +258,7 @@ void PortEditor::LayOutForDriverType(bool load_defaults) {
     for (Field field : defaults.loaded) Put(editor::RowOf(field), defaults.values);
   }
   filling_ = false;
+  DescribeComPort();
 }
 
 void PortEditor::DriverTypePicked() {
@@ -261,6 +270,7 @@ void PortEditor::DriverTypePicked() {
 
 void PortEditor::FieldEdited() {
   if (!filling_) applyButton.SetEnabled(true);
+  DescribeComPort();
 }
 
 // Only for a key that went down in the field: the release of Tab that brought the

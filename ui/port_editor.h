@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,7 @@ class PortEditor : public vcl::TForm {
   void LayOutForDriverType(bool load_defaults);
   void DriverTypePicked();
   void FieldEdited();
+  void DescribeComPort();
   void CheckNumber(vcl::TEdit& field, std::string_view message);
   editor::EditorContents Contents();
   void ShowRefusal(const editor::ApplyRefusal& refusal);
@@ -100,6 +102,7 @@ class PortEditor : public vcl::TForm {
   int port_;
   std::vector<editor::NumberedPort> listed_;  // the main window's ports
   std::vector<std::string> driver_types_;     // found in the driver folder
+  std::set<int> present_com_ports_;           // the machine's serial ports
   std::optional<PortRecord> applied_;   // set by Apply
   editor::EditorContents shown_;        // the controls as the port was shown
   bool filling_ = false;                // the editor is filling its own controls

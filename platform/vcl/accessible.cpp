@@ -47,8 +47,11 @@ inline constexpr IID kIOleWindow = {0x00000114, 0x0000, 0x0000,
 // and IOleWindow all give this object, and every other interface is refused.
 class NamedAccessible final : public IAccessible, public IOleWindow {
  public:
-  NamedAccessible(IAccessible* system, HWND control, std::wstring name)
-      : system_(system), control_(control), name_(std::move(name)) {}
+  NamedAccessible(IAccessible* system, HWND control, std::wstring name, std::wstring description)
+      : system_(system),
+        control_(control),
+        name_(std::move(name)),
+        description_(std::move(description)) {}
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
@@ -115,7 +118,11 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
     return system_->get_accValue(child, value);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-    return system_->get_accDescription(child, description);
+    if (!IsSelf(child) || description_.empty())
+      return system_->get_accDescription(child, description);
+    if (!description) return E_POINTER;
+    *description = Library().allocate_string(description_.c_str());
+    return *description ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
     return system_->get_accRole(child, role);
@@ -171,6 +178,7 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
   IAccessible* system_;
   HWND control_;
   std::wstring name_;
+  std::wstring description_;
 };
 
 }  // namespace
@@ -191,7 +199,8 @@ std::string LabelBefore(HWND control) {
   return name;
 }
 
-bool AnswerGetObject(HWND control, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+bool AnswerGetObject(HWND control, WPARAM wparam, LPARAM lparam, LRESULT* result,
+                     const std::string& description) {
   if (static_cast<DWORD>(lparam) != static_cast<DWORD>(OBJID_CLIENT)) return false;
   const std::string label = LabelBefore(control);
   const AccessibilityLibrary& library = Library();
@@ -201,7 +210,8 @@ bool AnswerGetObject(HWND control, WPARAM wparam, LPARAM lparam, LRESULT* result
                                      reinterpret_cast<void**>(&system)))) {
     return false;
   }
-  auto* named = new NamedAccessible(system, control, platform::Wide(label));
+  auto* named =
+      new NamedAccessible(system, control, platform::Wide(label), platform::Wide(description));
   *result = library.result_from_object(kIAccessible, wparam, static_cast<IAccessible*>(named));
   named->Release();  // the result holds its own reference
   return true;

@@ -336,7 +336,13 @@ void TComboBox::Create(HWND parent, Bounds bounds, Style style,
 }
 
 bool TComboBox::BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
-  return message == WM_GETOBJECT && AnswerGetObject(hwnd_, wparam, lparam, result);
+  return message == WM_GETOBJECT && AnswerGetObject(hwnd_, wparam, lparam, result, description_);
+}
+
+void TComboBox::SetDescription(const std::string& text) {
+  if (text == description_) return;
+  description_ = text;
+  NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
 }
 
 int TComboBox::Count() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCOUNT, 0, 0)); }

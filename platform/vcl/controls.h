@@ -192,6 +192,10 @@ class TComboBox : public TWinControl {
   void SetItemIndex(int index);  // -1: none; raises no event
   // The edit text of an editable box, the selected item's text of a list.
   std::string Text() const;
+  // What assistive technology reads as the box's description (none when empty); a
+  // change is announced to it.
+  void SetDescription(const std::string& text);
+  const std::string& Description() const { return description_; }
   TNotifyEvent OnChange;
   TNotifyEvent OnClick;
   void Command(WORD code) override;
@@ -202,6 +206,7 @@ class TComboBox : public TWinControl {
 
  private:
   Style style_ = csDropDownList;
+  std::string description_;
 };
 
 class TCheckBox : public TWinControl {

@@ -201,4 +201,68 @@ TEST_F(AccessibilityTest, TheNamingObjectKeepsItsComIdentity) {
   object->Release();
 }
 
+// The system's serial device map, as a test wants it; what it held is put back after.
+class SerialDeviceMap {
+ public:
+  explicit SerialDeviceMap(const std::vector<std::wstring>& com_ports) {
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPath, 0, nullptr, REG_OPTION_VOLATILE,
+                    KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key_, nullptr);
+    wchar_t name[256];
+    BYTE data[256];
+    for (;;) {
+      DWORD name_length = 256, size = sizeof data, type = 0;
+      if (RegEnumValueW(key_, 0, name, &name_length, nullptr, &type, data, &size) != ERROR_SUCCESS)
+        break;
+      saved_.push_back({name, type, std::string(reinterpret_cast<char*>(data), size)});
+      RegDeleteValueW(key_, name);
+    }
+    for (size_t i = 0; i < com_ports.size(); ++i) Set(L"\\Device\\Serial" + std::to_wstring(i), com_ports[i]);
+  }
+  ~SerialDeviceMap() {
+    for (const auto& [name, type, bytes] : saved_)
+      RegSetValueExW(key_, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                     static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key_);
+  }
+  SerialDeviceMap(const SerialDeviceMap&) = delete;
+  SerialDeviceMap& operator=(const SerialDeviceMap&) = delete;
+
+ private:
+  static constexpr wchar_t kPath[] = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
+  void Set(const std::wstring& name, const std::wstring& text) {
+    RegSetValueExW(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  }
+  struct Saved {
+    std::wstring name;
+    DWORD type;
+    std::string bytes;
+  };
+  HKEY key_ = nullptr;
+  std::vector<Saved> saved_;
+};
+
+// The COM box tells a screen reader when its number names no serial port of this
+// machine, and follows the operator's pick; with no serial port known it says nothing.
+TEST_F(AccessibilityTest, TheComBoxSaysWhenItsPortIsNotPresent) {
+  test::WritePortKey("Port1", {{"Driver", "XY"}, {"Com", "7"}, {"Label", "VHF"}});
+  test::OpenMainWindow();
+  test::ClickRow(0);
+  {
+    SerialDeviceMap map({L"COM1", L"COM3"});
+    std::string before_pick, after_pick;
+    test::WithEditor([&](PortEditor& e) {
+      before_pick = test::AccessibleDescription(e.comBox.Handle());
+      test::PickItem(e.comBox.Handle(), 2);  // "3"
+      after_pick = test::AccessibleDescription(e.comBox.Handle());
+    });
+    EXPECT_EQ(before_pick, "COM 7 is not present on this machine");
+    EXPECT_EQ(after_pick, "");
+  }
+  SerialDeviceMap none({});
+  std::string description = "(not read)";
+  test::WithEditor([&](PortEditor& e) { description = test::AccessibleDescription(e.comBox.Handle()); });
+  EXPECT_EQ(description, "") << "no serial port known: nothing said";
+}
+
 }  // namespace

@@ -42,4 +42,17 @@ std::string AccessibleName(HWND window) {
   return platform::Utf8FromUtf16(AccessibleNameUnits(window));
 }
 
+std::string AccessibleDescription(HWND window) {
+  IAccessible* object = ClientObject(window);
+  if (!object) return "(no accessible object)";
+  BSTR description = nullptr;
+  const HRESULT result = object->get_accDescription(Self(), &description);
+  object->Release();
+  if (FAILED(result) || !description) return {};
+  const std::u16string text(reinterpret_cast<const char16_t*>(description),
+                            SysStringLen(description));
+  SysFreeString(description);
+  return platform::Utf8FromUtf16(text);
+}
+
 }  // namespace test

@@ -13,5 +13,7 @@ namespace test {
 std::u16string AccessibleNameUnits(HWND window);
 // The same in UTF-8.
 std::string AccessibleName(HWND window);
+// The description of a window's client object, in UTF-8; empty when it has none.
+std::string AccessibleDescription(HWND window);
 
 }  // namespace test
