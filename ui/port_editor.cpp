@@ -1,5 +1,6 @@
 #include "ui/port_editor.h"
 
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
@@ -95,7 +96,8 @@ void PortEditor::CreateField(const FieldRow& row, HWND parent) {
     case FieldKind::kTypedList: {
       const auto style = row.kind == FieldKind::kList ? vcl::TComboBox::csDropDownList
                                                       : vcl::TComboBox::csDropDown;
-      static_cast<vcl::TComboBox&>(*control).Create(parent, place, style, Items(row.items));
+      static_cast<vcl::TComboBox&>(*control).Create(parent, place, style, Items(row.items),
+                                                    row.marks_present_ports);
       break;
     }
     case FieldKind::kChoice:
@@ -210,7 +212,16 @@ void PortEditor::ListDriverTypes() {
   driver_types_ = editor::DiscoverDriverTypes(*services.registry, *services.files);
   for (const std::string& type : driver_types_) driverTypeBox.AddItem(type);
   present_com_ports_ = PresentComPorts(*services.registry);
+  MarkPresentComPorts();
   filling_ = false;
+}
+
+void PortEditor::MarkPresentComPorts() {
+  std::set<int> marked;
+  for (int index = 0; index < comBox.Count(); ++index) {
+    if (present_com_ports_.contains(std::atoi(comBox.Item(index).c_str()))) marked.insert(index);
+  }
+  comBox.SetMarks(marked, Str(editor::kPresentMark));
 }
 
 // Assistive technology reads, with the COM box, when its number names no serial port

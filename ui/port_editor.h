@@ -91,6 +91,7 @@ class PortEditor : public vcl::TForm {
   void DriverTypePicked();
   void FieldEdited();
   void DescribeComPort();
+  void MarkPresentComPorts();
   void CheckNumber(vcl::TEdit& field, std::string_view message);
   editor::EditorContents Contents();
   void ShowRefusal(const editor::ApplyRefusal& refusal);

@@ -126,9 +126,12 @@ struct FieldRow {
   std::string_view number_message = {};  // checked at each key release, with this message
   bool click_counts = false;             // a click in it counts as an edit, changed or not
   bool in_options = false;               // a box of the "Options" group
+  bool marks_present_ports = false;      // items naming a serial port of this machine marked
 };
 
 inline constexpr std::string_view kNoLetter = "";
+// Beside each COM number that names a serial port of this machine.
+inline constexpr std::string_view kPresentMark = "present";
 
 // The "Options" group, which holds the option boxes: their places are within it.
 inline constexpr Place kOptionsGroupPlace = {100, 241, 99, 92};
@@ -138,7 +141,7 @@ inline constexpr std::array<FieldRow, 19> kFields = {{
     {.field = Field::Com, .kind = FieldKind::kList, .caption = "COM:",
      .place = {82, 14, 80, 21}, .caption_place = {50, 20, 27, 13},
      .text = &EditorContents::com, .record = &PortRecord::Com, .name = "COM port",
-     .items = kComItems},
+     .items = kComItems, .marks_present_ports = true},
     {.field = Field::Channels, .kind = FieldKind::kEdit, .caption = "Num. chans:",
      .place = {82, 44, 80, 21}, .caption_place = {17, 48, 60, 13},
      .text = &EditorContents::num_channels, .record = &PortRecord::NumChannels,

@@ -174,6 +174,13 @@ bool ReflectToControl(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* resul
     *result = 0;
     return true;
   }
+  if (message == WM_DRAWITEM) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+    TWinControl* control = TWinControl::FromHandle(item->hwndItem);
+    if (!control || !control->DrawItem(*item)) return false;
+    *result = TRUE;
+    return true;
+  }
   if (message == WM_NOTIFY) {
     auto* header = reinterpret_cast<NMHDR*>(lparam);
     TWinControl* control = TWinControl::FromHandle(header->hwndFrom);
@@ -322,10 +329,11 @@ void TEdit::AfterMessage(UINT message, WPARAM wparam, LPARAM) {
 // ---------------------------------------------------------------- TComboBox
 
 void TComboBox::Create(HWND parent, Bounds bounds, Style style,
-                       const std::vector<std::string>& items) {
+                       const std::vector<std::string>& items, bool marks) {
   style_ = style;
   DWORD window_style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL |
-                       (style == csDropDown ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST);
+                       (style == csDropDown ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST) |
+                       (marks ? CBS_OWNERDRAWFIXED | CBS_HASSTRINGS : 0);
   // The window's height includes its drop-down list.
   bounds.height += 200;
   CreateHandle(parent, L"COMBOBOX", window_style, 0, bounds, "");
@@ -343,6 +351,38 @@ void TComboBox::SetDescription(const std::string& text) {
   if (text == description_) return;
   description_ = text;
   NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void TComboBox::SetMarks(const std::set<int>& marked, const std::string& mark) {
+  marked_ = marked;
+  mark_ = Wide(mark);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+// The item's text as the system draws it, and the mark dimmed at the right.
+bool TComboBox::DrawItem(const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  const bool selected = item.itemState & ODS_SELECTED;
+  const bool disabled = item.itemState & ODS_DISABLED;
+  FillRect(dc, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  if (item.itemID != static_cast<UINT>(-1)) {
+    const int index = static_cast<int>(item.itemID);
+    const std::wstring text = Wide(Item(index));
+    RECT room = item.rcItem;
+    room.left += 2;
+    room.right -= 2;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT
+                                 : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawTextW(dc, text.c_str(), -1, &room, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (Marked(index)) {
+      if (!selected) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+      DrawTextW(dc, mark_.c_str(), -1, &room, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+    }
+  }
+  if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT))
+    DrawFocusRect(dc, &item.rcItem);
+  return true;
 }
 
 int TComboBox::Count() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCOUNT, 0, 0)); }

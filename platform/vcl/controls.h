@@ -24,6 +24,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ class TWinControl : public TObject {
   // Called by the parent for the WM_COMMAND / WM_NOTIFY that this control sent.
   virtual void Command(WORD /*code*/) {}
   virtual bool Notify(NMHDR* /*header*/, LRESULT* /*result*/) { return false; }
+  // WM_DRAWITEM for an owner-drawn control, reflected from its parent; false: not drawn.
+  virtual bool DrawItem(const DRAWITEMSTRUCT& /*item*/) { return false; }
 
   // The component that owns a window, or null.
   static TWinControl* FromHandle(HWND hwnd);
@@ -183,7 +186,9 @@ class TEdit : public TWinControl {
 class TComboBox : public TWinControl {
  public:
   enum Style { csDropDown, csDropDownList };
-  void Create(HWND parent, Bounds bounds, Style style, const std::vector<std::string>& items);
+  // With `marks`, items can carry a mark (see SetMarks): the list is drawn by the box.
+  void Create(HWND parent, Bounds bounds, Style style, const std::vector<std::string>& items,
+              bool marks = false);
   int Count() const;
   std::string Item(int index) const;
   void AddItem(const std::string& text);
@@ -196,6 +201,11 @@ class TComboBox : public TWinControl {
   // change is announced to it.
   void SetDescription(const std::string& text);
   const std::string& Description() const { return description_; }
+  // A box made with marks shows `mark` after the text of each item whose index is in
+  // `marked`, dimmed; the items' texts stay as they are.
+  void SetMarks(const std::set<int>& marked, const std::string& mark);
+  bool Marked(int index) const { return marked_.contains(index); }
+  bool DrawItem(const DRAWITEMSTRUCT& item) override;
   TNotifyEvent OnChange;
   TNotifyEvent OnClick;
   void Command(WORD code) override;
@@ -207,6 +217,8 @@ class TComboBox : public TWinControl {
  private:
   Style style_ = csDropDownList;
   std::string description_;
+  std::set<int> marked_;
+  std::wstring mark_;
 };
 
 class TCheckBox : public TWinControl {

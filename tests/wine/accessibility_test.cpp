@@ -242,27 +242,41 @@ class SerialDeviceMap {
   std::vector<Saved> saved_;
 };
 
-// The COM box tells a screen reader when its number names no serial port of this
-// machine, and follows the operator's pick; with no serial port known it says nothing.
-TEST_F(AccessibilityTest, TheComBoxSaysWhenItsPortIsNotPresent) {
+// The COM list marks the numbers of this machine's serial ports, its items unchanged,
+// and tells a screen reader when its number names none of them, following the operator's
+// pick; with no serial port known it marks and says nothing.
+TEST_F(AccessibilityTest, TheComListMarksPresentPortsAndSaysWhenItsPortIsNot) {
   test::WritePortKey("Port1", {{"Driver", "XY"}, {"Com", "7"}, {"Label", "VHF"}});
   test::OpenMainWindow();
   test::ClickRow(0);
   {
     SerialDeviceMap map({L"COM1", L"COM3"});
     std::string before_pick, after_pick;
+    std::vector<std::string> items, marked;
     test::WithEditor([&](PortEditor& e) {
+      for (int i = 0; i < e.comBox.Count(); ++i) {
+        items.push_back(e.comBox.Item(i));
+        if (e.comBox.Marked(i)) marked.push_back(e.comBox.Item(i));
+      }
       before_pick = test::AccessibleDescription(e.comBox.Handle());
       test::PickItem(e.comBox.Handle(), 2);  // "3"
       after_pick = test::AccessibleDescription(e.comBox.Handle());
     });
+    EXPECT_EQ(items, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(marked, (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(before_pick, "COM 7 is not present on this machine");
     EXPECT_EQ(after_pick, "");
   }
   SerialDeviceMap none({});
   std::string description = "(not read)";
-  test::WithEditor([&](PortEditor& e) { description = test::AccessibleDescription(e.comBox.Handle()); });
+  bool any_marked = true;
+  test::WithEditor([&](PortEditor& e) {
+    description = test::AccessibleDescription(e.comBox.Handle());
+    any_marked = false;
+    for (int i = 0; i < e.comBox.Count(); ++i) any_marked = any_marked || e.comBox.Marked(i);
+  });
   EXPECT_EQ(description, "") << "no serial port known: nothing said";
+  EXPECT_FALSE(any_marked);
 }
 
 }  // namespace
