@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "store/port_loader.h"
 #include "store/port_keys.h"
 
 using platform::Registry;
@@ -92,6 +93,52 @@ KeyChange PlanPort(Registry& registry, const PortsKey& ports, const PortInFile& 
   return change;
 }
 
+// A port's key as it stands, read only.
+KeyState PresentKey(Registry& registry, int port) {
+  platform::ScopedKey key(registry);
+  const std::string path = std::string(kPortsKeyPath) + "\\" + PortKeyName(port);
+  KeyState state{false, {}};
+  int32_t result = 0;
+  if (key.Open(platform::kHkeyLocalMachine, path, platform::kKeyQueryValue) == platform::kErrorSuccess)
+    state.exists = ReadAllValues(registry, key.get(), &state.values, &result);
+  return state;
+}
+
+std::string TypeName(uint32_t type) {
+  switch (type) {
+    case platform::kRegSz: return {};
+    case platform::kRegExpandSz: return "REG_EXPAND_SZ";
+    case platform::kRegBinary: return "REG_BINARY";
+    case platform::kRegDword: return "REG_DWORD";
+    case platform::kRegDwordBigEndian: return "REG_DWORD_BIG_ENDIAN";
+    case platform::kRegMultiSz: return "REG_MULTI_SZ";
+    case platform::kRegQword: return "REG_QWORD";
+  }
+  return "type " + std::to_string(type);
+}
+
+// A value as the list shows it, with its type when it is not a text; "(none)" when absent.
+std::string Shown(const std::optional<RegFileValue>& value) {
+  if (!value) return "(none)";
+  const std::string type = TypeName(value->type);
+  const std::string text = ShownForm(value->type, value->bytes);
+  return type.empty() ? text : text + " (" + type + ")";
+}
+
+void AddValueChanges(int port, const KeyState& now, const KeyState& after,
+                     std::vector<std::string>& lines) {
+  const std::string head = "Port " + std::to_string(port) + "  ";
+  for (const RegFileValue& value : after.values) {
+    const std::optional<RegFileValue> present = FindValue(now.values, value.name);
+    if (!present || !SameValue(*present, value))
+      lines.push_back(head + value.name + "  " + Shown(present) + " -> " + Shown(value));
+  }
+  for (const RegFileValue& value : now.values) {
+    if (!FindValue(after.values, value.name))
+      lines.push_back(head + value.name + "  " + Shown(value) + " -> (none)");
+  }
+}
+
 constexpr DoneWords kPutBack{"was put back", "was put back in part", "was not put back",
                              "already held what the backup holds"};
 
@@ -109,6 +156,22 @@ RestoreResult RestorePorts(const std::vector<RegFilePortKey>& keys, Registry& re
   for (const PortInFile& port : ports_in_file) changes.push_back(PlanPort(registry, ports, port));
   return CarryOut(changes, ports, registry, &backups, {restored_backup}, messages,
                   notify_message);
+}
+
+std::vector<std::string> ChangesOfRestore(const std::vector<RegFilePortKey>& keys,
+                                          Registry& registry) {
+  std::vector<std::string> lines;
+  for (const PortInFile& port : GroupByPort(keys)) {
+    const KeyState now = PresentKey(registry, port.port);
+    const KeyState after = AfterFile(now, port);
+    const std::string head = "Port " + std::to_string(port.port) + "  ";
+    if (now.exists && !after.exists)
+      lines.push_back(head + "removed");
+    else if (!now.exists && after.exists)
+      lines.push_back(head + "made again");
+    if (after.exists) AddValueChanges(port.port, now, after, lines);
+  }
+  return lines;
 }
 
 bool ChangedNothing(const RestoreResult& result) {

@@ -32,6 +32,14 @@ RestoreResult RestorePorts(const std::vector<RegFilePortKey>& keys, platform::Re
                            platform::BackupFolder& backups,
                            const std::string& restored_backup);
 
+// What restoring `keys` would change now, compared with the registry as it stands, port
+// by port: "Port 7  removed", "Port 4  made again", and a line for each value the restore
+// would set or remove, "Port 10  Paclen  123 -> 250" ("(none)" for a value that is not
+// there; a value not stored as a text is shown as the list shows it, with its type).
+// Only reads; empty when the restore would change nothing.
+std::vector<std::string> ChangesOfRestore(const std::vector<RegFilePortKey>& keys,
+                                          platform::Registry& registry);
+
 // Whether the restore found the registry holding what the backup holds already, and so
 // changed nothing.
 bool ChangedNothing(const RestoreResult& result);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +68,7 @@ class RestoreTest : public ::testing::Test {
     EXPECT_FALSE(reading.refusal.has_value());
     return reading.keys;
   }
+ public:
   static RegFilePortKey Set(int port, std::vector<RegFileValue> values,
                             std::vector<std::string> removed = {}) {
     return {port, {EditorPortKeyPath(port, true), false, std::move(values), std::move(removed)}};
@@ -75,6 +77,7 @@ class RestoreTest : public ::testing::Test {
     return {port, {EditorPortKeyPath(port, true), true, {}, {}}};
   }
 
+ protected:
   // The text of a backup of the folder, from its first key on.
   std::string BackupText(const std::string& file) {
     const std::string& bytes = backups_.files.at(file.substr(file.find_last_of('\\') + 1));
@@ -344,5 +347,57 @@ TEST(RestoreStatus, NamesThePortsPutBack) {
   EXPECT_EQ(put_back({3, 7}), "Ports 3 and 7 were put back from the backup.");
   EXPECT_EQ(put_back({3, 5, 7}), "Ports 3, 5 and 7 were put back from the backup.");
 }
+
+// What Restore would change, read before it does, against the registry as it stands:
+// (registry now, backup's keys) -> lines. Nothing is written.
+struct PreviewCase {
+  const char* name;
+  std::function<void(MemoryRegistry&)> now;
+  std::vector<RegFilePortKey> keys;
+  std::vector<std::string> lines;
+};
+
+const RegFileValue kText{"Paclen", platform::kRegSz, platform::StoredString("250")};
+
+std::vector<PreviewCase> PreviewCases() {
+  using R = RestoreTest;
+  auto paclen = [](const char* text) {
+    return [text](MemoryRegistry& r) { r.SetText(Key(10), "Paclen", text); };
+  };
+  return {
+      {"AValueChanged", paclen("123"), {R::Set(10, {kText})}, {"Port 10  Paclen  123 -> 250"}},
+      {"AValueAsItIs", paclen("250"), {R::Set(10, {kText})}, {}},
+      {"AValueSet", [](MemoryRegistry& r) { r.SetText(Key(10), "Driver", "TCP"); },
+       {R::Set(10, {kText})}, {"Port 10  Paclen  (none) -> 250"}},
+      {"AValueRemoved", paclen("123"), {R::Set(10, {}, {"Paclen"})},
+       {"Port 10  Paclen  123 -> (none)"}},
+      {"AKeyRemoved", paclen("123"), {R::Remove(10)}, {"Port 10  removed"}},
+      {"AKeyAlreadyGone", [](MemoryRegistry&) {}, {R::Remove(10)}, {}},
+      {"AKeyMadeAgain", [](MemoryRegistry&) {}, {R::Set(4, {kText})},
+       {"Port 4  made again", "Port 4  Paclen  (none) -> 250"}},
+      {"ATextOutsideTheCodePage",
+       [](MemoryRegistry& r) { r.SetText(Key(3), "Label", "\xce\xa9mega"); },
+       {R::Set(3, {{"Label", platform::kRegSz, platform::StoredString("\xe6\x97\xa5")}})},
+       {"Port 3  Label  \xce\xa9mega -> \xe6\x97\xa5"}},
+      {"AnOddTypeShownWithIt",
+       [](MemoryRegistry& r) { r.SetRaw(Key(10), kDword.name, kDword.type, kDword.bytes); },
+       {R::Set(10, {kText})}, {"Port 10  Paclen  128 (REG_DWORD) -> 250"}},
+      {"PortsInOrder", paclen("123"), {R::Set(10, {kText}), R::Remove(2)},
+       {"Port 10  Paclen  123 -> 250"}},  // port 2 has no key: nothing to remove
+  };
+}
+
+class RestorePreview : public RestoreTest, public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(RestorePreview, ListsWhatRestoreWouldChangeNow) {
+  GetParam().now(registry_);
+  const Contents before = Read(10);
+  EXPECT_EQ(ChangesOfRestore(GetParam().keys, registry_), GetParam().lines);
+  EXPECT_EQ(Read(10), before) << "the preview writes nothing";
+  EXPECT_EQ(registry_.OpenHandleCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestorePreview, ::testing::ValuesIn(PreviewCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
