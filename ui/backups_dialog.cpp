@@ -1,34 +1,40 @@
 #include "ui/backups_dialog.h"
 
 #include "store/port_keys.h"
+#include "store/port_restorer.h"
 #include "ui/backups_rules.h"
 #include "ui/captions.h"
+#include "ui/services.h"
 
 namespace {
 
-constexpr vcl::Bounds kListPlace = {12, 30, 332, 160};  // the list's, or the reason's in its place
+constexpr vcl::Bounds kListPlace = {12, 30, 332, 120};  // the list's, or the reason's in its place
+constexpr int kButtonsTop = 288;
 
 }  // namespace
 
 BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
                              bool unsaved_edits)
-    : TForm(owner ? owner->Handle() : nullptr, {"Backups", 356, 236}),
+    : TForm(owner ? owner->Handle() : nullptr, {"Backups", 356, 324}),
       folder_(folder),
       unsaved_edits_(unsaved_edits) {
   HWND form = Handle();
   // The label just before the list: the list's name for assistive technology.
   backupsCaption.Create(form, {12, 12, 200, 13}, "&Backups of the saves:");
   backupList.Create(form, kListPlace, {{"Written", 130}, {"Ports", 180}}, false);
-  restoreButton.Create(form, {107, 200, 75, 25}, "&Restore");
+  changesCaption.Create(form, {12, 160, 300, 13}, "Restoring it now &changes:");
+  changeList.Create(form, {12, 178, 332, 98}, {{"Change", 310}}, false);
+  restoreButton.Create(form, {107, kButtonsTop, 75, 25}, "&Restore");
   restoreButton.SetDefault(true);
-  openFolderButton.Create(form, {190, 200, 75, 25}, "&Open folder");
-  closeButton.Create(form, {269, 200, 75, 25}, "Close");
+  openFolderButton.Create(form, {190, kButtonsTop, 75, 25}, "&Open folder");
+  closeButton.Create(form, {269, kButtonsTop, 75, 25}, "Close");
   closeButton.Cancel = true;
   closeButton.ModalResult = vcl::mrCancel;
   restoreButton.OnClick = [this](vcl::TObject*) { RestoreClick(); };
   backupList.OnReturn = [this](vcl::TObject*) { RestoreClick(); };
   backupList.OnDblClick = [this](vcl::TObject*) { RestoreClick(); };
   openFolderButton.OnClick = [this](vcl::TObject*) { OpenFolderClick(); };
+  backupList.OnSelectItem = [this](vcl::TObject*) { ShowChanges(); };
   ListBackups();
   if (owner) CentreOver(*owner);  // over the main window
 }
@@ -46,8 +52,28 @@ void BackupsDialog::ListBackups() {
     listed_.push_back(std::move(listed));
   }
   if (!listed_.empty()) backupList.Select(0);
-  restoreButton.SetEnabled(!listed_.empty());
+  ShowChanges();
   backupList.SetFocus();
+}
+
+void BackupsDialog::ShowChanges() {
+  changeList.Clear();
+  const int row = backupList.Selected();
+  std::vector<std::string> lines;
+  bool restorable = false;
+  if (row >= 0 && row < static_cast<int>(listed_.size())) {
+    const Listed& listed = listed_[row];
+    if (!listed.refusal.empty()) {
+      lines = backups::LinesOf(listed.refusal);
+      restorable = true;  // Restore says why not, in a box
+    } else {
+      lines = ChangesOfRestore(listed.keys, *ui::AppServices().registry);
+      restorable = !lines.empty();
+      if (lines.empty()) lines = {std::string(backups::kChangesNothing)};
+    }
+  }
+  for (const std::string& line : lines) changeList.AddRow(line);
+  restoreButton.SetEnabled(restorable);
 }
 
 BackupsDialog::Listed BackupsDialog::ReadBackup(const platform::BackupEntry& entry,
@@ -81,10 +107,11 @@ void BackupsDialog::ShowUnlisted(const std::string& text) {
 }
 
 // A file that is not one of the program's own backups is refused, naming the file and
-// its first bad line; otherwise the operator is asked, No the default.
+// its first bad line; otherwise the operator is asked, No the default. A backup that
+// would change nothing is not restored (Enter in the list does nothing then).
 void BackupsDialog::RestoreClick() {
   const int row = backupList.Selected();
-  if (row < 0 || row >= static_cast<int>(listed_.size())) return;
+  if (!restoreButton.Enabled() || row < 0 || row >= static_cast<int>(listed_.size())) return;
   const Listed& listed = listed_[row];
   const std::string caption(ui::kBoxCaption);
   if (!listed.refusal.empty()) {

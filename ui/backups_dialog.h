@@ -19,6 +19,8 @@ class BackupsDialog : public vcl::TForm {
   vcl::TLabel backupsCaption;
   vcl::TListView backupList;
   vcl::TLabel unlistedText;  // in the list's place, made only when the folder cannot be listed
+  vcl::TLabel changesCaption;
+  vcl::TListView changeList;  // what restoring the selected backup would change now
   vcl::TButton restoreButton;
   vcl::TButton openFolderButton;
   vcl::TButton closeButton;
@@ -38,6 +40,10 @@ class BackupsDialog : public vcl::TForm {
   void ListBackups();
   Listed ReadBackup(const platform::BackupEntry& entry, const std::string& ports_key);
   void ShowUnlisted(const std::string& text);
+  // Below the list: what restoring the selected backup would change in the registry as
+  // it stands now, or why it cannot be restored; Restore is there unless it would change
+  // nothing.
+  void ShowChanges();
   void RestoreClick();
   void OpenFolderClick();
 

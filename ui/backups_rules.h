@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/backups.h"
 #include "store/regfile_reader.h"
@@ -33,5 +35,12 @@ std::string UnlistedText(const platform::BackupListing& listing);
 // which the restore drops.
 std::string RestoreQuestion(const platform::BackupEntry& backup, const std::string& ports,
                             bool unsaved_edits);
+
+// What the change list says when restoring the backup would change nothing now.
+inline constexpr std::string_view kChangesNothing =
+    "Nothing: the registry already holds what this backup holds.";
+
+// A text as the change list shows it: a row for each of its lines that is not empty.
+std::vector<std::string> LinesOf(std::string_view text);
 
 }  // namespace backups

@@ -71,3 +71,10 @@ TEST(BackupsRules, TheQuestionSaysWhenUnsavedEditsAreDropped) {
 }
 
 }  // namespace
+
+// A refusal of several lines shows a row for each, blank lines left out.
+TEST(BackupChangeLines, ARowForEachLineOfAText) {
+  EXPECT_EQ(backups::LinesOf("a\n\nb\n"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(backups::LinesOf("one"), (std::vector<std::string>{"one"}));
+  EXPECT_TRUE(backups::LinesOf("").empty());
+}

@@ -73,10 +73,13 @@ TEST_F(AccessibilityTest, TheBackupsDialogsControlsHaveNames) {
     if (!dialog) return ADD_FAILURE() << "no backups dialog";
     shown = true;
     EXPECT_EQ(NamesOf({{"backupList", dialog->backupList.Handle()},
+                       {"changeList", dialog->changeList.Handle()},
                        {"restoreButton", dialog->restoreButton.Handle()},
                        {"openFolderButton", dialog->openFolderButton.Handle()},
                        {"closeButton", dialog->closeButton.Handle()}}),
-              (Names{{"backupList", "Backups of the saves:"}, {"restoreButton", "Restore"},
+              (Names{{"backupList", "Backups of the saves:"},
+                     {"changeList", "Restoring it now changes:"},
+                     {"restoreButton", "Restore"},
                      {"openFolderButton", "Open folder"}, {"closeButton", "Close"}}));
     dialog->SetModalResult(vcl::mrCancel);
   });

@@ -253,25 +253,47 @@ TEST_F(BackupsDialogTest, ARestoreWithoutARightWritesNothingAndNamesIt) {
   EXPECT_EQ(test::ListedRows()[0], (Row{"1", "BPQ", "Unsaved"}));
 }
 
-// A backup whose keys the registry holds already: the restore says so in a box, and
-// writes, backs up and announces nothing; the list and its unsaved edit stay.
-TEST_F(BackupsDialogTest, ARestoreThatWouldChangeNothingSaysSoAndWritesNothing) {
+// A backup whose keys the registry holds already: the change list says so, Restore is
+// not there and Enter in the list asks nothing; nothing is written, backed up or
+// announced, and the list and its unsaved edit stay.
+TEST_F(BackupsDialogTest, ABackupThatWouldChangeNothingSaysSoAndIsNotRestored) {
   ASSERT_TRUE(listener_.Ready());
   WriteFile("ports-000001-20261201-080000.reg",
             RegFile("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port2]\r\n"
                     "\"Label\"=\"\xce\xa9mega\"\r\n\r\n"));
   test::ApplyLabel(1, "Unsaved");
+  std::vector<std::string> changes;
+  bool restore_there = true;
   WithBackups([&](BackupsDialog& dialog) {
-    dialogs_.QueueAnswer(IDYES);
-    SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+    for (int row = 0; row < dialog.changeList.Count(); ++row)
+      changes.push_back(dialog.changeList.Caption(row));
+    restore_there = IsWindowEnabled(dialog.restoreButton.Handle());
+    test::PressKey(dialog.backupList.Handle(), VK_RETURN);
   });
-  ASSERT_EQ(dialogs_.Boxes().size(), 2u);
-  EXPECT_EQ(dialogs_.Boxes()[1].text,
-            "Nothing was restored: the registry already holds what this backup holds.");
+  EXPECT_EQ(changes,
+            std::vector<std::string>{"Nothing: the registry already holds what this backup holds."});
+  EXPECT_FALSE(restore_there);
+  EXPECT_TRUE(dialogs_.Boxes().empty()) << "nothing asked";
   EXPECT_EQ(local_.BackupFiles().size(), 1u) << "no backup of the present";
   EXPECT_TRUE(listener_.Received().empty());
   EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified") << "the edit stands";
   EXPECT_EQ(test::ListedRows()[0], (Row{"1", "BPQ", "Unsaved"}));
+}
+
+// The change list compares the selected backup with the registry as it stands when the
+// dialog opens, another program's changes since the save included.
+TEST_F(BackupsDialogTest, TheChangeListShowsWhatRestoreWouldChangeNow) {
+  WriteFile("ports-000001-20261201-080000.reg",
+            RegFile("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port2]\r\n"
+                    "\"Label\"=\"Old\"\r\n\r\n"
+                    "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port1]\r\n\r\n"));
+  test::WriteString(PortKeyPath(2), "Label", "Changed since");  // another program
+  std::vector<std::string> changes;
+  WithBackups([&](BackupsDialog& dialog) {
+    for (int row = 0; row < dialog.changeList.Count(); ++row)
+      changes.push_back(dialog.changeList.Caption(row));
+  });
+  EXPECT_EQ(changes, (std::vector<std::string>{"Port 1  removed", "Port 2  Label  Changed since -> Old"}));
 }
 
 TEST_F(BackupsDialogTest, NoRestoresNothingAndTheQuestionSaysUnsavedEditsAreDropped) {

@@ -123,9 +123,13 @@ TEST_P(RemoveAndBackupsKeys, AltBOpensTheBackupsEnterAsksAndEscCloses) {
   RECT client;
   GetClientRect(dialog, &client);
   EXPECT_EQ(client.right, Scale(356));
-  EXPECT_EQ(client.bottom, Scale(236));
+  EXPECT_EQ(client.bottom, Scale(324));
   ExpectChildrenInside(dialog);
   EXPECT_EQ(test::ClassOf(program_->Focus()), "SysListView32") << "the keyboard in the list";
+  // Below the list, read as a screen reader reads it: what Restore would change now.
+  HWND changes = test::ControlAt(dialog, Scale(100), Scale(200));
+  EXPECT_EQ(test::RowsOf(changes, 1),
+            (std::vector<test::ListRow>{{{"Port 1  Label  VHF -> Old"}, false}}));
   ASSERT_TRUE(RealKeys("Return"));
   ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
   EXPECT_EQ(BoxText(Box()).rfind("Restore the ports as they were before the save of "
