@@ -25,20 +25,17 @@ class CopyPort : public ::testing::Test {
     drivers_.Register();
     test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
     // Every value, as Apply of an AGW port stores them; the label outside the ANSI code page.
-    test::WritePortKey("Port10", {{"Com", "0"},
-                                  {"Driver", "AGW"},
-                                  {"HexAddress", "0"},
-                                  {"BaudRate", "0"},
-                                  {"NumChannels", "5"},
-                                  {"Canal", "2"},
-                                  {"Paclen", "200"},
-                                  {"MaxFrame", "4"},
-                                  {"NumFwdChannels", "1"},
-                                  {"MaxBlock", "12"},
-                                  {"Disabled", "false"},
-                                  {"FwdPeriode", "15/60"},
-                                  {"Mode", "LYG"},
-                                  {"Label", "\xce\xa9mega \xe6\x97\xa5\xe6\x9c\xac"}});
+    test::WritePortKey("Port10", test::EveryPortValue({{"Com", "0"},
+                                                       {"Driver", "AGW"},
+                                                       {"NumChannels", "5"},
+                                                       {"Canal", "2"},
+                                                       {"Paclen", "200"},
+                                                       {"MaxFrame", "4"},
+                                                       {"NumFwdChannels", "1"},
+                                                       {"MaxBlock", "12"},
+                                                       {"FwdPeriode", "15/60"},
+                                                       {"Mode", "LYG"},
+                                                       {"Label", "\xce\xa9mega \xe6\x97\xa5\xe6\x9c\xac"}}));
   }
   void TearDown() override { test::RemoveOrvaneKeys(); }
 

@@ -18,6 +18,16 @@ wine_registry::Win32RegistryFixture& Keys() {
 
 void RemoveOrvaneKeys() { Keys().DeleteTree("Software\\Orvane"); }
 
+Values EveryPortValue(const Values& overrides) {
+  Values values = {{"Com", "1"},         {"Driver", "BPQ"},     {"HexAddress", "0"},
+                   {"BaudRate", "0"},    {"NumChannels", "3"},  {"Canal", "1"},
+                   {"Paclen", "80"},     {"MaxFrame", "3"},     {"NumFwdChannels", "0"},
+                   {"MaxBlock", "10"},   {"Disabled", "false"}, {"FwdPeriode", "00/30"},
+                   {"Mode", "G"},        {"Label", "Default"}};
+  for (const auto& [name, text] : overrides) values[name] = text;
+  return values;
+}
+
 void DeleteKey(const std::string& path) { Keys().DeleteTree(path); }
 
 void DenyRights(const std::string& path, uint32_t rights) { Keys().DenyRights(path, rights); }

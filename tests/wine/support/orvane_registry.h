@@ -19,6 +19,9 @@ std::string PortKeyPath(int port);
 
 // Removes Software\Orvane with everything below it.
 void RemoveOrvaneKeys();
+// Every value of a port key, as a save writes them for a BPQ port on COM 1, with
+// `overrides` in place of some: a key that a save of one edited value changes no more.
+Values EveryPortValue(const Values& overrides);
 // Creates Software\Orvane\Ports\<name> with these string values.
 void WritePortKey(const std::string& name, const Values& values);
 // A string value of a key below HKLM, or nothing when it is missing.

@@ -106,6 +106,12 @@ std::string Utf8(const wchar_t* text) {
 
 }  // namespace
 
+void PrintTo(const ListRow& row, std::ostream* out) {
+  *out << "{";
+  for (const std::string& text : row.texts) *out << "\"" << text << "\" ";
+  *out << (row.marked ? "marked}" : "}");
+}
+
 std::vector<ListRow> RowsOf(HWND list, int columns) {
   MemoryOfWindow memory(list, sizeof(LVITEMW) + kTextRoom * sizeof(wchar_t));
   std::vector<ListRow> rows;

@@ -3,6 +3,7 @@
 // queues, the system's message boxes read as they show.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct ListRow {
   bool marked = false;
   bool operator==(const ListRow&) const = default;
 };
+void PrintTo(const ListRow& row, std::ostream* out);
 std::vector<ListRow> RowsOf(HWND list, int columns);
 // A status bar's text: its simple text while it shows one, else its first panel's.
 std::string StatusTextOf(HWND bar);
