@@ -9,12 +9,13 @@
 
 #include <string>
 
+#include "benchmark/bare_window.h"
+
 namespace {
 
 const wchar_t kClassName[] = L"OrvaneBenchReference";
 const wchar_t kCaption[] = L"Orvane Bench Reference";
 const DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-const DWORD kExStyle = WS_EX_CONTROLPARENT;
 constexpr int kClientWidth = 328;
 constexpr int kClientHeight = 329;
 constexpr int kRows = 99;
@@ -81,14 +82,6 @@ void CreateControls(HWND window) {
   SetFocus(list);
 }
 
-LRESULT CALLBACK ReferenceProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wparam, lparam);  // WM_CLOSE destroys the window
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
@@ -97,30 +90,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   font = CreateFontW(-MulDiv(8, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_DONTCARE, L"Microsoft Sans Serif");
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = ReferenceProc;
-  window_class.hInstance = instance;
-  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-  window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window_class.lpszClassName = kClassName;
-  RegisterClassW(&window_class);
-
-  RECT frame = {0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-  HWND window = CreateWindowExW(kExStyle, kClassName, kCaption, kStyle, CW_USEDEFAULT,
-                                CW_USEDEFAULT, frame.right - frame.left,
-                                frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+  HWND window = bench::CreateBareWindow(instance, kClassName, kCaption,
+                                        LoadIconW(instance, MAKEINTRESOURCEW(1)), kStyle,
+                                        kClientWidth, kClientHeight);
   if (!window) return 1;
   CreateControls(window);
-  ShowWindow(window, SW_SHOW);
-  UpdateWindow(window);
-
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageW(window, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return 0;
+  return bench::ShowUntilClosed(window);
 }
