@@ -31,10 +31,10 @@ class KeyWatch {
   // After a change event was signalled: watches again, from the keys as they now stand, and
   // waits anew for the changes to settle.
   void Rearm();
-  // Watches again, from the keys as they now stand.
-  void Arm();
 
  private:
+  // Watches again, from the keys as they now stand.
+  void Arm();
   // The path of the key, or of the nearest key above it that exists; empty when none does.
   std::wstring NearestExisting() const;
   // Asks for `event` at the next change of `key` (below it too with `subtree`, else of

@@ -23,10 +23,7 @@ PortsFollowed PortFollower::Follow(platform::Registry& registry, PortTable& tabl
     if (port == skipped) continue;
     PortRecord& record = table[port];
     const KeyState now = state(found[port], found[port].InUse);
-    // What this tool last read or wrote: a port applied as new has no key of its own yet,
-    // unless it was removed first (its key was read then).
-    const bool had_key = record.InUse && (!record.New || record.Removed);
-    const KeyState known = state(record, had_key);
+    const KeyState known = state(record, record.HasKey());  // as this tool last read or wrote it
     if (!OperatorsPort(record)) {
       told_.erase(port);
       if (now == known) continue;

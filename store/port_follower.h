@@ -51,6 +51,6 @@ class PortFollower {
 };
 
 // The status bar's line for what a look found: "Port 7 was changed by another program",
-// "2 ports changed by another program", "Port 7 was also changed by another program" for
-// a port the operator edited; empty when nothing was found.
+// "2 ports changed by another program", "Port 7 was changed by another program since your
+// edit" for a port the operator edited; empty when nothing was found.
 std::string DescribeFollowed(const PortsFollowed& followed);

@@ -52,6 +52,11 @@ struct PortRecord {
   // changed meanwhile.
   std::map<std::string, LoadedValue, std::less<>> Loaded;
 
+  // Whether the port has a key as the tool last knew the registry: loaded or saved, or
+  // removed here (its key goes at the save); a port applied as new has none yet, unless
+  // it was removed first.
+  bool HasKey() const { return InUse && (Removed || !New); }
+
   bool operator==(const PortRecord&) const = default;
 };
 

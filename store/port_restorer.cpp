@@ -125,9 +125,9 @@ std::string Shown(const std::optional<RegFileValue>& value) {
   return type.empty() ? text : text + " (" + type + ")";
 }
 
-void AddValueChanges(int port, const KeyState& now, const KeyState& after,
+// A line for each value that differs between `now` and `after`, each begun with `head`.
+void AddValueChanges(const std::string& head, const KeyState& now, const KeyState& after,
                      std::vector<std::string>& lines) {
-  const std::string head = "Port " + std::to_string(port) + "  ";
   for (const RegFileValue& value : after.values) {
     const std::optional<RegFileValue> present = FindValue(now.values, value.name);
     if (!present || !SameValue(*present, value))
@@ -169,7 +169,7 @@ std::vector<std::string> ChangesOfRestore(const std::vector<RegFilePortKey>& key
       lines.push_back(head + "removed");
     else if (!now.exists && after.exists)
       lines.push_back(head + "made again");
-    if (after.exists) AddValueChanges(port.port, now, after, lines);
+    if (after.exists) AddValueChanges(head, now, after, lines);
   }
   return lines;
 }

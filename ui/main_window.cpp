@@ -122,7 +122,7 @@ std::vector<int> MainWindow::ListedPorts() const {
   return ports;
 }
 
-int MainWindow::PortOfRow(int row) const { return std::stoi(portList.Caption(row)); }
+int MainWindow::PortOfRow(int row) const { return platform::StrToInt(portList.Caption(row)); }
 
 int MainWindow::AddPortRow(int port) {
   const int row = portList.AddRow(std::to_string(port));
@@ -137,7 +137,7 @@ void MainWindow::SelectionChanged() {
     selected_port_ = 0;
     return;
   }
-  selected_port_ = platform::StrToInt(portList.Caption(row));
+  selected_port_ = PortOfRow(row);
   selected_row_ = row;
 }
 
@@ -231,7 +231,7 @@ void MainWindow::RemoveClick() {
 // the table as removed, for the save; a new port that was never saved leaves no trace.
 void MainWindow::RemovePort(int port) {
   const PortRecord& record = ports_[port];
-  const bool has_key = record.Removed || !(record.New && record.Changed);
+  const bool has_key = record.HasKey();
   PortRecord emptied;
   emptied.InUse = emptied.Removed = has_key;
   if (has_key) emptied.Loaded = record.Loaded;  // what the key held, to tell another's change

@@ -26,13 +26,10 @@ PortNumberCheck CheckPortNumber(std::string_view text, const std::vector<int>& l
 }
 
 PortRecord CopyOfSettings(const PortRecord& source, const PortRecord& target) {
-  PortRecord copy = source;
-  copy.InUse = target.InUse;
-  copy.Changed = target.Changed;
-  copy.New = target.New;
-  copy.Removed = target.Removed;
-  copy.Edited = target.Edited;
-  copy.Loaded = target.Loaded;
+  PortRecord copy = target;
+  for (const PortValue& value : kPortValues) {
+    for (int i = 0; i < value.field_count; ++i) copy.*value.fields[i] = source.*value.fields[i];
+  }
   return copy;
 }
 

@@ -140,7 +140,13 @@ void PortEditor::BindField(const FieldRow& row) {
       break;
     }
     case FieldKind::kList:
-      static_cast<vcl::TComboBox&>(control).OnChange = edited;
+      // A pick in the COM list also says whether the machine has that serial port.
+      static_cast<vcl::TComboBox&>(control).OnChange =
+          row.marks_present_ports ? [this](vcl::TObject*) {
+            FieldEdited();
+            DescribeComPort();
+          }
+                                  : edited;
       break;
     case FieldKind::kTypedList:
       static_cast<vcl::TComboBox&>(control).OnChange = [this](vcl::TObject*) {
@@ -281,7 +287,6 @@ void PortEditor::DriverTypePicked() {
 
 void PortEditor::FieldEdited() {
   if (!filling_) applyButton.SetEnabled(true);
-  DescribeComPort();
 }
 
 // Only for a key that went down in the field: the release of Tab that brought the

@@ -200,7 +200,6 @@ class TComboBox : public TWinControl {
   // What assistive technology reads as the box's description (none when empty); a
   // change is announced to it.
   void SetDescription(const std::string& text);
-  const std::string& Description() const { return description_; }
   // A box made with marks shows `mark` after the text of each item whose index is in
   // `marked`, dimmed; the items' texts stay as they are.
   void SetMarks(const std::set<int>& marked, const std::string& mark);

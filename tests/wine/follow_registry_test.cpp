@@ -116,11 +116,7 @@ TEST_F(FollowRegistry, AnAppliedPortKeepsItsTextsAndIsMarked) {
   ASSERT_TRUE(Start());
   HWND editor = test::OpenFirstRow(main_, "Port 1");
   ASSERT_NE(editor, nullptr);
-  HWND label = test::ControlAt(editor, 200, 216);
-  test::PostClick(label, 5, 5);
-  PostMessageA(label, EM_SETSEL, 0, -1);
-  test::PostText(label, "Mine");
-  ASSERT_TRUE(test::WaitUntil([&] { return test::TextOf(label) == "Mine"; }));
+  ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 200, 216), "Mine"));  // Label
   PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
   ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
   ASSERT_EQ(Label(1), "Mine");

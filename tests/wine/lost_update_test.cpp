@@ -34,14 +34,6 @@ class LostUpdateAtTheSave : public ::testing::TestWithParam<LostUpdateAnswer> {
   }
   void TearDown() override { test::RemoveOrvaneKeys(); }
 
-  // Types a text over a field of the editor.
-  static void TypeOver(HWND field, const std::string& text) {
-    test::PostClick(field, 5, 5);
-    PostMessageA(field, EM_SETSEL, 0, -1);
-    test::PostText(field, text);
-    ASSERT_TRUE(test::WaitUntil([&] { return test::TextOf(field) == text; }));
-  }
-
   test::Listener listener_;
   test::OwnLocalAppData local_{"orvane_lost_update_local"};
   test::OutsideProgram program_;
@@ -54,8 +46,8 @@ TEST_P(LostUpdateAtTheSave, IsAskedOnceAndTheAnswerDoesWhatItSays) {
   ASSERT_NE(main, nullptr);
   HWND editor = test::OpenFirstRow(main, "Port 1");
   ASSERT_NE(editor, nullptr);
-  TypeOver(test::ControlAt(editor, 120, 114), "250");  // Paclen
-  TypeOver(test::ControlAt(editor, 200, 216), "Typed");  // Label
+  ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 120, 114), "250"));  // Paclen
+  ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 200, 216), "Typed"));  // Label
   PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
   ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
 

@@ -37,11 +37,7 @@ TEST_F(RestorePreview, TheDialogShowsTheChangeAgainstTheRegistryAsItStandsNow) {
     ASSERT_NE(main, nullptr);
     HWND editor = test::OpenFirstRow(main, "Port 1");
     ASSERT_NE(editor, nullptr);
-    HWND paclen = test::ControlAt(editor, 120, 114);
-    test::PostClick(paclen, 5, 5);
-    PostMessageA(paclen, EM_SETSEL, 0, -1);
-    test::PostText(paclen, "250");
-    ASSERT_TRUE(test::WaitUntil([&] { return test::TextOf(paclen) == "250"; }));
+    ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 120, 114), "250"));  // Paclen
     PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
     ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
     PostMessageA(main, WM_CLOSE, 0, 0);

@@ -34,11 +34,7 @@ class SessionEnd : public ::testing::Test {
     if (!main_) return nullptr;
     HWND editor = test::OpenFirstRow(main_, "Port 1");
     if (!editor) return nullptr;
-    HWND paclen = test::ControlAt(editor, 120, 114);
-    test::PostClick(paclen, 5, 5);
-    PostMessageA(paclen, EM_SETSEL, 0, -1);
-    test::PostText(paclen, "200");
-    return test::WaitUntil([&] { return test::TextOf(paclen) == "200"; }) ? editor : nullptr;
+    return test::TypeOver(test::ControlAt(editor, 120, 114), "200") ? editor : nullptr;  // Paclen
   }
 
   // The same, then Apply.

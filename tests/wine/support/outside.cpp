@@ -56,6 +56,13 @@ void PostText(HWND field, const std::string& text) {
   }
 }
 
+bool TypeOver(HWND field, const std::string& text) {
+  PostClick(field, 5, 5);
+  PostMessageA(field, EM_SETSEL, 0, -1);
+  PostText(field, text);
+  return WaitUntil([&] { return TextOf(field) == text; });
+}
+
 HWND OpenFirstRow(HWND main_window, const char* editor_caption) {
   HWND list = ControlAt(main_window, 30, 120);
   const POINT row = FirstListRow(list);

@@ -29,6 +29,8 @@ void PostDoubleClick(HWND window, int x, int y);
 // key's release. (A posted key press would be translated into a second character by
 // the program's message loop, in lower case since no shift key is held there.)
 void PostText(HWND field, const std::string& text);
+// Clicks a field, selects its text and types `text` over it; true once the field shows it.
+bool TypeOver(HWND field, const std::string& text);
 
 // A row of a list view of another process, read through memory of that process: its
 // texts by column, and whether it carries an image (the mark beside its caption).
