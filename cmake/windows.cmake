@@ -1,5 +1,8 @@
 # Windows build: the program, and the test programs that run under Wine.
 enable_language(RC)
+# Optimised for size: the program waits on the registry and the window system, never on
+# its own code, and inlining for speed made it twice as large.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
 set(static_runtime -static -static-libgcc -static-libstdc++)
 # Wide throughout: every system call of the program's own takes and gives UTF-16, the
 # entry point included (wWinMain).

@@ -61,6 +61,21 @@ MemoryRegistry::NodePtr MemoryRegistry::Descend(NodePtr node, std::string_view p
 MemoryRegistry::MemoryRegistry() : root_(std::make_shared<Node>()) {}
 MemoryRegistry::~MemoryRegistry() = default;
 
+void MemoryRegistry::OnEachCall(std::function<void()> hook) {
+  const std::lock_guard lock(mutex_);
+  hook_ = std::move(hook);
+}
+
+std::unique_lock<std::recursive_mutex> MemoryRegistry::Call() {
+  std::function<void()> hook;
+  {
+    const std::lock_guard lock(mutex_);
+    hook = hook_;
+  }
+  if (hook) hook();
+  return std::unique_lock(mutex_);
+}
+
 // --- Registry -------------------------------------------------------------------
 
 int32_t MemoryRegistry::Lookup(RegKey key, uint32_t needed, Node** node) const {
@@ -78,6 +93,7 @@ int32_t MemoryRegistry::Lookup(RegKey key, uint32_t needed, Node** node) const {
 
 int32_t MemoryRegistry::OpenKey(RegKey parent, std::string_view path, uint32_t access,
                                 RegKey* key) {
+  const auto lock = Call();
   NodePtr start;
   if (parent == kHkeyLocalMachine) {
     start = root_;
@@ -104,6 +120,7 @@ RegKey MemoryRegistry::NewHandle(NodePtr node, uint32_t access) {
 
 int32_t MemoryRegistry::CreateKey(RegKey parent, std::string_view path, uint32_t access,
                                   RegKey* key, bool* created) {
+  const auto lock = Call();
   NodePtr node;
   uint32_t parent_access = kKeyAllAccess;  // a root grants every right
   if (parent == kHkeyLocalMachine) {
@@ -141,6 +158,7 @@ int32_t MemoryRegistry::CreateKey(RegKey parent, std::string_view path, uint32_t
 }
 
 int32_t MemoryRegistry::EnumKey(RegKey key, uint32_t index, std::string* name) {
+  const auto lock = Call();
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeyEnumerateSubKeys, &node)) return result;
   if (index >= node->children.size()) return kErrorNoMoreItems;
@@ -150,6 +168,7 @@ int32_t MemoryRegistry::EnumKey(RegKey key, uint32_t index, std::string* name) {
 
 int32_t MemoryRegistry::EnumValue(RegKey key, uint32_t index, std::string* name,
                                   uint32_t* type, std::string* bytes) {
+  const auto lock = Call();
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeyQueryValue, &node)) return result;
   if (index >= node->values.size()) return kErrorNoMoreItems;
@@ -162,6 +181,7 @@ int32_t MemoryRegistry::EnumValue(RegKey key, uint32_t index, std::string* name,
 
 int32_t MemoryRegistry::QueryValue(RegKey key, std::string_view name, uint32_t* type,
                                    std::string* bytes) {
+  const auto lock = Call();
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeyQueryValue, &node)) return result;
   if (HoldsZero(name)) return kErrorInvalidParameter;
@@ -178,6 +198,7 @@ int32_t MemoryRegistry::SetString(RegKey key, std::string_view name, std::string
 
 int32_t MemoryRegistry::SetValue(RegKey key, std::string_view name, uint32_t type,
                                  std::string_view bytes) {
+  const auto lock = Call();
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeySetValue, &node)) return result;
   if (HoldsZero(name)) return kErrorInvalidParameter;
@@ -190,6 +211,7 @@ int32_t MemoryRegistry::SetValue(RegKey key, std::string_view name, uint32_t typ
 }
 
 int32_t MemoryRegistry::DeleteKey(RegKey parent, std::string_view name) {
+  const auto lock = Call();
   Node* node = nullptr;
   if (int32_t result = Lookup(parent, 0, &node)) return result;
   if (HoldsZero(name)) return kErrorInvalidParameter;
@@ -203,6 +225,7 @@ int32_t MemoryRegistry::DeleteKey(RegKey parent, std::string_view name) {
 }
 
 int32_t MemoryRegistry::DeleteValue(RegKey key, std::string_view name) {
+  const auto lock = Call();
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeySetValue, &node)) return result;
   if (HoldsZero(name)) return kErrorInvalidParameter;
@@ -215,6 +238,7 @@ int32_t MemoryRegistry::DeleteValue(RegKey key, std::string_view name) {
 }
 
 int32_t MemoryRegistry::CloseKey(RegKey key) {
+  const auto lock = Call();
   if (key == kHkeyLocalMachine) return kErrorSuccess;
   return handles_.erase(key) == 1 ? kErrorSuccess : kErrorInvalidHandle;
 }
@@ -236,7 +260,10 @@ MemoryRegistry::Node& MemoryRegistry::FindOrCreate(std::string_view path) {
   return *node;
 }
 
-void MemoryRegistry::CreateKey(std::string_view path) { FindOrCreate(path); }
+void MemoryRegistry::CreateKey(std::string_view path) {
+  const std::lock_guard lock(mutex_);
+  FindOrCreate(path);
+}
 
 void MemoryRegistry::SetText(std::string_view path, std::string_view name,
                              std::string_view text) {
@@ -245,6 +272,7 @@ void MemoryRegistry::SetText(std::string_view path, std::string_view name,
 
 void MemoryRegistry::SetRaw(std::string_view path, std::string_view name, uint32_t type,
                             std::string_view bytes) {
+  const std::lock_guard lock(mutex_);
   auto& values = FindOrCreate(path).values;
   auto it = values.find(name);
   if (it == values.end()) it = values.emplace(std::string(name), StoredValue{}).first;
@@ -252,6 +280,7 @@ void MemoryRegistry::SetRaw(std::string_view path, std::string_view name, uint32
 }
 
 void MemoryRegistry::DeleteTree(std::string_view path) {
+  const std::lock_guard lock(mutex_);
   auto parts = SplitPath(path);
   if (parts.empty()) throw std::invalid_argument("the root cannot be deleted");
   const std::string_view name = parts.back();
@@ -263,10 +292,14 @@ void MemoryRegistry::DeleteTree(std::string_view path) {
   parent->children.erase(it);
 }
 
-bool MemoryRegistry::KeyExists(std::string_view path) const { return Find(path) != nullptr; }
+bool MemoryRegistry::KeyExists(std::string_view path) const {
+  const std::lock_guard lock(mutex_);
+  return Find(path) != nullptr;
+}
 
 std::optional<StoredValue> MemoryRegistry::ReadValue(std::string_view path,
                                                      std::string_view name) const {
+  const std::lock_guard lock(mutex_);
   Node* node = Find(path);
   if (node == nullptr) return std::nullopt;
   auto it = node->values.find(name);
@@ -282,19 +315,28 @@ std::optional<std::string> MemoryRegistry::ReadText(std::string_view path,
 }
 
 void MemoryRegistry::DenyAccess(std::string_view path, uint32_t rights) {
+  const std::lock_guard lock(mutex_);
   FindOrCreate(path).denied_rights |= rights;
 }
 
 void MemoryRegistry::FailSetValue(std::string_view path, std::string_view name) {
+  const std::lock_guard lock(mutex_);
   FindOrCreate(path).failing_values.emplace(name);
 }
 
 void MemoryRegistry::FailSetValues(std::string_view path) {
+  const std::lock_guard lock(mutex_);
   FindOrCreate(path).fail_every_set = true;
 }
 
-void MemoryRegistry::FailCreateKeys(std::string_view path) { FindOrCreate(path).fail_create = true; }
+void MemoryRegistry::FailCreateKeys(std::string_view path) {
+  const std::lock_guard lock(mutex_);
+  FindOrCreate(path).fail_create = true;
+}
 
-int MemoryRegistry::OpenHandleCount() const { return static_cast<int>(handles_.size()); }
+int MemoryRegistry::OpenHandleCount() const {
+  const std::lock_guard lock(mutex_);
+  return static_cast<int>(handles_.size());
+}
 
 }  // namespace platform

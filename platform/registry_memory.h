@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -69,6 +71,11 @@ class MemoryRegistry : public Registry {
   // Handles opened and not yet closed.
   int OpenHandleCount() const;
 
+  // Runs `hook` at the start of every call through the Registry interface, on the
+  // caller's thread, before the call takes the registry: tests slow calls down or hold
+  // them with it. Every call may come from any thread.
+  void OnEachCall(std::function<void()> hook);
+
  private:
   struct Node;
   using NodePtr = std::shared_ptr<Node>;
@@ -82,10 +89,14 @@ class MemoryRegistry : public Registry {
   Node& FindOrCreate(std::string_view path);
   int32_t Lookup(RegKey key, uint32_t needed, Node** node) const;
   RegKey NewHandle(NodePtr node, uint32_t access);
+  // Runs the hook, then holds the registry for the call.
+  std::unique_lock<std::recursive_mutex> Call();
 
   std::shared_ptr<Node> root_;
   std::map<RegKey, Handle> handles_;
   RegKey next_handle_ = 0x1000;
+  mutable std::recursive_mutex mutex_;
+  std::function<void()> hook_;
 };
 
 }  // namespace platform

@@ -67,6 +67,15 @@ KeyRead OpenPortKey(Registry& registry, const PortsKey& ports, uint32_t read, ui
   return KeyRead::kFailed;
 }
 
+void ReadAgain(std::vector<KeyChange>& changes, Registry& registry) {
+  for (KeyChange& change : changes) {
+    if (!change.key) continue;
+    std::vector<RegFileValue> values;
+    int32_t result = kErrorSuccess;
+    if (ReadAllValues(registry, change.key->get(), &values, &result)) change.present = std::move(values);
+  }
+}
+
 bool SameValue(const RegFileValue& a, const RegFileValue& b) {
   return a.type == b.type && a.bytes == b.bytes;
 }
@@ -160,29 +169,37 @@ std::optional<RegFileValue> ValueNow(Registry& registry, RegKey key, const std::
   return value;
 }
 
-// Sets the planned values, then deletes the planned ones. In a key that existed, each
-// is checked against what the key holds by then: a value that holds it already is not
-// set again, one the key lacked that another program added meanwhile is left to it,
-// one that is gone already is not deleted.
+// In a key that existed, what a value held before it was set: as the key was read, but
+// for a value it lacked, which is looked up again, so that another program that adds
+// it meanwhile (while the backup is written, say) keeps it.
+std::optional<RegFileValue> PriorValue(Registry& registry, RegKey key, const KeyChange& change,
+                                       const ValueToSet& set) {
+  if (set.only_if_missing) return ValueNow(registry, key, set.value.name);
+  return FindValue(change.present, set.value.name);
+}
+
+// Sets the planned values, then deletes the planned ones. In a key that existed, a
+// value that holds it already is not set again, one the key lacked that another program
+// added is left to it, one that is gone already is not deleted.
 void WriteValues(Registry& registry, RegKey key, const KeyChange& change, bool existed,
                  KeyDone& done) {
   for (const ValueToSet& set : change.sets) {
-    std::optional<RegFileValue> now;
+    std::optional<RegFileValue> prior;
     if (existed) {
-      now = ValueNow(registry, key, set.value.name);
-      if (now && (set.only_if_missing || SameValue(*now, set.value))) continue;
+      prior = PriorValue(registry, key, change, set);
+      if (prior && (set.only_if_missing || SameValue(*prior, set.value))) continue;
     }
     if (registry.SetValue(key, set.value.name, set.value.type, set.value.bytes) == kErrorSuccess)
-      done.written.push_back({set.value.name, std::move(now)});
+      done.written.push_back({set.value.name, std::move(prior)});
     else
       done.unwritten.push_back(set.value.name);
   }
   for (const std::string& name : change.deletions) {
-    std::optional<RegFileValue> now = ValueNow(registry, key, name);
-    if (!now) continue;
-    if (registry.DeleteValue(key, name) == kErrorSuccess)
-      done.written.push_back({name, std::move(now)});
-    else
+    std::optional<RegFileValue> prior = FindValue(change.present, name);
+    const int32_t result = registry.DeleteValue(key, name);
+    if (result == kErrorSuccess)
+      done.written.push_back({name, std::move(prior)});
+    else if (result != platform::kErrorFileNotFound)  // else gone already
       done.unwritten.push_back(name);
   }
 }
@@ -209,26 +226,18 @@ void MakeKey(Registry& registry, PortsKey& ports, const KeyChange& change, KeyDo
   WriteValues(registry, key.get(), change, false, done);
 }
 
-// Deletes the key, read again just before, so that the backup holds what was deleted. A
-// key that is gone already leaves nothing to do.
+// Deletes the key; the backup holds what it held when it was read. A key that is gone
+// already leaves nothing to do.
 void DeleteKey(Registry& registry, const PortsKey& ports, const KeyChange& change,
                KeyDone& done) {
-  std::vector<RegFileValue> values;
-  int32_t result = kErrorSuccess;
-  if (!ReadAllValues(registry, change.key->get(), &values, &result)) {
-    if (result == platform::kErrorKeyDeleted) return;
-    done.failure = KeyFailure::kUnreadable;
-    done.result = result;
-    return;
-  }
-  result = registry.DeleteKey(ports.get(), PortKeyName(change.port));
+  const int32_t result = registry.DeleteKey(ports.get(), PortKeyName(change.port));
   if (result == platform::kErrorFileNotFound) return;
   if (result != kErrorSuccess) {
     done.failure = KeyFailure::kNotDeleted;
     done.result = result;
     return;
   }
-  done.deleted = std::move(values);
+  done.deleted = change.present;
 }
 
 KeyDone Carry(Registry& registry, PortsKey& ports, const KeyChange& change) {

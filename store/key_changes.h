@@ -119,6 +119,11 @@ enum class KeyRead { kOpen, kAbsent, kFailed };  // kFailed: change.failure or .
 KeyRead OpenPortKey(platform::Registry& registry, const PortsKey& ports, uint32_t read,
                     uint32_t write, Right write_right, KeyChange& change);
 
+// Reads every open key of the changes again into its `present`: for changes planned a
+// while before they are carried out (the operator was asked meanwhile). A key that
+// cannot be read keeps what was read before.
+void ReadAgain(std::vector<KeyChange>& changes, platform::Registry& registry);
+
 // Plans a key that exists to end with exactly the values `target`: those that differ
 // are set, those that it holds beyond them deleted. kNone when it holds them already.
 void PlanExactValues(const std::vector<RegFileValue>& target, KeyChange& change);
@@ -148,8 +153,10 @@ struct ChangeResult {
 // Carries out `changes` (ascending by port, each planned and checked). When a right is
 // missing, nothing is done. Otherwise, with `backups` (null: no backup), what the changes
 // are about to do is undone by a new backup file, never pruning `kept`; when it cannot be
-// written, nothing is done. Then each key is changed: its values set (each checked
-// against what the key holds by then) and deleted, or the key made, or the key deleted.
+// written, nothing is done. Then each key is changed: its values set and deleted (each
+// checked against what the key held when it was read, so that no value is read twice;
+// a value it lacked is looked up again before it is set), or the key made, or the key
+// deleted.
 // When that differs from the plan, the backup is written again to match it (removed when
 // nothing was done). Once every key is closed, `notify_message` is broadcast with wParam 0
 // and lParam port + 1 for each port whose key changed, wholly or in part, ascending.

@@ -1,7 +1,11 @@
 #include "store/port_loader.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/text.h"
@@ -54,26 +58,105 @@ std::optional<std::string> ReadValue(Registry& registry, RegKey key, const std::
   return shown;
 }
 
-// Loads one port key into its entry and lists it: the row's caption before any value
-// is read, so that an error that escapes the list leaves the port's values unread.
-// False when the key cannot be opened. A value that is missing leaves its fields as
-// they were.
-bool LoadPort(Registry& registry, const std::string& key_name, int number, PortRecord& record,
-              PortList& list) {
+// Reads one port key; nothing when it cannot be opened. A value that is missing leaves
+// its fields empty.
+std::optional<PortRead> ReadPort(Registry& registry, const std::string& key_name, int number) {
   const std::string path = std::string(kPortsKeyPath) + "\\" + key_name;
   ScopedKey port(registry);
   if (port.Open(kHkeyLocalMachine, path.c_str(), platform::kKeyQueryValue) != kErrorSuccess)
-    return false;
-  record.InUse = true;
-  const int row = list.AddRow(std::to_string(number));
+    return std::nullopt;
+  PortRead read{number, {}};
+  read.record.InUse = true;
   for (const PortValue& value : kPortValues) {
-    if (auto text = ReadValue(registry, port.get(), std::string(value.name), record))
-      SetFieldsFromText(value, *text, record);
+    if (auto text = ReadValue(registry, port.get(), std::string(value.name), read.record))
+      SetFieldsFromText(value, *text, read.record);
   }
-  list.AddSubItem(row, record.Driver);
-  list.AddSubItem(row, record.Label);
-  return true;
+  return read;
 }
+
+bool EndsTheKeys(int32_t result) { return result != kErrorSuccess && result != kErrorMoreData; }
+
+// What the reading found at one place of the enumeration of the ports key.
+struct KeyFound {
+  int32_t result = kErrorSuccess;  // of the enumeration
+  std::optional<PortRead> port;    // a port key, read
+  std::exception_ptr error;        // an error that escaped the reading there
+};
+
+// Readers of the ports key's subkeys, each on its own thread with its own key handles:
+// each takes the next place of the enumeration, and reads the port key found there,
+// until the keys end. Every place taken is read to its end, so that the places before
+// the first one that ends the keys are all read.
+class Readers {
+ public:
+  Readers(Registry& registry, const std::atomic<bool>& stop) : registry_(registry), stop_(stop) {}
+
+  // One reader's work. The result of opening the ports key; a reader that cannot open
+  // it reads nothing.
+  int32_t Read() {
+    ScopedKey ports(registry_);
+    int32_t opened = platform::kErrorInvalidHandle;
+    try {
+      opened = ports.Open(kHkeyLocalMachine, kPortsKeyPath,
+                          platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys);
+    } catch (...) {
+      Note(next_++, {kErrorSuccess, std::nullopt, std::current_exception()});
+    }
+    if (opened != kErrorSuccess) return opened;
+    while (!stop_ && !ended_) {
+      const uint32_t index = next_++;
+      KeyFound found = ReadAt(ports.get(), index);
+      Note(index, std::move(found));
+    }
+    return opened;
+  }
+
+  // The ports read, in the order of their keys, up to the end of the keys or the first
+  // error.
+  PortsRead Gathered(int32_t opened) {
+    PortsRead read;
+    if (opened == platform::kErrorFileNotFound) read.found = {PortsFound::kKeyMissing};
+    else if (opened != kErrorSuccess) read.found = {PortsFound::kKeyUnreadable, opened};
+    for (auto& [index, found] : found_) {
+      if (found.error) {
+        read.error = found.error;
+        break;
+      }
+      if (opened == kErrorSuccess && found.port) read.ports.push_back(std::move(*found.port));
+      if (EndsTheKeys(found.result)) break;
+    }
+    if (opened == kErrorSuccess) read.found = {read.ports.empty() ? PortsFound::kNoPort : PortsFound::kPorts};
+    return read;
+  }
+
+ private:
+  KeyFound ReadAt(RegKey ports, uint32_t index) {
+    KeyFound found;
+    try {
+      std::string name;
+      found.result = registry_.EnumKey(ports, index, &name);
+      if (found.result != kErrorSuccess) return found;
+      if (const std::optional<int> number = PortNumberOfKeyName(name))
+        found.port = ReadPort(registry_, name, *number);
+    } catch (...) {
+      found.error = std::current_exception();
+    }
+    return found;
+  }
+
+  void Note(uint32_t index, KeyFound found) {
+    if (found.error || EndsTheKeys(found.result)) ended_ = true;
+    const std::lock_guard lock(mutex_);
+    found_.emplace(index, std::move(found));
+  }
+
+  Registry& registry_;
+  const std::atomic<bool>& stop_;
+  std::atomic<uint32_t> next_{0};
+  std::atomic<bool> ended_{false};  // a reader met the end of the keys, or an error
+  std::mutex mutex_;
+  std::map<uint32_t, KeyFound> found_;
+};
 
 }  // namespace
 
@@ -88,23 +171,62 @@ std::optional<int> PortNumberOfKeyName(std::string_view name) {
   return std::stoi(std::string(digits));
 }
 
-PortsFound LoadPorts(Registry& registry, PortTable& table, PortList& list) {
-  ScopedKey ports(registry);
-  const int32_t opened = ports.Open(kHkeyLocalMachine, kPortsKeyPath,
-                                    platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys);
-  if (opened == platform::kErrorFileNotFound) return {PortsFound::kKeyMissing};
-  if (opened != kErrorSuccess) return {PortsFound::kKeyUnreadable, opened};
-  list.Clear();
-  bool loaded = false;
-  for (uint32_t index = 0;; ++index) {
-    std::string name;
-    const int32_t result = registry.EnumKey(ports.get(), index, &name);
-    if (result == kErrorMoreData) continue;  // skipped: the next one may be read
-    if (result != kErrorSuccess) break;      // the end, or the keys cannot be listed
-    const std::optional<int> number = PortNumberOfKeyName(name);
-    if (number && LoadPort(registry, name, *number, table[*number], list)) loaded = true;
+PortsRead ReadPorts(Registry& registry, int readers, const std::atomic<bool>& stop) {
+  Readers reading(registry, stop);
+  std::vector<std::thread> helpers;
+  try {
+    for (int i = 1; i < readers; ++i) helpers.emplace_back([&reading] { reading.Read(); });
+  } catch (const std::system_error&) {
+    // fewer helpers, or none
   }
-  return {loaded ? PortsFound::kPorts : PortsFound::kNoPort};
+  const int32_t opened = reading.Read();
+  for (std::thread& helper : helpers) helper.join();
+  return reading.Gathered(opened);
+}
+
+PortsFound ListPorts(PortsRead read, PortTable& table, PortList& list) {
+  const bool key_read = read.found.outcome == PortsFound::kPorts || read.found.outcome == PortsFound::kNoPort;
+  if (key_read) list.Clear();
+  for (PortRead& port : read.ports) {
+    const int row = list.AddRow(std::to_string(port.number));
+    PortRecord& record = table[port.number] = std::move(port.record);
+    list.AddSubItem(row, record.Driver);
+    list.AddSubItem(row, record.Label);
+  }
+  if (read.error) std::rethrow_exception(read.error);
+  return read.found;
+}
+
+PortsFound LoadPorts(Registry& registry, PortTable& table, PortList& list) {
+  const std::atomic<bool> never{false};
+  return ListPorts(ReadPorts(registry, 1, never), table, list);
+}
+
+// Where no thread can be started, the ports are read right away.
+PortsReading::PortsReading(Registry& registry, int readers, std::function<void()> read) {
+  auto reading = [this, &registry, readers, read = std::move(read)] {
+    try {
+      read_ = ReadPorts(registry, readers, stop_);
+    } catch (...) {
+      read_.error = std::current_exception();
+    }
+    if (!stop_ && read) read();
+  };
+  try {
+    thread_ = std::thread(reading);
+  } catch (const std::system_error&) {
+    reading();
+  }
+}
+
+PortsReading::~PortsReading() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+PortsRead PortsReading::Take() {
+  if (thread_.joinable()) thread_.join();
+  return std::move(read_);
 }
 
 std::string DescribeNoPorts(const PortsFound& found) {

@@ -1,11 +1,16 @@
-// The port loader: fills the port table and the port list from the registry, once at
-// start-up.
+// The port loader: reads the ports from the registry, over several threads where that
+// is faster, and fills the port table and the port list with them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/registry.h"
 #include "store/port_list.h"
@@ -22,13 +27,58 @@ struct PortsFound {
   int32_t error = 0;  // the registry's result code for kKeyUnreadable
 };
 
-// Loads every port key (Port1 to Port99) found under the ports key into its entry of
-// `ports`, sets its InUse, and lists it: caption the port number, then its driver and its
-// label. Every text is taken whole, as stored; a value not stored as a string is shown
-// as well as it can be (a number in decimal). Other subkeys, and keys that cannot
-// be opened, are skipped without a word. A missing ports key leaves the list and the table as they are. An error that escapes
-// leaves the ports loaded until then in place; every key is closed either way.
+// One port key as it was read: the port's number and its record.
+struct PortRead {
+  int number;
+  PortRecord record;
+};
+
+// The ports as they were read, not listed yet.
+struct PortsRead {
+  PortsFound found{PortsFound::kNoPort};
+  std::vector<PortRead> ports;  // in the order of their keys
+  std::exception_ptr error;     // an error that escaped the reading, after these ports
+};
+
+// Reads every port key (Port1 to Port99) found under the ports key: its InUse and every
+// value, each text taken whole, as stored; a value not stored as a string is shown as
+// well as it can be (a number in decimal). Other subkeys, and keys that cannot be
+// opened, are skipped without a word. `readers` threads (the calling one among them)
+// share the keys out, each through key handles of its own; the ports come in the
+// order of their keys all the same. Every key is closed by the time it returns. With
+// `stop` set, the readers stop at their next key, and what was read is incomplete.
+PortsRead ReadPorts(platform::Registry& registry, int readers, const std::atomic<bool>& stop);
+
+// Puts the ports read into their entries of the table (a port's entry replaced whole)
+// and lists each: caption the port number, then its driver and its label. A ports key
+// that is missing or cannot be read leaves the list and the table as they are. An
+// error that escaped the reading is thrown once the ports read before it are listed;
+// an error of the list leaves the ports listed until then in place.
+PortsFound ListPorts(PortsRead read, PortTable& table, PortList& list);
+
+// Reads the ports on the calling thread and lists them.
 PortsFound LoadPorts(platform::Registry& registry, PortTable& ports, PortList& list);
+
+// The ports read on threads of their own from the moment it is made, while the caller
+// goes on (the main window is made and shown meanwhile).
+class PortsReading {
+ public:
+  // `read` is called on a reading thread once every port is read, unless the reading
+  // was stopped.
+  PortsReading(platform::Registry& registry, int readers, std::function<void()> read);
+  // Stops the readers at their next key and waits for them.
+  ~PortsReading();
+  PortsReading(const PortsReading&) = delete;
+  PortsReading& operator=(const PortsReading&) = delete;
+
+  // Waits until every port is read; what was read. Once only.
+  PortsRead Take();
+
+ private:
+  std::atomic<bool> stop_{false};
+  PortsRead read_;
+  std::thread thread_;
+};
 
 // How a stored value is shown: a string (of either string type) up to its first
 // terminator, a number stored as a number in decimal, other bytes that are plain ASCII

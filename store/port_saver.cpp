@@ -224,6 +224,7 @@ SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessa
       case LostUpdateAnswer::kWriteOurs:
         break;
     }
+    ReadAgain(changes, registry);  // the operator may have taken a while to answer
   }
   SaveResult saved =
       CarryOut(changes, ports, registry, backups, {}, messages, notify_message);

@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -55,6 +57,10 @@ class LostUpdatesAsked {
   std::optional<LostUpdateAnswer> answer_;
 };
 
+// The threads that read the ports at start-up: the registry answers two readers at once
+// in about half the time that it answers one.
+constexpr int kPortReaders = 2;
+
 // Another program's changes are followed once it has stopped writing for a moment: a key and its
 // values written one after the other are seen as one change.
 constexpr int kSettleMs = 200;
@@ -64,6 +70,8 @@ constexpr int kSettleMs = 200;
 MainWindow::MainWindow()
     : TForm(nullptr, {"Orvane Ports Add-in", 328, 329}),
       ports_watch_(kPortsKeyPath, kSettleMs),
+      reading_(std::make_unique<PortsReading>(*ui::AppServices().registry, kPortReaders,
+                                              [this] { PostNotice(); })),
       notify_message_(ui::AppServices().messages->Register("ORVANECFG_NOTIFY")) {
   HWND parent = Handle();
   // In the order of the keyboard, each label just before the control it names: that
@@ -76,7 +84,7 @@ MainWindow::MainWindow()
   backupsButton.Create(parent, {209, 250, 75, 25}, "&Backups\xe2\x80\xa6");
   statusBar.Create(parent, {0, 310, 328, 19}, 50);
 
-  OnCreate = [this](vcl::TObject*) { LoadPortList(); };
+  OnNotice = [this](vcl::TObject*) { ListPortsRead(); };
   OnClose = [this](vcl::TObject*, vcl::TCloseAction& action) { SaveOnClose(action); };
   OnCloseQuery = [this](vcl::TObject*, bool& can_close) { AskToSave(can_close); };
   OnEndSessionCancelled = [this](vcl::TObject*) { SessionEndCancelled(); };
@@ -102,13 +110,20 @@ MainWindow::~MainWindow() {
   vcl::Application->ForgetEvent(ports_watch_.Settled());
 }
 
-// Loads the ports. With none listed, the status bar says where they were looked for
-// and what was found there.
-void MainWindow::LoadPortList() {
+void MainWindow::ListPortsRead() {
+  if (!reading_) return;
+  PortsRead read = reading_->Take();
+  reading_.reset();
+  ShowPorts(std::move(read));
+}
+
+// With no port listed, the status bar says where the ports were looked for and what was
+// found there.
+void MainWindow::ShowPorts(PortsRead read) {
   PortsFound found{PortsFound::kPorts};
   {
     ListViewPortList list(portList);
-    found = LoadPorts(*ui::AppServices().registry, ports_, list);
+    found = ListPorts(std::move(read), ports_, list);
   }
   if (portList.Count() == 0) statusBar.SetSimpleText(DescribeNoPorts(found));
   UpdateNewButton();
@@ -149,6 +164,7 @@ bool MainWindow::PortSelected() {
 }
 
 void MainWindow::ParamsClick() {
+  ListPortsRead();
   if (PortSelected()) OpenEditor(selected_port_, false);
 }
 
@@ -202,6 +218,7 @@ int MainWindow::HighlightedPort() const {
 // empty record for it, or on a copy of the highlighted port's settings: nothing is
 // listed or kept until Apply.
 void MainWindow::NewClick() {
+  ListPortsRead();
   const std::vector<int> listed = ListedPorts();
   const std::optional<int> offered = new_port::LowestFreePort(listed);
   if (!offered) return;
@@ -216,6 +233,7 @@ void MainWindow::NewClick() {
 
 // Asks first, No the default; the port's key goes at the save, after its backup.
 void MainWindow::RemoveClick() {
+  ListPortsRead();
   if (!PortSelected()) return;
   const int port = selected_port_;
   const std::string question =
@@ -250,6 +268,7 @@ void MainWindow::RemovePort(int port) {
 // the ports put back named in the status bar. A restore that would change nothing, or
 // that lacks a right, writes nothing and leaves the list and its edits as they are.
 void MainWindow::BackupsClick() {
+  ListPortsRead();
   ui::Services& services = ui::AppServices();
   auto dialog = vcl::CreateForm<BackupsDialog>(this, *services.backups, ports_.AnyUnsaved());
   if (dialog->ShowModal() != vcl::mrOk) return;
@@ -279,12 +298,14 @@ void MainWindow::ReloadPorts(const std::string& status) {
   ask_to_save_ = false;
   portList.Clear();
   statusBar.SetPanelText(0, "");
-  LoadPortList();
+  const std::atomic<bool> never{false};
+  ShowPorts(ReadPorts(*ui::AppServices().registry, kPortReaders, never));
   if (portList.Count() > 0) portList.Select(0);
   if (!status.empty()) statusBar.SetSimpleText(status);
 }
 
 void MainWindow::PortsKeyChanged() {
+  ListPortsRead();
   if (port_in_editor_ != 0) changed_in_editor_ = true;
   FollowRegistry();
 }
@@ -395,6 +416,7 @@ int RunPortsTool() {
     vcl::Application->SetTitle(std::string(ui::kTitle));
     MainWindow* main_window = nullptr;
     vcl::Application->CreateForm(main_window);
+    //OWNED
     vcl::Application->Run();
   } catch (const platform::Exception& error) {
     vcl::Application->ShowException(error);

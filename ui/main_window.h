@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/key_watch_win32.h"
 #include "platform/vcl/forms.h"
 #include "store/port_follower.h"
+#include "store/port_loader.h"
 #include "store/port_record.h"
 
 class MainWindow : public vcl::TForm {
@@ -31,6 +33,8 @@ class MainWindow : public vcl::TForm {
   // Whether closing asks to save: an edit was applied, and no answer dropped it.
   bool AsksToSave() const { return ask_to_save_; }
   const PortTable& Ports() const { return ports_; }
+  // Whether the ports are still being read (the list fills once they are).
+  bool ReadingPorts() const { return reading_ != nullptr; }
 
  private:
   // The port numbers in the list.
@@ -38,7 +42,10 @@ class MainWindow : public vcl::TForm {
   int PortOfRow(int row) const;
   // Lists a port with its type and label; the row's position.
   int AddPortRow(int port);
-  void LoadPortList();
+  // The ports read since the window was made go to the table and the list; at once,
+  // waiting for the reading, when an action needs them before the reading has told.
+  void ListPortsRead();
+  void ShowPorts(PortsRead read);
   void SelectionChanged();
   bool PortSelected();
   void ParamsClick();
@@ -67,7 +74,8 @@ class MainWindow : public vcl::TForm {
   void SessionEndCancelled();
 
   PortTable ports_;
-  platform::KeyWatch ports_watch_;
+  platform::KeyWatch ports_watch_;  // armed before the ports are read
+  std::unique_ptr<PortsReading> reading_;
   PortFollower follower_;
   int port_in_editor_ = 0;          // the port the editor is open on, or 0
   bool changed_in_editor_ = false;  // the ports key changed while the editor was open

@@ -16,6 +16,7 @@ namespace {
 
 const wchar_t kFormClass[] = L"OrvaneForm";
 const wchar_t kApplicationClass[] = L"OrvaneApplication";
+const UINT kNoticeMessage = WM_APP + 1;
 const DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 const DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
@@ -131,6 +132,8 @@ TForm::~TForm() {
   if (Application->MainForm() == this) Application->ResetMainForm();
 }
 
+void TForm::PostNotice() const { PostMessageW(hwnd_, kNoticeMessage, 0, 0); }
+
 void TForm::AfterConstruction() {
   RunShowingErrors([&] { if (OnCreate) OnCreate(this); });
 }
@@ -185,6 +188,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       } else {  // a program refused, and the session goes on
         RunShowingErrors([&] { if (OnEndSessionCancelled) OnEndSessionCancelled(this); });
       }
+      return 0;
+    case kNoticeMessage:
+      RunShowingErrors([&] { if (OnNotice) OnNotice(this); });
       return 0;
     case WM_DPICHANGED: {  // moved to a monitor of another dpi: placed and sized at once
       const RECT& suggested = *reinterpret_cast<RECT*>(lparam);

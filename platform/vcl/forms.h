@@ -41,6 +41,11 @@ class TForm : public TWinControl {
   // On the main form: the end of the session that was asked for will not come after
   // all (a program refused it), and the program goes on.
   TNotifyEvent OnEndSessionCancelled;
+  // Runs on the form's thread after PostNotice, between messages, in whichever message
+  // loop runs then (a system message box's included).
+  TNotifyEvent OnNotice;
+  // Queues OnNotice. Safe from any thread while the form lives.
+  void PostNotice() const;
 
   std::string Caption() const { return Text(); }
   void SetCaption(const std::string& caption) { SetText(caption); }

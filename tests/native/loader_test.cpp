@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include "platform/registry_memory.h"
 #include "platform/text.h"
@@ -241,8 +245,7 @@ TEST_F(LoaderTest, ErrorThatEscapesKeepsThePortsLoadedAndClosesEveryKey) {
   EXPECT_THROW(LoadPorts(registry_, table_, list), std::runtime_error);
   EXPECT_EQ(list.rows, (std::vector<ListRow>{{"1", "BPQ", ""}, {"2", "AGW", ""}}));
   EXPECT_EQ(table_[2].Driver, "AGW");
-  EXPECT_TRUE(table_[3].InUse) << "its key was opened";
-  EXPECT_TRUE(table_[3].Driver.empty()) << "no value read once its row failed";
+  EXPECT_TRUE(IsZero(table_[3])) << "the table holds the ports listed";
 }
 
 }  // namespace
@@ -309,4 +312,143 @@ TEST_F(LoaderTest, SaysWhatItFoundWhereThePortsAreKept) {
   registry_.DenyAccess(kPorts, platform::kKeyEnumerateSubKeys);
   EXPECT_EQ(DescribeNoPorts(Load()),
             "No ports: HKLM\\Software\\Orvane\\Ports cannot be read (access denied)");
+}
+
+// --- Reading over several threads ------------------------------------------------
+
+namespace {
+
+// A registry that fails with an error when a given subkey of the ports key is listed.
+class RegistryFailingAt : public MemoryRegistry {
+ public:
+  explicit RegistryFailingAt(uint32_t failing_index) : failing_index_(failing_index) {}
+  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name) override {
+    if (index == failing_index_) throw std::runtime_error("the registry failed");
+    return MemoryRegistry::EnumKey(key, index, name);
+  }
+
+ private:
+  uint32_t failing_index_;
+};
+
+// Ports 1 to 99, each with its own label, among keys that are no ports and ports that
+// cannot be opened; in registry order Port1, Port10 ... Port19, Port2, Port20 ...
+void AddManyPorts(MemoryRegistry& registry) {
+  for (int port = 1; port <= 99; ++port) {
+    const std::string key = kPorts + "\\Port" + std::to_string(port);
+    registry.SetText(key, "Driver", port % 2 ? "BPQ" : "TCP");
+    registry.SetText(key, "Label", "Label " + std::to_string(port));
+    registry.SetText(key, "Paclen", std::to_string(port * 3));
+  }
+  for (const char* other : {"Beacon", "Port0", "Port100", "Settings", "Port05"})
+    registry.CreateKey(kPorts + "\\" + other);
+  registry.DenyAccess(kPorts + "\\Port17", platform::kKeyQueryValue);
+  registry.DenyAccess(kPorts + "\\Port64", platform::kKeyQueryValue);
+}
+
+std::vector<ListRow> Listed(PortsRead read, PortTable& table) {
+  RecordingPortList list;
+  ListPorts(std::move(read), table, list);
+  return list.rows;
+}
+
+constexpr int kReaderCounts[] = {1, 2, 3, 4, 8};
+
+}  // namespace
+
+TEST(ReadingOverThreads, GivesThePortsInTheOrderOfTheirKeysWhateverTheReaders) {
+  MemoryRegistry registry;
+  AddManyPorts(registry);
+  // Calls that yield now and then, so that the readers take turns in ever other orders.
+  std::atomic<int> calls{0};
+  registry.OnEachCall([&] { if (++calls % 3 == 0) std::this_thread::yield(); });
+  const std::atomic<bool> never{false};
+  PortTable one_reader;
+  const std::vector<ListRow> expected = Listed(ReadPorts(registry, 1, never), one_reader);
+  ASSERT_EQ(expected.size(), 97u) << "ports 17 and 64 cannot be opened";
+  EXPECT_EQ(expected[0], (ListRow{"1", "BPQ", "Label 1"}));
+  EXPECT_EQ(expected[1], (ListRow{"10", "TCP", "Label 10"}));
+  EXPECT_EQ(expected.back(), (ListRow{"99", "BPQ", "Label 99"}));
+  for (int readers : kReaderCounts) {
+    for (int round = 0; round < 10; ++round) {
+      PortTable table;
+      const PortsRead read = ReadPorts(registry, readers, never);
+      EXPECT_EQ(read.found.outcome, PortsFound::kPorts);
+      ASSERT_EQ(Listed(read, table), expected) << readers << " readers";
+      for (int port = 0; port < kPortCount; ++port)
+        ASSERT_EQ(table[port], one_reader[port]) << "port " << port << ", " << readers << " readers";
+    }
+  }
+  EXPECT_EQ(registry.OpenHandleCount(), 0);
+}
+
+TEST(ReadingOverThreads, AnErrorComesAfterThePortsBeforeItWhateverTheReaders) {
+  // Registry order: Beacon, Port0, Port05, Port1, Port10, Port100, Port11, Port12 ...
+  // listing Port12 fails.
+  for (int readers : kReaderCounts) {
+    RegistryFailingAt registry(7);
+    AddManyPorts(registry);
+    PortTable table;
+    RecordingPortList list;
+    const std::atomic<bool> never{false};
+    EXPECT_THROW(ListPorts(ReadPorts(registry, readers, never), table, list), std::runtime_error);
+    EXPECT_EQ(list.rows, (std::vector<ListRow>{{"1", "BPQ", "Label 1"},
+                                               {"10", "TCP", "Label 10"},
+                                               {"11", "BPQ", "Label 11"}}))
+        << readers << " readers";
+    EXPECT_TRUE(IsZero(table[12])) << readers << " readers";
+    EXPECT_EQ(registry.OpenHandleCount(), 0);
+  }
+}
+
+TEST(ReadingOverThreads, APortsKeyMissingOrUnreadableIsToldWhateverTheReaders) {
+  for (int readers : kReaderCounts) {
+    const std::atomic<bool> never{false};
+    MemoryRegistry registry;
+    registry.CreateKey("Software\\Orvane");
+    EXPECT_EQ(ReadPorts(registry, readers, never).found.outcome, PortsFound::kKeyMissing);
+    AddManyPorts(registry);
+    registry.DenyAccess(kPorts, platform::kKeyEnumerateSubKeys);
+    const PortsRead read = ReadPorts(registry, readers, never);
+    EXPECT_EQ(read.found.outcome, PortsFound::kKeyUnreadable);
+    EXPECT_EQ(read.found.error, platform::kErrorAccessDenied);
+    EXPECT_TRUE(read.ports.empty());
+    EXPECT_EQ(registry.OpenHandleCount(), 0);
+  }
+}
+
+TEST(ReadingInTheBackground, TellsWhenThePortsAreReadAndGivesThem) {
+  MemoryRegistry registry;
+  AddManyPorts(registry);
+  std::promise<std::thread::id> told;
+  PortsReading reading(registry, 2, [&] { told.set_value(std::this_thread::get_id()); });
+  EXPECT_NE(told.get_future().get(), std::this_thread::get_id()) << "read on a thread of its own";
+  PortTable table, expected_table;
+  const std::atomic<bool> never{false};
+  EXPECT_EQ(Listed(reading.Take(), table), Listed(ReadPorts(registry, 1, never), expected_table));
+  EXPECT_EQ(registry.OpenHandleCount(), 0);
+}
+
+// Ending the reading (the window closes while the ports are read) stops each reader at
+// its next key: what a reader is reading is at most one key, sixteen calls.
+TEST(ReadingInTheBackground, EndsAtTheReadersNextKeyWithoutTelling) {
+  MemoryRegistry registry;
+  AddManyPorts(registry);
+  std::atomic<int> calls{0};
+  std::promise<void> started;
+  registry.OnEachCall([&] {
+    if (++calls == 20) started.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  bool told = false;
+  int calls_when_ended = 0;
+  {
+    PortsReading reading(registry, 2, [&] { told = true; });
+    started.get_future().wait();
+    calls_when_ended = calls;
+  }
+  EXPECT_LE(calls - calls_when_ended, 2 * 16) << "the readers went on";
+  EXPECT_LT(calls, 1000) << "every port was read";
+  EXPECT_FALSE(told);
+  EXPECT_EQ(registry.OpenHandleCount(), 0);
 }

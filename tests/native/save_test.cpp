@@ -910,6 +910,26 @@ TEST_F(SaveTest, ARemovedPortAppliedAsNewAgainKeepsItsKeyWithExactlyItsValues) {
   EXPECT_EQ(table_[5].Driver, "TCP");
 }
 
+// A value that the port must no longer hold, and that another program removes while the
+// save runs (while the backup is written), is gone already: the port is saved whole.
+TEST_F(SaveTest, AValueToDeleteThatAnotherProgramRemovedMeanwhileIsNoFailure) {
+  AddKey(5, kFixedTexts);
+  registry_.SetText(Key(5), "Other", "x");
+  Removed(*this, 5);
+  AppliedNew(5);
+  backups_.while_writing = [&](const std::string&) {
+    platform::ScopedKey key(registry_);
+    key.Open(platform::kHkeyLocalMachine, Key(5), platform::kKeySetValue);
+    registry_.DeleteValue(key.get(), "Other");
+  };
+
+  const SaveResult saved = Save();
+
+  EXPECT_TRUE(saved.Whole()) << DescribeSave(saved);
+  EXPECT_EQ(Stored(5), kFixedTexts);
+  EXPECT_FALSE(table_.AnyUnsaved());
+}
+
 // With a registry that cannot make keys, and a value that cannot be set: the key was
 // never deleted, so the port and every value it held are still there; the port is
 // announced, and stays to be saved.

@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "tests/wine/support/orvane_registry.h"
@@ -38,10 +40,20 @@ void ResetProgram(platform::ScriptedDialogs& dialogs) {
 
 void CreateMainWindow() { vcl::Application->CreateForm(main_window); }
 
+void WaitForPortList() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Main().ReadingPorts() && std::chrono::steady_clock::now() < end) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    Pump();
+  }
+  if (Main().ReadingPorts()) ADD_FAILURE() << "the ports read were not listed";
+}
+
 void OpenMainWindow() {
   CreateMainWindow();
   main_window->Show();
   Pump();
+  WaitForPortList();
 }
 
 void RestartProgram() {

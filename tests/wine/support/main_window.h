@@ -21,9 +21,11 @@ inline constexpr char kTitle[] = "Orvane Configuration Ports Tool";
 // Start-up's state: no BBS keys in the registry, the application titled, its message
 // boxes answered by `dialogs`.
 void ResetProgram(platform::ScriptedDialogs& dialogs);
-// Creates the main window, which loads the ports, and leaves it hidden.
+// Creates the main window, which starts reading the ports, and leaves it hidden.
 void CreateMainWindow();
-// Creates and shows the main window.
+// Lets the main window's messages run until it has listed the ports it read.
+void WaitForPortList();
+// Creates and shows the main window, and waits for its port list.
 void OpenMainWindow();
 // Destroys the main window and opens it anew, as starting the program again does: the
 // registry and the message boxes stay as they are.

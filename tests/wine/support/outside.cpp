@@ -1,9 +1,12 @@
 #include "tests/wine/support/outside.h"
 
+#include <atomic>
 #include <cctype>
 
 #include <commctrl.h>
 
+#include "platform/registry_win32.h"
+#include "store/port_loader.h"
 #include "tests/wine/support/listener.h"
 
 namespace test {
@@ -203,8 +206,29 @@ OutsideProgram::~OutsideProgram() {
   CloseHandle(process_.hThread);
 }
 
+namespace {
+
+// Waits until the main window has listed the ports that the registry holds: as many
+// rows as there are port keys to read, or, with none, the status bar's word for that.
+void WaitForListedPorts(HWND main_window) {
+  platform::Win32Registry registry;
+  const std::atomic<bool> never{false};
+  const LRESULT ports = static_cast<LRESULT>(ReadPorts(registry, 1, never).ports.size());
+  HWND list = FindWindowExA(main_window, nullptr, WC_LISTVIEWA, nullptr);
+  HWND bar = FindWindowExA(main_window, nullptr, STATUSCLASSNAMEA, nullptr);
+  WaitUntil([&] {
+    DWORD_PTR rows = 0;
+    SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &rows);
+    return static_cast<LRESULT>(rows) == ports && (ports > 0 || !StatusTextOf(bar).empty());
+  });
+}
+
+}  // namespace
+
 HWND OutsideProgram::Start() {
-  return Launch() ? WaitForWindow(nullptr, "Orvane Ports Add-in") : nullptr;
+  HWND window = Launch() ? WaitForWindow(nullptr, "Orvane Ports Add-in") : nullptr;
+  if (window) WaitForListedPorts(window);
+  return window;
 }
 
 bool OutsideProgram::Launch() {

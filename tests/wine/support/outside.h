@@ -73,7 +73,8 @@ class OutsideProgram {
   OutsideProgram(const OutsideProgram&) = delete;
   OutsideProgram& operator=(const OutsideProgram&) = delete;
 
-  // Starts it and returns its main window once shown, or null.
+  // Starts it and returns its main window once shown with the ports of the registry
+  // listed, or null.
   HWND Start();
   // Starts it and returns at once: false when it could not be started.
   bool Launch();

@@ -24,8 +24,12 @@ bool RunUnixCommand(const std::string& command) {
                       &startup, &process)) {
     return false;
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  // For a Unix program Wine gives no process handle, and leaves in the thread handle
+  // whatever its stack held: closing that could close a handle of this process.
+  if (process.hProcess) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
   bool finished = WaitUntil(
       [&] { return GetFileAttributesA(seen_from_wine.c_str()) != INVALID_FILE_ATTRIBUTES; });
   int status = -1;
