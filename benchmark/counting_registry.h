@@ -2,6 +2,8 @@
 // every call is one round trip to the registry.
 #pragma once
 
+#include <mutex>
+
 #include "platform/registry.h"
 
 namespace bench {
@@ -27,54 +29,61 @@ class CountingRegistry : public platform::Registry {
 
   int32_t OpenKey(platform::RegKey parent, std::string_view path, uint32_t access,
                   platform::RegKey* key) override {
-    ++trips.open;
+    Count(&RoundTrips::open);
     return inner_.OpenKey(parent, path, access, key);
   }
   int32_t CreateKey(platform::RegKey parent, std::string_view path, uint32_t access,
                     platform::RegKey* key, bool* created) override {
-    ++trips.create;
+    Count(&RoundTrips::create);
     return inner_.CreateKey(parent, path, access, key, created);
   }
   int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name) override {
-    ++trips.enumerate;
+    Count(&RoundTrips::enumerate);
     return inner_.EnumKey(key, index, name);
   }
   int32_t EnumValue(platform::RegKey key, uint32_t index, std::string* name, uint32_t* type,
                     std::string* bytes) override {
-    ++trips.enumerate_values;
+    Count(&RoundTrips::enumerate_values);
     return inner_.EnumValue(key, index, name, type, bytes);
   }
   int32_t QueryValue(platform::RegKey key, std::string_view name, uint32_t* type,
                      std::string* bytes) override {
-    ++trips.query;
+    Count(&RoundTrips::query);
     return inner_.QueryValue(key, name, type, bytes);
   }
   int32_t SetString(platform::RegKey key, std::string_view name, std::string_view text) override {
-    ++trips.set;
+    Count(&RoundTrips::set);
     return inner_.SetString(key, name, text);
   }
   int32_t SetValue(platform::RegKey key, std::string_view name, uint32_t type,
                    std::string_view bytes) override {
-    ++trips.set;
+    Count(&RoundTrips::set);
     return inner_.SetValue(key, name, type, bytes);
   }
   int32_t DeleteKey(platform::RegKey parent, std::string_view name) override {
-    ++trips.remove;
+    Count(&RoundTrips::remove);
     return inner_.DeleteKey(parent, name);
   }
   int32_t DeleteValue(platform::RegKey key, std::string_view name) override {
-    ++trips.remove;
+    Count(&RoundTrips::remove);
     return inner_.DeleteValue(key, name);
   }
   int32_t CloseKey(platform::RegKey key) override {
-    ++trips.close;
+    Count(&RoundTrips::close);
     return inner_.CloseKey(key);
   }
 
   RoundTrips trips;
 
  private:
+  // Calls may come from several threads at once.
+  void Count(int RoundTrips::*kind) {
+    const std::lock_guard lock(mutex_);
+    ++(trips.*kind);
+  }
+
   platform::Registry& inner_;
+  std::mutex mutex_;
 };
 
 }  // namespace bench

@@ -102,27 +102,28 @@ void MakeBbs() {
   MakeDriverFolder();
 }
 
-// Loading: the ports key is opened once, enumerated one step per subkey plus the step
-// that finds the end, and closed; each port key is opened, each of its values queried
-// once, and closed.
+// Loading, as the program loads at start-up, by two readers: each opens the ports key
+// once, enumerates it one step per subkey it takes and finds the end at most once, and
+// closes it; each port key is opened by one of them, each of its values queried once,
+// and closed.
+constexpr int kReaders = 2;
 RoundTrips LoadImplied(int ports) {
-  return {.open = 1 + ports, .create = 0, .enumerate = ports + 1, .enumerate_values = 0,
-          .query = ports * kValues, .set = 0, .close = 1 + ports};
+  return {.open = kReaders + ports, .create = 0, .enumerate = ports + kReaders,
+          .enumerate_values = 0, .query = ports * kValues, .set = 0, .close = kReaders + ports};
 }
 
 // Saving, with every port holding every value and each applied port changed in every
 // value (ApplyEveryValueChanged): the ports key is opened once. Only an applied port is
 // visited: its key is opened once, with the rights to read and to set values (which
-// checks them before anything is written), read whole (one step per value and the step
-// that finds the end: for the backup, and to find the values it lacks, here none), each
-// of its values looked up once just before it is set (to leave a value that another
-// program changed to the same text meanwhile), and closed. A port not applied is not
-// opened at all. The backup file is written to memory: the file is no registry round
-// trip.
+// checks them before anything is written), read whole once (one step per value and the
+// step that finds the end: for the backup, to find the values it lacks, here none, and
+// to leave those that already hold what is set), each of its values set, and closed. A
+// port not applied is not opened at all. The backup file is written to memory: the file
+// is no registry round trip.
 RoundTrips SaveImplied(int applied) {
   return {.open = 1 + applied, .create = 0, .enumerate = 0,
-          .enumerate_values = applied * (kValues + 1), .query = applied * kValues,
-          .set = applied * kValues, .close = 1 + applied};
+          .enumerate_values = applied * (kValues + 1), .query = 0, .set = applied * kValues,
+          .close = 1 + applied};
 }
 
 // The texts of an applied port whose every value the operator changed, field by field.
@@ -157,11 +158,12 @@ class NoMessages : public platform::WindowMessages {
   void Broadcast(uint32_t, uintptr_t, intptr_t) override {}
 };
 
-// A fresh table, as the main window starts with, loaded with every port.
+// A fresh table, as the main window starts with, loaded with every port as the program
+// loads them at start-up.
 std::unique_ptr<PortTable> LoadAllPorts(platform::Registry& registry) {
   auto table = std::make_unique<PortTable>();
   NoPortList list;
-  LoadPorts(registry, *table, list);
+  ListPorts(PortsReading(registry).Take(), *table, list);
   int loaded = 0;
   for (int port = 1; port < kPortCount; ++port) loaded += (*table)[port].InUse;
   if (loaded != kPorts) Die("loaded " + std::to_string(loaded) + " ports");
@@ -193,8 +195,9 @@ RoundTrips CountSave(int applied) {
   return counting.trips;
 }
 
-// The median time of a load of every port through the real registry, the list left
-// out: the share of the start-up that the loading rules themselves take.
+// The median time of a load of every port through the real registry, by the two readers
+// of the start-up, the list left out: the share of the start-up that the loading rules
+// themselves take.
 double MedianLoadMilliseconds() {
   platform::Win32Registry real;
   LARGE_INTEGER frequency, start, end;

@@ -20,3 +20,16 @@ foreach(source ${native_tests})
   target_link_libraries(${name} PRIVATE portable gtest_main)
   add_test(NAME native.${name} COMMAND ${name})
 endforeach()
+
+# The reading of the ports on two threads, once more under ThreadSanitizer (which cannot
+# share a program with AddressSanitizer): the loader's tests with what they use, and
+# GoogleTest, built apart for it.
+set(gtest_dir /usr/src/googletest/googletest)
+add_executable(loader_test_tsan tests/native/loader_test.cpp store/port_loader.cpp
+  store/port_record.cpp platform/registry_memory.cpp platform/text.cpp
+  ${gtest_dir}/src/gtest-all.cc ${gtest_dir}/src/gtest_main.cc)
+target_include_directories(loader_test_tsan PRIVATE tests ${gtest_dir} ${gtest_dir}/include)
+target_compile_options(loader_test_tsan PRIVATE -fsanitize=thread -O1 -g)
+target_link_options(loader_test_tsan PRIVATE -fsanitize=thread)
+add_test(NAME native.loader_test.tsan COMMAND loader_test_tsan)
+set_tests_properties(native.loader_test.tsan PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1")

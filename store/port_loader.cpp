@@ -1,11 +1,11 @@
 #include "store/port_loader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/text.h"
@@ -76,20 +76,25 @@ std::optional<PortRead> ReadPort(Registry& registry, const std::string& key_name
 
 bool EndsTheKeys(int32_t result) { return result != kErrorSuccess && result != kErrorMoreData; }
 
-// What the reading found at one place of the enumeration of the ports key.
-struct KeyFound {
-  int32_t result = kErrorSuccess;  // of the enumeration
-  std::optional<PortRead> port;    // a port key, read
-  std::exception_ptr error;        // an error that escaped the reading there
-};
+}  // namespace
 
 // Readers of the ports key's subkeys, each on its own thread with its own key handles:
 // each takes the next place of the enumeration, and reads the port key found there,
 // until the keys end. Every place taken is read to its end, so that the places before
 // the first one that ends the keys are all read.
-class Readers {
+class PortsReading::Readers {
  public:
-  Readers(Registry& registry, const std::atomic<bool>& stop) : registry_(registry), stop_(stop) {}
+  explicit Readers(Registry& registry) : registry_(registry) {}
+
+  // The readers stop at their next key.
+  void Stop() { stop_ = true; }
+
+  // What the reading found at one place of the enumeration of the ports key.
+  struct KeyFound {
+    int32_t result = kErrorSuccess;  // of the enumeration
+    std::optional<PortRead> port;    // a port key, read
+    std::exception_ptr error;        // an error that escaped the reading there
+  };
 
   // One reader's work. The result of opening the ports key; a reader that cannot open
   // it reads nothing.
@@ -151,14 +156,12 @@ class Readers {
   }
 
   Registry& registry_;
-  const std::atomic<bool>& stop_;
+  std::atomic<bool> stop_{false};
   std::atomic<uint32_t> next_{0};
   std::atomic<bool> ended_{false};  // a reader met the end of the keys, or an error
   std::mutex mutex_;
   std::map<uint32_t, KeyFound> found_;
 };
-
-}  // namespace
 
 std::optional<int> PortNumberOfKeyName(std::string_view name) {
   if (name.size() < 5 || name.size() > 6) return std::nullopt;
@@ -171,62 +174,44 @@ std::optional<int> PortNumberOfKeyName(std::string_view name) {
   return std::stoi(std::string(digits));
 }
 
-PortsRead ReadPorts(Registry& registry, int readers, const std::atomic<bool>& stop) {
-  Readers reading(registry, stop);
-  std::vector<std::thread> helpers;
-  try {
-    for (int i = 1; i < readers; ++i) helpers.emplace_back([&reading] { reading.Read(); });
-  } catch (const std::system_error&) {
-    // fewer helpers, or none
-  }
-  const int32_t opened = reading.Read();
-  for (std::thread& helper : helpers) helper.join();
-  return reading.Gathered(opened);
+PortsRead ReadPorts(Registry& registry) {
+  PortsReading::Readers reader(registry);
+  return reader.Gathered(reader.Read());
 }
 
 PortsFound ListPorts(PortsRead read, PortTable& table, PortList& list) {
   const bool key_read = read.found.outcome == PortsFound::kPorts || read.found.outcome == PortsFound::kNoPort;
   if (key_read) list.Clear();
   for (PortRead& port : read.ports) {
-    const int row = list.AddRow(std::to_string(port.number));
-    PortRecord& record = table[port.number] = std::move(port.record);
-    list.AddSubItem(row, record.Driver);
-    list.AddSubItem(row, record.Label);
+    list.AddRow({std::to_string(port.number), port.record.Driver, port.record.Label});
+    table[port.number] = std::move(port.record);
   }
   if (read.error) std::rethrow_exception(read.error);
   return read.found;
 }
 
 PortsFound LoadPorts(Registry& registry, PortTable& table, PortList& list) {
-  const std::atomic<bool> never{false};
-  return ListPorts(ReadPorts(registry, 1, never), table, list);
+  return ListPorts(ReadPorts(registry), table, list);
 }
 
-// Where no thread can be started, the ports are read right away.
-PortsReading::PortsReading(Registry& registry, int readers, std::function<void()> read) {
-  auto reading = [this, &registry, readers, read = std::move(read)] {
-    try {
-      read_ = ReadPorts(registry, readers, stop_);
-    } catch (...) {
-      read_.error = std::current_exception();
-    }
-    if (!stop_ && read) read();
-  };
+// Where no thread can be started, the caller reads alone.
+PortsReading::PortsReading(Registry& registry) : readers_(std::make_unique<Readers>(registry)) {
   try {
-    thread_ = std::thread(reading);
+    thread_ = std::thread([this] { opened_ = readers_->Read(); });
   } catch (const std::system_error&) {
-    reading();
   }
 }
 
 PortsReading::~PortsReading() {
-  stop_ = true;
+  readers_->Stop();
   if (thread_.joinable()) thread_.join();
 }
 
 PortsRead PortsReading::Take() {
-  if (thread_.joinable()) thread_.join();
-  return std::move(read_);
+  if (!thread_.joinable()) return readers_->Gathered(readers_->Read());
+  readers_->Read();
+  thread_.join();
+  return readers_->Gathered(opened_);
 }
 
 std::string DescribeNoPorts(const PortsFound& found) {

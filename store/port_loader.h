@@ -2,10 +2,9 @@
 // is faster, and fills the port table and the port list with them.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,11 +42,8 @@ struct PortsRead {
 // Reads every port key (Port1 to Port99) found under the ports key: its InUse and every
 // value, each text taken whole, as stored; a value not stored as a string is shown as
 // well as it can be (a number in decimal). Other subkeys, and keys that cannot be
-// opened, are skipped without a word. `readers` threads (the calling one among them)
-// share the keys out, each through key handles of its own; the ports come in the
-// order of their keys all the same. Every key is closed by the time it returns. With
-// `stop` set, the readers stop at their next key, and what was read is incomplete.
-PortsRead ReadPorts(platform::Registry& registry, int readers, const std::atomic<bool>& stop);
+// opened, are skipped without a word. Every key is closed by the time it returns.
+PortsRead ReadPorts(platform::Registry& registry);
 
 // Puts the ports read into their entries of the table (a port's entry replaced whole)
 // and lists each: caption the port number, then its driver and its label. A ports key
@@ -59,24 +55,28 @@ PortsFound ListPorts(PortsRead read, PortTable& table, PortList& list);
 // Reads the ports on the calling thread and lists them.
 PortsFound LoadPorts(platform::Registry& registry, PortTable& ports, PortList& list);
 
-// The ports read on threads of their own from the moment it is made, while the caller
-// goes on (the main window is made and shown meanwhile).
+// The ports read as ReadPorts reads them, by two readers that share the keys out, each
+// through key handles of its own: one on a thread of its own from the moment this is
+// made, while the caller goes on (the main window is made and shown meanwhile), the
+// other the caller, once it has the time. The ports come in the order of their keys all
+// the same.
 class PortsReading {
  public:
-  // `read` is called on a reading thread once every port is read, unless the reading
-  // was stopped.
-  PortsReading(platform::Registry& registry, int readers, std::function<void()> read);
-  // Stops the readers at their next key and waits for them.
+  explicit PortsReading(platform::Registry& registry);
+  // Stops the reader at its next key and waits for it.
   ~PortsReading();
   PortsReading(const PortsReading&) = delete;
   PortsReading& operator=(const PortsReading&) = delete;
 
-  // Waits until every port is read; what was read. Once only.
+  // Reads along until the keys end, then waits for the other reader; what was read.
+  // Once only.
   PortsRead Take();
 
+  class Readers;
+
  private:
-  std::atomic<bool> stop_{false};
-  PortsRead read_;
+  std::unique_ptr<Readers> readers_;
+  int32_t opened_ = 0;  // the other reader's opening of the ports key, which counts
   std::thread thread_;
 };
 

@@ -47,8 +47,7 @@ void BackupsDialog::ListBackups() {
   const std::string ports_key = EditorPortsKeyPath(folder_.Is64BitWindows());
   for (const platform::BackupEntry& entry : listing.backups) {
     Listed listed = ReadBackup(entry, ports_key);
-    const int row = backupList.AddRow(backups::WrittenText(entry.written));
-    backupList.AddSubItem(row, listed.ports);
+    backupList.AddRow({backups::WrittenText(entry.written), listed.ports});
     listed_.push_back(std::move(listed));
   }
   if (!listed_.empty()) backupList.Select(0);
@@ -72,7 +71,7 @@ void BackupsDialog::ShowChanges() {
       if (lines.empty()) lines = {std::string(backups::kChangesNothing)};
     }
   }
-  for (const std::string& line : lines) changeList.AddRow(line);
+  for (const std::string& line : lines) changeList.AddRow({line});
   restoreButton.SetEnabled(restorable);
 }
 

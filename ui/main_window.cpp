@@ -1,7 +1,6 @@
 #include "ui/main_window.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -29,11 +28,30 @@ class ListViewPortList : public PortList {
   explicit ListViewPortList(vcl::TListView& list) : list_(list) { list_.BeginUpdate(); }
   ~ListViewPortList() override { list_.EndUpdate(); }
   void Clear() override { list_.Clear(); }
-  int AddRow(const std::string& caption) override { return list_.AddRow(caption); }
-  void AddSubItem(int row, const std::string& text) override { list_.AddSubItem(row, text); }
+  void AddRow(const std::vector<std::string>& texts) override { list_.AddRow(texts); }
 
  private:
   vcl::TListView& list_;
+};
+
+// Keeps the list hidden while it lives, and gives it back the focus if it had it: rows go
+// into a hidden list several times faster than into a shown one (every row added to a
+// shown list redraws it in part, even while it is not drawn), which is worth it for the
+// first rows of an empty list.
+class HiddenWhileFilled {
+ public:
+  explicit HiddenWhileFilled(vcl::TListView& list)
+      : list_(list), had_focus_(GetFocus() == list.Handle()) {
+    ShowWindow(list_.Handle(), SW_HIDE);
+  }
+  ~HiddenWhileFilled() {
+    ShowWindow(list_.Handle(), SW_SHOWNA);
+    if (had_focus_) list_.SetFocus();
+  }
+
+ private:
+  vcl::TListView& list_;
+  bool had_focus_;
 };
 
 // Asks the operator about values that another program changed too, once for the same
@@ -57,10 +75,6 @@ class LostUpdatesAsked {
   std::optional<LostUpdateAnswer> answer_;
 };
 
-// The threads that read the ports at start-up: the registry answers two readers at once
-// in about half the time that it answers one.
-constexpr int kPortReaders = 2;
-
 // Another program's changes are followed once it has stopped writing for a moment: a key and its
 // values written one after the other are seen as one change.
 constexpr int kSettleMs = 200;
@@ -70,8 +84,7 @@ constexpr int kSettleMs = 200;
 MainWindow::MainWindow()
     : TForm(nullptr, {"Orvane Ports Add-in", 328, 329}),
       ports_watch_(kPortsKeyPath, kSettleMs),
-      reading_(std::make_unique<PortsReading>(*ui::AppServices().registry, kPortReaders,
-                                              [this] { PostNotice(); })),
+      reading_(std::make_unique<PortsReading>(*ui::AppServices().registry)),
       notify_message_(ui::AppServices().messages->Register("ORVANECFG_NOTIFY")) {
   HWND parent = Handle();
   // In the order of the keyboard, each label just before the control it names: that
@@ -84,6 +97,8 @@ MainWindow::MainWindow()
   backupsButton.Create(parent, {209, 250, 75, 25}, "&Backups\xe2\x80\xa6");
   statusBar.Create(parent, {0, 310, 328, 19}, 50);
 
+  // Once the window is up (the notice comes after its showing), the ports read meanwhile
+  // are listed.
   OnNotice = [this](vcl::TObject*) { ListPortsRead(); };
   OnClose = [this](vcl::TObject*, vcl::TCloseAction& action) { SaveOnClose(action); };
   OnCloseQuery = [this](vcl::TObject*, bool& can_close) { AskToSave(can_close); };
@@ -100,6 +115,7 @@ MainWindow::MainWindow()
   portList.OnDeleteKey = [this](vcl::TObject*) { RemoveClick(); };
   backupsButton.OnClick = [this](vcl::TObject*) { BackupsClick(); };
   portList.SetFocus();
+  PostNotice();
   for (HANDLE changed : ports_watch_.ChangeEvents())
     vcl::Application->WatchEvent(changed, [this] { ports_watch_.Rearm(); });
   vcl::Application->WatchEvent(ports_watch_.Settled(), [this] { PortsKeyChanged(); });
@@ -112,8 +128,10 @@ MainWindow::~MainWindow() {
 
 void MainWindow::ListPortsRead() {
   if (!reading_) return;
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);  // shown whole first
   PortsRead read = reading_->Take();
   reading_.reset();
+  HiddenWhileFilled hidden(portList);
   ShowPorts(std::move(read));
 }
 
@@ -140,10 +158,7 @@ std::vector<int> MainWindow::ListedPorts() const {
 int MainWindow::PortOfRow(int row) const { return platform::StrToInt(portList.Caption(row)); }
 
 int MainWindow::AddPortRow(int port) {
-  const int row = portList.AddRow(std::to_string(port));
-  portList.AddSubItem(row, ports_[port].Driver);
-  portList.AddSubItem(row, ports_[port].Label);
-  return row;
+  return portList.AddRow({std::to_string(port), ports_[port].Driver, ports_[port].Label});
 }
 
 void MainWindow::SelectionChanged() {
@@ -298,8 +313,7 @@ void MainWindow::ReloadPorts(const std::string& status) {
   ask_to_save_ = false;
   portList.Clear();
   statusBar.SetPanelText(0, "");
-  const std::atomic<bool> never{false};
-  ShowPorts(ReadPorts(*ui::AppServices().registry, kPortReaders, never));
+  ShowPorts(ReadPorts(*ui::AppServices().registry));
   if (portList.Count() > 0) portList.Select(0);
   if (!status.empty()) statusBar.SetSimpleText(status);
 }

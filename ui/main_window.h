@@ -42,8 +42,8 @@ class MainWindow : public vcl::TForm {
   int PortOfRow(int row) const;
   // Lists a port with its type and label; the row's position.
   int AddPortRow(int port);
-  // The ports read since the window was made go to the table and the list; at once,
-  // waiting for the reading, when an action needs them before the reading has told.
+  // The ports read since the window was made go to the table and the list, the reading
+  // finished first; once the window is up, or when an action needs them before.
   void ListPortsRead();
   void ShowPorts(PortsRead read);
   void SelectionChanged();

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
 
 #include "platform/vcl/accessible.h"
@@ -658,30 +659,20 @@ int TListView::Count() const {
   return static_cast<int>(SendMessageW(hwnd_, LVM_GETITEMCOUNT, 0, 0));
 }
 
-int TListView::AddRow(const std::string& caption) {
-  std::wstring text = Wide(caption);
+// One message for the row and one for each sub-item: a list of ports fills in a few
+// hundred.
+int TListView::AddRow(const std::vector<std::string>& texts) {
+  std::wstring caption = Wide(texts.empty() ? std::string() : texts[0]);
   LVITEMW item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
-  item.iItem = Count();
-  item.pszText = text.data();
-  item.lParam = 0;  // how many sub-items the row has
+  item.mask = LVIF_TEXT | LVIF_IMAGE;
+  item.iItem = INT_MAX;  // after the last row, where the list is not sorted
+  item.pszText = caption.data();
   item.iImage = I_IMAGENONE;  // no mark
-  return static_cast<int>(SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-}
-
-void TListView::AddSubItem(int row, const std::string& text) {
-  LVITEMW item{};
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  SendMessageW(hwnd_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  int sub_item = static_cast<int>(item.lParam) + 1;
-  item.lParam = sub_item;
-  SendMessageW(hwnd_, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  std::wstring wide = Wide(text);
-  LVITEMW text_item{};
-  text_item.iSubItem = sub_item;
-  text_item.pszText = wide.data();
-  SendMessageW(hwnd_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&text_item));
+  const int row =
+      static_cast<int>(SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  for (size_t sub_item = 1; row >= 0 && sub_item < texts.size(); ++sub_item)
+    SetSubItem(row, static_cast<int>(sub_item), texts[sub_item]);
+  return row;
 }
 
 void TListView::SetSubItem(int row, int sub_item, const std::string& text) {

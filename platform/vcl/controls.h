@@ -275,8 +275,8 @@ class TListView : public TWinControl {
   // without `sorted` in the order they are added.
   void Create(HWND parent, Bounds bounds, const std::vector<Column>& columns, bool sorted = true);
   int Count() const;
-  int AddRow(const std::string& caption);  // returns the row's position
-  void AddSubItem(int row, const std::string& text);
+  // Adds a row: its caption, then its sub-items; returns the row's position.
+  int AddRow(const std::vector<std::string>& texts);
   void SetSubItem(int row, int sub_item, const std::string& text);
   // The position of the row with this caption, or -1.
   int FindRow(const std::string& caption) const;

@@ -228,9 +228,9 @@ TEST_F(LoaderTest, SubkeyThatCannotBeOpenedForReadingIsSkipped) {
 class FailingPortList : public RecordingPortList {
  public:
   explicit FailingPortList(int failing_row) : failing_row_(failing_row) {}
-  int AddRow(const std::string& caption) override {
+  void AddRow(const std::vector<std::string>& texts) override {
     if (static_cast<int>(rows.size()) == failing_row_) throw std::runtime_error("the list is full");
-    return RecordingPortList::AddRow(caption);
+    RecordingPortList::AddRow(texts);
   }
 
  private:
@@ -314,7 +314,7 @@ TEST_F(LoaderTest, SaysWhatItFoundWhereThePortsAreKept) {
             "No ports: HKLM\\Software\\Orvane\\Ports cannot be read (access denied)");
 }
 
-// --- Reading over several threads ------------------------------------------------
+// --- Reading on two threads --------------------------------------------------------
 
 namespace {
 
@@ -332,7 +332,8 @@ class RegistryFailingAt : public MemoryRegistry {
 };
 
 // Ports 1 to 99, each with its own label, among keys that are no ports and ports that
-// cannot be opened; in registry order Port1, Port10 ... Port19, Port2, Port20 ...
+// cannot be opened; in registry order Beacon, Port0, Port05, Port1, Port10, Port100,
+// Port11 ... Port19, Port2, Port20 ...
 void AddManyPorts(MemoryRegistry& registry) {
   for (int port = 1; port <= 99; ++port) {
     const std::string key = kPorts + "\\Port" + std::to_string(port);
@@ -352,86 +353,75 @@ std::vector<ListRow> Listed(PortsRead read, PortTable& table) {
   return list.rows;
 }
 
-constexpr int kReaderCounts[] = {1, 2, 3, 4, 8};
+// Reads on two threads, the caller starting after `head_start` calls of the other reader.
+PortsRead ReadOnTwoThreads(MemoryRegistry& registry, std::atomic<int>& calls, int head_start) {
+  PortsReading reading(registry);
+  while (calls < head_start) std::this_thread::yield();
+  return reading.Take();
+}
 
 }  // namespace
 
-TEST(ReadingOverThreads, GivesThePortsInTheOrderOfTheirKeysWhateverTheReaders) {
+// However the two readers take turns (calls that yield now and then, the caller joining
+// at once, midway or at the end), the ports come as one reader reads them.
+TEST(ReadingOnTwoThreads, GivesThePortsAsOneReaderInTheOrderOfTheirKeys) {
   MemoryRegistry registry;
   AddManyPorts(registry);
-  // Calls that yield now and then, so that the readers take turns in ever other orders.
   std::atomic<int> calls{0};
   registry.OnEachCall([&] { if (++calls % 3 == 0) std::this_thread::yield(); });
-  const std::atomic<bool> never{false};
   PortTable one_reader;
-  const std::vector<ListRow> expected = Listed(ReadPorts(registry, 1, never), one_reader);
+  const std::vector<ListRow> expected = Listed(ReadPorts(registry), one_reader);
   ASSERT_EQ(expected.size(), 97u) << "ports 17 and 64 cannot be opened";
   EXPECT_EQ(expected[0], (ListRow{"1", "BPQ", "Label 1"}));
   EXPECT_EQ(expected[1], (ListRow{"10", "TCP", "Label 10"}));
   EXPECT_EQ(expected.back(), (ListRow{"99", "BPQ", "Label 99"}));
-  for (int readers : kReaderCounts) {
+  for (int head_start : {0, 1, 50, 800, 1500}) {  // of some 1660 calls
     for (int round = 0; round < 10; ++round) {
+      calls = 0;
       PortTable table;
-      const PortsRead read = ReadPorts(registry, readers, never);
+      const PortsRead read = ReadOnTwoThreads(registry, calls, head_start);
       EXPECT_EQ(read.found.outcome, PortsFound::kPorts);
-      ASSERT_EQ(Listed(read, table), expected) << readers << " readers";
+      ASSERT_EQ(Listed(read, table), expected) << "head start " << head_start;
       for (int port = 0; port < kPortCount; ++port)
-        ASSERT_EQ(table[port], one_reader[port]) << "port " << port << ", " << readers << " readers";
+        ASSERT_EQ(table[port], one_reader[port]) << "port " << port;
     }
   }
   EXPECT_EQ(registry.OpenHandleCount(), 0);
 }
 
-TEST(ReadingOverThreads, AnErrorComesAfterThePortsBeforeItWhateverTheReaders) {
-  // Registry order: Beacon, Port0, Port05, Port1, Port10, Port100, Port11, Port12 ...
-  // listing Port12 fails.
-  for (int readers : kReaderCounts) {
+TEST(ReadingOnTwoThreads, AnErrorComesAfterThePortsBeforeIt) {
+  // Listing the eighth key, Port12, fails.
+  for (int round = 0; round < 20; ++round) {
     RegistryFailingAt registry(7);
     AddManyPorts(registry);
     PortTable table;
     RecordingPortList list;
-    const std::atomic<bool> never{false};
-    EXPECT_THROW(ListPorts(ReadPorts(registry, readers, never), table, list), std::runtime_error);
+    PortsReading reading(registry);
+    EXPECT_THROW(ListPorts(reading.Take(), table, list), std::runtime_error);
     EXPECT_EQ(list.rows, (std::vector<ListRow>{{"1", "BPQ", "Label 1"},
                                                {"10", "TCP", "Label 10"},
-                                               {"11", "BPQ", "Label 11"}}))
-        << readers << " readers";
-    EXPECT_TRUE(IsZero(table[12])) << readers << " readers";
+                                               {"11", "BPQ", "Label 11"}}));
+    EXPECT_TRUE(IsZero(table[12]));
     EXPECT_EQ(registry.OpenHandleCount(), 0);
   }
 }
 
-TEST(ReadingOverThreads, APortsKeyMissingOrUnreadableIsToldWhateverTheReaders) {
-  for (int readers : kReaderCounts) {
-    const std::atomic<bool> never{false};
-    MemoryRegistry registry;
-    registry.CreateKey("Software\\Orvane");
-    EXPECT_EQ(ReadPorts(registry, readers, never).found.outcome, PortsFound::kKeyMissing);
-    AddManyPorts(registry);
-    registry.DenyAccess(kPorts, platform::kKeyEnumerateSubKeys);
-    const PortsRead read = ReadPorts(registry, readers, never);
-    EXPECT_EQ(read.found.outcome, PortsFound::kKeyUnreadable);
-    EXPECT_EQ(read.found.error, platform::kErrorAccessDenied);
-    EXPECT_TRUE(read.ports.empty());
-    EXPECT_EQ(registry.OpenHandleCount(), 0);
-  }
-}
-
-TEST(ReadingInTheBackground, TellsWhenThePortsAreReadAndGivesThem) {
+TEST(ReadingOnTwoThreads, APortsKeyMissingOrUnreadableIsTold) {
   MemoryRegistry registry;
+  registry.CreateKey("Software\\Orvane");
+  EXPECT_EQ(PortsReading(registry).Take().found.outcome, PortsFound::kKeyMissing);
   AddManyPorts(registry);
-  std::promise<std::thread::id> told;
-  PortsReading reading(registry, 2, [&] { told.set_value(std::this_thread::get_id()); });
-  EXPECT_NE(told.get_future().get(), std::this_thread::get_id()) << "read on a thread of its own";
-  PortTable table, expected_table;
-  const std::atomic<bool> never{false};
-  EXPECT_EQ(Listed(reading.Take(), table), Listed(ReadPorts(registry, 1, never), expected_table));
+  registry.DenyAccess(kPorts, platform::kKeyEnumerateSubKeys);
+  const PortsRead read = PortsReading(registry).Take();
+  EXPECT_EQ(read.found.outcome, PortsFound::kKeyUnreadable);
+  EXPECT_EQ(read.found.error, platform::kErrorAccessDenied);
+  EXPECT_TRUE(read.ports.empty());
   EXPECT_EQ(registry.OpenHandleCount(), 0);
 }
 
-// Ending the reading (the window closes while the ports are read) stops each reader at
-// its next key: what a reader is reading is at most one key, sixteen calls.
-TEST(ReadingInTheBackground, EndsAtTheReadersNextKeyWithoutTelling) {
+// Ending the reading before it is taken (the window closes while the ports are read)
+// stops the reader at its next key: what it is reading is at most one key, sixteen calls.
+TEST(ReadingOnTwoThreads, EndsAtTheReadersNextKeyWhenNotTaken) {
   MemoryRegistry registry;
   AddManyPorts(registry);
   std::atomic<int> calls{0};
@@ -440,15 +430,13 @@ TEST(ReadingInTheBackground, EndsAtTheReadersNextKeyWithoutTelling) {
     if (++calls == 20) started.set_value();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
-  bool told = false;
   int calls_when_ended = 0;
   {
-    PortsReading reading(registry, 2, [&] { told = true; });
+    PortsReading reading(registry);
     started.get_future().wait();
     calls_when_ended = calls;
   }
-  EXPECT_LE(calls - calls_when_ended, 2 * 16) << "the readers went on";
+  EXPECT_LE(calls - calls_when_ended, 16) << "the reader went on";
   EXPECT_LT(calls, 1000) << "every port was read";
-  EXPECT_FALSE(told);
   EXPECT_EQ(registry.OpenHandleCount(), 0);
 }

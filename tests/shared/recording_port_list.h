@@ -11,11 +11,7 @@ using ListRow = std::vector<std::string>;
 class RecordingPortList : public PortList {
  public:
   void Clear() override { rows.clear(); }
-  int AddRow(const std::string& caption) override {
-    rows.push_back({caption});
-    return static_cast<int>(rows.size()) - 1;
-  }
-  void AddSubItem(int row, const std::string& text) override { rows.at(row).push_back(text); }
+  void AddRow(const std::vector<std::string>& texts) override { rows.push_back(texts); }
 
   std::vector<ListRow> rows;
 };

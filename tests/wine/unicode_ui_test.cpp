@@ -181,9 +181,7 @@ TEST_P(TextsOutsideTheCodePage, ListRowsAndSubItemsKeepTheirText) {
   const std::string text = GetParam();
   const std::u16string units = Utf16FromUtf8(text);
   vcl::TListView& list = form_->list;
-  const int row = list.AddRow(text);
-  list.AddSubItem(row, "BPQ");
-  list.AddSubItem(row, text);
+  const int row = list.AddRow({text, "BPQ", text});
   EXPECT_EQ(list.Caption(row), text);
   EXPECT_EQ(list.SubItem(row, 1), "BPQ");
   EXPECT_EQ(list.SubItem(row, 2), text);
@@ -217,8 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextsOutsideTheCodePage, ::testing::ValuesIn(kTe
 TEST_F(ComponentsTest, ALongListTextComesBackWhole) {
   std::string text;
   for (int i = 0; i < 200; ++i) text += "\xe6\x97\xa5\xf0\x9f\x93\xa1";  // 日 and U+1F4E1
-  const int row = form_->list.AddRow("1");
-  form_->list.AddSubItem(row, text);
+  const int row = form_->list.AddRow({"1", text});
   EXPECT_EQ(form_->list.SubItem(row, 1), text);
 }
 

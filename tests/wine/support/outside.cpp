@@ -212,8 +212,7 @@ namespace {
 // rows as there are port keys to read, or, with none, the status bar's word for that.
 void WaitForListedPorts(HWND main_window) {
   platform::Win32Registry registry;
-  const std::atomic<bool> never{false};
-  const LRESULT ports = static_cast<LRESULT>(ReadPorts(registry, 1, never).ports.size());
+  const LRESULT ports = static_cast<LRESULT>(ReadPorts(registry).ports.size());
   HWND list = FindWindowExA(main_window, nullptr, WC_LISTVIEWA, nullptr);
   HWND bar = FindWindowExA(main_window, nullptr, STATUSCLASSNAMEA, nullptr);
   WaitUntil([&] {
