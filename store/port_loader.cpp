@@ -60,11 +60,10 @@ std::optional<std::string> ReadValue(Registry& registry, RegKey key, const std::
 
 // Reads one port key; nothing when it cannot be opened. A value that is missing leaves
 // its fields empty.
-std::optional<PortRead> ReadPort(Registry& registry, const std::string& key_name, int number) {
-  const std::string path = std::string(kPortsKeyPath) + "\\" + key_name;
+std::optional<PortRead> ReadPort(Registry& registry, RegKey ports, const std::string& key_name,
+                                 int number) {
   ScopedKey port(registry);
-  if (port.Open(kHkeyLocalMachine, path.c_str(), platform::kKeyQueryValue) != kErrorSuccess)
-    return std::nullopt;
+  if (port.Open(ports, key_name, platform::kKeyQueryValue) != kErrorSuccess) return std::nullopt;
   PortRead read{number, {}};
   read.record.InUse = true;
   for (const PortValue& value : kPortValues) {
@@ -142,7 +141,7 @@ class PortsReading::Readers {
       found.result = registry_.EnumKey(ports, index, &name);
       if (found.result != kErrorSuccess) return found;
       if (const std::optional<int> number = PortNumberOfKeyName(name))
-        found.port = ReadPort(registry_, name, *number);
+        found.port = ReadPort(registry_, ports, name, *number);
     } catch (...) {
       found.error = std::current_exception();
     }
