@@ -72,7 +72,8 @@ void ReadAgain(std::vector<KeyChange>& changes, Registry& registry) {
     if (!change.key) continue;
     std::vector<RegFileValue> values;
     int32_t result = kErrorSuccess;
-    if (ReadAllValues(registry, change.key->get(), &values, &result)) change.present = std::move(values);
+    if (ReadAllValues(registry, change.key->get(), &values, &result))
+      change.present = std::move(values);
   }
 }
 

@@ -129,7 +129,8 @@ class PortsReading::Readers {
       if (opened == kErrorSuccess && found.port) read.ports.push_back(std::move(*found.port));
       if (EndsTheKeys(found.result)) break;
     }
-    if (opened == kErrorSuccess) read.found = {read.ports.empty() ? PortsFound::kNoPort : PortsFound::kPorts};
+    if (opened == kErrorSuccess)
+      read.found = {read.ports.empty() ? PortsFound::kNoPort : PortsFound::kPorts};
     return read;
   }
 
@@ -179,8 +180,8 @@ PortsRead ReadPorts(Registry& registry) {
 }
 
 PortsFound ListPorts(PortsRead read, PortTable& table, PortList& list) {
-  const bool key_read = read.found.outcome == PortsFound::kPorts || read.found.outcome == PortsFound::kNoPort;
-  if (key_read) list.Clear();
+  const PortsFound::Outcome outcome = read.found.outcome;
+  if (outcome == PortsFound::kPorts || outcome == PortsFound::kNoPort) list.Clear();
   for (PortRead& port : read.ports) {
     list.AddRow({std::to_string(port.number), port.record.Driver, port.record.Label});
     table[port.number] = std::move(port.record);
