@@ -9,20 +9,16 @@ namespace {
 
 // The number of "COM7" (letters of any case), or nothing.
 std::optional<int> ComNumberOf(std::string_view name) {
-  if (name.size() < 4 || name.size() > 6) return std::nullopt;
+  if (name.size() < 3) return std::nullopt;
   for (size_t i = 0; i < 3; ++i) {
     if (platform::LowerAscii(name[i]) != "com"[i]) return std::nullopt;
   }
-  int number = 0;
-  for (char c : name.substr(3)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + (c - '0');
-  }
-  return number > 0 ? std::optional<int>(number) : std::nullopt;
+  return ComPortNumber(name.substr(3));
 }
 
-// A number from 1 written in decimal digits alone.
-std::optional<int> PortNumber(std::string_view text) {
+}  // namespace
+
+std::optional<int> ComPortNumber(std::string_view text) {
   if (text.empty() || text.size() > 3) return std::nullopt;
   int number = 0;
   for (char c : text) {
@@ -31,8 +27,6 @@ std::optional<int> PortNumber(std::string_view text) {
   }
   return number > 0 ? std::optional<int>(number) : std::nullopt;
 }
-
-}  // namespace
 
 std::set<int> PresentComPorts(platform::Registry& registry) {
   std::set<int> present;
@@ -52,7 +46,7 @@ std::set<int> PresentComPorts(platform::Registry& registry) {
 }
 
 std::string ComAbsenceNote(std::string_view com, const std::set<int>& present) {
-  const std::optional<int> number = PortNumber(com);
+  const std::optional<int> number = ComPortNumber(com);
   if (present.empty() || !number || present.contains(*number)) return {};
   return "COM " + std::to_string(*number) + " is not present on this machine";
 }

@@ -3,6 +3,7 @@
 // "COM1".
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@
 #include "platform/registry.h"
 
 inline constexpr char kSerialDeviceMapPath[] = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+
+// The COM port that a text names: a number from 1 to 999 in decimal digits alone, as the
+// COM field holds it; nothing for any other text.
+std::optional<int> ComPortNumber(std::string_view text);
 
 // The COM numbers of the present serial ports; empty when the map is missing or cannot
 // be read. A value that is no "COM" and a number is skipped.

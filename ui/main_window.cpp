@@ -430,7 +430,7 @@ int RunPortsTool() {
     vcl::Application->SetTitle(std::string(ui::kTitle));
     MainWindow* main_window = nullptr;
     vcl::Application->CreateForm(main_window);
-    //OWNED
+    const std::unique_ptr<MainWindow> owned(main_window);  // ends a reading still going on
     vcl::Application->Run();
   } catch (const platform::Exception& error) {
     vcl::Application->ShowException(error);

@@ -1,6 +1,5 @@
 #include "ui/port_editor.h"
 
-#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
@@ -225,7 +224,8 @@ void PortEditor::ListDriverTypes() {
 void PortEditor::MarkPresentComPorts() {
   std::set<int> marked;
   for (int index = 0; index < comBox.Count(); ++index) {
-    if (present_com_ports_.contains(std::atoi(comBox.Item(index).c_str()))) marked.insert(index);
+    const std::optional<int> number = ComPortNumber(comBox.Item(index));
+    if (number && present_com_ports_.contains(*number)) marked.insert(index);
   }
   comBox.SetMarks(marked, Str(editor::kPresentMark));
 }

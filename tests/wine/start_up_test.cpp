@@ -14,6 +14,7 @@
 
 #include "platform/dialogs_scripted.h"
 #include "platform/registry_memory.h"
+#include "shared/recording_port_list.h"
 #include "store/port_loader.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
@@ -59,16 +60,11 @@ class StartUpTest : public ::testing::Test {
   // The rows that a reading of the registry on this thread lists.
   std::vector<Row> RowsReadHere() {
     PortTable table;
-    class Rows : public PortList {
-     public:
-      void Clear() override { rows.clear(); }
-      void AddRow(const std::vector<std::string>& texts) override {
-        rows.push_back({texts[0], texts[1], texts[2]});
-      }
-      std::vector<Row> rows;
-    } list;
+    RecordingPortList list;
     LoadPorts(registry, table, list);
-    return list.rows;
+    std::vector<Row> rows;
+    for (const ListRow& texts : list.rows) rows.push_back({texts.at(0), texts.at(1), texts.at(2)});
+    return rows;
   }
 
   platform::ScriptedDialogs dialogs;
