@@ -225,22 +225,23 @@ BackupListing ListBackups(BackupFolder& folder) {
   return listing;
 }
 
-BackupWritten WriteBackup(BackupFolder& folder, const std::string& text,
-                          const std::vector<std::string>& kept) {
+BackupWritten WriteBackup(BackupFolder& folder, const std::string& text) {
   std::string name;
-  BackupWritten written = CreateBackup(folder, text, &name);
-  if (written.error.empty()) Prune(folder, name, kept);
-  return written;
+  return CreateBackup(folder, text, &name);
 }
 
 BackupWritten RewriteBackup(BackupFolder& folder, const std::string& old_file,
-                            const std::string& text, const std::vector<std::string>& kept) {
+                            const std::string& text) {
   std::string name;
   BackupWritten written = CreateBackup(folder, text, &name);
   if (!written.error.empty()) return written;
-  folder.Remove(old_file.substr(old_file.find_last_of('\\') + 1));
-  Prune(folder, name, kept);
+  if (!folder.Remove(old_file.substr(old_file.find_last_of('\\') + 1))) written.old_left = old_file;
   return written;
+}
+
+void PruneBackups(BackupFolder& folder, const std::string& written,
+                  const std::vector<std::string>& kept) {
+  Prune(folder, written, kept);
 }
 
 }  // namespace platform

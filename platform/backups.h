@@ -56,6 +56,7 @@ inline constexpr int kKeptBackups = 20;
 struct BackupWritten {
   std::string file;   // the full name of the file written
   std::string error;  // why no file was written, for the operator; empty once written
+  std::string old_left;  // RewriteBackup: the full name of the old file, when it could not go
 };
 
 // The backups' names: "ports-NNNNNN-YYYYMMDD-HHMMSS.reg", a sequence number of six digits
@@ -99,19 +100,22 @@ BackupListing ListBackups(BackupFolder& folder);
 
 // Writes `text` to a new file of the folder, named as above, never in place of an entry
 // of the same name (the next number is taken), and never under a name that would not be
-// read back as a backup; then deletes the oldest backups beyond the newest kKeptBackups
-// of those not named in `kept` (a backup being restored, say): never the one just
-// written, never one of `kept`. A folder that cannot be listed is written nothing: the
-// error says why.
-BackupWritten WriteBackup(BackupFolder& folder, const std::string& text,
-                          const std::vector<std::string>& kept = {});
+// read back as a backup. Deletes nothing: PruneBackups, once the backup was used. A
+// folder that cannot be listed is written nothing: the error says why.
+BackupWritten WriteBackup(BackupFolder& folder, const std::string& text);
 
-// For a backup written before the save's plan changed: writes `text` to a new backup as
-// WriteBackup does, then deletes `old_file` (the full name that WriteBackup gave), and
-// only then the oldest backups beyond kKeptBackups, so that as many are kept as before
-// (`kept` as for WriteBackup). When the new file cannot be written, the old one stays and
-// the error says why.
+// For a backup written before the changes it describes changed: writes `text` to a new
+// backup as WriteBackup does, and only once that is written whole deletes `old_file`
+// (the full name that WriteBackup gave); when it cannot, old_left names it. When the new
+// file cannot be written, the old one stays and the error says why.
 BackupWritten RewriteBackup(BackupFolder& folder, const std::string& old_file,
-                            const std::string& text, const std::vector<std::string>& kept = {});
+                            const std::string& text);
+
+// Deletes the oldest backups beyond the newest kKeptBackups of those not named in `kept`
+// (a backup being restored, say): never `written` (the name of the one just written),
+// never one of `kept`. For a save or restore that wrote something: one that wrote
+// nothing leaves the folder as it was.
+void PruneBackups(BackupFolder& folder, const std::string& written,
+                  const std::vector<std::string>& kept = {});
 
 }  // namespace platform

@@ -11,36 +11,123 @@ using platform::RegKey;
 using platform::Registry;
 using platform::ScopedKey;
 
+// --- One key's change ----------------------------------------------------------------
+
+void KeyChange::Fail(KeyFailure why, int32_t code) {
+  state = kFailed;
+  failure = why;
+  result = code;
+}
+
+void KeyChange::Plan(RegFileValue target, std::optional<RegFileValue> expected, bool fill_in) {
+  ValueChange value;
+  value.name = target.name;
+  value.target = std::move(target);
+  value.expected = std::move(expected);
+  value.fill_in = fill_in;
+  values.push_back(std::move(value));
+}
+
+void KeyChange::PlanDeletion(const RegFileValue& expected) {
+  ValueChange value;
+  value.name = expected.name;
+  value.expected = expected;
+  values.push_back(std::move(value));
+}
+
+bool KeyChange::Changed() const {
+  if (Made() || Deleted()) return true;
+  return state == kDone && !Names(ValueChange::kDone).empty();
+}
+
+bool KeyChange::Whole() const {
+  if (state == kFailed || state == kRefused || state == kChangedMeanwhile) return false;
+  return std::none_of(values.begin(), values.end(), [](const ValueChange& value) {
+    return value.state == ValueChange::kFailed || value.state == ValueChange::kChangedMeanwhile;
+  });
+}
+
+std::vector<std::string> KeyChange::Names(ValueChange::State wanted) const {
+  std::vector<std::string> names;
+  for (const ValueChange& value : values) {
+    if (value.state == wanted) names.push_back(value.name);
+  }
+  return names;
+}
+
+bool SameValue(const RegFileValue& a, const RegFileValue& b) {
+  return a.type == b.type && a.bytes == b.bytes;
+}
+
+bool SameValue(const std::optional<RegFileValue>& a, const std::optional<RegFileValue>& b) {
+  if (!a || !b) return !a && !b;
+  return SameValue(*a, *b);
+}
+
+bool SameValues(const std::vector<RegFileValue>& a, const std::vector<RegFileValue>& b) {
+  if (a.size() != b.size()) return false;
+  return std::all_of(a.begin(), a.end(), [&](const RegFileValue& value) {
+    return SameValue(FindValue(b, value.name), value);
+  });
+}
+
 // --- Planning ----------------------------------------------------------------------
 
-PortsKey::PortsKey(Registry& registry, bool may_make) : registry_(registry), key_(registry) {
+namespace {
+
+// "Software\Orvane" and "Orvane\Ports" for "Software\Orvane\Ports" split at `at`.
+std::string_view Above(std::string_view path, size_t at) { return path.substr(0, at); }
+
+}  // namespace
+
+PortsKey::PortsKey(Registry& registry, bool may_make)
+    : registry_(registry), key_(registry), above_(registry) {
   if (may_make) {
     result_ = key_.Open(platform::kHkeyLocalMachine, kPortsKeyPath,
                         platform::kKeyQueryValue | platform::kKeyCreateSubKey);
     can_make_ = result_ == kErrorSuccess;
+    if (result_ == platform::kErrorFileNotFound) {
+      // Missing: the nearest key above that exists must let it be made.
+      const std::string_view path = kPortsKeyPath;
+      for (size_t at = path.rfind('\\'); at != std::string_view::npos && !can_make_;
+           at = at == 0 ? std::string_view::npos : path.rfind('\\', at - 1)) {
+        const int32_t opened =
+            above_.Open(platform::kHkeyLocalMachine, Above(path, at), platform::kKeyCreateSubKey);
+        if (opened == platform::kErrorFileNotFound) continue;
+        can_make_ = opened == kErrorSuccess;
+        from_above_ = std::string(path.substr(at + 1));
+        break;
+      }
+      return;
+    }
     if (result_ != platform::kErrorAccessDenied) return;
   }
   result_ = key_.Open(platform::kHkeyLocalMachine, kPortsKeyPath, platform::kKeyQueryValue);
 }
 
 int32_t PortsKey::ForMaking(RegKey* key) {
-  if (result_ == platform::kErrorFileNotFound) {
+  if (result_ == platform::kErrorFileNotFound && can_make_) {
     RegKey made = 0;
     bool created = false;
-    const int32_t result = registry_.CreateKey(platform::kHkeyLocalMachine, kPortsKeyPath,
+    const int32_t result = registry_.CreateKey(above_.get(), from_above_,
                                                platform::kKeyCreateSubKey, &made, &created);
     if (result != kErrorSuccess) return result;
     key_.Adopt(made);
+    above_.Close();
     result_ = kErrorSuccess;
-    can_make_ = true;
   }
   *key = key_.get();
   return result_;
 }
 
+void PortsKey::Close() {
+  key_.Close();
+  above_.Close();
+}
+
 KeyRead OpenPortKey(Registry& registry, const PortsKey& ports, uint32_t read, uint32_t write,
                     Right write_right, KeyChange& change) {
-  auto key = std::make_unique<ScopedKey>(registry);
+  auto key = std::make_shared<ScopedKey>(registry);
   int32_t result = ports.result();
   const std::string name = PortKeyName(change.port);
   if (result == kErrorSuccess) {
@@ -52,113 +139,214 @@ KeyRead OpenPortKey(Registry& registry, const PortsKey& ports, uint32_t read, ui
   }
   if (result == platform::kErrorFileNotFound) return KeyRead::kAbsent;
   if (result == platform::kErrorAccessDenied) {
+    change.state = KeyChange::kRefused;
     change.missing = Right::kRead;
     return KeyRead::kFailed;
   }
   if (result != kErrorSuccess) {
-    change.failure = KeyFailure::kNotOpened;
+    change.Fail(KeyFailure::kNotOpened, result);
   } else if (!ReadAllValues(registry, key->get(), &change.present, &result)) {
-    change.failure = KeyFailure::kUnreadable;
+    change.Fail(KeyFailure::kUnreadable, result);
   } else {
     change.key = std::move(key);
     return KeyRead::kOpen;
   }
-  change.result = result;
   return KeyRead::kFailed;
 }
 
-void ReadAgain(std::vector<KeyChange>& changes, Registry& registry) {
-  for (KeyChange& change : changes) {
-    if (!change.key) continue;
-    std::vector<RegFileValue> values;
-    int32_t result = kErrorSuccess;
-    if (ReadAllValues(registry, change.key->get(), &values, &result))
-      change.present = std::move(values);
-  }
-}
-
-bool SameValue(const RegFileValue& a, const RegFileValue& b) {
-  return a.type == b.type && a.bytes == b.bytes;
+bool ReadAgain(Registry& registry, KeyChange& change) {
+  if (!change.key) return false;
+  std::vector<RegFileValue> values;
+  int32_t result = kErrorSuccess;
+  if (!ReadAllValues(registry, change.key->get(), &values, &result)) return false;
+  change.present = std::move(values);
+  return true;
 }
 
 void PlanExactValues(const std::vector<RegFileValue>& target, KeyChange& change) {
   for (const RegFileValue& value : target) {
-    const std::optional<RegFileValue> now = FindValue(change.present, value.name);
-    if (!now || !SameValue(*now, value)) change.sets.push_back({value, false});
+    std::optional<RegFileValue> now = FindValue(change.present, value.name);
+    if (!SameValue(now, value)) change.Plan(value, std::move(now));
   }
   for (const RegFileValue& value : change.present) {
-    if (!FindValue(target, value.name)) change.deletions.push_back(value.name);
+    if (!FindValue(target, value.name)) change.PlanDeletion(value);
   }
-  change.action =
-      change.sets.empty() && change.deletions.empty() ? KeyChange::kNone : KeyChange::kEdit;
+  change.action = change.values.empty() ? KeyChange::kNone : KeyChange::kEdit;
 }
 
 void CheckRights(const PortsKey& ports, KeyChange& change) {
-  if (change.failure || change.missing) return;
-  if (change.action == KeyChange::kMake && ports.MakingRefused()) change.missing = Right::kMakeKeys;
+  if (change.state != KeyChange::kPlanned) return;
+  std::optional<Right> missing;
+  if (change.action == KeyChange::kMake && !ports.MayMake()) missing = Right::kMakeKeys;
   if (change.action == KeyChange::kEdit || change.action == KeyChange::kDelete)
-    change.missing = change.write_refused;
+    missing = change.write_refused;
+  if (!missing) return;
+  change.state = KeyChange::kRefused;
+  change.missing = missing;
 }
 
 // --- Backups -----------------------------------------------------------------------
 
 namespace {
 
-// What the change would have done once carried out whole.
-KeyDone Expected(const KeyChange& change) {
-  KeyDone done{change.port, change.removal};
-  if (change.failure) return done;
-  if (change.action == KeyChange::kDelete) done.deleted = change.present;
-  done.made = change.action == KeyChange::kMake;
-  for (const ValueToSet& set : change.sets)
-    done.written.push_back({set.value.name, done.made ? std::nullopt
-                                                      : FindValue(change.present, set.value.name)});
-  for (const std::string& name : change.deletions)
-    done.written.push_back({name, FindValue(change.present, name)});
-  return done;
-}
+// Whether a backup is to undo this: what was done, and, with `planned`, what is about to be.
+bool Counts(bool done, bool planned, bool with_planned) { return done || (with_planned && planned); }
 
-// What puts a port's key back as it was before `done`: a key made is removed, a key
-// deleted is made with every value, and each value goes back to what it replaced, or
-// is removed.
-std::optional<RegFileKey> Undo(const KeyDone& done, bool is_64_bit_windows) {
-  RegFileKey key{EditorPortKeyPath(done.port, is_64_bit_windows), done.made, {}, {}};
-  if (done.deleted) key.values = *done.deleted;
-  if (!done.made) {
-    for (const ValueDone& value : done.written) {
-      if (value.prior)
-        key.values.push_back(*value.prior);
-      else
-        key.removed_values.push_back(value.name);
-    }
+// What puts a port's key back as it was before its change: a key made is removed, a
+// key deleted is made with every value, and each value goes back to what it held, or is
+// removed.
+std::optional<RegFileKey> Undo(const KeyChange& change, bool with_planned, bool is_64_bit_windows) {
+  RegFileKey key{EditorPortKeyPath(change.port, is_64_bit_windows), false, {}, {}};
+  const bool planned = change.state == KeyChange::kPlanned;
+  const bool done = change.state == KeyChange::kDone;
+  switch (change.action) {
+    case KeyChange::kNone:
+      return std::nullopt;
+    case KeyChange::kMake:
+      if (!Counts(done, planned, with_planned)) return std::nullopt;
+      key.removed = true;
+      return key;
+    case KeyChange::kDelete:
+      if (!Counts(done, planned, with_planned)) return std::nullopt;
+      key.values = change.present;
+      return key;
+    case KeyChange::kEdit:
+      break;
   }
-  if (!done.Changed()) return std::nullopt;
+  if (!Counts(done, planned, with_planned)) return std::nullopt;
+  for (const ValueChange& value : change.values) {
+    if (!Counts(value.state == ValueChange::kDone, value.state == ValueChange::kPlanned,
+                with_planned))
+      continue;
+    if (value.expected)
+      key.values.push_back(*value.expected);
+    else
+      key.removed_values.push_back(value.name);
+  }
+  if (key.values.empty() && key.removed_values.empty()) return std::nullopt;
   return key;
 }
 
-std::string UndoText(const std::vector<KeyDone>& done, bool is_64_bit_windows) {
+std::vector<RegFileKey> UndoKeys(const std::vector<KeyChange>& changes, bool with_planned,
+                                 bool is_64_bit_windows) {
   std::vector<RegFileKey> keys;
-  for (const KeyDone& port : done) {
-    if (auto key = Undo(port, is_64_bit_windows)) keys.push_back(std::move(*key));
+  for (const KeyChange& change : changes) {
+    if (auto key = Undo(change, with_planned, is_64_bit_windows)) keys.push_back(std::move(*key));
   }
-  return keys.empty() ? std::string() : RegFileText(keys);
+  return keys;
 }
 
-// When the changes did other than planned, the backup is written again to match what
-// they did, so that a restore undoes exactly that; with nothing done, it goes.
-void MatchBackupToWhatWasDone(platform::BackupFolder& backups, const std::string& planned_text,
-                              const std::vector<std::string>& kept, ChangeResult& result) {
-  const std::string text = UndoText(result.ports, backups.Is64BitWindows());
-  if (text.empty()) {
-    backups.Remove(result.backup_file.substr(result.backup_file.find_last_of('\\') + 1));
-    result.backup_file.clear();
-    return;
+std::string FileName(const std::string& file) { return file.substr(file.find_last_of('\\') + 1); }
+
+// "3", "3 and 7", "3, 5 and 7".
+std::string PortList(const std::vector<int>& ports) {
+  std::string list;
+  for (size_t i = 0; i < ports.size(); ++i) {
+    const char* before = i == 0 ? "" : i + 1 == ports.size() ? " and " : ", ";
+    list += before + std::to_string(ports[i]);
   }
-  if (text == planned_text) return;
-  platform::BackupWritten again =
-      platform::RewriteBackup(backups, result.backup_file, text, kept);
-  if (again.error.empty()) result.backup_file = again.file;  // else the first one stays
+  return list;
 }
+
+// The ports whose key a restore of `written` would put back otherwise than `truth` says.
+std::vector<int> WronglyRestored(const std::vector<KeyChange>& changes,
+                                 const std::vector<RegFileKey>& written,
+                                 const std::vector<RegFileKey>& truth) {
+  std::vector<int> ports;
+  for (const KeyChange& change : changes) {
+    auto of_port = [&](const std::vector<RegFileKey>& keys) -> std::optional<RegFileKey> {
+      for (const RegFileKey& key : keys) {
+        if (key.path.ends_with("\\" + PortKeyName(change.port))) return key;
+      }
+      return std::nullopt;
+    };
+    if (of_port(written) != of_port(truth)) ports.push_back(change.port);
+  }
+  return ports;
+}
+
+// The backup written before the changes, kept true to them: written again before each
+// round that plans more, and at the end to match what was done. A backup is replaced
+// only once its successor is written whole; when that fails, the operator is told which
+// ports the one left would restore wrongly.
+class ChangeBackup {
+ public:
+  explicit ChangeBackup(platform::BackupFolder* folder) : folder_(folder) {}
+
+  // Before a round of writes: a backup that undoes what was done and what is planned.
+  // False, with the reason, when it could not be written (nothing more may be written).
+  bool Cover(const std::vector<KeyChange>& changes, std::string* error) {
+    if (folder_ == nullptr) return true;
+    return Write(UndoKeys(changes, true, folder_->Is64BitWindows()), error);
+  }
+
+  // After the last round: the backup undoes exactly what was done, or the operator is
+  // told (result.backup_warning) what the one left would do wrong.
+  void Match(const std::vector<KeyChange>& changes, ChangeResult& result) {
+    if (folder_ == nullptr) return;
+    const std::vector<RegFileKey> truth = UndoKeys(changes, false, folder_->Is64BitWindows());
+    std::string error;
+    const bool matched = Write(truth, &error);
+    result.backup_file = file_;
+    std::string lie;
+    if (!matched)
+      lie = Lie(changes, file_, keys_, truth, error);
+    else if (!left_.empty())
+      lie = Lie(changes, left_, left_keys_, truth, "it could not be deleted");
+    if (lie.empty()) return;
+    if (!result.backup_warning.empty()) result.backup_warning += '\n';
+    result.backup_warning += lie;
+  }
+
+ private:
+  // Writes `keys` as the backup in place of the one before, which goes once the new one
+  // is written; with no keys, the one before goes.
+  bool Write(const std::vector<RegFileKey>& keys, std::string* error) {
+    if (keys == keys_) return true;
+    if (keys.empty()) {
+      if (!folder_->Remove(FileName(file_))) {
+        *error = "it could not be deleted";
+        return false;
+      }
+      file_.clear();
+      keys_.clear();
+      return true;
+    }
+    const platform::BackupWritten written =
+        file_.empty() ? platform::WriteBackup(*folder_, RegFileText(keys))
+                      : platform::RewriteBackup(*folder_, file_, RegFileText(keys));
+    if (!written.error.empty()) {
+      *error = written.error;
+      return false;
+    }
+    if (!written.old_left.empty()) {
+      left_ = written.old_left;
+      left_keys_ = keys_;
+    }
+    file_ = written.file;
+    keys_ = keys;
+    return true;
+  }
+
+  // What the operator is told of a backup `file` that holds `keys` where `truth` undoes
+  // what was done.
+  static std::string Lie(const std::vector<KeyChange>& changes, const std::string& file,
+                         const std::vector<RegFileKey>& keys, const std::vector<RegFileKey>& truth,
+                         const std::string& why) {
+    const std::vector<int> wrong = WronglyRestored(changes, keys, truth);
+    std::string text = "The backup " + FileName(file) +
+                       " does not hold what this change did, and could not be corrected: " + why;
+    if (text.back() != '.') text += '.';
+    return text + " Restoring it would put back " + (wrong.size() == 1 ? "port " : "ports ") +
+           PortList(wrong) + " wrongly: do not restore it.";
+  }
+
+  platform::BackupFolder* folder_;
+  std::string file_;              // the full name of the backup written, if any
+  std::vector<RegFileKey> keys_;  // what it holds
+  std::string left_;              // a backup replaced that could not be deleted
+  std::vector<RegFileKey> left_keys_;
+};
 
 // --- Carrying out ------------------------------------------------------------------
 
@@ -170,138 +358,162 @@ std::optional<RegFileValue> ValueNow(Registry& registry, RegKey key, const std::
   return value;
 }
 
-// In a key that existed, what a value held before it was set: as the key was read, but
-// for a value it lacked, which is looked up again, so that another program that adds
-// it meanwhile (while the backup is written, say) keeps it.
-std::optional<RegFileValue> PriorValue(Registry& registry, RegKey key, const KeyChange& change,
-                                       const ValueToSet& set) {
-  if (set.only_if_missing) return ValueNow(registry, key, set.value.name);
-  return FindValue(change.present, set.value.name);
-}
-
-// Sets the planned values, then deletes the planned ones. In a key that existed, a
-// value that holds it already is not set again, one the key lacked that another program
-// added is left to it, one that is gone already is not deleted.
-void WriteValues(Registry& registry, RegKey key, const KeyChange& change, bool existed,
-                 KeyDone& done) {
-  for (const ValueToSet& set : change.sets) {
-    std::optional<RegFileValue> prior;
-    if (existed) {
-      prior = PriorValue(registry, key, change, set);
-      if (prior && (set.only_if_missing || SameValue(*prior, set.value))) continue;
+// Compare, then set: in a key that existed, the value is written only while it holds what
+// it held when it was read. One read just before the write; the registry offers no
+// narrower way.
+void WriteValue(Registry& registry, RegKey key, bool existed, ValueChange& value) {
+  if (existed) {
+    std::optional<RegFileValue> now = ValueNow(registry, key, value.name);
+    if (SameValue(now, value.target)) {
+      value.state = ValueChange::kHeldAlready;
+      return;
     }
-    if (registry.SetValue(key, set.value.name, set.value.type, set.value.bytes) == kErrorSuccess)
-      done.written.push_back({set.value.name, std::move(prior)});
-    else
-      done.unwritten.push_back(set.value.name);
+    if (!SameValue(now, value.expected)) {
+      value.state = value.fill_in ? ValueChange::kLeft : ValueChange::kChangedMeanwhile;
+      value.found = std::move(now);
+      return;
+    }
   }
-  for (const std::string& name : change.deletions) {
-    std::optional<RegFileValue> prior = FindValue(change.present, name);
-    const int32_t result = registry.DeleteValue(key, name);
-    if (result == kErrorSuccess)
-      done.written.push_back({name, std::move(prior)});
-    else if (result != platform::kErrorFileNotFound)  // else gone already
-      done.unwritten.push_back(name);
+  int32_t result = kErrorSuccess;
+  if (value.target)
+    result = registry.SetValue(key, value.name, value.target->type, value.target->bytes);
+  else
+    result = registry.DeleteValue(key, value.name);
+  if (result == kErrorSuccess)
+    value.state = ValueChange::kDone;
+  else if (!value.target && result == platform::kErrorFileNotFound)
+    value.state = ValueChange::kHeldAlready;  // gone already
+  else
+    value.state = ValueChange::kFailed;
+}
+
+void WriteValues(Registry& registry, RegKey key, bool existed, KeyChange& change) {
+  for (ValueChange& value : change.values) {
+    if (value.state == ValueChange::kPlanned) WriteValue(registry, key, existed, value);
   }
 }
 
-void MakeKey(Registry& registry, PortsKey& ports, const KeyChange& change, KeyDone& done) {
+void MakeKey(Registry& registry, PortsKey& ports, KeyChange& change) {
   RegKey parent = 0, made = 0;
   bool created = false;
   int32_t result = ports.ForMaking(&parent);
   if (result == kErrorSuccess)
     result = registry.CreateKey(parent, PortKeyName(change.port), platform::kKeySetValue, &made,
                                 &created);
-  if (result != kErrorSuccess) {
-    done.failure = KeyFailure::kNotMade;
-    done.result = result;
-    return;
-  }
+  if (result != kErrorSuccess) return change.Fail(KeyFailure::kNotMade, result);
   ScopedKey key(registry);
   key.Adopt(made);
-  if (!created) {
-    done.failure = KeyFailure::kMadeByAnother;
-    return;
-  }
-  done.made = true;
-  WriteValues(registry, key.get(), change, false, done);
+  if (!created) return change.Fail(KeyFailure::kMadeByAnother);
+  change.state = KeyChange::kDone;
+  WriteValues(registry, key.get(), false, change);
 }
 
-// Deletes the key; the backup holds what it held when it was read. A key that is gone
-// already leaves nothing to do.
-void DeleteKey(Registry& registry, const PortsKey& ports, const KeyChange& change,
-               KeyDone& done) {
-  const int32_t result = registry.DeleteKey(ports.get(), PortKeyName(change.port));
-  if (result == platform::kErrorFileNotFound) return;
-  if (result != kErrorSuccess) {
-    done.failure = KeyFailure::kNotDeleted;
-    done.result = result;
+// Deletes the key when it still holds what it held when it was read: the backup holds
+// that. A key that is gone already leaves nothing to do.
+void DeleteKey(Registry& registry, const PortsKey& ports, KeyChange& change) {
+  std::vector<RegFileValue> now;
+  int32_t result = kErrorSuccess;
+  if (!ReadAllValues(registry, change.key->get(), &now, &result)) {
+    if (result == platform::kErrorKeyDeleted) return;  // gone already: nothing to delete
+    return change.Fail(KeyFailure::kUnreadable, result);
+  }
+  if (!SameValues(now, change.present)) {
+    change.state = KeyChange::kChangedMeanwhile;
+    change.found = std::move(now);
     return;
   }
-  done.deleted = change.present;
+  result = registry.DeleteKey(ports.get(), PortKeyName(change.port));
+  if (result == platform::kErrorFileNotFound) {
+    change.action = KeyChange::kNone;  // gone already
+    change.state = KeyChange::kDone;
+    return;
+  }
+  if (result != kErrorSuccess) return change.Fail(KeyFailure::kNotDeleted, result);
+  change.state = KeyChange::kDone;
 }
 
-KeyDone Carry(Registry& registry, PortsKey& ports, const KeyChange& change) {
-  KeyDone done{change.port, change.removal};
-  done.failure = change.failure;
-  done.result = change.result;
-  if (change.failure) return done;
+// One round: every key planned is changed, and every value planned of a key changed.
+void Carry(Registry& registry, PortsKey& ports, KeyChange& change) {
+  const bool planned = change.state == KeyChange::kPlanned;
+  if (!planned && change.state != KeyChange::kDone) return;
   switch (change.action) {
     case KeyChange::kNone:
+      change.state = KeyChange::kDone;
       break;
     case KeyChange::kEdit:
-      WriteValues(registry, change.key->get(), change, true, done);
+      change.state = KeyChange::kDone;
+      WriteValues(registry, change.key->get(), true, change);
       break;
     case KeyChange::kMake:
-      MakeKey(registry, ports, change, done);
+      if (planned) MakeKey(registry, ports, change);
       break;
     case KeyChange::kDelete:
-      DeleteKey(registry, ports, change, done);
+      if (planned) DeleteKey(registry, ports, change);
       break;
   }
-  return done;
 }
+
+bool AnyChanged(const std::vector<KeyChange>& changes) {
+  return std::any_of(changes.begin(), changes.end(),
+                     [](const KeyChange& change) { return change.Changed(); });
+}
+
+// Values still planned when the backup that would cover them cannot be written stay
+// unwritten: withheld, as the operator's choice to save without them would.
+void WithholdPlanned(std::vector<KeyChange>& changes) {
+  for (KeyChange& change : changes) {
+    for (ValueChange& value : change.values) {
+      if (value.state == ValueChange::kPlanned) value.state = ValueChange::kWithheld;
+    }
+  }
+}
+
+// Rounds after which values that another program keeps changing are left to it.
+constexpr int kMostRounds = 8;
 
 }  // namespace
 
 bool ChangeResult::Whole() const {
   return !Refused() &&
-         std::all_of(ports.begin(), ports.end(), [](const KeyDone& done) { return done.Whole(); });
+         std::all_of(ports.begin(), ports.end(), [](const KeyChange& change) { return change.Whole(); });
 }
 
-ChangeResult CarryOut(std::vector<KeyChange>& changes, PortsKey& ports, Registry& registry,
+ChangeResult CarryOut(std::vector<KeyChange> changes, PortsKey& ports, Registry& registry,
                       platform::BackupFolder* backups, const std::vector<std::string>& kept,
-                      platform::WindowMessages& messages, uint32_t notify_message) {
+                      platform::WindowMessages& messages, uint32_t notify_message,
+                      const Reconsider& reconsider) {
   ChangeResult result;
   for (const KeyChange& change : changes) {
-    if (change.missing) result.missing_rights.push_back({change.port, *change.missing});
+    if (change.state == KeyChange::kRefused) result.missing_rights.push_back({change.port, *change.missing});
   }
   if (!result.missing_rights.empty()) return result;
 
-  std::string planned_text;
-  if (backups != nullptr) {
-    std::vector<KeyDone> expected;
-    for (const KeyChange& change : changes) expected.push_back(Expected(change));
-    planned_text = UndoText(expected, backups->Is64BitWindows());
-    if (!planned_text.empty()) {
-      platform::BackupWritten backup = platform::WriteBackup(*backups, planned_text, kept);
-      if (!backup.error.empty()) {
-        result.backup_error = backup.error;
-        return result;
-      }
-      result.backup_file = backup.file;
+  ChangeBackup backup(backups);
+  std::string error;
+  if (!backup.Cover(changes, &error)) {
+    result.backup_error = error;
+    return result;
+  }
+  for (int round = 0;; ++round) {
+    for (KeyChange& change : changes) Carry(registry, ports, change);
+    if (round + 1 == kMostRounds || !reconsider || !reconsider(changes)) break;
+    if (!backup.Cover(changes, &error)) {
+      WithholdPlanned(changes);
+      result.backup_warning = "Some values were not saved: no backup of them could be written (" +
+                              error + ").";
+      break;
     }
   }
-
-  for (const KeyChange& change : changes) result.ports.push_back(Carry(registry, ports, change));
-  if (!result.backup_file.empty())
-    MatchBackupToWhatWasDone(*backups, planned_text, kept, result);
+  backup.Match(changes, result);
+  if (backups != nullptr && AnyChanged(changes))
+    platform::PruneBackups(*backups, FileName(result.backup_file), kept);
 
   for (KeyChange& change : changes) change.key.reset();
   ports.Close();  // every key closed before the announcements
-  for (const KeyDone& done : result.ports) {
-    if (done.Changed()) messages.Broadcast(notify_message, 0, done.port + 1);
+  for (const KeyChange& change : changes) {
+    if (change.Changed()) messages.Broadcast(notify_message, 0, change.port + 1);
   }
+  result.ports = std::move(changes);
   return result;
 }
 
@@ -343,13 +555,28 @@ std::string ValueNames(const std::vector<std::string>& names) {
   return text;
 }
 
-std::string WhatWasWritten(const KeyDone& done) {
-  std::vector<std::string> names;
-  for (const ValueDone& value : done.written) names.push_back(value.name);
+std::string WhatWasWritten(const KeyChange& change) {
+  const std::vector<std::string> names = change.Names(ValueChange::kDone);
   const std::string values =
       ValueNames(names) + (names.size() == 1 ? " was written" : " were written");
-  if (!done.made) return values;
+  if (!change.Made()) return values;
   return "its registry key was made" + (names.empty() ? std::string() : ", " + values);
+}
+
+// What was not written, and why: "the value "Paclen" could not be written; the value
+// "Label" was changed by another program meanwhile and was left as it is".
+std::string WhatWasNotWritten(const KeyChange& change) {
+  std::string text;
+  if (const auto failed = change.Names(ValueChange::kFailed); !failed.empty())
+    text = ValueNames(failed) + " could not be written";
+  if (const auto changed = change.Names(ValueChange::kChangedMeanwhile); !changed.empty()) {
+    if (!text.empty()) text += "; ";
+    text += ValueNames(changed) +
+            (changed.size() == 1 ? " was changed by another program meanwhile and was left as it is"
+                                 : " were changed by another program meanwhile and were left as "
+                                   "they are");
+  }
+  return text;
 }
 
 std::string RightText(Right right) {
@@ -367,19 +594,18 @@ std::string RightText(Right right) {
   return {};
 }
 
-}  // namespace
-
-namespace {
-
-std::string DescribeDone(const KeyDone& done, const DoneWords& words) {
-  const std::string port = "Port " + std::to_string(done.port) + " ";
-  if (done.failure)
-    return port + std::string(words.not_done) + ": " + Reason(*done.failure, done.result) + ".";
-  if (done.unwritten.empty())
-    return port + std::string(done.Changed() ? words.done : words.unchanged) + ".";
-  const std::string unwritten = ValueNames(done.unwritten) + " could not be written";
-  if (!done.Changed()) return port + std::string(words.not_done) + ": " + unwritten + ".";
-  return port + std::string(words.done_in_part) + ": " + WhatWasWritten(done) + "; " +
+std::string DescribeDone(const KeyChange& change, const DoneWords& words) {
+  const std::string port = "Port " + std::to_string(change.port) + " ";
+  if (change.state == KeyChange::kFailed)
+    return port + std::string(words.not_done) + ": " + Reason(*change.failure, change.result) + ".";
+  if (change.state == KeyChange::kChangedMeanwhile)
+    return port + std::string(words.not_done) +
+           ": another program changed its registry key meanwhile; it was left as it is.";
+  const std::string unwritten = WhatWasNotWritten(change);
+  if (unwritten.empty())
+    return port + std::string(change.Changed() ? words.done : words.unchanged) + ".";
+  if (!change.Changed()) return port + std::string(words.not_done) + ": " + unwritten + ".";
+  return port + std::string(words.done_in_part) + ": " + WhatWasWritten(change) + "; " +
          unwritten + ".";
 }
 
@@ -400,9 +626,9 @@ std::string DescribeResult(const ChangeResult& result, std::string_view nothing_
     return DescribeMissingRights(nothing_done, result.missing_rights);
   if (result.Whole()) return {};
   std::string text;
-  for (const KeyDone& done : result.ports) {
+  for (const KeyChange& change : result.ports) {
     if (!text.empty()) text += '\n';
-    text += DescribeDone(done, done.removal ? removal_words : words);
+    text += DescribeDone(change, change.removal ? removal_words : words);
   }
   return text;
 }

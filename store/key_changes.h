@@ -1,12 +1,18 @@
 // How the save and the restore change port keys. Each port's change is planned from its
 // key as it stands, read through a handle opened once with the rights that the change
 // needs; every right of every change is checked before anything is written; a backup
-// that undoes exactly what is done is written first; the keys are then changed in place
-// (a key that must exist afterwards is never deleted), and the ports whose keys changed
-// are announced once every key is closed.
+// that undoes exactly what is about to be done is written first; the keys are then
+// changed in place (a key that must exist afterwards is never deleted), each value only
+// when it still holds what it held when it was read (compare, then set), and the ports
+// whose keys changed are announced once every key is closed.
+//
+// One description serves each key's change from its plan to its report: a KeyChange and
+// its ValueChanges, each in one explicit state. The writer carries them out, the backups
+// are written from them, and the operator is told from them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +29,7 @@ enum class Right {
   kRead,       // to read the port's key (the backup holds what it replaces)
   kSetValues,  // to set and delete values in the port's key
   kDelete,     // to delete the port's key
-  kMakeKeys,   // to make keys below the ports key
+  kMakeKeys,   // to make keys below the ports key (and the ports key, when it is missing)
 };
 
 // A right that the registry refuses to a port's change.
@@ -44,69 +50,91 @@ enum class KeyFailure {
   kNotDeleted,     // the key could not be deleted
 };
 
-// A value that a change sets.
-struct ValueToSet {
-  RegFileValue value;
-  // A value that the key lacked: left to another program that adds it meanwhile.
-  bool only_if_missing = false;
+// One value that a change sets or deletes, and what became of it.
+struct ValueChange {
+  enum State {
+    kPlanned,           // to be written
+    kDone,              // written
+    kHeldAlready,       // the key held the target by the time it was to be written
+    kFailed,            // the registry refused the write
+    kChangedMeanwhile,  // another program changed it since it was read: not written
+    kLeft,              // a value filled in that another program added meanwhile: its stays
+    kWithheld,          // the operator chose to leave another program's value: not written
+  };
+
+  std::string name;
+  std::optional<RegFileValue> target;    // none: the value is deleted
+  std::optional<RegFileValue> expected;  // the value when the key was last read; none: absent
+  std::optional<RegFileValue> found;     // kChangedMeanwhile: what it held instead
+  // A value that the key lacked and that the change only fills in: when another program
+  // adds it meanwhile, its value is left without a word.
+  bool fill_in = false;
+  State state = kPlanned;
 };
 
-// What a change does to one port's key, as planned from the key when it was read.
+// What a change does to one port's key, from its plan to what became of it.
 struct KeyChange {
   enum Action { kNone, kEdit, kMake, kDelete };
+  enum State {
+    kPlanned,           // to be carried out
+    kRefused,           // a right that the action needs is missing: `missing`
+    kFailed,            // nothing was done: `failure`, `result`
+    kDone,              // carried out; each value's state says what became of it
+    kChangedMeanwhile,  // a key to delete that another program changed since it was read
+    kWithheld,          // a key to delete that the operator chose to keep
+  };
 
   int port = 0;
   bool removal = false;  // the operator removed the port (the save's words for it)
   Action action = kNone;
-  std::vector<ValueToSet> sets;        // kEdit, kMake: set in this order
-  std::vector<std::string> deletions;  // kEdit: deleted after the sets
-  std::vector<RegFileValue> present;   // every value of the key when it was read
-  std::optional<KeyFailure> failure;   // found when it was read: nothing is done
-  int32_t result = 0;                  // the registry's result for the failure
-  std::optional<Right> missing;        // a right that the action needs and lacks
+  State state = kPlanned;
+  std::vector<ValueChange> values;    // kEdit, kMake: written in this order
+  std::vector<RegFileValue> present;  // every value of the key when it was last read
+  std::vector<RegFileValue> found;    // kChangedMeanwhile: what the key held instead
+  std::optional<KeyFailure> failure;  // kFailed
+  int32_t result = 0;                 // the registry's result for the failure
+  std::optional<Right> missing;       // kRefused
   // The key, open with the rights to read it and, unless refused, to carry out the action.
-  std::unique_ptr<platform::ScopedKey> key;
+  std::shared_ptr<platform::ScopedKey> key;
   std::optional<Right> write_refused;  // the right to write that the key was not opened with
-};
 
-// A value that a change set or deleted, and what it replaced.
-struct ValueDone {
-  std::string name;
-  std::optional<RegFileValue> prior;  // none: the key lacked it
-};
-
-// What a change did to one port's key.
-struct KeyDone {
-  int port = 0;
-  bool removal = false;
-  bool made = false;                                    // the key was made
-  std::optional<std::vector<RegFileValue>> deleted;     // the key was deleted, with these
-  std::vector<ValueDone> written;                       // values set or deleted, in order
-  std::vector<std::string> unwritten;                   // values that could not be
-  std::optional<KeyFailure> failure;                    // nothing was done, and why
-  int32_t result = 0;
-
-  bool Changed() const { return made || deleted.has_value() || !written.empty(); }
-  bool Whole() const { return !failure && unwritten.empty(); }
+  void Fail(KeyFailure why, int32_t code = 0);
+  // A value to set; `expected` is what the key holds now (none: it lacks it).
+  void Plan(RegFileValue target, std::optional<RegFileValue> expected, bool fill_in = false);
+  // A value to delete.
+  void PlanDeletion(const RegFileValue& expected);
+  bool Made() const { return action == kMake && state == kDone; }
+  bool Deleted() const { return action == kDelete && state == kDone; }
+  // Whether the key changed: made, deleted, or a value written.
+  bool Changed() const;
+  // Whether nothing failed, and nothing was left changed by another program.
+  bool Whole() const;
+  // The names of the values in this state, in order.
+  std::vector<std::string> Names(ValueChange::State state) const;
 };
 
 // The ports key, opened once for all the changes: to read the port keys below it and,
 // when `may_make`, with the right to make keys too. When that right is refused, it is
-// opened to read, and a change that makes a key lacks kMakeKeys.
+// opened to read, and a change that makes a key lacks kMakeKeys. When the ports key is
+// missing, the nearest key above it is opened with the right to make it.
 class PortsKey {
  public:
   PortsKey(platform::Registry& registry, bool may_make);
   platform::RegKey get() const { return key_.get(); }
   int32_t result() const { return result_; }  // kErrorFileNotFound: it does not exist
-  bool MakingRefused() const { return result_ == platform::kErrorSuccess && !can_make_; }
+  // Whether a key can be made below it, as far as its rights tell: the ports key was
+  // opened with the right, or, missing, may be made with it.
+  bool MayMake() const { return can_make_; }
   // The key to make port keys below; when the ports key does not exist, it is made
   // first. Its result is that of making it.
   int32_t ForMaking(platform::RegKey* key);
-  void Close() { key_.Close(); }
+  void Close();
 
  private:
   platform::Registry& registry_;
   platform::ScopedKey key_;
+  platform::ScopedKey above_;  // the nearest key above a missing ports key
+  std::string from_above_;     // the ports key's path below `above_`
   int32_t result_;
   bool can_make_ = false;
 };
@@ -115,34 +143,40 @@ class PortsKey {
 // `write_right` for the operator), and reads every value of it into change.present.
 // When `write` alone is refused, the key is opened to read, and change.write_refused
 // says what the change lacks once it is known to write (CheckRights).
-enum class KeyRead { kOpen, kAbsent, kFailed };  // kFailed: change.failure or .missing
+enum class KeyRead { kOpen, kAbsent, kFailed };  // kFailed: change.state says why
 KeyRead OpenPortKey(platform::Registry& registry, const PortsKey& ports, uint32_t read,
                     uint32_t write, Right write_right, KeyChange& change);
 
-// Reads every open key of the changes again into its `present`: for changes planned a
-// while before they are carried out (the operator was asked meanwhile). A key that
-// cannot be read keeps what was read before.
-void ReadAgain(std::vector<KeyChange>& changes, platform::Registry& registry);
+// Reads every open key of the changes again into its `present`; false for a key that
+// cannot be read, which keeps what was read before.
+bool ReadAgain(platform::Registry& registry, KeyChange& change);
 
 // Plans a key that exists to end with exactly the values `target`: those that differ
 // are set, those that it holds beyond them deleted. kNone when it holds them already.
 void PlanExactValues(const std::vector<RegFileValue>& target, KeyChange& change);
 
-// Sets change.missing when its action needs a right that was refused.
+// Refuses the change (kRefused) when its action needs a right that was refused.
 void CheckRights(const PortsKey& ports, KeyChange& change);
 
 // Whether a value holds exactly these type and bytes.
 bool SameValue(const RegFileValue& a, const RegFileValue& b);
+bool SameValue(const std::optional<RegFileValue>& a, const std::optional<RegFileValue>& b);
+// Whether two keys hold the same values (in any order).
+bool SameValues(const std::vector<RegFileValue>& a, const std::vector<RegFileValue>& b);
 
 struct ChangeResult {
   // Not empty: rights that the changes need are missing; nothing was written or backed up.
   std::vector<MissingRight> missing_rights;
-  // Not empty when no backup could be written: then nothing was changed, and this says
-  // why, for the operator.
+  // Not empty when no backup could be written before the first write: then nothing was
+  // changed, and this says why, for the operator.
   std::string backup_error;
-  std::string backup_file;     // the backup written before the changes, if any
-  std::vector<KeyDone> ports;  // every port of the changes, ascending
-  bool cancelled = false;      // the operator chose to change nothing after all
+  std::string backup_file;  // the backup that undoes what was done, if any
+  // Not empty when the backup folder does not hold the truth about this change (the
+  // backup could not be corrected to what was done, or removed when nothing was), for
+  // the operator.
+  std::string backup_warning;
+  std::vector<KeyChange> ports;  // every port of the changes, ascending
+  bool cancelled = false;        // the operator chose to change nothing after all
 
   bool Refused() const {
     return !missing_rights.empty() || !backup_error.empty() || cancelled;
@@ -150,20 +184,28 @@ struct ChangeResult {
   bool Whole() const;  // every port done wholly
 };
 
+// Called after each round of writes with the changes as they stand: values and keys
+// found changed by another program (kChangedMeanwhile) may be planned again (with
+// `expected` what was found, to be written over it) or withheld. True when something was
+// planned again, for another round.
+using Reconsider = std::function<bool(std::vector<KeyChange>&)>;
+
 // Carries out `changes` (ascending by port, each planned and checked). When a right is
-// missing, nothing is done. Otherwise, with `backups` (null: no backup), what the changes
-// are about to do is undone by a new backup file, never pruning `kept`; when it cannot be
-// written, nothing is done. Then each key is changed: its values set and deleted (each
-// checked against what the key held when it was read, so that no value is read twice;
-// a value it lacked is looked up again before it is set), or the key made, or the key
-// deleted.
-// When that differs from the plan, the backup is written again to match it (removed when
-// nothing was done). Once every key is closed, `notify_message` is broadcast with wParam 0
-// and lParam port + 1 for each port whose key changed, wholly or in part, ascending.
-ChangeResult CarryOut(std::vector<KeyChange>& changes, PortsKey& ports,
+// missing, nothing is done. Otherwise, with `backups` (null: no backup), a backup that
+// undoes what is about to be done is written first, never pruning `kept`; when it cannot
+// be written, nothing is done. Then each key is changed: each value set or deleted only
+// when it still holds what it held when it was read (else kChangedMeanwhile), the key
+// made, or the key deleted only when it still holds what it held. `reconsider` (may be
+// empty) then decides about what was found changed; what it plans again is backed up and
+// carried out in another round. Once done, the backup is written again to match what
+// was done, replacing the first only once written (removed when nothing was done), the
+// oldest backups are pruned when something was written, and, once every key is closed,
+// `notify_message` is broadcast with wParam 0 and lParam port + 1 for each port whose key
+// changed, wholly or in part, ascending.
+ChangeResult CarryOut(std::vector<KeyChange> changes, PortsKey& ports,
                       platform::Registry& registry, platform::BackupFolder* backups,
                       const std::vector<std::string>& kept, platform::WindowMessages& messages,
-                      uint32_t notify_message);
+                      uint32_t notify_message, const Reconsider& reconsider = {});
 
 // The words of the operator's messages about what was done to the ports.
 struct DoneWords {

@@ -82,10 +82,10 @@ KeyChange PlanPort(Registry& registry, const PortsKey& ports, const PortInFile& 
     PlanExactValues(after.values, change);
   } else if (after.exists) {
     change.action = KeyChange::kMake;
-    for (const RegFileValue& value : after.values) change.sets.push_back({value, false});
+    for (const RegFileValue& value : after.values) change.Plan(value, std::nullopt);
   } else if (exists) {
     if (HasSubkey(registry, change.key->get()))
-      change.failure = KeyFailure::kHasSubkeys;
+      change.Fail(KeyFailure::kHasSubkeys);
     else
       change.action = KeyChange::kDelete;
   }
@@ -154,7 +154,7 @@ RestoreResult RestorePorts(const std::vector<RegFilePortKey>& keys, Registry& re
   PortsKey ports(registry, may_make);
   std::vector<KeyChange> changes;
   for (const PortInFile& port : ports_in_file) changes.push_back(PlanPort(registry, ports, port));
-  return CarryOut(changes, ports, registry, &backups, {restored_backup}, messages,
+  return CarryOut(std::move(changes), ports, registry, &backups, {restored_backup}, messages,
                   notify_message);
 }
 
@@ -176,12 +176,12 @@ std::vector<std::string> ChangesOfRestore(const std::vector<RegFilePortKey>& key
 
 bool ChangedNothing(const RestoreResult& result) {
   return result.Whole() && std::none_of(result.ports.begin(), result.ports.end(),
-                                        [](const KeyDone& done) { return done.Changed(); });
+                                        [](const KeyChange& done) { return done.Changed(); });
 }
 
 std::string DescribePutBack(const RestoreResult& result) {
   std::vector<int> ports;
-  for (const KeyDone& done : result.ports) {
+  for (const KeyChange& done : result.ports) {
     if (done.Whole() && done.Changed()) ports.push_back(done.port);
   }
   if (ports.empty()) return {};

@@ -34,22 +34,23 @@ KeyChange PlanApplied(Registry& registry, const PortsKey& ports, int port,
   KeyChange change{port};
   const KeyRead read = OpenPortKey(registry, ports, platform::kKeyQueryValue,
                                    platform::kKeySetValue, Right::kSetValues, change);
-  if (read == KeyRead::kAbsent) change.failure = KeyFailure::kMissing;
+  if (read == KeyRead::kAbsent) change.Fail(KeyFailure::kMissing);
   if (read != KeyRead::kOpen) return change;
   for (const PortValue& value : kPortValues) {
     const bool entered = record.Edited.contains(value.name);
-    const std::optional<RegFileValue> prior = FindValue(change.present, value.name);
+    std::optional<RegFileValue> prior = FindValue(change.present, value.name);
     if (prior && !entered) continue;
-    const RegFileValue written = StringValue(value.name, WrittenText(record, value));
+    RegFileValue written = StringValue(value.name, WrittenText(record, value));
     if (prior && SameValue(*prior, written)) continue;  // no change
-    change.sets.push_back({written, !entered});
+    change.Plan(std::move(written), std::move(prior), !entered);
   }
-  if (!change.sets.empty()) change.action = KeyChange::kEdit;
+  if (!change.values.empty()) change.action = KeyChange::kEdit;
   return change;
 }
 
-// An applied new port: its key made with every value. `replacing`: the port was removed
-// first, and a key of its name is its own, changed in place to hold exactly those.
+// An applied new port: its key made with every value (the ports key first, when it is
+// missing). `replacing`: the port was removed first, and a key of its name is its own,
+// changed in place to hold exactly those.
 KeyChange PlanNew(Registry& registry, const PortsKey& ports, int port, const PortRecord& record,
                   bool replacing) {
   KeyChange change{port};
@@ -62,16 +63,15 @@ KeyChange PlanNew(Registry& registry, const PortsKey& ports, int port, const Por
     if (replacing)
       PlanExactValues(values, change);
     else
-      change.failure = KeyFailure::kMadeByAnother;
+      change.Fail(KeyFailure::kMadeByAnother);
     return change;
   }
-  if (ports.result() != platform::kErrorSuccess) {
-    change.failure = KeyFailure::kNotMade;
-    change.result = ports.result();
+  if (ports.result() != platform::kErrorSuccess && ports.result() != platform::kErrorFileNotFound) {
+    change.Fail(KeyFailure::kNotMade, ports.result());
     return change;
   }
   change.action = KeyChange::kMake;
-  for (const RegFileValue& value : values) change.sets.push_back({value, false});
+  for (const RegFileValue& value : values) change.Plan(value, std::nullopt);
   return change;
 }
 
@@ -84,7 +84,7 @@ KeyChange PlanRemoval(Registry& registry, const PortsKey& ports, int port) {
                   platform::kDelete, Right::kDelete, change);
   if (read != KeyRead::kOpen) return change;
   if (HasSubkey(registry, change.key->get()))
-    change.failure = KeyFailure::kHasSubkeys;
+    change.Fail(KeyFailure::kHasSubkeys);
   else
     change.action = KeyChange::kDelete;
   return change;
@@ -118,87 +118,235 @@ bool AnyNewPort(const PortTable& table) {
   return false;
 }
 
-// What the tool now knows a port's key to hold: the values it wrote, and none of those it
-// deleted.
-void NoteWritten(PortRecord& record, const KeyChange& change, const KeyDone& done) {
-  for (const ValueDone& written : done.written) {
-    const auto set = std::find_if(change.sets.begin(), change.sets.end(), [&](const ValueToSet& s) {
-      return platform::EqualsIgnoringAsciiCase(s.value.name, written.name);
-    });
-    if (set == change.sets.end()) {
-      record.Loaded.erase(written.name);
+bool AnyRefused(const std::vector<KeyChange>& changes) {
+  return std::any_of(changes.begin(), changes.end(),
+                     [](const KeyChange& change) { return change.state == KeyChange::kRefused; });
+}
+
+// --- Another program's changes, and the operator's answers ---------------------------
+
+std::optional<std::string> Shown(const std::optional<RegFileValue>& value) {
+  if (!value) return std::nullopt;
+  return ShownForm(value->type, value->bytes);
+}
+
+// What the operator's changes were made against: for each value that the save writes for
+// the operator, the value as the tool read it, or as the operator saw it when agreeing to
+// write over it; for a removed port, its key's values likewise.
+class Agreed {
+ public:
+  explicit Agreed(const PortTable& table) : table_(table) {}
+
+  std::optional<RegFileValue> Value(int port, const std::string& name) const {
+    if (auto agreed = values_.find({port, name}); agreed != values_.end()) return agreed->second;
+    const auto loaded = table_[port].Loaded.find(name);
+    if (loaded == table_[port].Loaded.end()) return std::nullopt;
+    return RegFileValue{name, loaded->second.type, loaded->second.bytes};
+  }
+  std::vector<RegFileValue> Key(int port) const {
+    if (auto agreed = keys_.find(port); agreed != keys_.end()) return agreed->second;
+    std::vector<RegFileValue> values;
+    for (const auto& [name, loaded] : table_[port].Loaded)
+      values.push_back({name, loaded.type, loaded.bytes});
+    return values;
+  }
+  void AgreeTo(int port, const std::string& name, std::optional<RegFileValue> value) {
+    values_.insert_or_assign(std::pair{port, name}, std::move(value));
+  }
+  void AgreeTo(int port, std::vector<RegFileValue> key) { keys_.insert_or_assign(port, std::move(key)); }
+
+ private:
+  const PortTable& table_;
+  std::map<std::pair<int, std::string>, std::optional<RegFileValue>> values_;
+  std::map<int, std::vector<RegFileValue>> keys_;
+};
+
+// Whether the save asks about a change of this port before writing: an applied port's
+// values and a removed port's key are compared with what the tool read; a new port's key
+// is the operator's own.
+bool ComparedWithWhatWasRead(const KeyChange& change, const PortRecord& record) {
+  if (change.removal) return change.action == KeyChange::kDelete;
+  return change.action == KeyChange::kEdit && !record.New && !record.Removed;
+}
+
+// A lost update for each value of a removed port's key that differs from `agreed`.
+void AddRemovalLosses(const KeyChange& change, const std::vector<RegFileValue>& now,
+                      const std::vector<RegFileValue>& agreed, bool meanwhile,
+                      std::vector<LostUpdate>& lost) {
+  for (const RegFileValue& value : now) {
+    if (!SameValue(FindValue(agreed, value.name), value))
+      lost.push_back({change.port, value.name, Shown(value), std::nullopt, true, meanwhile});
+  }
+  for (const RegFileValue& value : agreed) {
+    if (!FindValue(now, value.name))
+      lost.push_back({change.port, value.name, std::nullopt, std::nullopt, true, meanwhile});
+  }
+}
+
+LostUpdate LostValue(const KeyChange& change, const ValueChange& value,
+                     const std::optional<RegFileValue>& theirs, bool meanwhile) {
+  std::optional<std::string> ours;
+  if (value.target) ours = platform::TextOfStoredString(value.target->bytes);
+  return {change.port, value.name, Shown(theirs), ours, false, meanwhile};
+}
+
+// Before writing: the operator's values, and removed ports' keys, that another program
+// changed from what the operator's change was made against.
+std::vector<LostUpdate> LossesBeforeWriting(const std::vector<KeyChange>& changes,
+                                            const PortTable& table, const Agreed& agreed) {
+  std::vector<LostUpdate> lost;
+  for (const KeyChange& change : changes) {
+    if (change.state != KeyChange::kPlanned || !ComparedWithWhatWasRead(change, table[change.port]))
+      continue;
+    if (change.removal) {
+      AddRemovalLosses(change, change.present, agreed.Key(change.port), false, lost);
       continue;
     }
-    record.Loaded.insert_or_assign(set->value.name, LoadedValue{set->value.type, set->value.bytes});
+    for (const ValueChange& value : change.values) {
+      if (value.state != ValueChange::kPlanned || value.fill_in) continue;
+      if (!SameValue(value.expected, agreed.Value(change.port, value.name)))
+        lost.push_back(LostValue(change, value, value.expected, false));
+    }
+  }
+  return lost;
+}
+
+// While the save wrote: what the compare found changed since the last read.
+std::vector<LostUpdate> LossesWhileWriting(const std::vector<KeyChange>& changes) {
+  std::vector<LostUpdate> lost;
+  for (const KeyChange& change : changes) {
+    if (change.state == KeyChange::kChangedMeanwhile) {
+      AddRemovalLosses(change, change.found, change.present, true, lost);
+      continue;
+    }
+    for (const ValueChange& value : change.values) {
+      if (value.state == ValueChange::kChangedMeanwhile)
+        lost.push_back(LostValue(change, value, value.found, true));
+    }
+  }
+  return lost;
+}
+
+bool Lists(const std::vector<LostUpdate>& lost, int port, const std::string& name) {
+  return std::any_of(lost.begin(), lost.end(), [&](const LostUpdate& update) {
+    return update.port == port && (update.removal || update.value_name == name);
+  });
+}
+
+// Carries out the operator's answer for what `lost` lists: kWriteOurs makes what another
+// program left there the value written over (agreed), the other answers withhold it.
+// `current` gives a value's present content; true when something is to be written.
+bool Answer(std::vector<KeyChange>& changes, const std::vector<LostUpdate>& lost,
+            LostUpdateAnswer answer, Agreed& agreed) {
+  const bool write = answer == LostUpdateAnswer::kWriteOurs;
+  bool planned = false;
+  for (KeyChange& change : changes) {
+    if (change.removal && change.action == KeyChange::kDelete && Lists(lost, change.port, {})) {
+      const bool meanwhile = change.state == KeyChange::kChangedMeanwhile;
+      std::vector<RegFileValue> theirs = meanwhile ? change.found : change.present;
+      if (write) {
+        agreed.AgreeTo(change.port, theirs);
+        change.present = std::move(theirs);
+        change.state = KeyChange::kPlanned;
+        planned = true;
+      } else {
+        change.state = KeyChange::kWithheld;
+      }
+      continue;
+    }
+    for (ValueChange& value : change.values) {
+      const bool meanwhile = value.state == ValueChange::kChangedMeanwhile;
+      if (!meanwhile && value.state != ValueChange::kPlanned) continue;
+      if (!Lists(lost, change.port, value.name)) continue;
+      if (!write) {
+        value.state = ValueChange::kWithheld;
+        continue;
+      }
+      if (meanwhile) value.expected = value.found;
+      agreed.AgreeTo(change.port, value.name, value.expected);
+      value.state = ValueChange::kPlanned;
+      planned = true;
+    }
+  }
+  return planned;
+}
+
+// The keys read again after a question: each value still planned is compared with the
+// key as it now stands.
+void ReadAgainAfterQuestion(Registry& registry, std::vector<KeyChange>& changes) {
+  for (KeyChange& change : changes) {
+    if (change.state != KeyChange::kPlanned || !ReadAgain(registry, change)) continue;
+    for (ValueChange& value : change.values) {
+      if (value.state != ValueChange::kPlanned) continue;
+      value.expected = FindValue(change.present, value.name);
+      if (SameValue(value.expected, value.target))
+        value.state = ValueChange::kHeldAlready;
+      else if (value.fill_in && value.expected)
+        value.state = ValueChange::kLeft;
+    }
+  }
+}
+
+// The questions before anything is written, until nothing new is found; false when the
+// operator chose to save nothing.
+bool AskBeforeWriting(std::vector<KeyChange>& changes, const PortTable& table,
+                      Registry& registry, const AskAboutLostUpdates& ask, Agreed& agreed) {
+  for (;;) {
+    const std::vector<LostUpdate> lost = LossesBeforeWriting(changes, table, agreed);
+    if (lost.empty() || !ask) return true;
+    const LostUpdateAnswer answer = ask(lost);
+    if (answer == LostUpdateAnswer::kSaveNothing) return false;
+    Answer(changes, lost, answer, agreed);
+    ReadAgainAfterQuestion(registry, changes);  // the operator may have taken a while
+  }
+}
+
+// After a round of writes: what was found changed meanwhile is asked about; without
+// `ask`, the operator's values are written over it.
+Reconsider AskWhileWriting(const AskAboutLostUpdates& ask, Agreed& agreed) {
+  return [&ask, &agreed](std::vector<KeyChange>& changes) {
+    const std::vector<LostUpdate> lost = LossesWhileWriting(changes);
+    if (lost.empty()) return false;
+    return Answer(changes, lost, ask ? ask(lost) : LostUpdateAnswer::kWriteOurs, agreed);
+  };
+}
+
+// --- What the save did -----------------------------------------------------------------
+
+// What the tool now knows a port's key to hold: the values it wrote or found holding
+// what it would write, and none of those it deleted.
+void NoteWritten(PortRecord& record, const KeyChange& change) {
+  for (const ValueChange& value : change.values) {
+    if (value.state != ValueChange::kDone && value.state != ValueChange::kHeldAlready) continue;
+    if (value.target)
+      record.Loaded.insert_or_assign(value.target->name,
+                                     LoadedValue{value.target->type, value.target->bytes});
+    else
+      record.Loaded.erase(value.name);
   }
 }
 
 // A port written whole is saved. One written in part keeps unsaved only the values
-// entered that could not be written (those its key lacks are found lacking again), and
-// is an ordinary port once its key exists; a removed port applied as new again stays
-// so, to end again with exactly its values. Values `withheld` (left to another program
-// that changed them) stay unsaved edits either way.
-void MarkSaved(PortRecord& record, const KeyChange& change, const KeyDone& done,
-               const std::set<std::string, std::less<>>& withheld) {
-  if (done.Whole() && change.removal) {
-    record = PortRecord{};
+// entered that could not be written, or that were left to another program that changed
+// them (those its key lacks are found lacking again), and is an ordinary port once its
+// key exists; a removed port applied as new again stays so, to end again with exactly
+// its values. A removal that was not carried out stays unsaved.
+void MarkSaved(PortRecord& record, const KeyChange& change) {
+  if (change.removal) {
+    if (change.state == KeyChange::kDone) record = PortRecord{};
     return;
   }
-  if (!done.Changed() && !done.Whole()) return;  // nothing written: every edit stays
-  NoteWritten(record, change, done);
-  std::set<std::string, std::less<>> unsaved = withheld;
-  for (const std::string& name : done.unwritten) {
-    for (const ValueToSet& set : change.sets) {
-      if (set.value.name == name && !set.only_if_missing) unsaved.insert(name);
-    }
+  if (!change.Changed() && change.state != KeyChange::kDone) return;  // every edit stays
+  NoteWritten(record, change);
+  std::set<std::string, std::less<>> unsaved;
+  for (const ValueChange& value : change.values) {
+    const bool written =
+        value.state == ValueChange::kDone || value.state == ValueChange::kHeldAlready;
+    if (!written && !value.fill_in) unsaved.insert(value.name);
   }
-  if (done.made && !record.Removed) record.New = false;
-  if (unsaved.empty() && done.Whole()) record.Changed = record.New = record.Removed = false;
+  if (change.Made() && !record.Removed) record.New = false;
+  if (unsaved.empty() && change.Whole()) record.Changed = record.New = record.Removed = false;
   record.Edited = std::move(unsaved);
-}
-
-// The values of an applied port that the operator changed and that another program
-// changed too since the tool read them (set, added or removed), holding now something
-// else than what the operator set.
-void FindLostUpdates(const KeyChange& change, const PortRecord& record,
-                     std::vector<LostUpdate>& lost) {
-  if (!record.Changed || record.New || record.Removed || change.action != KeyChange::kEdit)
-    return;
-  for (const ValueToSet& set : change.sets) {
-    if (set.only_if_missing) continue;  // not the operator's: only a value the key lacks
-    const std::string& name = set.value.name;
-    const std::optional<RegFileValue> present = FindValue(change.present, name);
-    const auto loaded = record.Loaded.find(name);
-    const bool as_read = loaded == record.Loaded.end()
-                             ? !present
-                             : present && LoadedValue{present->type, present->bytes} == loaded->second;
-    if (as_read) continue;
-    std::optional<std::string> theirs;
-    if (present) theirs = ShownForm(present->type, present->bytes);
-    lost.push_back({change.port, name, theirs, platform::TextOfStoredString(set.value.bytes)});
-  }
-}
-
-using Withheld = std::map<int, std::set<std::string, std::less<>>>;
-
-// Takes the values of the lost updates out of the changes, so that the other program's
-// stay; gives them by port.
-Withheld WithholdLostUpdates(std::vector<KeyChange>& changes, const std::vector<LostUpdate>& lost) {
-  Withheld withheld;
-  for (const LostUpdate& update : lost) {
-    for (KeyChange& change : changes) {
-      if (change.port != update.port) continue;
-      std::erase_if(change.sets, [&](const ValueToSet& set) { return set.value.name == update.value_name; });
-      if (change.sets.empty() && change.deletions.empty()) change.action = KeyChange::kNone;
-    }
-    withheld[update.port].insert(update.value_name);
-  }
-  return withheld;
-}
-
-bool AnyRightMissing(const std::vector<KeyChange>& changes) {
-  return std::any_of(changes.begin(), changes.end(),
-                     [](const KeyChange& change) { return change.missing.has_value(); });
 }
 
 }  // namespace
@@ -208,44 +356,42 @@ SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessa
                      const AskAboutLostUpdates& ask) {
   PortsKey ports(registry, AnyNewPort(table));
   std::vector<KeyChange> changes = PlanSave(table, registry, ports);
-  std::vector<LostUpdate> lost;
-  for (const KeyChange& change : changes) FindLostUpdates(change, table[change.port], lost);
-  Withheld withheld;
-  if (!lost.empty() && ask && !AnyRightMissing(changes)) {
-    switch (ask(lost)) {
-      case LostUpdateAnswer::kSaveNothing: {
-        SaveResult cancelled;
-        cancelled.cancelled = true;
-        return cancelled;
-      }
-      case LostUpdateAnswer::kKeepTheirs:
-        withheld = WithholdLostUpdates(changes, lost);
-        break;
-      case LostUpdateAnswer::kWriteOurs:
-        break;
-    }
-    ReadAgain(changes, registry);  // the operator may have taken a while to answer
+  Agreed agreed(table);
+  if (!AnyRefused(changes) && !AskBeforeWriting(changes, table, registry, ask, agreed)) {
+    SaveResult cancelled;
+    cancelled.cancelled = true;
+    return cancelled;
   }
-  SaveResult saved =
-      CarryOut(changes, ports, registry, backups, {}, messages, notify_message);
+  SaveResult saved = CarryOut(std::move(changes), ports, registry, backups, {}, messages,
+                              notify_message, AskWhileWriting(ask, agreed));
   if (saved.Refused()) return saved;
-  for (size_t i = 0; i < changes.size(); ++i) {
-    const int port = changes[i].port;
-    MarkSaved(table[port], changes[i], saved.ports[i], withheld[port]);
-  }
+  for (const KeyChange& change : saved.ports) MarkSaved(table[change.port], change);
   return saved;
 }
 
 std::string LostUpdatesQuestion(const std::vector<LostUpdate>& lost) {
-  std::string text = "Another program changed these values since the tool read them:\n";
+  auto any = [&lost](bool LostUpdate::*flag) {
+    return std::any_of(lost.begin(), lost.end(), [flag](const LostUpdate& update) { return update.*flag; });
+  };
+  std::string text = any(&LostUpdate::meanwhile)
+                         ? "Another program changed these values while the tool was saving:\n"
+                         : "Another program changed these values since the tool read them:\n";
   for (const LostUpdate& update : lost) {
     text += "\nPort " + std::to_string(update.port) + ", " + update.value_name + ": ";
     text += update.theirs ? "it wrote \"" + *update.theirs + "\"" : std::string("it removed it");
-    text += ", you set \"" + update.ours + "\".";
+    if (update.removal)
+      text += ", you removed the port.";
+    else
+      text += update.ours ? ", you set \"" + *update.ours + "\"." : std::string(", you removed it.");
   }
-  return text +
-         "\n\nWrite your values over them?\n\nYes writes yours. No leaves theirs and keeps "
-         "your changes of them unsaved, and saves the rest. Cancel saves nothing.";
+  const bool removals = any(&LostUpdate::removal);
+  text += removals ? "\n\nWrite your values over them, and remove the ports you removed?"
+                   : "\n\nWrite your values over them?";
+  text += removals ? "\n\nYes writes yours and removes those ports. "
+                   : "\n\nYes writes yours. ";
+  text += "No leaves theirs and keeps your changes of them unsaved, and saves the rest. ";
+  return text + (any(&LostUpdate::meanwhile) ? "Cancel leaves theirs too, and saves nothing more."
+                                             : "Cancel saves nothing.");
 }
 
 std::string DescribeSave(const SaveResult& saved) {

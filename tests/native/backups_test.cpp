@@ -17,11 +17,19 @@
 
 namespace {
 
+// A backup written for a save that then wrote something: the oldest beyond twenty go.
+platform::BackupWritten WriteAndPrune(platform::BackupFolder& folder, const std::string& text,
+                                      const std::vector<std::string>& kept = {}) {
+  platform::BackupWritten written = platform::WriteBackup(folder, text);
+  if (written.error.empty())
+    platform::PruneBackups(folder, written.file.substr(written.file.find_last_of('\\') + 1), kept);
+  return written;
+}
+
 using namespace std::string_literals;
 using platform::kKeptBackups;
 using platform::LocalTime;
 using platform::MemoryBackupFolder;
-using platform::WriteBackup;
 using Names = std::vector<std::string>;
 
 // The name that the file of a full name has in the folder.
@@ -41,7 +49,7 @@ TEST(WriteBackup, NamesTheFileByItsNumberAndTheLocalDateAndTimeAndWritesTheBytes
   MemoryBackupFolder folder;
   folder.now = {2025, 1, 2, 3, 4, 5};
   const std::string bytes = "\xff\xfeW\0i\0\r\0\n\0"s;
-  const platform::BackupWritten written = WriteBackup(folder, bytes);
+  const platform::BackupWritten written = WriteAndPrune(folder, bytes);
   EXPECT_EQ(written.error, "");
   EXPECT_EQ(written.file, folder.path + "\\ports-000001-20250102-030405.reg");
   EXPECT_EQ(folder.files,
@@ -80,7 +88,7 @@ TEST(WriteBackup, TakesTheNumberAfterTheHighestInTheFolder) {
     SCOPED_TRACE(c.what);
     MemoryBackupFolder folder;
     for (const std::string& name : c.present) folder.files[name] = "old";
-    EXPECT_EQ(WriteBackup(folder, "new").file, folder.path + "\\" + c.written);
+    EXPECT_EQ(WriteAndPrune(folder, "new").file, folder.path + "\\" + c.written);
     EXPECT_EQ(folder.files[c.written], "new");
   }
 }
@@ -93,7 +101,7 @@ TEST(WriteBackup, NeverWritesOverAnEntryOfTheSameName) {
   folder.while_writing = [&](const std::string& name) {
     if (name == "ports-000002-20240517-093005.reg") folder.files[name] = "another program's";
   };
-  EXPECT_EQ(WriteBackup(folder, "new").file, folder.path + "\\ports-000003-20240517-093005.reg");
+  EXPECT_EQ(WriteAndPrune(folder, "new").file, folder.path + "\\ports-000003-20240517-093005.reg");
   EXPECT_EQ(folder.files, (std::map<std::string, std::string>{
                               {Numbered(1), "first"},
                               {"ports-000002-20240517-093005.reg", "another program's"},
@@ -112,7 +120,7 @@ TEST(WriteBackup, KeepsTheNewestTwentyInTheOrderWrittenWhateverTheClockDid) {
   Names written;
   for (size_t i = 0; i < clock.size(); ++i) {
     folder.now = clock[i];
-    const platform::BackupWritten backup = WriteBackup(folder, "save " + std::to_string(i + 1));
+    const platform::BackupWritten backup = WriteAndPrune(folder, "save " + std::to_string(i + 1));
     ASSERT_EQ(backup.error, "");
     written.push_back(NameIn(folder, backup.file));
   }
@@ -132,7 +140,7 @@ TEST(WriteBackup, NeverPrunesTheBackupsItIsToldToKeep) {
   for (int number = 1; number <= 25; ++number) folder.files[Numbered(number)] = "older";
   const Names kept = {Numbered(1), Numbered(3)};
 
-  ASSERT_EQ(WriteBackup(folder, "restore's own", kept).error, "");
+  ASSERT_EQ(WriteAndPrune(folder, "restore's own", kept).error, "");
 
   EXPECT_EQ(folder.removed, (Names{Numbered(2), Numbered(4), Numbered(5), Numbered(6)}));
   for (const std::string& name : kept) EXPECT_EQ(folder.files.count(name), 1u) << name;
@@ -153,7 +161,7 @@ TEST(WriteBackup, NamesOfTheEarlierFormAreOlderThanEveryNumberedOne) {
                         "PORTS-20240101-000000.REG.bak", "ports-000001-20240101.reg"};
   for (const std::string& name : others) folder.files[name] = "other";
 
-  for (int save = 0; save < 6; ++save) ASSERT_EQ(WriteBackup(folder, "new").error, "");
+  for (int save = 0; save < 6; ++save) ASSERT_EQ(WriteAndPrune(folder, "new").error, "");
 
   Names expected_removed = earlier;
   expected_removed.push_back(Numbered(1));
@@ -167,7 +175,7 @@ TEST(WriteBackup, NamesOfTheEarlierFormAreOlderThanEveryNumberedOne) {
 TEST(RewriteBackup, WritesTheNewFileRemovesTheOldOneAndLeavesTwenty) {
   MemoryBackupFolder folder;
   for (int number = 1; number <= 19; ++number) folder.files[Numbered(number)] = "older";
-  const platform::BackupWritten first = WriteBackup(folder, "first");
+  const platform::BackupWritten first = WriteAndPrune(folder, "first");
   ASSERT_EQ(first.file, folder.path + "\\ports-000020-20240517-093005.reg");
   ASSERT_EQ(folder.files.size(), 20u);
 
@@ -182,7 +190,7 @@ TEST(RewriteBackup, WritesTheNewFileRemovesTheOldOneAndLeavesTwenty) {
 
 TEST(RewriteBackup, WhenTheNewFileCannotBeWrittenTheOldOneStays) {
   MemoryBackupFolder folder;
-  const platform::BackupWritten first = WriteBackup(folder, "first");
+  const platform::BackupWritten first = WriteAndPrune(folder, "first");
   folder.write_failure = "There is not enough space on the disk.";
   const platform::BackupWritten again = platform::RewriteBackup(folder, first.file, "again");
   EXPECT_EQ(again.file, "");
@@ -195,7 +203,7 @@ TEST(WriteBackup, WhenNoneCanBeWrittenTheOperatorIsToldWhereAndWhy) {
   {
     MemoryBackupFolder folder;
     folder.folder_failure = "\"C:\\Users\\sysop\\AppData\\Local\\Orvane\" is a file, not a folder";
-    const platform::BackupWritten written = WriteBackup(folder, "text");
+    const platform::BackupWritten written = WriteAndPrune(folder, "text");
     EXPECT_EQ(written.file, "");
     EXPECT_EQ(written.error,
               "No backup of the ports could be written in "
@@ -207,7 +215,7 @@ TEST(WriteBackup, WhenNoneCanBeWrittenTheOperatorIsToldWhereAndWhy) {
     MemoryBackupFolder folder;
     folder.write_failure = "There is not enough space on the disk.";
     for (int number = 1; number <= 20; ++number) folder.files[Numbered(number)] = "old";
-    const platform::BackupWritten written = WriteBackup(folder, "text");
+    const platform::BackupWritten written = WriteAndPrune(folder, "text");
     EXPECT_EQ(written.file, "");
     EXPECT_EQ(written.error,
               "No backup of the ports could be written in "
@@ -219,7 +227,7 @@ TEST(WriteBackup, WhenNoneCanBeWrittenTheOperatorIsToldWhereAndWhy) {
     MemoryBackupFolder folder;
     folder.path.clear();
     folder.folder_failure = "the folder for the user's local application data is not known";
-    EXPECT_EQ(WriteBackup(folder, "text").error,
+    EXPECT_EQ(WriteAndPrune(folder, "text").error,
               "No backup of the ports could be written: the folder for the user's local "
               "application data is not known.");
   }
@@ -383,7 +391,7 @@ TEST_P(BackupName, TakesItsPlaceInTheList) {
 TEST_P(BackupName, CountsForTheNextNumberOnlyWhenItCanBeContinued) {
   char expected[96];
   std::snprintf(expected, sizeof expected, "ports-%06lld-20240517-093005.reg", GetParam().next);
-  const platform::BackupWritten written = WriteBackup(folder_, "new");
+  const platform::BackupWritten written = WriteAndPrune(folder_, "new");
   ASSERT_EQ(written.error, "");
   EXPECT_EQ(NameIn(folder_, written.file), expected);
   EXPECT_EQ(folder_.files[expected], "new");
@@ -392,7 +400,7 @@ TEST_P(BackupName, CountsForTheNextNumberOnlyWhenItCanBeContinued) {
 // Twenty backups written after it leave no room for a backup whose place is known; any
 // other name stays, and a folder is never deleted.
 TEST_P(BackupName, IsPrunedOnlyWhenItsPlaceInTheOrderIsKnown) {
-  for (int save = 0; save < kKeptBackups; ++save) ASSERT_EQ(WriteBackup(folder_, "new").error, "");
+  for (int save = 0; save < kKeptBackups; ++save) ASSERT_EQ(WriteAndPrune(folder_, "new").error, "");
   const bool stays = GetParam().folder ? folder_.folders.count(GetParam().name) == 1
                                        : folder_.files.count(GetParam().name) == 1;
   EXPECT_EQ(!stays, GetParam().pruned);
@@ -413,7 +421,7 @@ TEST(WriteBackup, AStrayHighNumberLeavesTheNumbersAndTheKeepingAsUsual) {
   Names written;
   for (int save = 1; save <= 25; ++save) {
     folder.now.second = save;
-    const platform::BackupWritten backup = WriteBackup(folder, "save");
+    const platform::BackupWritten backup = WriteAndPrune(folder, "save");
     ASSERT_EQ(backup.error, "");
     written.push_back(NameIn(folder, backup.file));
   }
@@ -434,7 +442,7 @@ TEST(WriteBackup, WritesNoNumberThatItWouldNotContinue) {
   const std::string before_last = "ports-999999999999998998-20240101-000000.reg";
   MemoryBackupFolder folder;
   folder.files[before_last] = "old";
-  const platform::BackupWritten last = WriteBackup(folder, "last");
+  const platform::BackupWritten last = WriteAndPrune(folder, "last");
   ASSERT_EQ(last.error, "");
   const std::string last_name = "ports-999999999999998999-20240517-093005.reg";
   EXPECT_EQ(last.file, folder.path + "\\" + last_name);
@@ -442,7 +450,7 @@ TEST(WriteBackup, WritesNoNumberThatItWouldNotContinue) {
   EXPECT_EQ(listing.backups, (std::vector<platform::BackupEntry>{
                                  {last_name, folder.now}, {before_last, {2024, 1, 1, 0, 0, 0}}}));
 
-  const platform::BackupWritten none = WriteBackup(folder, "none");
+  const platform::BackupWritten none = WriteAndPrune(folder, "none");
   EXPECT_EQ(none.file, "");
   EXPECT_EQ(none.error, "No backup of the ports could be written in \"" + folder.path +
                             "\": no backup number is left after 999999999999998999.");
@@ -454,7 +462,7 @@ TEST(WriteBackup, WritesNoNumberThatItWouldNotContinue) {
 TEST(WriteBackup, NeverWritesANameThatWouldNotBeReadBack) {
   MemoryBackupFolder folder;
   folder.now = {2024, 2, 30, 9, 30, 5};
-  const platform::BackupWritten written = WriteBackup(folder, "text");
+  const platform::BackupWritten written = WriteAndPrune(folder, "text");
   EXPECT_EQ(written.file, "");
   EXPECT_EQ(written.error,
             "No backup of the ports could be written in \"" + folder.path +
@@ -474,7 +482,7 @@ TEST(ListBackups, AFolderThatCannotBeListedGivesTheReasonAndNoBackup) {
   EXPECT_EQ(listing.error, "Access is denied");
   EXPECT_TRUE(listing.backups.empty());
 
-  const platform::BackupWritten written = WriteBackup(folder, "text");
+  const platform::BackupWritten written = WriteAndPrune(folder, "text");
   EXPECT_EQ(written.file, "");
   EXPECT_EQ(written.error, "No backup of the ports could be written in \"" + folder.path +
                                "\": Access is denied.");

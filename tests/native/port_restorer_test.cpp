@@ -335,9 +335,9 @@ TEST(RestoreStatus, NamesThePortsPutBack) {
   auto put_back = [](std::vector<int> ports) {
     RestoreResult result;
     for (int port : ports) {
-      KeyDone done;
-      done.port = port;
-      done.made = true;
+      KeyChange done{port};
+      done.action = KeyChange::kMake;
+      done.state = KeyChange::kDone;
       result.ports.push_back(done);
     }
     return DescribePutBack(result);

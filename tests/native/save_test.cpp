@@ -760,12 +760,44 @@ INSTANTIATE_TEST_SUITE_P(
                   "Port 3 was saved.\n"
                   "Port 7 was not saved: its registry key could not be made (error 29).",
                   true},
-        UnmadeKey{"PortsKeyMissing", [](SaveTest& t) { t.registry_.DeleteTree(kPorts); },
+        UnmadeKey{"PortsKeyMissingAndNotMade",
+                  [](SaveTest& t) {
+                    t.registry_.DeleteTree(kPorts);
+                    t.registry_.FailCreateKeys("Software\\Orvane");
+                  },
                   "Port 3 was not saved: its registry key is missing.\n"
-                  "Port 7 was not saved: its registry key could not be made (the ports key is "
-                  "missing).",
+                  "Port 7 was not saved: its registry key could not be made (error 29).",
                   false}),
     [](const ::testing::TestParamInfo<UnmadeKey>& info) { return info.param.name; });
+
+// The first port of a BBS freshly installed, with no ports key yet: the save makes the
+// ports key, then the port's key with its fourteen values, and announces it; the backup
+// removes the port's key again. Without the right to make it, nothing is written.
+TEST_F(SaveTest, TheFirstPortOfANewBbsMakesThePortsKey) {
+  registry_.DeleteTree(kPorts);
+  registry_.CreateKey("Software\\Orvane\\Directories");
+  AppliedNew(1);
+  EXPECT_EQ(DescribeSave(Save()), "");
+  EXPECT_EQ(Stored(1), kFixedTexts);
+  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(1)});
+  EXPECT_NE(OnlyBackup().find("[-HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Orvane\\Ports\\Port1]"),
+            std::string::npos);
+  EXPECT_FALSE(table_[1].New || table_[1].Changed);
+}
+
+TEST_F(SaveTest, WithoutTheRightToMakeTheMissingPortsKeyNothingIsWritten) {
+  registry_.DeleteTree(kPorts);
+  registry_.DenyAccess("Software\\Orvane", platform::kKeyCreateSubKey);
+  AppliedNew(1);
+  EXPECT_EQ(DescribeSave(Save()),
+            "Nothing was saved: a right is missing.\n"
+            "Port 1: the right to make its registry key below "
+            "HKEY_LOCAL_MACHINE\\Software\\Orvane\\Ports.");
+  EXPECT_FALSE(registry_.KeyExists(kPorts));
+  EXPECT_TRUE(backups_.files.empty());
+  EXPECT_TRUE(messages_.posted.empty());
+  EXPECT_TRUE(table_[1].New && table_[1].Changed);
+}
 
 // Once made, a new port's key is the port's own: a later save, after another port was
 // written in part, writes it as an existing port and backs it up as such.
@@ -1057,7 +1089,7 @@ TEST_F(SaveTest, ARightForAWriteThatIsNotMadeIsNotMissing) {
 
 struct DoneCase {
   const char* name;
-  KeyDone done;
+  KeyChange done;
   const char* line;
 };
 
@@ -1065,9 +1097,8 @@ class SaveMessage : public ::testing::TestWithParam<DoneCase> {};
 
 // Beside a port that was not saved, so that the message is given.
 TEST_P(SaveMessage, SaysWhatBecameOfThePort) {
-  KeyDone missing;
-  missing.port = 1;
-  missing.failure = KeyFailure::kMissing;
+  KeyChange missing{1};
+  missing.Fail(KeyFailure::kMissing);
   SaveResult saved;
   saved.ports = {missing, GetParam().done};
   EXPECT_EQ(DescribeSave(saved),
@@ -1075,24 +1106,33 @@ TEST_P(SaveMessage, SaysWhatBecameOfThePort) {
                 GetParam().line);
 }
 
-KeyDone Done(int port, std::optional<KeyFailure> failure, int32_t result = 0) {
-  KeyDone done;
-  done.port = port;
-  done.failure = failure;
-  done.result = result;
+KeyChange Done(int port, std::optional<KeyFailure> failure, int32_t result = 0) {
+  KeyChange done{port};
+  done.action = KeyChange::kEdit;
+  done.state = KeyChange::kDone;
+  if (failure) done.Fail(*failure, result);
   return done;
 }
 
-KeyDone InPart(bool made, std::vector<std::string> written, std::vector<std::string> unwritten) {
-  KeyDone done = Done(4, std::nullopt);
-  done.made = made;
-  for (const std::string& name : written) done.written.push_back({name, std::nullopt});
-  done.unwritten = std::move(unwritten);
+KeyChange InPart(bool made, std::vector<std::string> written, std::vector<std::string> unwritten,
+                 std::vector<std::string> changed = {}) {
+  KeyChange done = Done(4, std::nullopt);
+  if (made) done.action = KeyChange::kMake;
+  auto add = [&done](const std::vector<std::string>& names, ValueChange::State state) {
+    for (const std::string& name : names) {
+      done.Plan({name, platform::kRegSz, ""}, std::nullopt);
+      done.values.back().state = state;
+    }
+  };
+  add(written, ValueChange::kDone);
+  add(unwritten, ValueChange::kFailed);
+  add(changed, ValueChange::kChangedMeanwhile);
   return done;
 }
 
-KeyDone Removal(KeyDone done) {
+KeyChange Removal(KeyChange done) {
   done.removal = true;
+  done.action = KeyChange::kDelete;
   return done;
 }
 
@@ -1134,8 +1174,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DoneCase>& info) { return info.param.name; });
 
 TEST(SaveMessageWhenAllIsSaved, IsEmpty) {
-  KeyDone saved_port;
-  saved_port.port = 2;
+  KeyChange saved_port = Done(2, std::nullopt);
   SaveResult saved;
   saved.ports = {saved_port};
   EXPECT_EQ(DescribeSave(saved), "");

@@ -79,6 +79,7 @@ TEST_F(BackupsOnWin32, KeepsTheNewestTwentyAndLeavesOtherFilesAlone) {
   }
   Write(Backups() / "notes.txt", "mine");
   ASSERT_EQ(platform::WriteBackup(folder_, "new").error, "");
+  platform::PruneBackups(folder_, "ports-000001-20240517-093005.reg");
   std::vector<std::string> expected = {"notes.txt", "ports-000001-20240517-093005.reg"};
   for (int day = 3; day <= 21; ++day) {
     char name[40];
