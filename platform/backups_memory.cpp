@@ -53,7 +53,7 @@ bool MemoryBackupFolder::Show(std::string*) {
 }
 
 bool MemoryBackupFolder::Remove(const std::string& name) {
-  if (files.erase(name) == 0) return false;
+  if (undeletable.contains(name) || files.erase(name) == 0) return false;
   removed.push_back(name);
   return true;
 }

@@ -25,6 +25,8 @@ class MemoryBackupFolder : public BackupFolder {
   // Runs as a file is written, before it is in the folder: what another program
   // might do meanwhile.
   std::function<void(const std::string& name)> while_writing;
+  // Files that cannot be deleted.
+  std::set<std::string> undeletable;
 
   std::map<std::string, std::string> files;  // name to bytes
   std::set<std::string> folders;              // names of the folders within it

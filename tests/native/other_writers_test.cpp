@@ -1,0 +1,448 @@
+// Another program writes the port keys at every step of a save and of a restore: before
+// the keys are read, while a question is up, while the backup is written, between two
+// ports, just before a value is set or a key deleted, before the backup is corrected.
+// Whatever the step, no value that it wrote is written over without a question that
+// named it, no edit is dropped unsaved, every port whose key changed is announced, and
+// the backup left in the folder puts back exactly what the save or restore did, or the
+// operator was told otherwise.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/backups_memory.h"
+#include "platform/registry_memory.h"
+#include "platform/text.h"
+#include "store/port_keys.h"
+#include "store/port_record.h"
+#include "store/port_restorer.h"
+#include "store/port_saver.h"
+#include "store/regfile_reader.h"
+
+namespace {
+
+using platform::MemoryRegistry;
+using platform::StoredValue;
+
+constexpr uint32_t kNotify = 0xC0DE;
+
+std::string Key(int port) { return std::string(kPortsKeyPath) + "\\Port" + std::to_string(port); }
+
+class Recorder : public platform::WindowMessages {
+ public:
+  uint32_t Register(const char*) override { return kNotify; }
+  void Broadcast(uint32_t, uintptr_t, intptr_t lparam) override { ports.insert(int(lparam) - 1); }
+  std::set<int> ports;
+};
+
+// Every port key and its values, as stored: type and text.
+using Keys = std::map<int, std::map<std::string, std::string>>;
+
+std::string Stored(uint32_t type, const std::string& bytes) {
+  return std::to_string(type) + ":" + platform::TextOfStoredString(bytes);
+}
+
+Keys Snapshot(MemoryRegistry& registry) {
+  Keys keys;
+  for (int port = 1; port < kPortCount; ++port) {
+    platform::RegKey key = 0;
+    if (registry.OpenKey(platform::kHkeyLocalMachine, Key(port), platform::kKeyQueryValue, &key))
+      continue;
+    std::vector<RegFileValue> values;
+    int32_t result = 0;
+    EXPECT_TRUE(ReadAllValues(registry, key, &values, &result));
+    registry.CloseKey(key);
+    auto& held = keys[port];
+    for (const RegFileValue& value : values) held[value.name] = Stored(value.type, value.bytes);
+  }
+  return keys;
+}
+
+// What another program does: a value set (or a key made) in the registry, and the same
+// done to a snapshot. `acts` says whether it does it to a registry as it stands.
+struct OtherWrite {
+  const char* name;
+  int port;
+  const char* value;
+  const char* text;
+  // What the save and the restore write there: a text, "-" for the key deleted; none
+  // when they write nothing there.
+  const char* saved;
+  const char* restored;
+  bool only_a_new_key = false;  // a program that makes a port key, when there is none
+
+  bool Acts(const MemoryRegistry& registry) const {
+    return !only_a_new_key || !registry.KeyExists(Key(port));
+  }
+  // Whether the save or restore has written there already (`ours`): the other program's
+  // write then comes after it, as a later change of its own.
+  bool After(const MemoryRegistry& registry, const char* ours) const {
+    if (ours == nullptr) return false;
+    if (std::string(ours) == "-") return !registry.KeyExists(Key(port));
+    return registry.ReadText(Key(port), value) == ours;
+  }
+  void Do(MemoryRegistry& registry) const { registry.SetText(Key(port), value, text); }
+  void Do(Keys& keys) const {
+    keys[port][value] = Stored(platform::kRegSz, platform::StoredString(text));
+  }
+};
+
+const std::vector<OtherWrite> kOtherWrites = {
+    {"EditedValue", 3, "Paclen", "199", "250", "80"},
+    {"AnotherEditedValue", 3, "Label", "Theirs", "New", "Back"},
+    {"UntouchedValue", 3, "MaxFrame", "7", nullptr, nullptr},
+    {"ValueTheKeyLacked", 4, "Mode", "B", "G", nullptr},
+    {"RemovedPortsValue", 5, "Label", "Still here", "-", "-"},
+    {"NewPortsKey", 6, "Label", "Made by another", nullptr, nullptr, true},
+};
+
+// Calls the hook's `at`-th registry call (counted from 1) the other program writes;
+// counts every call.
+class OtherProgram {
+ public:
+  // `restoring`: the restore runs meanwhile, else the save.
+  OtherProgram(MemoryRegistry& registry, const OtherWrite* write, int at, bool restoring = false)
+      : registry_(registry), write_(write), at_(at) {
+    registry_.OnEachCall([this, restoring] {
+      if (++calls_ != at_ || write_ == nullptr || !write_->Acts(registry_)) return;
+      after_ = write_->After(registry_, restoring ? write_->restored : write_->saved);
+      write_->Do(registry_);
+      wrote_ = true;
+    });
+  }
+  ~OtherProgram() { registry_.OnEachCall({}); }
+  int Calls() const { return calls_; }
+  bool Wrote() const { return wrote_; }
+  // Whether it wrote after the save or restore had written there.
+  bool After() const { return after_; }
+
+ private:
+  MemoryRegistry& registry_;
+  const OtherWrite* write_;
+  int at_;
+  int calls_ = 0;
+  bool wrote_ = false;
+  bool after_ = false;
+};
+
+std::string TextOf(const std::optional<StoredValue>& value) {
+  return value ? platform::TextOfStoredString(value->bytes) : "(none)";
+}
+
+// --- The save -------------------------------------------------------------------------
+
+// Port 3 applied (Paclen and Label changed), port 4 applied (Com changed; its key lacks
+// Mode, which the save fills in), port 5 removed, port 6 new.
+class SaveUnderWrites {
+ public:
+  SaveUnderWrites() {
+    const std::map<std::string, std::string> port3 = {
+        {"Paclen", "128"}, {"Label", "VHF"}, {"MaxFrame", "3"}, {"Com", "1"}};
+    for (const auto& [name, text] : port3) Load(3, name, text);
+    Load(4, "Com", "1");
+    Load(5, "Label", "Old");
+    Load(5, "Com", "2");
+    PortRecord& p3 = table_[3];
+    p3.Changed = true;
+    p3.Edited = {"Paclen", "Label"};
+    p3.Paclen = "250";
+    p3.Label = "New";
+    p3.MaxFrame = "3";
+    p3.Com = "1";
+    table_[4].Changed = true;
+    table_[4].Edited = {"Com"};
+    table_[4].Com = "2";
+    table_[5].Removed = true;
+    table_[6].InUse = table_[6].Changed = table_[6].New = true;
+    table_[6].Label = "Ours";
+  }
+
+  SaveResult Save(LostUpdateAnswer answer) {
+    return SavePorts(table_, registry_, messages_, kNotify, &backups_,
+                     [&](const std::vector<LostUpdate>& lost) {
+                       asked_.insert(asked_.end(), lost.begin(), lost.end());
+                       return answer;
+                     });
+  }
+
+  // Whether a question named this value of the port with what the other program wrote.
+  bool Asked(int port, const std::string& name, const std::string& theirs) const {
+    for (const LostUpdate& update : asked_) {
+      if (update.port == port && update.value_name == name && update.theirs == theirs) return true;
+    }
+    return false;
+  }
+
+  MemoryRegistry registry_;
+  PortTable table_;
+  Recorder messages_;
+  platform::MemoryBackupFolder backups_;
+  std::vector<LostUpdate> asked_;
+
+ private:
+  void Load(int port, const std::string& name, const std::string& text) {
+    registry_.SetText(Key(port), name, text);
+    table_[port].InUse = true;
+    table_[port].Loaded[name] = {platform::kRegSz, platform::StoredString(text)};
+  }
+};
+
+// The ports that the backups of the folder would put back, restored on `registry`.
+void RestoreEveryBackup(MemoryRegistry& registry, platform::MemoryBackupFolder& folder) {
+  const std::map<std::string, std::string> files = folder.files;
+  for (const auto& [name, bytes] : files) {
+    const RegFileReading reading = ReadRegFile(bytes, EditorPortsKeyPath(true));
+    ASSERT_FALSE(reading.refusal.has_value()) << name;
+    Recorder quiet;
+    platform::MemoryBackupFolder elsewhere;
+    const RestoreResult restored =
+        RestorePorts(reading.keys, registry, quiet, kNotify, elsewhere, name);
+    EXPECT_TRUE(restored.Whole()) << DescribeRestore(restored);
+  }
+}
+
+struct SaveStep {
+  const OtherWrite* write;
+  LostUpdateAnswer answer;
+};
+
+// Every step of the save, for each kind of write and each answer.
+std::vector<std::pair<SaveStep, int>> EverySaveStep() {
+  std::vector<std::pair<SaveStep, int>> steps;
+  for (const OtherWrite& write : kOtherWrites) {
+    for (LostUpdateAnswer answer : {LostUpdateAnswer::kWriteOurs, LostUpdateAnswer::kKeepTheirs}) {
+      SaveUnderWrites counting;
+      int calls = 0;
+      {
+        OtherProgram none(counting.registry_, nullptr, 0);
+        counting.Save(answer);
+        calls = none.Calls();
+      }
+      for (int at = 1; at <= calls + 1; ++at) steps.push_back({{&write, answer}, at});
+    }
+  }
+  return steps;
+}
+
+// Whether the change wrote the value (or deleted the key) after its compare found it
+// holding what was read, which was not what the other program wrote.
+bool WrittenAfterComparingWith(const ChangeResult& saved, const OtherWrite& write) {
+  for (const KeyChange& change : saved.ports) {
+    if (change.port != write.port) continue;
+    if (change.Deleted()) return !FindValue(change.present, write.value) ||
+                                 platform::TextOfStoredString(FindValue(change.present, write.value)->bytes) != write.text;
+    for (const ValueChange& value : change.values) {
+      if (value.name != write.value || value.state != ValueChange::kDone) continue;
+      return !value.expected || platform::TextOfStoredString(value.expected->bytes) != write.text;
+    }
+  }
+  return false;
+}
+
+TEST(SaveWhileAnotherProgramWrites, NothingIsWrittenOverUnaskedAndTheBackupIsTrue) {
+  std::map<std::pair<std::string, LostUpdateAnswer>, int> in_the_set_calls;
+  for (const auto& [step, at] : EverySaveStep()) {
+    const OtherWrite& write = *step.write;
+    SCOPED_TRACE(std::string(write.name) + " at call " + std::to_string(at) +
+                 (step.answer == LostUpdateAnswer::kWriteOurs ? ", Yes" : ", No"));
+    SaveUnderWrites save;
+    const Keys before = Snapshot(save.registry_);
+    SaveResult saved;
+    bool wrote = false, later = false;
+    {
+      OtherProgram other(save.registry_, &write, at);
+      saved = save.Save(step.answer);
+      wrote = other.Wrote();
+      later = other.After();
+    }
+    const Keys after = Snapshot(save.registry_);
+    // What the registry would hold had the save done nothing; a write of the other
+    // program's after the save's own is undone with the save's.
+    Keys theirs = before;
+    if (wrote && !later) write.Do(theirs);
+
+    // Nothing written over unasked, but in the one call that sets the value (or deletes
+    // the key) right after the compare: there the save has compared it with what it read,
+    // found it unchanged, and writes.
+    if (wrote && !later) {
+      const std::optional<StoredValue> now = save.registry_.ReadValue(Key(write.port), write.value);
+      if (TextOf(now) != write.text && !save.Asked(write.port, write.value, write.text)) {
+        const bool in_the_set = WrittenAfterComparingWith(saved, write);
+        EXPECT_TRUE(in_the_set) << write.value << " now holds " << TextOf(now);
+        // A key to delete is compared by reading it whole: its values and the end.
+        const int window = std::string(write.saved) == "-" ? 4 : 1;
+        if (in_the_set && ++in_the_set_calls[{write.name, step.answer}] > window)
+          ADD_FAILURE() << "a wider window than between the compare and the write";
+        continue;
+      }
+    }
+    // No edit dropped: an edited value not written stays an unsaved edit.
+    const std::map<std::string, std::string> edits = {{"Paclen", "250"}, {"Label", "New"}};
+    for (const auto& [name, ours] : edits) {
+      const bool written = TextOf(save.registry_.ReadValue(Key(3), name)) == ours;
+      if (!written && !(later && name == write.value)) {
+        EXPECT_TRUE(save.table_[3].Edited.contains(name)) << name << " lost";
+      }
+    }
+    if (after.contains(5) && after.at(5).contains("Com")) {
+      EXPECT_TRUE(save.table_[5].Removed) << "removal lost";
+    }
+    // Every port whose key changed is announced, and only those.
+    for (int port : {3, 4, 5, 6}) {
+      const bool changed = after.contains(port) != theirs.contains(port) ||
+                           (after.contains(port) && after.at(port) != theirs.at(port));
+      if (changed) {
+        EXPECT_TRUE(save.messages_.ports.contains(port)) << "port " << port;
+      }
+    }
+    for (const KeyChange& change : saved.ports)
+      EXPECT_EQ(save.messages_.ports.contains(change.port), change.Changed()) << change.port;
+    // The backup puts back what the save did, and nothing of the other program's.
+    if (!saved.backup_warning.empty()) {
+      ADD_FAILURE() << "the backup could always be written here: " << saved.backup_warning;
+      continue;
+    }
+    RestoreEveryBackup(save.registry_, save.backups_);
+    EXPECT_EQ(Snapshot(save.registry_), theirs);
+  }
+}
+
+// When the backup cannot be corrected (the disk full by then), the operator is told which
+// ports the one left would put back wrongly.
+TEST(SaveWhileAnotherProgramWrites, ABackupThatCannotBeCorrectedIsToldWithThePortsItWouldSpoil) {
+  SaveUnderWrites save;
+  const OtherWrite& edited = kOtherWrites[0];
+  // The other program writes as the first backup is written; then the disk is full.
+  int writes = 0;
+  save.backups_.while_writing = [&](const std::string&) {
+    if (++writes == 1)
+      edited.Do(save.registry_);
+    else
+      save.backups_.write_failure = "There is not enough space on the disk.";
+  };
+  const SaveResult saved = save.Save(LostUpdateAnswer::kKeepTheirs);
+  EXPECT_EQ(save.registry_.ReadText(Key(3), "Paclen"), "199") << "theirs, as answered";
+  EXPECT_NE(saved.backup_warning.find("Restoring it would put back port 3 wrongly"),
+            std::string::npos)
+      << saved.backup_warning;
+  EXPECT_NE(saved.backup_warning.find("There is not enough space on the disk."), std::string::npos);
+}
+
+// A backup of a save that in the end did nothing, and that cannot be deleted, is told.
+TEST(SaveWhileAnotherProgramWrites, ABackupLeftOfASaveThatDidNothingIsTold) {
+  platform::MemoryBackupFolder backups;
+  MemoryRegistry registry;
+  PortTable table;
+  for (const PortValue& value : kPortValues) {
+    const std::string text = value.name == "Paclen" ? "128" : std::string(value.when_empty);
+    registry.SetText(Key(7), value.name, text);
+    table[7].Loaded[std::string(value.name)] = {platform::kRegSz, platform::StoredString(text)};
+  }
+  table[7].InUse = table[7].Changed = true;
+  table[7].Edited = {"Paclen"};
+  table[7].Paclen = "250";
+  backups.while_writing = [&](const std::string& name) {
+    registry.SetText(Key(7), "Paclen", "199");
+    backups.undeletable.insert(name);
+  };
+  Recorder messages;
+  const SaveResult saved = SavePorts(table, registry, messages, kNotify, &backups,
+                                     [](const std::vector<LostUpdate>&) {
+                                       return LostUpdateAnswer::kKeepTheirs;
+                                     });
+  EXPECT_EQ(registry.ReadText(Key(7), "Paclen"), "199");
+  EXPECT_TRUE(messages.ports.empty());
+  EXPECT_NE(saved.backup_warning.find("could not be deleted"), std::string::npos)
+      << saved.backup_warning;
+  EXPECT_TRUE(table[7].Changed) << "the edit stays unsaved";
+}
+
+// A save that writes nothing prunes nothing: the twenty backups before it stay.
+TEST(SaveWhileAnotherProgramWrites, ASaveThatWritesNothingPrunesNoBackup) {
+  SaveUnderWrites save;
+  for (int n = 1; n <= platform::kKeptBackups; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "ports-%06d-20240101-000000.reg", n);
+    save.backups_.files[name] = "older";
+  }
+  const std::map<std::string, std::string> older = save.backups_.files;
+  save.registry_.FailSetValues(Key(3));
+  save.registry_.FailSetValues(Key(4));
+  save.registry_.FailCreateKeys(kPortsKeyPath);
+  save.registry_.SetText(Key(5), "Label", "Changed");  // the removal asked about, and kept
+  save.Save(LostUpdateAnswer::kKeepTheirs);
+  for (const auto& [name, bytes] : older) EXPECT_TRUE(save.backups_.files.contains(name)) << name;
+  EXPECT_EQ(save.backups_.files.size(), older.size()) << "its own backup gone too";
+  EXPECT_TRUE(save.messages_.ports.empty());
+}
+
+// --- The restore ---------------------------------------------------------------------
+
+// A backup that puts back port 3's Paclen and Label, removes port 5's key and makes
+// port 6's again; another program writes meanwhile.
+std::vector<RegFilePortKey> BackupToRestore() {
+  auto text = [](const char* name, const char* value) {
+    return RegFileValue{name, platform::kRegSz, platform::StoredString(value)};
+  };
+  return {{3, {EditorPortKeyPath(3, true), false, {text("Paclen", "80"), text("Label", "Back")}, {}}},
+          {5, {EditorPortKeyPath(5, true), true, {}, {}}},
+          {6, {EditorPortKeyPath(6, true), false, {text("Label", "Again")}, {}}}};
+}
+
+TEST(RestoreWhileAnotherProgramWrites, LeavesWhatItWroteAndSaysSo) {
+  const std::vector<RegFilePortKey> file = BackupToRestore();
+  int calls = 0;
+  {
+    SaveUnderWrites counting;
+    OtherProgram none(counting.registry_, nullptr, 0);
+    RestorePorts(file, counting.registry_, counting.messages_, kNotify, counting.backups_, "");
+    calls = none.Calls();
+  }
+  std::map<std::string, int> in_the_write_calls;
+  for (const OtherWrite& write : kOtherWrites) {
+    for (int at = 1; at <= calls + 1; ++at) {
+      SCOPED_TRACE(std::string(write.name) + " at call " + std::to_string(at));
+      SaveUnderWrites restore;  // the same keys, restored instead
+      const Keys before = Snapshot(restore.registry_);
+      RestoreResult restored;
+      bool wrote = false, later = false;
+      {
+        OtherProgram other(restore.registry_, &write, at, true);
+        restored = RestorePorts(file, restore.registry_, restore.messages_, kNotify,
+                                restore.backups_, "");
+        wrote = other.Wrote();
+        later = other.After();
+      }
+      if (!wrote) continue;
+      // What the other program wrote after the restore read the key is never written
+      // over: the restore's own backup, which holds what it read, undoes it to theirs
+      // (checked below).
+      // What the restore left is told.
+      const std::string told = DescribeRestore(restored);
+      for (const KeyChange& change : restored.ports) {
+        if (!change.Whole()) {
+          EXPECT_NE(told.find("Port " + std::to_string(change.port)), std::string::npos) << told;
+        }
+      }
+      // The restore's own backup undoes what it did.
+      Keys theirs = before;
+      if (!later) write.Do(theirs);
+      const bool in_the_write = !later && WrittenAfterComparingWith(restored, write);
+      RestoreEveryBackup(restore.registry_, restore.backups_);
+      const Keys undone = Snapshot(restore.registry_);
+      if (undone != theirs) {
+        // Only in the call that writes right after the compare, as for the save.
+        const int window = std::string(write.restored) == "-" ? 4 : 1;
+        EXPECT_TRUE(in_the_write) << ::testing::PrintToString(undone);
+        if (in_the_write && ++in_the_write_calls[write.name] > window)
+          ADD_FAILURE() << "a wider window than between the compare and the write";
+      }
+    }
+  }
+}
+
+}  // namespace
