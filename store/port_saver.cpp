@@ -154,6 +154,8 @@ class Agreed {
     values_.insert_or_assign(std::pair{port, name}, std::move(value));
   }
   void AgreeTo(int port, std::vector<RegFileValue> key) { keys_.insert_or_assign(port, std::move(key)); }
+  // Whether the operator agreed to remove the port's key as it was read whole.
+  bool Asked(int port) const { return keys_.contains(port); }
 
  private:
   const PortTable& table_;
@@ -169,16 +171,20 @@ bool ComparedWithWhatWasRead(const KeyChange& change, const PortRecord& record) 
   return change.action == KeyChange::kEdit && !record.New && !record.Removed;
 }
 
-// A lost update for each value of a removed port's key that differs from `agreed`.
+// A lost update for each value of a removed port's key that differs from `agreed`; with
+// `port_values_only`, of the port's own values, the only ones that the tool read.
 void AddRemovalLosses(const KeyChange& change, const std::vector<RegFileValue>& now,
                       const std::vector<RegFileValue>& agreed, bool meanwhile,
-                      std::vector<LostUpdate>& lost) {
+                      bool port_values_only, std::vector<LostUpdate>& lost) {
+  auto compared = [port_values_only](const std::string& name) {
+    return !port_values_only || PortValueNamed(name) != nullptr;
+  };
   for (const RegFileValue& value : now) {
-    if (!SameValue(FindValue(agreed, value.name), value))
+    if (compared(value.name) && !SameValue(FindValue(agreed, value.name), value))
       lost.push_back({change.port, value.name, Shown(value), std::nullopt, true, meanwhile});
   }
   for (const RegFileValue& value : agreed) {
-    if (!FindValue(now, value.name))
+    if (compared(value.name) && !FindValue(now, value.name))
       lost.push_back({change.port, value.name, std::nullopt, std::nullopt, true, meanwhile});
   }
 }
@@ -199,7 +205,8 @@ std::vector<LostUpdate> LossesBeforeWriting(const std::vector<KeyChange>& change
     if (change.state != KeyChange::kPlanned || !ComparedWithWhatWasRead(change, table[change.port]))
       continue;
     if (change.removal) {
-      AddRemovalLosses(change, change.present, agreed.Key(change.port), false, lost);
+      // What the tool read of it: the port's values; the backup holds the rest too.
+      AddRemovalLosses(change, change.present, agreed.Key(change.port), false, !agreed.Asked(change.port), lost);
       continue;
     }
     for (const ValueChange& value : change.values) {
@@ -216,7 +223,7 @@ std::vector<LostUpdate> LossesWhileWriting(const std::vector<KeyChange>& changes
   std::vector<LostUpdate> lost;
   for (const KeyChange& change : changes) {
     if (change.state == KeyChange::kChangedMeanwhile) {
-      AddRemovalLosses(change, change.found, change.present, true, lost);
+      AddRemovalLosses(change, change.found, change.present, true, false, lost);
       continue;
     }
     for (const ValueChange& value : change.values) {
