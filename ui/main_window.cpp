@@ -298,10 +298,13 @@ void MainWindow::BackupsClick() {
   };
   if (!restored.missing_rights.empty()) return tell(DescribeRestore(restored));
   if (!restored.backup_error.empty()) return tell(restored.backup_error + "\n\nNothing was restored.");
-  if (ChangedNothing(restored))
+  if (ChangedNothing(restored)) {
+    TellAboutBackup(restored.backup_warning);
     return tell("Nothing was restored: the registry already holds what this backup holds.");
+  }
   ReloadPorts(DescribePutBack(restored));
   if (!restored.Whole()) tell(DescribeRestore(restored));
+  TellAboutBackup(restored.backup_warning);
 }
 
 // Empties the table and the list and loads them anew from the registry; `status`, when
@@ -331,7 +334,7 @@ void MainWindow::FollowRegistry() {
 // Rows of ports read again are added, removed or updated in place, so that the selected
 // row and the first row shown stay the operator's; rows of the operator's ports that
 // another program changed carry a mark. The status bar says what happened.
-void MainWindow::ShowFollowed(const PortsFollowed& followed) {
+void MainWindow::ShowFollowed(const PortsFollowed& followed, bool tell) {
   const int top_port = portList.Count() > 0 ? PortOfRow(portList.TopRow()) : 0;
   portList.BeginUpdate();
   for (const PortChanged& change : followed.reloaded) ShowReloadedRow(change);
@@ -344,7 +347,7 @@ void MainWindow::ShowFollowed(const PortsFollowed& followed) {
     if (selected_row_ < 0) selected_port_ = selected_row_ = 0;
   }
   UpdateNewButton();
-  if (const std::string status = DescribeFollowed(followed); !status.empty())
+  if (const std::string status = DescribeFollowed(followed); tell && !status.empty())
     statusBar.SetSimpleText(status);
 }
 
@@ -397,11 +400,30 @@ void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
     saved = save(nullptr);
   }
   ask_to_save_ = ports_.AnyUnsaved();
+  if (ask_to_save_ && !saved.cancelled) FollowOwnSave();
   ShowWhetherModified();
   if (saved.cancelled || ask_to_save_) action = vcl::caNone;  // edits kept unsaved stay
-  if (saved.cancelled || saved.Whole()) return;
+  if (saved.cancelled) return;
+  if (saved.Whole()) return TellAboutBackup(saved.backup_warning);
   action = vcl::caNone;
-  throw platform::Exception(DescribeSave(saved));
+  const std::string warning = saved.backup_warning.empty() ? "" : "\n\n" + saved.backup_warning;
+  throw platform::Exception(DescribeSave(saved) + warning);
+}
+
+void MainWindow::FollowOwnSave() {
+  ShowFollowed(follower_.Follow(*ui::AppServices().registry, ports_, 0), false);
+  for (int row = 0; row < portList.Count(); ++row) {
+    const PortRecord& record = ports_[PortOfRow(row)];
+    if (!record.Changed) continue;
+    portList.SetSubItem(row, 1, record.Driver);
+    portList.SetSubItem(row, 2, record.Label);
+  }
+}
+
+// What the operator must know of the backup of a save or restore that went through.
+void MainWindow::TellAboutBackup(const std::string& warning) {
+  if (warning.empty()) return;
+  vcl::Application->MessageBox(warning, std::string(ui::kBoxCaption), MB_OK | MB_ICONWARNING);
 }
 
 // "Modified" while an applied edit is not saved.

@@ -64,10 +64,16 @@ class MainWindow : public vcl::TForm {
   // Another program changed something below the ports key, and has settled: the list follows.
   void PortsKeyChanged();
   void FollowRegistry();
-  void ShowFollowed(const PortsFollowed& followed);
+  // `tell`: the status bar says what was found.
+  void ShowFollowed(const PortsFollowed& followed, bool tell = true);
   void ShowReloadedRow(const PortChanged& change);
   void AskToSave(bool& can_close);
   void SaveOnClose(vcl::TCloseAction& action);
+  // After a save that left edits unsaved: the list follows the keys as the save left
+  // them, the tool's own writes told to nobody, so that the rows of the edits left unsaved
+  // show the operator's records, marked where another program changed their keys.
+  void FollowOwnSave();
+  void TellAboutBackup(const std::string& warning);
   // New is there while fewer than 99 ports are listed.
   void UpdateNewButton();
   void ShowWhetherModified();

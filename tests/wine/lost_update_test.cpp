@@ -75,6 +75,51 @@ TEST_P(LostUpdateAtTheSave, IsAskedOnceAndTheAnswerDoesWhatItSays) {
   EXPECT_TRUE(program_.Ended());
 }
 
+// While the question is up, another program writes the label that the operator set
+// too: once Yes is answered, the save asks about that one in turn; No leaves it theirs,
+// unsaved, with "Modified" and the operator's label in the port's marked row.
+TEST_F(LostUpdateAtTheSave, AValueWrittenWhileTheQuestionIsUpIsAskedAboutInTurn) {
+  ASSERT_TRUE(listener_.Ready());
+  HWND main = program_.Start();
+  ASSERT_NE(main, nullptr);
+  HWND editor = test::OpenFirstRow(main, "Port 1");
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 120, 114), "250"));  // Paclen
+  ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 200, 216), "Typed"));  // Label
+  PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
+  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
+
+  test::WriteString(test::PortKeyPath(1), "Paclen", "200");  // another program, meanwhile
+  PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(test::AnswerMessageBox(kSaveCaption, IDYES).text, "Save Configuration?");
+  const test::ShownBox first = test::AnswerMessageBox(kSaveCaption, IDYES, [] {
+    test::WriteString(test::PortKeyPath(1), "Label", "Theirs");  // while the question is up
+  });
+  EXPECT_NE(first.text.find("Port 1, Paclen: it wrote \"200\", you set \"250\"."),
+            std::string::npos)
+      << first.text;
+  const test::ShownBox second = test::AnswerMessageBox(kSaveCaption, IDNO);
+  EXPECT_EQ(second.text,
+            "Another program changed these values since the tool read them:\n\n"
+            "Port 1, Label: it wrote \"Theirs\", you set \"Typed\".\n\n"
+            "Write your values over them?\n\nYes writes yours. No leaves theirs and keeps "
+            "your changes of them unsaved, and saves the rest. Cancel saves nothing.");
+
+  EXPECT_FALSE(program_.Ended(2000));
+  EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Paclen"), "250");
+  EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Label"), "Theirs");
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(1)});
+  EXPECT_EQ(test::TextOf(test::ControlAt(main, 20, 319)), "Modified") << "the label is unsaved";
+  HWND list = test::ControlAt(main, 30, 120);
+  const std::vector<test::ListRow> rows = test::RowsOf(list, 3);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].texts[2], "Typed") << "the operator's record";
+  EXPECT_TRUE(rows[0].marked) << "another program changed its key";
+  PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(test::AnswerMessageBox(kSaveCaption, IDNO).text, "Save Configuration?");
+  EXPECT_TRUE(program_.Ended());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Answers, LostUpdateAtTheSave,
     ::testing::Values(LostUpdateAnswer{"YesWritesOurs", IDYES, "250", "Typed", true},

@@ -12,6 +12,7 @@
 
 #include "platform/dialogs_scripted.h"
 #include "platform/registry_memory.h"
+#include "shared/regfile_cases.h"
 #include "store/port_record.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
@@ -241,6 +242,31 @@ TEST_F(NewPortSaveTest, AKeyThatAnotherProgramMadeMeanwhileIsLeftAndReported) {
   EXPECT_EQ(test::ReadAllStrings("Software\\Orvane\\Ports\\Port5"),
             (test::Values{{"Driver", "KAM"}, {"Label", "theirs"}}));
   EXPECT_TRUE(listener_.Received().empty());
+}
+
+// The first port of a BBS freshly installed, with no ports key yet: the save makes the
+// ports key and the port's key, announces the port, and its backup removes the port's
+// key again.
+TEST_F(NewPortTest, TheFirstPortOfANewBbsIsSaved) {
+  test::Listener listener;
+  test::OwnLocalAppData local{"orvane_first_port_local"};
+  ASSERT_TRUE(listener.Ready());
+  test::OpenMainWindow();
+  ASSERT_EQ(test::Main().statusBar.SimpleText(),
+            "No ports: HKLM\\Software\\Orvane\\Ports does not exist");
+  test::ApplyNewPort(1, "BPQ");
+  dialogs_.QueueAnswer(IDYES);
+  test::CloseMainWindow();
+
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
+  ASSERT_EQ(dialogs_.Boxes().size(), 1u) << dialogs_.Boxes().back().text;
+  EXPECT_EQ(test::ReadAllStrings("Software\\Orvane\\Ports\\Port1").at("Driver"), "BPQ");
+  EXPECT_EQ(listener.Received(), std::vector<std::string>{test::Listener::Line(1)});
+  ASSERT_EQ(local.BackupFiles().size(), 1u);
+  const std::string backup = regfile_cases::TextOfFile(test::FileContents(local.BackupFiles()[0]));
+  EXPECT_NE(backup.find("[-HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Orvane\\Ports\\Port1]"),
+            std::string::npos)
+      << backup;
 }
 
 // ---------------------------------------------------------------- an empty list

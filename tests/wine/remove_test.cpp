@@ -104,6 +104,35 @@ TEST_F(RemoveTest, TheSaveDeletesTheKeyAndItsBackupMakesItAgain) {
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(2)), before) << "every value, type and bytes";
 }
 
+// Another program changes the removed port's key before the save: the save asks, naming
+// the value; No keeps the key and the removal unsaved, Yes deletes it.
+TEST_F(RemoveTest, ARemovedPortThatAnotherProgramChangedIsAskedAbout) {
+  ASSERT_TRUE(test::SelectPort(1));
+  PressRemove(IDYES);
+  test::WriteString(PortKeyPath(1), "Label", "Theirs");  // another program, meanwhile
+  dialogs_.QueueAnswer(IDYES);  // Save Configuration?
+  dialogs_.QueueAnswer(IDNO);   // the key changed since the tool read it
+  test::CloseMainWindow();
+
+  ASSERT_EQ(dialogs_.Boxes().size(), 3u);  // Remove port 1?, Save Configuration?, this
+  EXPECT_EQ(dialogs_.Boxes()[2].text,
+            "Another program changed these values since the tool read them:\n"
+            "\nPort 1, Label: it wrote \"Theirs\", you removed the port."
+            "\n\nWrite your values over them, and remove the ports you removed?"
+            "\n\nYes writes yours and removes those ports. No leaves theirs and keeps your "
+            "changes of them unsaved, and saves the rest. Cancel saves nothing.");
+  EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
+  EXPECT_EQ(test::ReadAllStrings(PortKeyPath(1)).at("Label"), "Theirs") << "the key kept";
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
+  EXPECT_TRUE(test::Main().Ports()[1].Removed) << "the removal still to save";
+
+  dialogs_.QueueAnswer(IDYES);
+  dialogs_.QueueAnswer(IDYES);
+  test::CloseMainWindow();
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
+  EXPECT_TRUE(test::ReadAllRaw(PortKeyPath(1)).empty()) << "deleted once agreed";
+}
+
 // A key that holds a key of its own is left as it is and reported by the port's number;
 // every other edit is saved, and the window stays open with the removal still to do.
 TEST_F(RemoveTest, AKeyThatHoldsAKeyIsKeptAndReported) {

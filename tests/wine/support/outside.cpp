@@ -171,10 +171,11 @@ HWND WaitForWindow(const char* window_class, const char* caption) {
   return window;
 }
 
-ShownBox AnswerMessageBox(const char* caption, int button) {
+ShownBox AnswerMessageBox(const char* caption, int button, const std::function<void()>& while_up) {
   HWND box = WaitForWindow("#32770", caption);
   if (!box) return {};
   ShownBox shown{TextOf(box), TextOf(GetDlgItem(box, 0xFFFF))};
+  if (while_up) while_up();
   PostMessageA(GetDlgItem(box, button), BM_CLICK, 0, 0);
   WaitUntil([&] { return !IsWindow(box); });
   return shown;

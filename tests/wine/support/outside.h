@@ -3,6 +3,7 @@
 // queues, the system's message boxes read as they show.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -50,8 +51,10 @@ HWND WaitForWindow(const char* window_class, const char* caption);
 struct ShownBox {
   std::string caption, text;
 };
-// Reads the system message box with this caption as it shows, then presses a button.
-ShownBox AnswerMessageBox(const char* caption, int button);
+// Reads the system message box with this caption as it shows, does `while_up` (if any)
+// while it is up, then presses a button.
+ShownBox AnswerMessageBox(const char* caption, int button,
+                          const std::function<void()>& while_up = {});
 
 // The system dpi of the programs started while this object lives (Wine's LogPixels).
 class SystemDpi {
