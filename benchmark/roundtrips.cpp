@@ -117,13 +117,14 @@ RoundTrips LoadImplied(int ports) {
 // visited: its key is opened once, with the rights to read and to set values (which
 // checks them before anything is written), read whole once (one step per value and the
 // step that finds the end: for the backup, to find the values it lacks, here none, and
-// to leave those that already hold what is set), each of its values set, and closed. A
-// port not applied is not opened at all. The backup file is written to memory: the file
-// is no registry round trip.
+// to leave those that already hold what is set), each of its values read once more just
+// before it is set (compare, then set: what another program wrote since is not written
+// over) and set, and closed. A port not applied is not opened at all. The backup file is
+// written to memory: the file is no registry round trip.
 RoundTrips SaveImplied(int applied) {
   return {.open = 1 + applied, .create = 0, .enumerate = 0,
-          .enumerate_values = applied * (kValues + 1), .query = 0, .set = applied * kValues,
-          .close = 1 + applied};
+          .enumerate_values = applied * (kValues + 1), .query = applied * kValues,
+          .set = applied * kValues, .close = 1 + applied};
 }
 
 // The texts of an applied port whose every value the operator changed, field by field.
