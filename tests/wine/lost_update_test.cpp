@@ -34,6 +34,24 @@ class LostUpdateAtTheSave : public ::testing::TestWithParam<LostUpdateAnswer> {
   }
   void TearDown() override { test::RemoveOrvaneKeys(); }
 
+  // Port 1's Paclen set to 250 and its label to "Typed", applied; another program then
+  // sets Paclen to 200, and the main window, closed, is told Yes to "Save Configuration?".
+  void ApplyThenCloseAfterAnotherProgramsWrite(HWND* main) {
+    ASSERT_TRUE(listener_.Ready());
+    *main = program_.Start();
+    ASSERT_NE(*main, nullptr);
+    HWND editor = test::OpenFirstRow(*main, "Port 1");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 120, 114), "250"));  // Paclen
+    ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 200, 216), "Typed"));  // Label
+    PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
+    ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
+
+    test::WriteString(test::PortKeyPath(1), "Paclen", "200");  // another program, meanwhile
+    PostMessageA(*main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(test::AnswerMessageBox(kSaveCaption, IDYES).text, "Save Configuration?");
+  }
+
   test::Listener listener_;
   test::OwnLocalAppData local_{"orvane_lost_update_local"};
   test::OutsideProgram program_;
@@ -41,19 +59,8 @@ class LostUpdateAtTheSave : public ::testing::TestWithParam<LostUpdateAnswer> {
 
 TEST_P(LostUpdateAtTheSave, IsAskedOnceAndTheAnswerDoesWhatItSays) {
   const LostUpdateAnswer& c = GetParam();
-  ASSERT_TRUE(listener_.Ready());
-  HWND main = program_.Start();
-  ASSERT_NE(main, nullptr);
-  HWND editor = test::OpenFirstRow(main, "Port 1");
-  ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 120, 114), "250"));  // Paclen
-  ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 200, 216), "Typed"));  // Label
-  PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
-  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
-
-  test::WriteString(test::PortKeyPath(1), "Paclen", "200");  // another program, meanwhile
-  PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(test::AnswerMessageBox(kSaveCaption, IDYES).text, "Save Configuration?");
+  HWND main = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ApplyThenCloseAfterAnotherProgramsWrite(&main));
   const test::ShownBox asked = test::AnswerMessageBox(kSaveCaption, c.button);
   EXPECT_EQ(asked.text,
             "Another program changed these values since the tool read them:\n\n"
@@ -79,19 +86,8 @@ TEST_P(LostUpdateAtTheSave, IsAskedOnceAndTheAnswerDoesWhatItSays) {
 // too: once Yes is answered, the save asks about that one in turn; No leaves it theirs,
 // unsaved, with "Modified" and the operator's label in the port's marked row.
 TEST_F(LostUpdateAtTheSave, AValueWrittenWhileTheQuestionIsUpIsAskedAboutInTurn) {
-  ASSERT_TRUE(listener_.Ready());
-  HWND main = program_.Start();
-  ASSERT_NE(main, nullptr);
-  HWND editor = test::OpenFirstRow(main, "Port 1");
-  ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 120, 114), "250"));  // Paclen
-  ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 200, 216), "Typed"));  // Label
-  PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
-  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
-
-  test::WriteString(test::PortKeyPath(1), "Paclen", "200");  // another program, meanwhile
-  PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(test::AnswerMessageBox(kSaveCaption, IDYES).text, "Save Configuration?");
+  HWND main = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ApplyThenCloseAfterAnotherProgramsWrite(&main));
   const test::ShownBox first = test::AnswerMessageBox(kSaveCaption, IDYES, [] {
     test::WriteString(test::PortKeyPath(1), "Label", "Theirs");  // while the question is up
   });
