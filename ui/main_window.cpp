@@ -59,20 +59,21 @@ class HiddenWhileFilled {
 class LostUpdatesAsked {
  public:
   LostUpdateAnswer Answer(const std::vector<LostUpdate>& lost) {
-    if (answer_ && lost == asked_) return *answer_;
+    for (const auto& [asked, answer] : answers_) {
+      if (asked == lost) return answer;
+    }
     const int button = vcl::Application->MessageBox(
         LostUpdatesQuestion(lost), std::string(ui::kSaveBoxCaption),
         MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
-    asked_ = lost;
-    answer_ = button == IDYES  ? LostUpdateAnswer::kWriteOurs
-              : button == IDNO ? LostUpdateAnswer::kKeepTheirs
-                               : LostUpdateAnswer::kSaveNothing;  // Cancel, Esc, the close box
-    return *answer_;
+    const LostUpdateAnswer answer = button == IDYES  ? LostUpdateAnswer::kWriteOurs
+                                    : button == IDNO ? LostUpdateAnswer::kKeepTheirs
+                                                     : LostUpdateAnswer::kSaveNothing;  // Cancel, Esc, the close box
+    answers_.emplace_back(lost, answer);
+    return answer;
   }
 
  private:
-  std::vector<LostUpdate> asked_;
-  std::optional<LostUpdateAnswer> answer_;
+  std::vector<std::pair<std::vector<LostUpdate>, LostUpdateAnswer>> answers_;
 };
 
 // Another program's changes are followed once it has stopped writing for a moment: a key and its
