@@ -209,12 +209,13 @@ class PortsReading::Readers {
 
 namespace {
 
-// Readings of a ports key whose keys keep changing under them, at most. The last one is
-// kept: the main window's watch, armed before, follows what changed after.
+// How often the ports key is read at most while its keys keep changing under the
+// reading. The last reading is kept: the main window's watch, armed before, follows
+// what changed after.
 constexpr int kReadings = 4;
 
-// The last of the readings: `reading`, the `done`-th, and as many again, by one reader,
-// as the keys changed under the one before.
+// `reading`, the `done`-th, or the last of those that follow it, each by one reader, for
+// as long as the keys changed under the one before.
 PortsRead ReadAgainWhileChanged(Registry& registry, PortsReading::Readers::Reading reading,
                                 int done) {
   for (; reading.keys_changed && !reading.read.error && done < kReadings; ++done) {

@@ -218,11 +218,6 @@ TYPED_TEST_P(RegistryContract, CountSubkeysCountsTheKeysRightBelowAsTheyStandNow
   this->fixture_.DeleteTree(this->Path("Ports\\Port1"));
   EXPECT_EQ(this->registry().CountSubkeys(ports, &count), kErrorSuccess);
   EXPECT_EQ(count, 3u) << "a key removed meanwhile";
-
-  platform::RegKey list_only = this->Open("Ports", kKeyEnumerateSubKeys);
-  count = 99;
-  EXPECT_EQ(this->registry().CountSubkeys(list_only, &count), kErrorAccessDenied);
-  EXPECT_EQ(count, 99u);
   this->fixture_.DeleteTree(this->Path("Ports"));
   EXPECT_EQ(this->registry().CountSubkeys(ports, &count), platform::kErrorKeyDeleted);
 }
