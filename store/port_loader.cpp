@@ -114,6 +114,7 @@ class PortsReading::Readers {
     } catch (...) {
       Note(next_++, {kErrorSuccess, std::nullopt, std::current_exception()});
     }
+    // A reader that comes once the keys have ended takes no place, and counts nothing.
     if (opened != kErrorSuccess || ended_) return opened;
     CountKeys(ports.get());
     while (!stop_ && !ended_) {
