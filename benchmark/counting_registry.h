@@ -10,16 +10,18 @@ namespace bench {
 
 struct RoundTrips {
   int open = 0, create = 0, enumerate = 0, enumerate_values = 0, query = 0, set = 0, close = 0,
-      remove = 0;
+      remove = 0, count_subkeys = 0;
 
   int Total() const {
-    return open + create + enumerate + enumerate_values + query + set + close + remove;
+    return open + create + enumerate + enumerate_values + query + set + close + remove +
+           count_subkeys;
   }
   // Whether no kind of call is made more often than in `limit`.
   bool Within(const RoundTrips& limit) const {
     return open <= limit.open && create <= limit.create && enumerate <= limit.enumerate &&
            enumerate_values <= limit.enumerate_values && query <= limit.query &&
-           set <= limit.set && close <= limit.close && remove <= limit.remove;
+           set <= limit.set && close <= limit.close && remove <= limit.remove &&
+           count_subkeys <= limit.count_subkeys;
   }
 };
 
@@ -40,6 +42,10 @@ class CountingRegistry : public platform::Registry {
   int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name) override {
     Count(&RoundTrips::enumerate);
     return inner_.EnumKey(key, index, name);
+  }
+  int32_t CountSubkeys(platform::RegKey key, uint32_t* count) override {
+    Count(&RoundTrips::count_subkeys);
+    return inner_.CountSubkeys(key, count);
   }
   int32_t EnumValue(platform::RegKey key, uint32_t index, std::string* name, uint32_t* type,
                     std::string* bytes) override {

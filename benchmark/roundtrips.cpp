@@ -103,13 +103,15 @@ void MakeBbs() {
 }
 
 // Loading, as the program loads at start-up, by two readers: each opens the ports key
-// once, enumerates it one step per subkey it takes and finds the end at most once, and
-// closes it; each port key is opened by one of them, each of its values queried once,
-// and closed.
+// once, counts its subkeys before its first step and after its last (no key is added or
+// removed meanwhile here, so it is read once), enumerates it one step per subkey it takes
+// and finds the end at most once, and closes it; each port key is opened by one of them,
+// each of its values queried once, and closed.
 constexpr int kReaders = 2;
 RoundTrips LoadImplied(int ports) {
   return {.open = kReaders + ports, .create = 0, .enumerate = ports + kReaders,
-          .enumerate_values = 0, .query = ports * kValues, .set = 0, .close = kReaders + ports};
+          .enumerate_values = 0, .query = ports * kValues, .set = 0, .close = kReaders + ports,
+          .remove = 0, .count_subkeys = 2 * kReaders};
 }
 
 // Saving, with every port holding every value and each applied port changed in every
@@ -216,12 +218,12 @@ double MedianLoadMilliseconds() {
 }
 
 std::string ByKind(const RoundTrips& trips) {
-  char text[192];
+  char text[224];
   std::snprintf(text, sizeof text,
-                "open %d, create %d, enumerate %d, enumerate values %d, query %d, set %d, "
-                "close %d",
-                trips.open, trips.create, trips.enumerate, trips.enumerate_values, trips.query,
-                trips.set, trips.close);
+                "open %d, create %d, enumerate %d, count subkeys %d, enumerate values %d, "
+                "query %d, set %d, close %d",
+                trips.open, trips.create, trips.enumerate, trips.count_subkeys,
+                trips.enumerate_values, trips.query, trips.set, trips.close);
   return text;
 }
 

@@ -76,6 +76,9 @@ class Registry {
   // compared without case); kErrorNoMoreItems past the last subkey.
   virtual int32_t EnumKey(RegKey key, uint32_t index, std::string* name) = 0;
 
+  // RegQueryInfoKeyW: how many subkeys the key holds now. Takes KEY_QUERY_VALUE.
+  virtual int32_t CountSubkeys(RegKey key, uint32_t* count) = 0;
+
   // RegQueryValueExW: the value's stored type and its bytes, whole, exactly as stored
   // (a string as UTF-16LE, with its terminator when it was stored with one). Either
   // pointer may be null; kErrorFileNotFound when there is no such value.

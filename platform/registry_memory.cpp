@@ -166,6 +166,15 @@ int32_t MemoryRegistry::EnumKey(RegKey key, uint32_t index, std::string* name) {
   return kErrorSuccess;
 }
 
+int32_t MemoryRegistry::CountSubkeys(RegKey key, uint32_t* count) {
+  const auto lock = Call();
+  Node* node = nullptr;
+  // As Windows checks it (Wine does not): the handle must grant KEY_QUERY_VALUE.
+  if (int32_t result = Lookup(key, kKeyQueryValue, &node)) return result;
+  *count = static_cast<uint32_t>(node->children.size());
+  return kErrorSuccess;
+}
+
 int32_t MemoryRegistry::EnumValue(RegKey key, uint32_t index, std::string* name,
                                   uint32_t* type, std::string* bytes) {
   const auto lock = Call();

@@ -82,6 +82,14 @@ int32_t Win32Registry::EnumKey(RegKey key, uint32_t index, std::string* name) {
   return result;
 }
 
+int32_t Win32Registry::CountSubkeys(RegKey key, uint32_t* count) {
+  DWORD subkeys = 0;
+  LONG result = RegQueryInfoKeyW(ToHkey(key), nullptr, nullptr, nullptr, &subkeys, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (result == ERROR_SUCCESS) *count = subkeys;
+  return result;
+}
+
 int32_t Win32Registry::QueryValue(RegKey key, std::string_view name, uint32_t* type,
                                   std::string* bytes) {
   const WideName wide(name);

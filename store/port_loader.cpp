@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -81,9 +82,16 @@ bool EndsTheKeys(int32_t result) { return result != kErrorSuccess && result != k
 // each takes the next place of the enumeration, and reads the port key found there,
 // until the keys end. Every place taken is read to its end, so that the places before
 // the first one that ends the keys are all read.
+//
+// A key added or removed meanwhile moves the keys after it to other places, so that one
+// of them is met twice, or none at all. Each reader counts the ports key's subkeys before
+// its first place and after its last: a count that differs, or a port met twice, tells
+// that the keys changed under the reading.
 class PortsReading::Readers {
  public:
   explicit Readers(Registry& registry) : registry_(registry) {}
+
+  Registry& registry() const { return registry_; }
 
   // The readers stop at their next key.
   void Stop() { stop_ = true; }
@@ -106,32 +114,49 @@ class PortsReading::Readers {
     } catch (...) {
       Note(next_++, {kErrorSuccess, std::nullopt, std::current_exception()});
     }
-    if (opened != kErrorSuccess) return opened;
+    // A reader that comes once the keys have ended takes no place, and counts nothing.
+    if (opened != kErrorSuccess || ended_) return opened;
+    CountKeys(ports.get());
     while (!stop_ && !ended_) {
       const uint32_t index = next_++;
       KeyFound found = ReadAt(ports.get(), index);
       Note(index, std::move(found));
     }
+    if (!stop_) CountKeys(ports.get());
     return opened;
   }
 
-  // The ports read, in the order of their keys, up to the end of the keys or the first
-  // error.
-  PortsRead Gathered(int32_t opened) {
+  // The ports read, and whether the keys changed meanwhile.
+  struct Reading {
     PortsRead read;
+    bool keys_changed = false;
+  };
+
+  // The ports read, in the order of their keys, up to the end of the keys or the first
+  // error; a port met again is left out. An error in counting the keys comes after them.
+  Reading Gathered(int32_t opened) {
+    Reading reading;
+    PortsRead& read = reading.read;
     if (opened == platform::kErrorFileNotFound) read.found = {PortsFound::kKeyMissing};
     else if (opened != kErrorSuccess) read.found = {PortsFound::kKeyUnreadable, opened};
+    std::set<int> met;
     for (auto& [index, found] : found_) {
       if (found.error) {
         read.error = found.error;
         break;
       }
-      if (opened == kErrorSuccess && found.port) read.ports.push_back(std::move(*found.port));
+      if (opened == kErrorSuccess && found.port) {
+        if (met.insert(found.port->number).second) read.ports.push_back(std::move(*found.port));
+        else reading.keys_changed = true;
+      }
       if (EndsTheKeys(found.result)) break;
     }
-    if (opened == kErrorSuccess)
+    if (!read.error) read.error = count_error_;
+    if (opened == kErrorSuccess) {
       read.found = {read.ports.empty() ? PortsFound::kNoPort : PortsFound::kPorts};
-    return read;
+      reading.keys_changed |= !CountsAlike();
+    }
+    return reading;
   }
 
  private:
@@ -155,13 +180,53 @@ class PortsReading::Readers {
     found_.emplace(index, std::move(found));
   }
 
+  // Notes how many subkeys the ports key holds now; nothing when that cannot be told.
+  void CountKeys(RegKey ports) {
+    std::optional<uint32_t> count;
+    std::exception_ptr error;
+    try {
+      uint32_t counted = 0;
+      if (registry_.CountSubkeys(ports, &counted) == kErrorSuccess) count = counted;
+    } catch (...) {
+      error = std::current_exception();
+    }
+    const std::lock_guard lock(mutex_);
+    counts_.insert(count);
+    if (!count_error_) count_error_ = error;
+  }
+
+  // Whether every count was told, and the same.
+  bool CountsAlike() const { return counts_.size() == 1 && counts_.begin()->has_value(); }
+
   Registry& registry_;
   std::atomic<bool> stop_{false};
   std::atomic<uint32_t> next_{0};
   std::atomic<bool> ended_{false};  // a reader met the end of the keys, or an error
   std::mutex mutex_;
   std::map<uint32_t, KeyFound> found_;
+  std::set<std::optional<uint32_t>> counts_;  // of the ports key's subkeys, as told
+  std::exception_ptr count_error_;            // the first that escaped a count
 };
+
+namespace {
+
+// How often the ports key is read at most while its keys keep changing under the
+// reading. The last reading is kept: the main window's watch, armed before, follows
+// what changed after.
+constexpr int kReadings = 4;
+
+// `reading`, the `done`-th, or the last of those that follow it, each by one reader, for
+// as long as the keys changed under the one before.
+PortsRead ReadAgainWhileChanged(Registry& registry, PortsReading::Readers::Reading reading,
+                                int done) {
+  for (; reading.keys_changed && !reading.read.error && done < kReadings; ++done) {
+    PortsReading::Readers reader(registry);
+    reading = reader.Gathered(reader.Read());
+  }
+  return std::move(reading.read);
+}
+
+}  // namespace
 
 std::optional<int> PortNumberOfKeyName(std::string_view name) {
   if (name.size() < 5 || name.size() > 6) return std::nullopt;
@@ -176,13 +241,15 @@ std::optional<int> PortNumberOfKeyName(std::string_view name) {
 
 PortsRead ReadPorts(Registry& registry) {
   PortsReading::Readers reader(registry);
-  return reader.Gathered(reader.Read());
+  return ReadAgainWhileChanged(registry, reader.Gathered(reader.Read()), 1);
 }
 
 PortsFound ListPorts(PortsRead read, PortTable& table, PortList& list) {
   const PortsFound::Outcome outcome = read.found.outcome;
   if (outcome == PortsFound::kPorts || outcome == PortsFound::kNoPort) list.Clear();
+  std::set<int> listed;
   for (PortRead& port : read.ports) {
+    if (!listed.insert(port.number).second) continue;  // one row for each port, whatever was read
     list.AddRow({std::to_string(port.number), port.record.Driver, port.record.Label});
     table[port.number] = std::move(port.record);
   }
@@ -207,11 +274,14 @@ PortsReading::~PortsReading() {
   if (thread_.joinable()) thread_.join();
 }
 
+// The caller's opening counts only where it reads alone.
 PortsRead PortsReading::Take() {
-  if (!thread_.joinable()) return readers_->Gathered(readers_->Read());
-  readers_->Read();
-  thread_.join();
-  return readers_->Gathered(opened_);
+  int32_t opened = readers_->Read();
+  if (thread_.joinable()) {
+    thread_.join();
+    opened = opened_;
+  }
+  return ReadAgainWhileChanged(readers_->registry(), readers_->Gathered(opened), 1);
 }
 
 std::string DescribeNoPorts(const PortsFound& found) {

@@ -42,11 +42,14 @@ struct PortsRead {
 // Reads every port key (Port1 to Port99) found under the ports key: its InUse and every
 // value, each text taken whole, as stored; a value not stored as a string is shown as
 // well as it can be (a number in decimal). Other subkeys, and keys that cannot be
-// opened, are skipped without a word. Every key is closed by the time it returns.
+// opened, are skipped without a word. Every key is closed by the time it returns. A key
+// added or removed below the ports key meanwhile (the count of its subkeys differs before
+// and after, or a port is met twice) makes it read them all again, a few times at most;
+// then the last reading is kept. No port comes twice.
 PortsRead ReadPorts(platform::Registry& registry);
 
 // Puts the ports read into their entries of the table (a port's entry replaced whole)
-// and lists each: caption the port number, then its driver and its label. A ports key
+// and lists each once: caption the port number, then its driver and its label. A ports key
 // that is missing or cannot be read leaves the list and the table as they are. An
 // error that escaped the reading is thrown once the ports read before it are listed;
 // an error of the list leaves the ports listed until then in place.
@@ -59,7 +62,8 @@ PortsFound LoadPorts(platform::Registry& registry, PortTable& ports, PortList& l
 // through key handles of its own: one on a thread of its own from the moment this is
 // made, while the caller goes on (the main window is made and shown meanwhile), the
 // other the caller, once it has the time. The ports come in the order of their keys all
-// the same.
+// the same; when the keys changed meanwhile, the caller reads them again as ReadPorts
+// does.
 class PortsReading {
  public:
   explicit PortsReading(platform::Registry& registry);

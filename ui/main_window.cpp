@@ -352,8 +352,12 @@ void MainWindow::ShowFollowed(const PortsFollowed& followed, bool tell) {
     statusBar.SetSimpleText(status);
 }
 
+// The port keeps one row at most, in place where it has one, whatever the list held.
 void MainWindow::ShowReloadedRow(const PortChanged& change) {
-  const int row = portList.FindRow(std::to_string(change.port));
+  const std::string caption = std::to_string(change.port);
+  const int row = portList.FindRow(caption);
+  for (int extra; row >= 0 && (extra = portList.FindRow(caption, row)) >= 0;)
+    portList.DeleteRow(extra);
   if (row >= 0 && change.kind == PortChanged::kRemoved) {
     portList.DeleteRow(row);
   } else if (row >= 0) {

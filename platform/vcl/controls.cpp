@@ -683,12 +683,13 @@ void TListView::SetSubItem(int row, int sub_item, const std::string& text) {
   SendMessageW(hwnd_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
 }
 
-int TListView::FindRow(const std::string& caption) const {
+int TListView::FindRow(const std::string& caption, int after) const {
   const std::wstring wide = Wide(caption);
   LVFINDINFOW find{};
   find.flags = LVFI_STRING;
   find.psz = wide.c_str();
-  return static_cast<int>(SendMessageW(hwnd_, LVM_FINDITEMW, -1, reinterpret_cast<LPARAM>(&find)));
+  return static_cast<int>(
+      SendMessageW(hwnd_, LVM_FINDITEMW, after, reinterpret_cast<LPARAM>(&find)));
 }
 
 int TListView::TopRow() const { return static_cast<int>(SendMessageW(hwnd_, LVM_GETTOPINDEX, 0, 0)); }

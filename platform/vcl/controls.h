@@ -278,8 +278,9 @@ class TListView : public TWinControl {
   // Adds a row: its caption, then its sub-items; returns the row's position.
   int AddRow(const std::vector<std::string>& texts);
   void SetSubItem(int row, int sub_item, const std::string& text);
-  // The position of the row with this caption, or -1.
-  int FindRow(const std::string& caption) const;
+  // The position of the first row with this caption after the row `after` (-1: from
+  // the first row), or -1.
+  int FindRow(const std::string& caption, int after = -1) const;
   void DeleteRow(int row);
   void Clear();
   // Rows added between these are drawn once, at the end (calls may nest).

@@ -5,11 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <map>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <tuple>
 
 #include "platform/registry_memory.h"
 #include "platform/text.h"
@@ -439,4 +441,179 @@ TEST(ReadingOnTwoThreads, EndsAtTheReadersNextKeyWhenNotTaken) {
   EXPECT_LE(calls - calls_when_ended, 16) << "the reader went on";
   EXPECT_LT(calls, 1000) << "every port was read";
   EXPECT_EQ(registry.OpenHandleCount(), 0);
+}
+
+TEST(ReadingOnTwoThreads, AnErrorInCountingTheKeysComesAfterEveryPort) {
+  class RegistryFailingToCount : public MemoryRegistry {
+   public:
+    int32_t CountSubkeys(platform::RegKey, uint32_t*) override {
+      throw std::runtime_error("the registry failed");
+    }
+  };
+  for (bool two_readers : {false, true}) {
+    RegistryFailingToCount registry;
+    AddManyPorts(registry);
+    PortTable table;
+    RecordingPortList list;
+    EXPECT_THROW(ListPorts(two_readers ? PortsReading(registry).Take() : ReadPorts(registry),
+                           table, list),
+                 std::runtime_error);
+    EXPECT_EQ(list.rows.size(), 97u) << "two readers: " << two_readers;
+    EXPECT_EQ(registry.OpenHandleCount(), 0);
+  }
+}
+
+// --- Keys added or removed while the ports are read ---------------------------------
+
+// What another program does to the ports key; and a reading, by one reader or by two.
+struct KeyChange {
+  const char* case_name;
+  std::function<void(platform::MemoryRegistry&)> make;
+};
+struct ReadingPath {
+  const char* case_name;
+  PortsRead (*read)(platform::MemoryRegistry&);
+};
+void PrintTo(const KeyChange& change, std::ostream* out) { *out << change.case_name; }
+void PrintTo(const ReadingPath& path, std::ostream* out) { *out << path.case_name; }
+
+namespace {
+
+// In registry order Beacon (no port), Port2, Port3, Port40, Port5.
+void AddFewPorts(MemoryRegistry& registry) {
+  for (int port : {2, 3, 5, 40}) {
+    const std::string key = kPorts + "\\Port" + std::to_string(port);
+    registry.SetText(key, "Driver", "BPQ");
+    registry.SetText(key, "Label", "Label " + std::to_string(port));
+  }
+  registry.CreateKey(kPorts + "\\Beacon");
+}
+
+void AddPortKey(MemoryRegistry& registry, const std::string& name) {
+  registry.SetText(kPorts + "\\" + name, "Driver", "AGW");
+  registry.SetText(kPorts + "\\" + name, "Label", "Added");
+}
+
+const KeyChange kKeyChanges[] = {
+    {"PortAddedFirst", [](MemoryRegistry& r) { AddPortKey(r, "Port1"); }},
+    {"PortAddedAmong", [](MemoryRegistry& r) { AddPortKey(r, "Port4"); }},
+    {"PortAddedLast", [](MemoryRegistry& r) { AddPortKey(r, "Port99"); }},
+    {"OtherKeyAddedFirst", [](MemoryRegistry& r) { r.CreateKey(kPorts + "\\Alpha"); }},
+    {"FirstPortRemoved", [](MemoryRegistry& r) { r.DeleteTree(kPorts + "\\Port2"); }},
+    {"PortAmongRemoved", [](MemoryRegistry& r) { r.DeleteTree(kPorts + "\\Port40"); }},
+    {"OtherKeyBeforeThePortsRemoved", [](MemoryRegistry& r) { r.DeleteTree(kPorts + "\\Beacon"); }},
+};
+
+const ReadingPath kReadingPaths[] = {
+    {"ByOneReader", [](MemoryRegistry& r) { return ReadPorts(r); }},
+    {"ByTwoReaders", [](MemoryRegistry& r) { return PortsReading(r).Take(); }},
+};
+
+std::vector<ListRow> RowsRead(PortsRead read) {
+  PortTable table;
+  return Listed(std::move(read), table);
+}
+
+std::string Shown(const std::vector<ListRow>& rows) {
+  std::string shown;
+  for (const ListRow& row : rows) shown += row.at(0) + " ";
+  return shown;
+}
+
+int CallsOfAReading() {
+  MemoryRegistry registry;
+  AddFewPorts(registry);
+  std::atomic<int> calls{0};
+  registry.OnEachCall([&] { ++calls; });
+  ReadPorts(registry);
+  return calls;
+}
+
+}  // namespace
+
+class KeysChangedWhileRead
+    : public ::testing::TestWithParam<std::tuple<KeyChange, ReadingPath>> {};
+
+// The change made at each call of the reading in turn: the ports come as the keys stood
+// before it or as they stand after it, never a port twice or one missing that was there
+// all along.
+TEST_P(KeysChangedWhileRead, ListEachPortOnceAsTheKeysStoodBeforeOrAfter) {
+  const auto& [change, path] = GetParam();
+  MemoryRegistry unchanged, changed;
+  AddFewPorts(unchanged);
+  AddFewPorts(changed);
+  change.make(changed);
+  const std::vector<ListRow> before = RowsRead(ReadPorts(unchanged));
+  const std::vector<ListRow> after = RowsRead(ReadPorts(changed));
+  ASSERT_EQ(Shown(before), "2 3 40 5 ");
+  const int calls_of_a_reading = CallsOfAReading();
+  for (int change_at = 1; change_at <= calls_of_a_reading + 10; ++change_at) {
+    MemoryRegistry registry;
+    AddFewPorts(registry);
+    std::atomic<int> calls{0};
+    registry.OnEachCall([&] {
+      if (++calls == change_at) change.make(registry);
+    });
+    const std::vector<ListRow> rows = RowsRead(path.read(registry));
+    EXPECT_TRUE(rows == before || rows == after)
+        << "changed at call " << change_at << ": " << Shown(rows) << "(before " << Shown(before)
+        << ", after " << Shown(after) << ")";
+    EXPECT_EQ(registry.OpenHandleCount(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachCall, KeysChangedWhileRead,
+    ::testing::Combine(::testing::ValuesIn(kKeyChanges), ::testing::ValuesIn(kReadingPaths)),
+    [](const ::testing::TestParamInfo<KeysChangedWhileRead::ParamType>& info) {
+      return std::string(std::get<0>(info.param).case_name) + "_" +
+             std::get<1>(info.param).case_name;
+    });
+
+namespace {
+
+// A ports key that gains a key, Port1, or loses it again, at every count of its keys:
+// each reading finds the keys changed under it.
+class RegistryChangingAtEachCount : public MemoryRegistry {
+ public:
+  int32_t CountSubkeys(platform::RegKey key, uint32_t* count) override {
+    ++counts;
+    const std::string port1 = kPorts + "\\Port1";
+    if (KeyExists(port1)) DeleteTree(port1);
+    else CreateKey(port1);
+    return MemoryRegistry::CountSubkeys(key, count);
+  }
+  std::atomic<int> counts{0};
+};
+
+}  // namespace
+
+// The keys are read again a few times, then the last reading is kept: every port that
+// stayed, once, and the one that comes and goes at most once.
+TEST(KeysThatKeepChanging, AreReadAFewTimesThenListedEachPortOnce) {
+  for (const ReadingPath& path : kReadingPaths) {
+    RegistryChangingAtEachCount registry;
+    AddFewPorts(registry);
+    std::vector<ListRow> rows = RowsRead(path.read(registry));
+    std::erase(rows, ListRow{"1", "", ""});
+    EXPECT_EQ(Shown(rows), "2 3 40 5 ") << path.case_name;
+    EXPECT_GT(registry.counts, 2) << path.case_name << ": not read again";
+    EXPECT_LE(registry.counts, 10) << path.case_name << ": read on and on";
+    EXPECT_EQ(registry.OpenHandleCount(), 0);
+  }
+}
+
+// However the reading went, a port comes in one row, with what was read of it first.
+TEST(ListingThePortsRead, ListsAPortReadTwiceOnce) {
+  PortsRead read;
+  read.found = {PortsFound::kPorts};
+  PortRecord first, second, third;
+  first.Label = "first";
+  second.Label = "other";
+  third.Label = "again";
+  read.ports = {{2, first}, {3, second}, {2, third}};
+  PortTable table;
+  EXPECT_EQ(Listed(std::move(read), table),
+            (std::vector<ListRow>{{"2", "", "first"}, {"3", "", "other"}}));
+  EXPECT_EQ(table[2].Label, "first");
 }

@@ -124,6 +124,19 @@ TEST_F(MemoryRegistryFaults, MakingAKeyTakesTheRightToMakeKeys) {
   EXPECT_EQ(registry_.OpenHandleCount(), 0);
 }
 
+// What Windows checks and Wine does not: counting a key's subkeys takes the right to
+// query its values.
+TEST_F(MemoryRegistryFaults, CountingSubkeysTakesTheRightToQuery) {
+  registry_.CreateKey("Ports\\Port1");
+  RegKey list_only = Open("Ports", kKeyEnumerateSubKeys);
+  uint32_t count = 99;
+  EXPECT_EQ(registry_.CountSubkeys(list_only, &count), kErrorAccessDenied);
+  EXPECT_EQ(count, 99u);
+  EXPECT_EQ(registry_.CountSubkeys(kHkeyLocalMachine, &count), kErrorSuccess);
+  EXPECT_EQ(count, 1u) << "a root grants every right";
+  EXPECT_EQ(registry_.CloseKey(list_only), kErrorSuccess);
+}
+
 TEST_F(MemoryRegistryFaults, FailingMakeRefusesNewKeysBelowThatKeyOnly) {
   registry_.CreateKey("Ports\\Port1");
   registry_.FailCreateKeys("Ports");

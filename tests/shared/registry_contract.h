@@ -201,6 +201,27 @@ TYPED_TEST_P(RegistryContract, EnumeratesSubkeysAlphabeticallyWithoutCaseThenEnd
   EXPECT_EQ(name, "keep");
 }
 
+// The loader compares the count of the ports key's subkeys before and after it lists
+// them: the count is of the keys right below as they stand at that moment, seen through
+// the handle opened before.
+TYPED_TEST_P(RegistryContract, CountSubkeysCountsTheKeysRightBelowAsTheyStandNow) {
+  for (const char* name : {"Port1", "Port2\\Deep", "Beacon"})
+    this->fixture_.MakeKey(this->Path("Ports\\" + std::string(name)));
+  this->SetText(this->Path("Ports"), "Note", "a value is no key");
+  platform::RegKey ports = this->Open("Ports", kKeyQueryValue);
+  uint32_t count = 0;
+  EXPECT_EQ(this->registry().CountSubkeys(ports, &count), kErrorSuccess);
+  EXPECT_EQ(count, 3u);
+  this->fixture_.MakeKey(this->Path("Ports\\Port3"));
+  EXPECT_EQ(this->registry().CountSubkeys(ports, &count), kErrorSuccess);
+  EXPECT_EQ(count, 4u) << "a key added meanwhile";
+  this->fixture_.DeleteTree(this->Path("Ports\\Port1"));
+  EXPECT_EQ(this->registry().CountSubkeys(ports, &count), kErrorSuccess);
+  EXPECT_EQ(count, 3u) << "a key removed meanwhile";
+  this->fixture_.DeleteTree(this->Path("Ports"));
+  EXPECT_EQ(this->registry().CountSubkeys(ports, &count), platform::kErrorKeyDeleted);
+}
+
 TYPED_TEST_P(RegistryContract, OpenFindsKeysWithoutCaseAndNeverCreates) {
   this->SetText(this->Path("Ports\\Port7"), "Driver", "BPQ");
 
@@ -449,6 +470,7 @@ REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
                             NamesAndTextsOutsideTheCodePageGoThroughWhole,
                             SetValueStoresAnyTypeAndBytesExactly,
                             EnumeratesSubkeysAlphabeticallyWithoutCaseThenEnds,
+                            CountSubkeysCountsTheKeysRightBelowAsTheyStandNow,
                             OpenFindsKeysWithoutCaseAndNeverCreates,
                             SetStringWritesTextWithTerminatorAndReplaces,
                             AccessIsCheckedForEachOperation,

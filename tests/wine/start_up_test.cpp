@@ -1,7 +1,8 @@
 // Start-up under Wine: the main window comes up while its ports are read, on a registry
 // that answers slowly, and lists them as it would have read them itself; what the
 // operator does before they are listed waits for them; a close while they are read
-// writes nothing.
+// writes nothing. Another program that adds or removes a port key while they are read
+// leaves each port listed once, as the keys then stand.
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
@@ -14,10 +15,13 @@
 
 #include "platform/dialogs_scripted.h"
 #include "platform/registry_memory.h"
+#include "platform/registry_win32.h"
 #include "shared/recording_port_list.h"
 #include "store/port_loader.h"
+#include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
+#include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
 #include "ui/main_window.h"
 #include "ui/new_port_dialog.h"
@@ -135,5 +139,135 @@ TEST_F(StartUpTest, TheWindowGoneWhileThePortsAreReadEndsTheReading) {
   EXPECT_LT(calls, 300) << "every port was read";
   EXPECT_EQ(registry.OpenHandleCount(), 0);
 }
+
+// --- Another program writing the ports key while it is read ------------------------
+
+// The real registry, where another program, the prefix's registry tool in a process of
+// its own, writes below the ports key just before the enumeration call `at_call` of the
+// reading, which waits until it has written.
+class RegistryWrittenWhileListed : public platform::Win32Registry {
+ public:
+  RegistryWrittenWhileListed(int at_call, std::string arguments)
+      : at_call_(at_call), arguments_(std::move(arguments)) {}
+  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name) override {
+    if (++calls_ == at_call_)
+      written_ = test::RunWindowsProgram("system32\\reg.exe", arguments_) == 0;
+    return Win32Registry::EnumKey(key, index, name);
+  }
+  bool Written() const { return written_; }
+
+ private:
+  const int at_call_;
+  const std::string arguments_;
+  std::atomic<int> calls_{0};
+  std::atomic<bool> written_{false};
+};
+
+// Ports 2 and 3 in the real registry, BPQ, labelled "Label N".
+void WritePorts2And3() {
+  for (int port : {2, 3})
+    test::WritePortKey("Port" + std::to_string(port),
+                       {{"Driver", "BPQ"}, {"Label", "Label " + std::to_string(port)}});
+}
+
+struct WrittenWhileListed {
+  const char* case_name;
+  const char* arguments;  // of the registry tool, at the second enumeration call
+  std::vector<Row> rows;  // listed, as the keys stand after it
+};
+
+void PrintTo(const WrittenWhileListed& written, std::ostream* out) { *out << written.case_name; }
+
+class StartUpWhileAnotherProgramWrites : public ::testing::TestWithParam<WrittenWhileListed> {
+ protected:
+  void SetUp() override {
+    test::ResetProgram(dialogs_);
+    WritePorts2And3();
+    real_ = ui::AppServices().registry;
+    ui::AppServices().registry = &registry_;
+  }
+  void TearDown() override {
+    test::EndProgram();
+    ui::AppServices().registry = real_;
+  }
+
+  platform::ScriptedDialogs dialogs_;
+  RegistryWrittenWhileListed registry_{2, GetParam().arguments};
+
+ private:
+  platform::Registry* real_ = nullptr;
+};
+
+// Serves the main window's messages and watched events for a while, as its loop does.
+void ServeFor(UINT milliseconds) {
+  const UINT_PTR timer = SetTimer(nullptr, 0, milliseconds, nullptr);
+  MSG msg;
+  while (vcl::Application->NextMessage(msg)) {
+    if (msg.message == WM_TIMER && msg.wParam == timer) break;
+    vcl::Application->Dispatch(msg);
+  }
+  KillTimer(nullptr, timer);
+}
+
+// Port 2 is listed when the other program writes: the keys after it move under the
+// reading. The main window's watch then sees the change too, and its list stays.
+TEST_P(StartUpWhileAnotherProgramWrites, ListsEachPortOnceAsTheKeysThenStand) {
+  test::CreateMainWindow();
+  test::Main().Show();
+  test::WaitForPortList();
+  ASSERT_TRUE(registry_.Written()) << "reg " << GetParam().arguments;
+  EXPECT_EQ(test::ListedRows(), GetParam().rows);
+  ServeFor(1000);
+  EXPECT_EQ(test::ListedRows(), GetParam().rows) << "once the watch has seen the change";
+  EXPECT_EQ(test::Main().statusBar.SimpleText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThePortsKey, StartUpWhileAnotherProgramWrites,
+    ::testing::Values(
+        WrittenWhileListed{"APortAddedBeforeTheOthers",
+                           "add HKLM\\Software\\Orvane\\Ports\\Port1 /v Driver /d AGW /f /reg:32",
+                           {{"1", "AGW", ""}, {"2", "BPQ", "Label 2"}, {"3", "BPQ", "Label 3"}}},
+        WrittenWhileListed{"ThePortListedRemoved",
+                           "delete HKLM\\Software\\Orvane\\Ports\\Port2 /f /reg:32",
+                           {{"3", "BPQ", "Label 3"}}}),
+    [](const ::testing::TestParamInfo<WrittenWhileListed>& info) { return info.param.case_name; });
+
+// A list that holds a port twice, as a reading used to leave it, and another program
+// that then changes that port: the list follows with one row for it, or none.
+struct FollowedChange {
+  const char* case_name;
+  void (*make)();
+  std::vector<Row> rows;
+};
+void PrintTo(const FollowedChange& change, std::ostream* out) { *out << change.case_name; }
+
+class FollowingAPortListedTwice : public ::testing::TestWithParam<FollowedChange> {
+ protected:
+  void SetUp() override { test::ResetProgram(dialogs_); }
+  void TearDown() override { test::EndProgram(); }
+
+  platform::ScriptedDialogs dialogs_;
+};
+
+TEST_P(FollowingAPortListedTwice, LeavesOneRowForItAtMost) {
+  WritePorts2And3();
+  test::OpenMainWindow();
+  test::Main().portList.AddRow({"2", "BPQ", "Label 2"});
+  ASSERT_EQ(test::ListedRows().size(), 3u);
+  GetParam().make();
+  ServeFor(1000);
+  EXPECT_EQ(test::ListedRows(), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByAnotherProgram, FollowingAPortListedTwice,
+    ::testing::Values(
+        FollowedChange{"Changed",
+                       [] { test::WriteString(test::PortKeyPath(2), "Label", "Changed"); },
+                       {{"2", "BPQ", "Changed"}, {"3", "BPQ", "Label 3"}}},
+        FollowedChange{"Removed", [] { test::DeleteKey(test::PortKeyPath(2)); },
+                       {{"3", "BPQ", "Label 3"}}}),
+    [](const ::testing::TestParamInfo<FollowedChange>& info) { return info.param.case_name; });
 
 }  // namespace

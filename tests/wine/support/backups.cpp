@@ -36,12 +36,12 @@ std::vector<std::filesystem::path> OwnLocalAppData::BackupFiles() const {
   return files;
 }
 
-int RunRegistryEditor(const std::string& arguments) {
+int RunWindowsProgram(const std::string& program, const std::string& arguments) {
   wchar_t windows[MAX_PATH];
   const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
-  const std::u16string utf16 = platform::Utf16FromUtf8(arguments);
-  std::wstring command = L"\"" + std::wstring(windows, length) + L"\\regedit.exe\" " +
-                         std::wstring(utf16.begin(), utf16.end());
+  const std::u16string utf16 = platform::Utf16FromUtf8("\\" + program + "\" " + arguments);
+  std::wstring command =
+      L"\"" + std::wstring(windows, length) + std::wstring(utf16.begin(), utf16.end());
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};

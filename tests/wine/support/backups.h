@@ -1,5 +1,6 @@
 // The backups of the saves, for the Windows tests: LOCALAPPDATA pointed at a folder of
-// the test's own, and the prefix's registry editor run on a file as an operator would.
+// the test's own, and the prefix's registry editor run on a file as an operator would
+// (or another of its programs).
 #pragma once
 
 #include <filesystem>
@@ -28,9 +29,14 @@ class OwnLocalAppData {
   bool was_set_ = false;
 };
 
-// Runs the prefix's registry editor (regedit.exe in the Windows folder) with these
-// arguments (UTF-8) and waits for it to end; its exit code, or -1 when it did not start.
-int RunRegistryEditor(const std::string& arguments);
+// Runs a program of the prefix's Windows folder (`program`: its path below the folder)
+// with these arguments (UTF-8) and waits for it to end; its exit code, or -1 when it did
+// not start.
+int RunWindowsProgram(const std::string& program, const std::string& arguments);
+// The prefix's registry editor, regedit.exe.
+inline int RunRegistryEditor(const std::string& arguments) {
+  return RunWindowsProgram("regedit.exe", arguments);
+}
 
 // The whole contents of a file.
 std::string FileContents(const std::filesystem::path& file);
