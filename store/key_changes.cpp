@@ -411,10 +411,14 @@ void MakeKey(Registry& registry, PortsKey& ports, KeyChange& change) {
 // Deletes the key when it still holds what it held when it was read: the backup holds
 // that. A key that is gone already leaves nothing to do.
 void DeleteKey(Registry& registry, const PortsKey& ports, KeyChange& change) {
+  auto gone_already = [&change] {
+    change.action = KeyChange::kNone;
+    change.state = KeyChange::kDone;
+  };
   std::vector<RegFileValue> now;
   int32_t result = kErrorSuccess;
   if (!ReadAllValues(registry, change.key->get(), &now, &result)) {
-    if (result == platform::kErrorKeyDeleted) return;  // gone already: nothing to delete
+    if (result == platform::kErrorKeyDeleted) return gone_already();
     return change.Fail(KeyFailure::kUnreadable, result);
   }
   if (!SameValues(now, change.present)) {
@@ -423,11 +427,7 @@ void DeleteKey(Registry& registry, const PortsKey& ports, KeyChange& change) {
     return;
   }
   result = registry.DeleteKey(ports.get(), PortKeyName(change.port));
-  if (result == platform::kErrorFileNotFound) {
-    change.action = KeyChange::kNone;  // gone already
-    change.state = KeyChange::kDone;
-    return;
-  }
+  if (result == platform::kErrorFileNotFound) return gone_already();
   if (result != kErrorSuccess) return change.Fail(KeyFailure::kNotDeleted, result);
   change.state = KeyChange::kDone;
 }

@@ -903,6 +903,18 @@ TEST_F(SaveTest, ARemovedPortWhoseKeyIsGoneAlreadyIsSavedQuietly) {
   EXPECT_EQ(table_[5], PortRecord{});
 }
 
+// Gone while the backup is written (another program deleted it): nothing left to do,
+// and the backup that would make it again goes.
+TEST_F(SaveTest, ARemovedPortWhoseKeyGoesWhileTheBackupIsWrittenIsSavedQuietly) {
+  AddKey(5, {{"Label", "Old"}});
+  Removed(*this, 5).Loaded["Label"] = {platform::kRegSz, platform::StoredString("Old")};
+  backups_.while_writing = [&](const std::string&) { registry_.DeleteTree(Key(5)); };
+  EXPECT_TRUE(Save().Whole());
+  EXPECT_TRUE(messages_.posted.empty());
+  EXPECT_TRUE(backups_.files.empty());
+  EXPECT_EQ(table_[5], PortRecord{});
+}
+
 // Removed, then applied as new under the same number: the key is changed in place, never
 // deleted (a handle opened on it before the save still reads it), to hold exactly the
 // fourteen values; the backup sets back what it replaced and deleted, and removes what
