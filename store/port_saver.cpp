@@ -123,7 +123,7 @@ bool AnyNewPort(const PortTable& table) {
 void NoteWritten(PortRecord& record, const KeyChange& change, const KeyDone& done) {
   for (const ValueDone& written : done.written) {
     const auto set = std::find_if(change.sets.begin(), change.sets.end(), [&](const ValueToSet& s) {
-      return platform::EqualsIgnoringAsciiCase(s.value.name, written.name);
+      return platform::SameRegistryName(s.value.name, written.name);
     });
     if (set == change.sets.end()) {
       record.Loaded.erase(written.name);
