@@ -232,7 +232,8 @@ TEST_F(RestoreTest, AValueNamedInTheOtherCaseBeyondAsciiIsChangedNotAdded) {
 
   const RestoreResult result = Restore(backup);
   EXPECT_EQ(DescribePutBack(result), "Port 3 was put back from the backup.");
-  EXPECT_EQ(Read(3), (Contents{{held_name, {platform::kRegSz, platform::StoredString("restored")}}}));
+  EXPECT_EQ(Read(3),
+            (Contents{{held_name, {platform::kRegSz, platform::StoredString("restored")}}}));
   EXPECT_EQ(BackupText(result.backup_file),
             "[" + EditorPortKeyPath(3, true) + "]\r\n\"" + held_name + "\"=\"held\"\r\n\r\n")
       << "the undo sets the value back, and deletes nothing";

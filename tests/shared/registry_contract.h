@@ -68,7 +68,8 @@ class RegistryContract : public ::testing::Test {
     std::vector<std::string> names;
     std::string name, bytes;
     uint32_t type = 0;
-    for (uint32_t i = 0; registry().EnumValue(key, i, &name, &type, &bytes) == platform::kErrorSuccess; ++i)
+    for (uint32_t i = 0;
+         registry().EnumValue(key, i, &name, &type, &bytes) == platform::kErrorSuccess; ++i)
       names.push_back(name);
     return names;
   }
@@ -90,6 +91,12 @@ using platform::kKeyCreateSubKey;
 using platform::kKeyEnumerateSubKeys;
 using platform::kKeyQueryValue;
 using platform::kKeySetValue;
+
+// Names in byte order, to compare where the registry promises no order.
+inline std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // What the registry holds for a text: UTF-16LE and its terminator.
 inline std::string Utf16(const std::string& utf8) { return platform::StoredString(utf8); }
@@ -162,13 +169,8 @@ TYPED_TEST_P(RegistryContract, NamesAndTextsOutsideTheCodePageGoThroughWhole) {
   EXPECT_EQ(this->fixture_.Read(this->Path("K"), "Data\xe2\x98\x83")->bytes,
             std::string("x\0\x03\x26y\0\0\0", 8));
 
-  std::vector<std::string> names;
-  std::string name;
-  uint32_t type = 0;
-  for (uint32_t i = 0; this->registry().EnumValue(key, i, &name, &type, &bytes) == kErrorSuccess; ++i)
-    names.push_back(name);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Data\xe2\x98\x83", "\xce\xa9name"}));
+  EXPECT_EQ(Sorted(this->ValueNames(key)),
+            (std::vector<std::string>{"Data\xe2\x98\x83", "\xce\xa9name"}));
 
   platform::RegKey ports = this->Open("Ports", kKeyEnumerateSubKeys);
   EXPECT_EQ(this->EnumerateAll(ports), (std::vector<std::string>{"Port\xe2\x98\x83"}));
@@ -442,10 +444,6 @@ struct NamePair {
                                             : std::vector{second, first};
   }
 };
-inline std::vector<std::string> Sorted(std::vector<std::string> names) {
-  std::sort(names.begin(), names.end());
-  return names;
-}
 inline const NamePair kNamePairs[] = {
     {"Latin with a diaeresis", "\xc3\x84pfel", "\xc3\xa4PFEL", true},          // Äpfel, äPFEL
     {"Greek sigma", "\xce\xa3", "\xcf\x83", true},                             // Σ, σ
