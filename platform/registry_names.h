@@ -21,7 +21,7 @@ bool SameRegistryName(std::string_view a, std::string_view b);
 // The order in which Wine keeps a key's subkeys and values, and enumerates them: unit by
 // unit with each unit lowered, a name before its extensions ("Port[" before "Portz",
 // "à" after "×"). Two names are in no order exactly when SameRegistryName holds. Windows
-// orders subkeys by their raised units instead, and values by when they were made.
+// documents no order for either.
 bool RegistryNameBefore(std::string_view a, std::string_view b);
 
 // RegistryNameBefore for ordered containers, looked up by any string view.

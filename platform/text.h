@@ -40,7 +40,8 @@ std::string StoredString(std::string_view utf8);
 // The text of a string value's bytes, up to its first terminator.
 std::string TextOfStoredString(std::string_view bytes);
 
-// ASCII letters lowered or raised; every other byte as it is.
+// ASCII letters lowered or raised; every other byte as it is. For file names and texts;
+// registry names compare as platform/registry_names.h compares them.
 char LowerAscii(char c);
 std::string UpperAscii(std::string_view text);
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);

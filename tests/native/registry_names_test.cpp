@@ -73,7 +73,9 @@ TEST(RegistryNames, RaisingAndLoweringPairTheSameUnits) {
     ASSERT_EQ(UpcaseUnit(lower), upper) << std::hex << code;
     ASSERT_EQ(DowncaseUnit(upper), lower) << std::hex << code;
     ASSERT_EQ(UpcaseUnit(upper), upper) << std::hex << code;
-    if (code >= 0xD800 && code <= 0xDFFF) ASSERT_EQ(upper, unit) << std::hex << code;
+    if (code >= 0xD800 && code <= 0xDFFF) {
+      ASSERT_EQ(upper, unit) << std::hex << code;
+    }
   }
 }
 
