@@ -75,6 +75,7 @@ TEST(RegistryNames, RaisingAndLoweringPairTheSameUnits) {
     ASSERT_EQ(UpcaseUnit(upper), upper) << std::hex << code;
     if (code >= 0xD800 && code <= 0xDFFF) {
       ASSERT_EQ(upper, unit) << std::hex << code;
+      ASSERT_EQ(lower, unit) << std::hex << code;
     }
   }
 }
