@@ -72,8 +72,8 @@ class Registry {
   virtual int32_t CreateKey(RegKey parent, std::string_view path, uint32_t access, RegKey* key,
                             bool* created) = 0;
 
-  // RegEnumKeyExW: the name of the subkey at `index` (alphabetical order, letters
-  // compared without case); kErrorNoMoreItems past the last subkey.
+  // RegEnumKeyExW: the name of the subkey at `index` (in the registry's order, see
+  // platform/registry_names.h); kErrorNoMoreItems past the last subkey.
   virtual int32_t EnumKey(RegKey key, uint32_t index, std::string* name) = 0;
 
   // RegQueryInfoKeyW: how many subkeys the key holds now. Takes KEY_QUERY_VALUE.

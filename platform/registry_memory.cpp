@@ -1,5 +1,6 @@
 #include "platform/registry_memory.h"
 
+#include "platform/registry_names.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -8,19 +9,6 @@
 
 namespace platform {
 namespace {
-
-// Registry order: byte by byte with letters lowered, a shorter name before its
-// extensions.
-struct NameLess {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const {
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-      unsigned char x = LowerAscii(a[i]), y = LowerAscii(b[i]);
-      if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-  }
-};
 
 std::vector<std::string_view> SplitPath(std::string_view path) {
   std::vector<std::string_view> parts;
@@ -35,12 +23,12 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 }  // namespace
 
 struct MemoryRegistry::Node {
-  std::map<std::string, std::shared_ptr<Node>, NameLess> children;
-  std::map<std::string, StoredValue, NameLess> values;
+  std::map<std::string, std::shared_ptr<Node>, RegistryNameOrder> children;
+  std::map<std::string, StoredValue, RegistryNameOrder> values;
   uint32_t denied_rights = 0;
   bool fail_every_set = false;
   bool fail_create = false;
-  std::set<std::string, NameLess> failing_values;
+  std::set<std::string, RegistryNameOrder> failing_values;
   bool deleted = false;
 
   void MarkDeleted() {

@@ -1,6 +1,6 @@
 // A registry held in memory, with the semantics of the Win32 registry as Wine shows
-// them: names compared without letter case, subkeys enumerated in alphabetical order
-// (letters compared as lower case), access rights checked on every handle. Tests set
+// them: names compared as the registry compares them, subkeys and values enumerated in
+// Wine's order (platform/registry_names.h), access rights checked on every handle. Tests set
 // it up through paths below HKEY_LOCAL_MACHINE, and can make it deny access or fail
 // writes, which the real registry cannot be made to do on demand.
 #pragma once

@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -50,18 +51,18 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
+char16_t Utf16Units::Next() {
+  if (low_surrogate_ != 0) return std::exchange(low_surrogate_, 0);
+  const char32_t c = NextCodePoint(utf8_, &next_);
+  if (c < 0x10000) return static_cast<char16_t>(c);
+  low_surrogate_ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  return static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+}
+
 std::u16string Utf16FromUtf8(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    const char32_t c = NextCodePoint(utf8, &i);
-    if (c < 0x10000) {
-      out += static_cast<char16_t>(c);
-    } else {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    }
-  }
+  for (Utf16Units units(utf8); !units.AtEnd();) out += units.Next();
   return out;
 }
 

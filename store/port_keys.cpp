@@ -1,6 +1,5 @@
 #include "store/port_keys.h"
 
-#include "platform/text.h"
 #include "store/port_record.h"
 
 std::string PortKeyName(int port) { return "Port" + std::to_string(port); }
@@ -29,7 +28,7 @@ bool ReadAllValues(platform::Registry& registry, platform::RegKey key,
 std::optional<RegFileValue> FindValue(const std::vector<RegFileValue>& values,
                                       std::string_view name) {
   for (const RegFileValue& value : values) {
-    if (platform::EqualsIgnoringAsciiCase(value.name, name)) return value;
+    if (platform::SameRegistryName(value.name, name)) return value;
   }
   return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/registry_names.h"  // how the names of port keys and values compare
 #include "store/regfile.h"
 
 // "Port7" for port 7.
@@ -22,8 +23,8 @@ std::string EditorPortKeyPath(int port, bool is_64_bit_windows);
 // whole.
 bool ReadAllValues(platform::Registry& registry, platform::RegKey key,
                    std::vector<RegFileValue>* values, int32_t* result);
-// The value of this name among `values` (names compared without ASCII case, as the
-// registry compares them), or none.
+// The value of this name among `values` (names compared as the registry compares
+// them), or none.
 std::optional<RegFileValue> FindValue(const std::vector<RegFileValue>& values,
                                       std::string_view name);
 // Whether an open key holds a key of its own.

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/registry_names.h"
 #include "platform/text.h"
 
 using platform::kErrorMoreData;
@@ -230,9 +231,7 @@ PortsRead ReadAgainWhileChanged(Registry& registry, PortsReading::Readers::Readi
 
 std::optional<int> PortNumberOfKeyName(std::string_view name) {
   if (name.size() < 5 || name.size() > 6) return std::nullopt;
-  for (size_t i = 0; i < 4; ++i) {
-    if (platform::LowerAscii(name[i]) != "port"[i]) return std::nullopt;
-  }
+  if (!platform::SameRegistryName(name.substr(0, 4), "Port")) return std::nullopt;
   std::string_view digits = name.substr(4);
   if (digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), IsDigit))
     return std::nullopt;

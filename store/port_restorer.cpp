@@ -38,7 +38,7 @@ struct KeyState {
 };
 
 bool Named(const RegFileValue& value, std::string_view name) {
-  return platform::EqualsIgnoringAsciiCase(value.name, name);
+  return platform::SameRegistryName(value.name, name);
 }
 
 // The key as the registry editor leaves it after the file's keys, in their order: a key

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/registry.h"
+#include "platform/registry_names.h"
 #include "platform/text.h"
 #include "store/regfile_format.h"
 
@@ -32,7 +33,7 @@ int HexDigit(char16_t c) {
 int PortNumber(std::string_view name) {
   constexpr std::string_view kPort = "Port";
   if (name.size() <= kPort.size() || name.size() > kPort.size() + 2 ||
-      !platform::EqualsIgnoringAsciiCase(name.substr(0, kPort.size()), kPort))
+      !platform::SameRegistryName(name.substr(0, kPort.size()), kPort))
     return 0;
   const std::string_view digits = name.substr(kPort.size());
   if (digits.front() == '0' ||
@@ -142,13 +143,14 @@ bool FileReader::TakeLine(std::u16string_view* line) {
   return true;
 }
 
-// The number of a port key right below the ports key; 0 for any other key.
+// The number of a port key right below the ports key; 0 for any other key. The parent's
+// path is compared as the registry compares names, which may take it for the ports key
+// in other bytes.
 int FileReader::PortOfKey(std::string_view path) const {
-  const size_t length = ports_key_.size();
-  if (path.size() <= length + 1 || path[length] != '\\' ||
-      !platform::EqualsIgnoringAsciiCase(path.substr(0, length), ports_key_))
+  const size_t separator = path.rfind('\\');
+  if (separator == path.npos || !platform::SameRegistryName(path.substr(0, separator), ports_key_))
     return 0;
-  return PortNumber(path.substr(length + 1));
+  return PortNumber(path.substr(separator + 1));
 }
 
 bool FileReader::ReadLine(std::u16string_view line) {

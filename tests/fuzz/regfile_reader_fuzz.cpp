@@ -30,6 +30,7 @@
 
 #include "fuzz_support.h"
 #include "platform/registry.h"
+#include "platform/registry_names.h"
 #include "platform/text.h"
 #include "store/regfile.h"
 #include "store/regfile_reader.h"
@@ -124,8 +125,8 @@ void CheckAccepted(std::string_view file, const std::string& ports, const RegFil
   REQUIRE(static_cast<size_t>(key_lines) == reading.keys.size());
   for (const RegFilePortKey& port_key : reading.keys) {
     REQUIRE(port_key.port >= 1 && port_key.port <= 99);
-    REQUIRE(platform::EqualsIgnoringAsciiCase(port_key.key.path,
-                                              ports + "\\Port" + std::to_string(port_key.port)));
+    REQUIRE(platform::SameRegistryName(port_key.key.path,
+                                       ports + "\\Port" + std::to_string(port_key.port)));
     REQUIRE(!port_key.key.removed ||
             (port_key.key.values.empty() && port_key.key.removed_values.empty()));
     REQUIRE(!HoldsZero(port_key.key.path));

@@ -5,16 +5,21 @@
 // made is itself kept by the round trip; a text goes to a string value's bytes (UTF-16LE
 // and one terminator) and back unchanged up to its first U+0000, and any stored bytes go
 // to a text and back unchanged up to their first terminator; little-endian bytes go to
-// units and back unchanged but for an odd last byte; and a text equals its ASCII upper
-// case ignoring ASCII case, but not a text of another length.
+// units and back unchanged but for an odd last byte; a text equals its ASCII upper
+// case ignoring ASCII case, but not a text of another length; and registry names
+// (platform/registry_names.h) compare as their units raised, and order as their units
+// lowered, compared as UTF-16, a name being one with itself raised or lowered and
+// before each of its extensions, the order and the sameness telling the same.
 //
-// Input: the whole of it, in both readings.
+// Input: the whole of it, in both readings; for two names, the two halves of the UTF-16
+// reading.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "platform/registry_names.h"
 #include "platform/text.h"
 
 namespace {
@@ -72,6 +77,42 @@ void CheckAsciiCase(std::string_view bytes) {
   }
   REQUIRE(platform::EqualsIgnoringAsciiCase(bytes, upper));
   REQUIRE(!platform::EqualsIgnoringAsciiCase(bytes, upper + "a"));
+  REQUIRE(platform::SameRegistryName(bytes, upper));  // any bytes: ASCII letters stand alone
+}
+
+// The units of a UTF-8 name, each mapped.
+std::u16string MappedUnits(std::string_view name, char16_t (*map)(char16_t)) {
+  std::u16string units = Utf16FromUtf8(name);
+  for (char16_t& unit : units) unit = map(unit);
+  return units;
+}
+
+void CheckRegistryName(const std::string& name) {
+  using platform::RegistryNameBefore;
+  for (auto map : {platform::UpcaseUnit, platform::DowncaseUnit}) {
+    const std::string mapped = Utf8FromUtf16(MappedUnits(name, map));
+    REQUIRE(platform::SameRegistryName(name, mapped));
+    REQUIRE(!RegistryNameBefore(name, mapped) && !RegistryNameBefore(mapped, name));
+  }
+  REQUIRE(!platform::SameRegistryName(name, name + "a"));
+  REQUIRE(RegistryNameBefore(name, name + "a") && !RegistryNameBefore(name + "a", name));
+}
+
+void CheckRegistryNames(std::u16string_view units) {
+  const std::string a = Utf8FromUtf16(units.substr(0, units.size() / 2));
+  const std::string b = Utf8FromUtf16(units.substr(units.size() / 2));
+  CheckRegistryName(a);
+  CheckRegistryName(b);
+  const bool same = platform::SameRegistryName(a, b);
+  const bool before = platform::RegistryNameBefore(a, b);
+  const bool after = platform::RegistryNameBefore(b, a);
+  auto raised = [](const std::string& name) { return MappedUnits(name, platform::UpcaseUnit); };
+  auto lowered = [](const std::string& name) { return MappedUnits(name, platform::DowncaseUnit); };
+  REQUIRE(same == (raised(a) == raised(b)));
+  REQUIRE(before == (lowered(a) < lowered(b)));
+  REQUIRE(same == (!before && !after));
+  REQUIRE(!(before && after));
+  REQUIRE(same == platform::SameRegistryName(b, a));
 }
 
 }  // namespace
@@ -83,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckStoredString(bytes);
   CheckLeBytes(bytes);
   CheckAsciiCase(bytes);
+  CheckRegistryNames(UnitsOfLeBytes(bytes));
   return 0;
 }

@@ -219,6 +219,29 @@ TEST_F(RestoreTest, AKeyRemovedThenSetIsChangedInPlaceAndNeverDeleted) {
   EXPECT_EQ(Read(4), before) << "its backup undoes what was done";
 }
 
+// The registry takes "Ã¤" and "Ã" for one value name, as it takes "a" and "A": a
+// backup that names the value in the other spelling changes it, and the backup of that
+// restore puts back what it held instead of deleting it.
+TEST_F(RestoreTest, AValueNamedInTheOtherCaseBeyondAsciiIsChangedNotAdded) {
+  const std::string held_name = "\xc3\x84", named = "\xc3\xa4";  // Ã, Ã¤
+  registry_.SetText(Key(3), held_name, "held");
+  const std::vector<RegFilePortKey> backup = {
+      Set(3, {{named, platform::kRegSz, platform::StoredString("restored")}})};
+  EXPECT_EQ(ChangesOfRestore(backup, registry_),
+            std::vector<std::string>{"Port 3  " + named + "  held -> restored"});
+
+  const RestoreResult result = Restore(backup);
+  EXPECT_EQ(DescribePutBack(result), "Port 3 was put back from the backup.");
+  EXPECT_EQ(Read(3),
+            (Contents{{held_name, {platform::kRegSz, platform::StoredString("restored")}}}));
+  EXPECT_EQ(BackupText(result.backup_file),
+            "[" + EditorPortKeyPath(3, true) + "]\r\n\"" + held_name + "\"=\"held\"\r\n\r\n")
+      << "the undo sets the value back, and deletes nothing";
+
+  Restore(KeysOf(result.backup_file));
+  EXPECT_EQ(Read(3), (Contents{{held_name, {platform::kRegSz, platform::StoredString("held")}}}));
+}
+
 // Each right that the restore needs is checked before anything is written: the right to
 // make keys below the ports key, to delete a key, to set values in a key. One missing:
 // nothing is written, backed up or announced, and the operator is told which.

@@ -64,6 +64,15 @@ class RegistryContract : public ::testing::Test {
     }
     return names;
   }
+  std::vector<std::string> ValueNames(platform::RegKey key) {
+    std::vector<std::string> names;
+    std::string name, bytes;
+    uint32_t type = 0;
+    for (uint32_t i = 0;
+         registry().EnumValue(key, i, &name, &type, &bytes) == platform::kErrorSuccess; ++i)
+      names.push_back(name);
+    return names;
+  }
 
   Fixture fixture_;
   std::vector<platform::RegKey> opened_;
@@ -82,6 +91,12 @@ using platform::kKeyCreateSubKey;
 using platform::kKeyEnumerateSubKeys;
 using platform::kKeyQueryValue;
 using platform::kKeySetValue;
+
+// Names in byte order, to compare where the registry promises no order.
+inline std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // What the registry holds for a text: UTF-16LE and its terminator.
 inline std::string Utf16(const std::string& utf8) { return platform::StoredString(utf8); }
@@ -154,13 +169,8 @@ TYPED_TEST_P(RegistryContract, NamesAndTextsOutsideTheCodePageGoThroughWhole) {
   EXPECT_EQ(this->fixture_.Read(this->Path("K"), "Data\xe2\x98\x83")->bytes,
             std::string("x\0\x03\x26y\0\0\0", 8));
 
-  std::vector<std::string> names;
-  std::string name;
-  uint32_t type = 0;
-  for (uint32_t i = 0; this->registry().EnumValue(key, i, &name, &type, &bytes) == kErrorSuccess; ++i)
-    names.push_back(name);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Data\xe2\x98\x83", "\xce\xa9name"}));
+  EXPECT_EQ(Sorted(this->ValueNames(key)),
+            (std::vector<std::string>{"Data\xe2\x98\x83", "\xce\xa9name"}));
 
   platform::RegKey ports = this->Open("Ports", kKeyEnumerateSubKeys);
   EXPECT_EQ(this->EnumerateAll(ports), (std::vector<std::string>{"Port\xe2\x98\x83"}));
@@ -440,6 +450,92 @@ TYPED_TEST_P(RegistryContract, DeleteValueTakesOneValueAndNeedsTheRightToSet) {
   EXPECT_EQ(this->fixture_.Read(this->Path("K"), "Label")->bytes, Utf16("VHF"));
 }
 
+// Two spellings of a name beyond ASCII, and whether the registry takes them for one: it
+// raises each UTF-16 unit through its upcase table, which pairs letters of every script
+// (also where the two take different numbers of bytes in UTF-8) but no letter with two,
+// and no surrogate.
+struct NamePair {
+  const char* what;
+  std::string first, second;
+  bool one_name;
+  // The names that a key holds once both spellings were set, sorted.
+  std::vector<std::string> Names() const {
+    if (one_name) return {first};
+    return std::min(first, second) == first ? std::vector{first, second}
+                                            : std::vector{second, first};
+  }
+};
+inline const NamePair kNamePairs[] = {
+    {"Latin with a diaeresis", "\xc3\x84pfel", "\xc3\xa4PFEL", true},          // Äpfel, äPFEL
+    {"Greek sigma", "\xce\xa3", "\xcf\x83", true},                             // Σ, σ
+    {"Cyrillic", "\xd0\x96\xd0\xb0\xd1\x80", "\xd0\xb6\xd0\x90\xd0\xa0", true},  // Жар, жАР
+    {"full-width Latin", "\xef\xbc\xa1", "\xef\xbd\x81", true},               // Ａ, ａ
+    {"turned a, two bytes and three", "\xc9\x90", "\xe2\xb1\xaf", true},        // ɐ, Ɐ
+    {"sharp s and its capitals", "\xc3\x9f", "SS", false},                       // ß
+    {"final sigma", "\xcf\x82", "\xce\xa3", false},                             // ς, Σ
+    {"dotless i", "\xc4\xb1", "I", false},                                       // ı
+    {"Deseret, outside the BMP", "\xf0\x90\x90\x80", "\xf0\x90\x90\xa8", false},   // 𐐀, 𐐨
+};
+
+// A value set under one spelling is found, replaced and deleted under the other, and
+// stays one value under the first spelling; a pair that is two names makes two values.
+TYPED_TEST_P(RegistryContract, ValueNamesBeyondAsciiAreOneAsTheRegistryFoldsThem) {
+  int index = 0;
+  for (const NamePair& pair : kNamePairs) {
+    SCOPED_TRACE(pair.what);
+    const std::string below = "V" + std::to_string(index++);
+    this->SetText(this->Path(below), pair.first, "first");
+    platform::RegKey key = this->Open(below, kKeyQueryValue | kKeySetValue);
+    EXPECT_EQ(this->registry().ValueExists(key, pair.second), pair.one_name);
+    EXPECT_EQ(this->registry().SetString(key, pair.second, "second"), kErrorSuccess);
+    EXPECT_EQ(Sorted(this->ValueNames(key)), pair.Names());
+    EXPECT_EQ(this->fixture_.Read(this->Path(below), pair.first)->bytes,
+              Utf16(pair.one_name ? "second" : "first"));
+    EXPECT_EQ(this->registry().DeleteValue(key, pair.second), kErrorSuccess);
+    EXPECT_EQ(this->ValueNames(key),
+              pair.one_name ? std::vector<std::string>{} : std::vector<std::string>{pair.first});
+  }
+}
+
+// Likewise a key: opened, "made" and deleted under the other spelling, and listed once
+// under the first.
+TYPED_TEST_P(RegistryContract, KeyNamesBeyondAsciiAreOneAsTheRegistryFoldsThem) {
+  int index = 0;
+  for (const NamePair& pair : kNamePairs) {
+    SCOPED_TRACE(pair.what);
+    const std::string below = "K" + std::to_string(index++);
+    this->fixture_.MakeKey(this->Path(below + "\\" + pair.first));
+    platform::RegKey parent = this->Open(below, kKeyEnumerateSubKeys | kKeyCreateSubKey);
+    platform::RegKey key = 0;
+    EXPECT_EQ(this->registry().OpenKey(parent, pair.second, kKeyQueryValue, &key),
+              pair.one_name ? kErrorSuccess : kErrorFileNotFound);
+    if (pair.one_name) this->registry().CloseKey(key);
+    bool created = pair.one_name;
+    ASSERT_EQ(this->registry().CreateKey(parent, pair.second, kKeyQueryValue, &key, &created),
+              kErrorSuccess);
+    EXPECT_EQ(created, !pair.one_name);
+    this->registry().CloseKey(key);
+    EXPECT_EQ(Sorted(this->EnumerateAll(parent)), pair.Names());
+    EXPECT_EQ(this->registry().DeleteKey(parent, pair.second), kErrorSuccess);
+    EXPECT_EQ(this->EnumerateAll(parent),
+              pair.one_name ? std::vector<std::string>{} : std::vector<std::string>{pair.first});
+  }
+}
+
+// Subkeys beyond ASCII come unit by unit in UTF-16, each unit lowered: "×" (U+00D7)
+// before "à" (U+00E0) and "Àb", final sigma (U+03C2) before "Σy" (σ is U+03C3), and a
+// character outside the BMP (a surrogate, from U+D800) before full-width "Ａ" (ａ is
+// U+FF41), where UTF-8 puts it after.
+TYPED_TEST_P(RegistryContract, EnumeratesSubkeysBeyondAsciiByTheirLoweredUnits) {
+  const std::vector<std::string> ordered = {
+      "_", "z", "\xc3\x97", "\xc3\xa0", "\xc3\x80" "b", "\xcf\x82", "\xce\xa3" "y",
+      "\xd0\x96", "\xd0\xb6" "x", "\xf0\x9f\x93\xa1", "\xef\xbc\xa1"};
+  for (auto name = ordered.rbegin(); name != ordered.rend(); ++name)
+    this->fixture_.MakeKey(this->Path("Ordered\\" + *name));
+  platform::RegKey parent = this->Open("Ordered", kKeyEnumerateSubKeys);
+  EXPECT_EQ(this->EnumerateAll(parent), ordered);
+}
+
 // A name reaches the registry whole or not at all: one with a zero inside is refused by
 // every call, so that "Label\0x" can never stand for "Label".
 TYPED_TEST_P(RegistryContract, NamesWithAZeroInsideAreRefusedNeverCut) {
@@ -481,6 +577,9 @@ REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
                             EnumValueGivesEveryValueWithItsTypeAndBytes,
                             DeleteKeyTakesOnlyAKeyWithoutSubkeys,
                             DeleteValueTakesOneValueAndNeedsTheRightToSet,
-                            NamesWithAZeroInsideAreRefusedNeverCut);
+                            NamesWithAZeroInsideAreRefusedNeverCut,
+                            ValueNamesBeyondAsciiAreOneAsTheRegistryFoldsThem,
+                            KeyNamesBeyondAsciiAreOneAsTheRegistryFoldsThem,
+                            EnumeratesSubkeysBeyondAsciiByTheirLoweredUnits);
 
 }  // namespace contract
