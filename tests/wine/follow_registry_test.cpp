@@ -192,6 +192,22 @@ TEST_F(FollowRegistry, ContinuousWritesAreFollowedWhileTheyGoOn) {
   EXPECT_EQ(Label(2), "Label 2");
 }
 
+// A ports key whose permissions refuse to tell of its changes, as an administrator may
+// set them: the ports are listed all the same, and once the watch was tried again and
+// given up, the status bar says that other programs' changes are no longer followed.
+TEST_F(FollowRegistry, APortsKeyThatMayNotBeWatchedIsSaidInTheStatusBar) {
+  const std::string ports = "Software\\Orvane\\Ports";
+  WritePorts(2);
+  test::DenyRights(ports, KEY_NOTIFY);
+  EXPECT_TRUE(Start());
+  const std::string stopped =
+      "Changes by other programs are no longer followed: HKLM\\Software\\Orvane\\Ports "
+      "cannot be watched (access denied)";
+  EXPECT_TRUE(test::WaitUntil([&] { return Status() == stopped; })) << Status();
+  EXPECT_EQ(Rows().size(), 2u);
+  test::GrantEveryRight(ports);  // so that the keys can be removed
+}
+
 // The process's threads and the processor time they take, from outside.
 struct ProcessCost {
   int threads = 0;
