@@ -269,6 +269,7 @@ TYPED_TEST_P(RegistryContract, KeyDeletedWhileOpenCanNoLongerBeWrittenButCloses)
             kErrorSuccess);
   this->fixture_.DeleteTree(this->Path("Ports\\Port3"));
   EXPECT_EQ(this->registry().SetString(key, "Com", "2"), platform::kErrorKeyDeleted);
+  EXPECT_EQ(this->registry().QueryValue(key, "Com", nullptr, nullptr), platform::kErrorKeyDeleted);
   EXPECT_EQ(this->registry().CloseKey(key), kErrorSuccess);
   EXPECT_FALSE(this->fixture_.KeyExists(this->Path("Ports\\Port3")));
 }

@@ -83,4 +83,17 @@ TEST_F(KeyWatchTest, TheKeyGoneAndMadeAgainIsFollowed) {
   EXPECT_FALSE(watch.Failure().has_value());
 }
 
+// An empty ports key deleted and made again before the watch looks: its own wait stood on
+// the key deleted, and would never end; the key made again is watched in its place.
+TEST_F(KeyWatchTest, AnEmptyKeyDeletedAndMadeAgainAtOnceIsWatchedAnew) {
+  test::WritePortKey("Port1", {{"Label", "One"}});
+  test::DeleteKey(test::PortKeyPath(1));
+  platform::SystemKeyWatch watch(registry_, kPorts);
+  test::DeleteKey(kPorts);
+  test::WritePortKey("Port2", {{"Label", "Two"}});
+  EXPECT_EQ(Serve(watch, 1000).follows, 1);
+  test::WriteString(test::PortKeyPath(2), "Label", "Changed");
+  EXPECT_EQ(Serve(watch, 1000).follows, 1) << "below the key made again";
+}
+
 }  // namespace
