@@ -10,18 +10,18 @@ namespace bench {
 
 struct RoundTrips {
   int open = 0, create = 0, enumerate = 0, enumerate_values = 0, query = 0, set = 0, close = 0,
-      remove = 0, count_subkeys = 0;
+      remove = 0, count_subkeys = 0, notify = 0;
 
   int Total() const {
     return open + create + enumerate + enumerate_values + query + set + close + remove +
-           count_subkeys;
+           count_subkeys + notify;
   }
   // Whether no kind of call is made more often than in `limit`.
   bool Within(const RoundTrips& limit) const {
     return open <= limit.open && create <= limit.create && enumerate <= limit.enumerate &&
            enumerate_values <= limit.enumerate_values && query <= limit.query &&
            set <= limit.set && close <= limit.close && remove <= limit.remove &&
-           count_subkeys <= limit.count_subkeys;
+           count_subkeys <= limit.count_subkeys && notify <= limit.notify;
   }
 };
 
@@ -77,6 +77,11 @@ class CountingRegistry : public platform::Registry {
   int32_t CloseKey(platform::RegKey key) override {
     Count(&RoundTrips::close);
     return inner_.CloseKey(key);
+  }
+  int32_t NotifyChange(platform::RegKey key, bool subtree, uint32_t filter,
+                       platform::ChangeEvent& event) override {
+    Count(&RoundTrips::notify);
+    return inner_.NotifyChange(key, subtree, filter, event);
   }
 
   RoundTrips trips;

@@ -1,91 +1,55 @@
 #include "platform/key_watch_win32.h"
 
-#include "platform/wide.h"
+#include <algorithm>
+#include <chrono>
 
 namespace platform {
-
-KeyWatch::KeyWatch(const std::string& path, int settle_ms)
-    : path_(Wide(path)),
-      settle_ms_(settle_ms),
-      changed_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      above_changed_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      settled_(CreateWaitableTimerW(nullptr, FALSE, nullptr)) {
-  Arm();
-}
-
-KeyWatch::~KeyWatch() {
-  Close();  // ends the watch
-  if (changed_) CloseHandle(changed_);
-  if (above_changed_) CloseHandle(above_changed_);
-  if (settled_) CloseHandle(settled_);
-}
-
-void KeyWatch::Rearm() {
-  Arm();
-  LARGE_INTEGER due;
-  due.QuadPart = -10'000LL * settle_ms_;  // relative, in 100 ns
-  if (settled_) SetWaitableTimer(settled_, &due, 0, nullptr, nullptr, FALSE);
-}
-
-void KeyWatch::Close() {
-  if (key_) RegCloseKey(key_);
-  if (parent_) RegCloseKey(parent_);
-  key_ = parent_ = nullptr;
-  watched_.clear();
-}
-
 namespace {
 
-HKEY OpenToWatch(const std::wstring& path) {
-  HKEY key = nullptr;
-  if (path.empty() || RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0,
-                                    KEY_NOTIFY | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
-    return nullptr;
-  return key;
-}
-
-std::wstring Above(const std::wstring& path) {
-  const size_t above = path.find_last_of(L'\\');
-  return above == std::wstring::npos ? std::wstring() : path.substr(0, above);
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
 
-std::wstring KeyWatch::NearestExisting() const {
-  for (std::wstring path = path_; !path.empty(); path = Above(path)) {
-    if (HKEY probe = OpenToWatch(path)) {
-      RegCloseKey(probe);  // nothing awaited on it: closing it signals nothing
-      return path;
-    }
-  }
-  return {};
+SystemKeyWatch::SystemKeyWatch(Registry& registry, const std::string& path)
+    : timer_(CreateWaitableTimerW(nullptr, FALSE, nullptr)),
+      watch_(registry, path, key_changed_, above_changed_, NowMs()) {
+  SetTimer();
 }
 
-bool KeyWatch::Register(HKEY key, bool subtree, HANDLE event) {
-  const DWORD what = REG_NOTIFY_CHANGE_NAME | (subtree ? REG_NOTIFY_CHANGE_LAST_SET : 0);
-  return RegNotifyChangeKeyValue(key, subtree, what, event, TRUE) == ERROR_SUCCESS;
+SystemKeyWatch::~SystemKeyWatch() {
+  if (timer_) CloseHandle(timer_);
 }
 
-bool KeyWatch::ArmOnce() {
-  const std::wstring nearest = NearestExisting();
-  if (nearest.empty()) return true;  // not even the top key: nothing to watch
-  if (nearest != watched_ || !key_) {
-    Close();
-    key_ = OpenToWatch(nearest);
-    parent_ = OpenToWatch(Above(nearest));
-    watched_ = nearest;
-  }
-  return key_ && Register(key_, true, changed_) &&
-         (!parent_ || Register(parent_, false, above_changed_));
+HANDLE SystemKeyWatch::EventOf(KeyWatch::Scope scope) const {
+  return (scope == KeyWatch::kKey ? key_changed_ : above_changed_).Handle();
 }
 
-void KeyWatch::Arm() {
-  if (!changed_ || !above_changed_) return;
-  // A key removed between the look and the arming is looked for again.
-  for (int tries = 0; tries < 3; ++tries) {
-    if (ArmOnce()) return;
-    Close();
+void SystemKeyWatch::Signalled(KeyWatch::Scope scope) {
+  watch_.Signalled(scope, NowMs());
+  SetTimer();
+}
+
+KeyWatch::Outcome SystemKeyWatch::TimerSignalled() {
+  const KeyWatch::Outcome outcome = watch_.Due(NowMs());
+  SetTimer();
+  return outcome;
+}
+
+// A timer that fires a little before the clock reaches the time is set again, for the
+// rest.
+void SystemKeyWatch::SetTimer() {
+  const std::optional<int64_t> due = watch_.NextDue();
+  if (!due) {
+    CancelWaitableTimer(timer_);
+    return;
   }
+  LARGE_INTEGER relative;
+  relative.QuadPart = -10'000LL * std::max<int64_t>(*due - NowMs(), 1);  // in 100 ns
+  SetWaitableTimer(timer_, &relative, 0, nullptr, nullptr, FALSE);
 }
 
 }  // namespace platform

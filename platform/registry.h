@@ -1,5 +1,5 @@
 // The registry as the program uses it: open, create, enumerate, query, set and close
-// keys, with the Win32 result codes. Two implementations: Win32Registry (advapi32, every key
+// keys, and be told of their changes, with the Win32 result codes. Two implementations: Win32Registry (advapi32, every key
 // in the 32-bit view) and MemoryRegistry (in memory, for tests and for faults).
 #pragma once
 
@@ -28,6 +28,7 @@ enum RegAccess : uint32_t {
   kKeySetValue = 0x0002,
   kKeyCreateSubKey = 0x0004,
   kKeyEnumerateSubKeys = 0x0008,
+  kKeyNotify = 0x0010,  // asking to be told of changes (NotifyChange)
   kDelete = 0x00010000,  // deleting the key itself
   kKeyAllAccess = 0xF003F,
 };
@@ -50,6 +51,24 @@ inline bool HoldsZero(std::string_view name) { return name.find('\0') != std::st
 // An open key, or a predefined root. 0 is no key.
 using RegKey = std::uintptr_t;
 inline constexpr RegKey kHkeyLocalMachine = 0x80000002u;
+
+// What a change notification waits for, numbered as Win32 numbers them.
+enum RegNotifyFilter : uint32_t {
+  kNotifyChangeName = 0x1,     // a subkey made or deleted
+  kNotifyChangeLastSet = 0x4,  // a value set or deleted
+};
+
+// The event that a change notification signals (Registry::NotifyChange): an event object
+// of the system for the real registry, an object in memory for the memory one. Each
+// signal lasts until a wait sees it, or until Reset.
+class ChangeEvent {
+ public:
+  virtual ~ChangeEvent() = default;
+  virtual void Set() = 0;
+  virtual void Reset() = 0;
+  // The system's event handle (a Win32 HANDLE); 0 for an event in memory only.
+  virtual std::uintptr_t SystemHandle() const = 0;
+};
 
 class Registry {
  public:
@@ -108,6 +127,14 @@ class Registry {
 
   // RegCloseKey.
   virtual int32_t CloseKey(RegKey key) = 0;
+
+  // RegNotifyChangeKeyValue, asynchronous: signals `event` once, at the next change of
+  // what `filter` names in `key` (opened with KEY_NOTIFY), or below it with `subtree`;
+  // the wait then is over, and another call waits again. As Windows documents it, each
+  // call on a key whose wait is not over yet adds another wait that lasts (Wine replaces
+  // the wait), closing the key ends its wait and signals the event, and without
+  // REG_NOTIFY_THREAD_AGNOSTIC a wait also ends when the thread that asked for it ends.
+  virtual int32_t NotifyChange(RegKey key, bool subtree, uint32_t filter, ChangeEvent& event) = 0;
 
   // Whether `key` holds a value called `name`, of any type.
   bool ValueExists(RegKey key, std::string_view name) {

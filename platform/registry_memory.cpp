@@ -29,11 +29,20 @@ struct MemoryRegistry::Node {
   bool fail_every_set = false;
   bool fail_create = false;
   std::set<std::string, RegistryNameOrder> failing_values;
+  int failing_notifications = 0;
   bool deleted = false;
+  Node* parent = nullptr;  // none for the root and for a deleted key
 
   void MarkDeleted() {
     deleted = true;
+    parent = nullptr;
     for (auto& [name, child] : children) child->MarkDeleted();
+  }
+  bool IsBelow(const Node* above) const {
+    for (const Node* up = parent; up != nullptr; up = up->parent) {
+      if (up == above) return true;
+    }
+    return false;
   }
 };
 
@@ -135,8 +144,7 @@ int32_t MemoryRegistry::CreateKey(RegKey parent, std::string_view path, uint32_t
     if (!(parent_access & kKeyCreateSubKey) || (node->denied_rights & kKeyCreateSubKey))
       return kErrorAccessDenied;
     if (node->fail_create) return kErrorWriteFault;
-    for (size_t i = existing; i < parts.size(); ++i)
-      node = node->children.emplace(std::string(parts[i]), std::make_shared<Node>()).first->second;
+    for (size_t i = existing; i < parts.size(); ++i) node = AddKey(*node, parts[i]);
   } else if (node->denied_rights & access) {
     return kErrorAccessDenied;
   }
@@ -204,6 +212,7 @@ int32_t MemoryRegistry::SetValue(RegKey key, std::string_view name, uint32_t typ
   auto it = node->values.find(value_name);
   if (it == node->values.end()) it = node->values.emplace(value_name, StoredValue{}).first;
   it->second = StoredValue{type, std::string(bytes)};
+  Report(node, kNotifyChangeLastSet);
   return kErrorSuccess;
 }
 
@@ -216,6 +225,7 @@ int32_t MemoryRegistry::DeleteKey(RegKey parent, std::string_view name) {
   if (it == node->children.end()) return kErrorFileNotFound;
   Node& doomed = *it->second;
   if ((doomed.denied_rights & kDelete) || !doomed.children.empty()) return kErrorAccessDenied;
+  ReportDeleted(doomed);
   doomed.MarkDeleted();
   node->children.erase(it);
   return kErrorSuccess;
@@ -231,13 +241,89 @@ int32_t MemoryRegistry::DeleteValue(RegKey key, std::string_view name) {
   auto it = node->values.find(value_name);
   if (it == node->values.end()) return kErrorFileNotFound;
   node->values.erase(it);
+  Report(node, kNotifyChangeLastSet);
   return kErrorSuccess;
 }
 
+// Closing a key ends its waits, signalled.
 int32_t MemoryRegistry::CloseKey(RegKey key) {
   const auto lock = Call();
   if (key == kHkeyLocalMachine) return kErrorSuccess;
-  return handles_.erase(key) == 1 ? kErrorSuccess : kErrorInvalidHandle;
+  auto it = handles_.find(key);
+  if (it == handles_.end()) return kErrorInvalidHandle;
+  for (const Wait& wait : it->second.waits) wait.event->Set();
+  handles_.erase(it);
+  return kErrorSuccess;
+}
+
+// A root is watched through a key opened on it.
+int32_t MemoryRegistry::NotifyChange(RegKey key, bool subtree, uint32_t filter,
+                                     ChangeEvent& event) {
+  const auto lock = Call();
+  auto it = handles_.find(key);
+  if (it == handles_.end()) return kErrorInvalidHandle;
+  Handle& handle = it->second;
+  if (!(handle.access & kKeyNotify)) return kErrorAccessDenied;
+  if (handle.node->deleted) return kErrorKeyDeleted;
+  if (handle.node->failing_notifications > 0) {
+    --handle.node->failing_notifications;
+    return kErrorNoSystemResources;
+  }
+  if (!handle.waits.empty()) ++extra_waits_;
+  handle.waits.push_back({&event, subtree, filter});
+  ++waits_asked_[&event];
+  return kErrorSuccess;
+}
+
+// --- Change notification -------------------------------------------------------------
+
+MemoryRegistry::NodePtr MemoryRegistry::AddKey(Node& parent, std::string_view name) {
+  NodePtr key = parent.children.emplace(std::string(name), std::make_shared<Node>()).first->second;
+  key->parent = &parent;
+  Report(&parent, kNotifyChangeName);
+  return key;
+}
+
+void MemoryRegistry::Report(const Node* node, uint32_t what) {
+  for (auto& [key, handle] : handles_) {
+    const bool here = handle.node.get() == node;
+    if (!here && !node->IsBelow(handle.node.get())) continue;
+    std::erase_if(handle.waits, [&](const Wait& wait) {
+      if (!(wait.filter & what) || (!here && !wait.subtree)) return false;
+      wait.event->Set();
+      return true;
+    });
+  }
+}
+
+void MemoryRegistry::ReportDeleted(const Node& doomed) {
+  for (const auto& [name, child] : doomed.children) ReportDeleted(*child);
+  Report(doomed.parent, kNotifyChangeName);
+}
+
+int MemoryRegistry::ExtraWaits() const {
+  const std::lock_guard lock(mutex_);
+  return extra_waits_;
+}
+
+int MemoryRegistry::WaitsAskedFor(const ChangeEvent& event) const {
+  const std::lock_guard lock(mutex_);
+  auto it = waits_asked_.find(&event);
+  return it == waits_asked_.end() ? 0 : it->second;
+}
+
+int MemoryRegistry::PendingWaits(const ChangeEvent& event) const {
+  const std::lock_guard lock(mutex_);
+  int pending = 0;
+  for (const auto& [key, handle] : handles_) {
+    for (const Wait& wait : handle.waits) pending += wait.event == &event;
+  }
+  return pending;
+}
+
+void MemoryRegistry::FailNotifications(std::string_view path, int count) {
+  const std::lock_guard lock(mutex_);
+  FindOrCreate(path).failing_notifications = count;
 }
 
 // --- Set-up and inspection ---------------------------------------------------------
@@ -250,9 +336,7 @@ MemoryRegistry::Node& MemoryRegistry::FindOrCreate(std::string_view path) {
   Node* node = root_.get();
   for (std::string_view part : SplitPath(path)) {
     auto it = node->children.find(part);
-    if (it == node->children.end())
-      it = node->children.emplace(std::string(part), std::make_shared<Node>()).first;
-    node = it->second.get();
+    node = it == node->children.end() ? AddKey(*node, part).get() : it->second.get();
   }
   return *node;
 }
@@ -270,10 +354,11 @@ void MemoryRegistry::SetText(std::string_view path, std::string_view name,
 void MemoryRegistry::SetRaw(std::string_view path, std::string_view name, uint32_t type,
                             std::string_view bytes) {
   const std::lock_guard lock(mutex_);
-  auto& values = FindOrCreate(path).values;
-  auto it = values.find(name);
-  if (it == values.end()) it = values.emplace(std::string(name), StoredValue{}).first;
+  Node& node = FindOrCreate(path);
+  auto it = node.values.find(name);
+  if (it == node.values.end()) it = node.values.emplace(std::string(name), StoredValue{}).first;
   it->second = StoredValue{type, std::string(bytes)};
+  Report(&node, kNotifyChangeLastSet);
 }
 
 void MemoryRegistry::DeleteTree(std::string_view path) {
@@ -285,6 +370,7 @@ void MemoryRegistry::DeleteTree(std::string_view path) {
   if (parent == nullptr) return;
   auto it = parent->children.find(name);
   if (it == parent->children.end()) return;
+  ReportDeleted(*it->second);
   it->second->MarkDeleted();
   parent->children.erase(it);
 }

@@ -1,10 +1,11 @@
 // A registry held in memory, with the semantics of the Win32 registry as Wine shows
 // them: names compared as the registry compares them, subkeys and values enumerated in
-// Wine's order (platform/registry_names.h), access rights checked on every handle. Tests set
-// it up through paths below HKEY_LOCAL_MACHINE, and can make it deny access or fail
-// writes, which the real registry cannot be made to do on demand.
+// Wine's order (platform/registry_names.h), access rights checked on every handle, changes
+// notified. Tests set it up through paths below HKEY_LOCAL_MACHINE, and can make it deny
+// access or fail writes, which the real registry cannot be made to do on demand.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,10 +15,24 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/registry.h"
 
 namespace platform {
+
+// A change event in memory, which a test looks at.
+class MemoryEvent : public ChangeEvent {
+ public:
+  void Set() override { signalled_ = true; }
+  void Reset() override { signalled_ = false; }
+  std::uintptr_t SystemHandle() const override { return 0; }
+  // Whether it was signalled, reset as a wait that sees it resets it.
+  bool TakeSignal() { return signalled_.exchange(false); }
+
+ private:
+  std::atomic<bool> signalled_{false};
+};
 
 struct StoredValue {
   uint32_t type = kRegSz;
@@ -43,6 +58,7 @@ class MemoryRegistry : public Registry {
   int32_t DeleteKey(RegKey parent, std::string_view name) override;
   int32_t DeleteValue(RegKey key, std::string_view name) override;
   int32_t CloseKey(RegKey key) override;
+  int32_t NotifyChange(RegKey key, bool subtree, uint32_t filter, ChangeEvent& event) override;
 
   // Set-up and inspection. Paths are below HKEY_LOCAL_MACHINE, parts separated by
   // backslashes; missing keys on the way are created.
@@ -72,6 +88,21 @@ class MemoryRegistry : public Registry {
   // Handles opened and not yet closed.
   int OpenHandleCount() const;
 
+  // Change notification as Windows keeps it, whoever changes the keys (the set-up
+  // above too): each wait ends, its event signalled, at the first change in its scope
+  // or when its key is closed. A wait on a key that is deleted ends when the key is
+  // closed, as Wine shows (Windows may end it at the deletion). Every call to
+  // NotifyChange on a key whose wait is not over yet is counted: on Windows each is one
+  // more wait, which lasts.
+  int ExtraWaits() const;
+  // Waits asked for with this event, in all; and those of them not over yet.
+  int WaitsAskedFor(const ChangeEvent& event) const;
+  int PendingWaits(const ChangeEvent& event) const;
+  // Fault: the next `count` notifications asked for on this key give
+  // kErrorNoSystemResources and wait for nothing.
+  void FailNotifications(std::string_view path, int count);
+  static constexpr int32_t kErrorNoSystemResources = 1450;
+
   // Runs `hook` at the start of every call through the Registry interface, on the
   // caller's thread, before the call takes the registry: tests slow calls down or hold
   // them with it. Every call may come from any thread.
@@ -80,14 +111,27 @@ class MemoryRegistry : public Registry {
  private:
   struct Node;
   using NodePtr = std::shared_ptr<Node>;
+  struct Wait {
+    ChangeEvent* event;
+    bool subtree;
+    uint32_t filter;
+  };
   struct Handle {
     NodePtr node;  // shared, so that a key deleted while open can still be closed
     uint32_t access;
+    std::vector<Wait> waits;  // not over yet
   };
 
   static NodePtr Descend(NodePtr node, std::string_view path);
   Node* Find(std::string_view path) const;
   Node& FindOrCreate(std::string_view path);
+  // Makes the key `name` below `parent`, as its caller has checked that it may.
+  NodePtr AddKey(Node& parent, std::string_view name);
+  // Ends, signalled, every wait that a change of `what` in `node` concerns.
+  void Report(const Node* node, uint32_t what);
+  // A key deleted with everything below it, from the bottom up, as a program deletes
+  // a tree: each key that loses a key of its own is a change of names.
+  void ReportDeleted(const Node& doomed);
   int32_t Lookup(RegKey key, uint32_t needed, Node** node) const;
   RegKey NewHandle(NodePtr node, uint32_t access);
   // Runs the hook, then holds the registry for the call.
@@ -96,6 +140,8 @@ class MemoryRegistry : public Registry {
   std::shared_ptr<Node> root_;
   std::map<RegKey, Handle> handles_;
   RegKey next_handle_ = 0x1000;
+  int extra_waits_ = 0;
+  std::map<const ChangeEvent*, int> waits_asked_;
   mutable std::recursive_mutex mutex_;
   std::function<void()> hook_;
 };

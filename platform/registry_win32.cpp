@@ -154,4 +154,21 @@ int32_t Win32Registry::DeleteValue(RegKey key, std::string_view name) {
 
 int32_t Win32Registry::CloseKey(RegKey key) { return RegCloseKey(ToHkey(key)); }
 
+// Without REG_NOTIFY_THREAD_AGNOSTIC, which Windows 7 lacks: the wait ends with the
+// thread that asked for it.
+int32_t Win32Registry::NotifyChange(RegKey key, bool subtree, uint32_t filter,
+                                    ChangeEvent& event) {
+  HANDLE handle = reinterpret_cast<HANDLE>(event.SystemHandle());
+  if (!handle) return ERROR_INVALID_HANDLE;
+  return RegNotifyChangeKeyValue(ToHkey(key), subtree, filter, handle, TRUE);
+}
+
+SystemEvent::SystemEvent() : handle_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+SystemEvent::~SystemEvent() {
+  if (handle_) CloseHandle(handle_);
+}
+void SystemEvent::Set() { SetEvent(handle_); }
+void SystemEvent::Reset() { ResetEvent(handle_); }
+std::uintptr_t SystemEvent::SystemHandle() const { return reinterpret_cast<std::uintptr_t>(handle_); }
+
 }  // namespace platform

@@ -21,6 +21,25 @@ class Win32Registry : public Registry {
   int32_t DeleteKey(RegKey parent, std::string_view name) override;
   int32_t DeleteValue(RegKey key, std::string_view name) override;
   int32_t CloseKey(RegKey key) override;
+  // Takes an event of the system (SystemEvent).
+  int32_t NotifyChange(RegKey key, bool subtree, uint32_t filter, ChangeEvent& event) override;
+};
+
+// An event object of the system that resets itself when a wait sees it.
+class SystemEvent : public ChangeEvent {
+ public:
+  SystemEvent();
+  ~SystemEvent() override;
+  SystemEvent(const SystemEvent&) = delete;
+  SystemEvent& operator=(const SystemEvent&) = delete;
+
+  void Set() override;
+  void Reset() override;
+  std::uintptr_t SystemHandle() const override;
+  void* Handle() const { return handle_; }
+
+ private:
+  void* handle_;  // a HANDLE
 };
 
 }  // namespace platform

@@ -79,3 +79,9 @@ std::string DescribeFollowed(const PortsFollowed& followed) {
   if (reloaded + marked == 0) return {};
   return std::to_string(reloaded + marked) + " ports changed by another program";
 }
+
+std::string DescribeWatchStopped(const platform::WatchFailure& failure) {
+  const std::string key = failure.path.empty() ? "HKLM" : "HKLM\\" + failure.path;
+  return "Changes by other programs are no longer followed: " + key + " cannot be watched (" +
+         DescribeRegistryError(failure.error) + ")";
+}

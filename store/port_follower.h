@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_watch.h"
 #include "platform/registry.h"
 #include "store/port_record.h"
 
@@ -54,3 +55,7 @@ class PortFollower {
 // "2 ports changed by another program", "Port 7 was changed by another program since your
 // edit" for a port the operator edited; empty when nothing was found.
 std::string DescribeFollowed(const PortsFollowed& followed);
+
+// The status bar's line once the watch of the ports key stopped: "Changes by other programs
+// are no longer followed: HKLM\Software\Orvane\Ports cannot be watched (error 1450)".
+std::string DescribeWatchStopped(const platform::WatchFailure& failure);

@@ -283,6 +283,10 @@ PortsRead PortsReading::Take() {
   return ReadAgainWhileChanged(readers_->registry(), readers_->Gathered(opened), 1);
 }
 
+std::string DescribeRegistryError(int32_t error) {
+  return error == platform::kErrorAccessDenied ? "access denied" : "error " + std::to_string(error);
+}
+
 std::string DescribeNoPorts(const PortsFound& found) {
   const std::string where = kPortsKeyShown;
   switch (found.outcome) {
@@ -293,10 +297,7 @@ std::string DescribeNoPorts(const PortsFound& found) {
     case PortsFound::kKeyMissing:
       return "No ports: " + where + " does not exist";
     case PortsFound::kKeyUnreadable:
-      return "No ports: " + where + " cannot be read (" +
-             (found.error == platform::kErrorAccessDenied ? std::string("access denied")
-                                                          : "error " + std::to_string(found.error)) +
-             ")";
+      return "No ports: " + where + " cannot be read (" + DescribeRegistryError(found.error) + ")";
   }
   return {};
 }

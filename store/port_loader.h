@@ -95,6 +95,8 @@ inline constexpr char kPortsKeyShown[] = "HKLM\\Software\\Orvane\\Ports";
 // Why no port is listed, for the status bar: where the loader looked and what it
 // found there. Empty when ports were found.
 std::string DescribeNoPorts(const PortsFound& found);
+// A registry result as the status bar gives it: "access denied", or "error 1018".
+std::string DescribeRegistryError(int32_t error);
 
 // The port number of a port key's name: "Port" (any letter case) followed by 1 to 99
 // in decimal without leading zeros; nothing for any other name.

@@ -76,15 +76,11 @@ class LostUpdatesAsked {
   std::vector<std::pair<std::vector<LostUpdate>, LostUpdateAnswer>> answers_;
 };
 
-// Another program's changes are followed once it has stopped writing for a moment: a key and its
-// values written one after the other are seen as one change.
-constexpr int kSettleMs = 200;
-
 }  // namespace
 
 MainWindow::MainWindow()
     : TForm(nullptr, {"Orvane Ports Add-in", 328, 329}),
-      ports_watch_(kPortsKeyPath, kSettleMs),
+      ports_watch_(*ui::AppServices().registry, kPortsKeyPath),
       reading_(std::make_unique<PortsReading>(*ui::AppServices().registry)),
       notify_message_(ui::AppServices().messages->Register("ORVANECFG_NOTIFY")) {
   HWND parent = Handle();
@@ -117,14 +113,20 @@ MainWindow::MainWindow()
   backupsButton.OnClick = [this](vcl::TObject*) { BackupsClick(); };
   portList.SetFocus();
   PostNotice();
-  for (HANDLE changed : ports_watch_.ChangeEvents())
-    vcl::Application->WatchEvent(changed, [this] { ports_watch_.Rearm(); });
-  vcl::Application->WatchEvent(ports_watch_.Settled(), [this] { PortsKeyChanged(); });
+  // Another program's changes are followed once it has stopped writing for a moment (a
+  // key and its values written one after the other are one change), or at least once a
+  // second while it goes on.
+  for (auto scope : {platform::KeyWatch::kKey, platform::KeyWatch::kAbove}) {
+    vcl::Application->WatchEvent(ports_watch_.EventOf(scope),
+                                 [this, scope] { ports_watch_.Signalled(scope); });
+  }
+  vcl::Application->WatchEvent(ports_watch_.Timer(), [this] { PortsKeyChanged(); });
 }
 
 MainWindow::~MainWindow() {
-  for (HANDLE changed : ports_watch_.ChangeEvents()) vcl::Application->ForgetEvent(changed);
-  vcl::Application->ForgetEvent(ports_watch_.Settled());
+  for (auto scope : {platform::KeyWatch::kKey, platform::KeyWatch::kAbove})
+    vcl::Application->ForgetEvent(ports_watch_.EventOf(scope));
+  vcl::Application->ForgetEvent(ports_watch_.Timer());
 }
 
 void MainWindow::ListPortsRead() {
@@ -323,9 +325,13 @@ void MainWindow::ReloadPorts(const std::string& status) {
 }
 
 void MainWindow::PortsKeyChanged() {
-  ListPortsRead();
-  if (port_in_editor_ != 0) changed_in_editor_ = true;
-  FollowRegistry();
+  const platform::KeyWatch::Outcome due = ports_watch_.TimerSignalled();
+  if (due.settled) {
+    ListPortsRead();
+    if (port_in_editor_ != 0) changed_in_editor_ = true;
+    FollowRegistry();
+  }
+  if (due.stopped) statusBar.SetSimpleText(DescribeWatchStopped(*ports_watch_.Failure()));
 }
 
 void MainWindow::FollowRegistry() {

@@ -61,7 +61,8 @@ class MainWindow : public vcl::TForm {
   void OpenEditor(int port, bool new_port, int copied = 0);
   int HighlightedPort() const;
   void ShowPortRow(int port);
-  // Another program changed something below the ports key, and has settled: the list follows.
+  // The watch of the ports key is due: when another program's changes have settled, the
+  // list follows; when the watch stopped, the status bar says so.
   void PortsKeyChanged();
   void FollowRegistry();
   // `tell`: the status bar says what was found.
@@ -80,7 +81,9 @@ class MainWindow : public vcl::TForm {
   void SessionEndCancelled();
 
   PortTable ports_;
-  platform::KeyWatch ports_watch_;  // armed before the ports are read
+  // Armed before the ports are read. Made, and served, on the window's thread only: a
+  // registry wait ends with the thread that asked for it.
+  platform::SystemKeyWatch ports_watch_;
   std::unique_ptr<PortsReading> reading_;
   PortFollower follower_;
   int port_in_editor_ = 0;          // the port the editor is open on, or 0

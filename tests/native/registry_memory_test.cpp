@@ -27,6 +27,10 @@ class MemoryFixture : public contract::RegistryFixture {
   void DenyRights(const std::string& path, uint32_t rights) override {
     memory_.DenyAccess(path, rights);
   }
+  std::unique_ptr<ChangeEvent> NewEvent() override { return std::make_unique<MemoryEvent>(); }
+  bool TakeSignal(ChangeEvent& event) override {
+    return static_cast<MemoryEvent&>(event).TakeSignal();
+  }
 
  private:
   MemoryRegistry memory_;
@@ -164,6 +168,58 @@ TEST_F(MemoryRegistryFaults, TextsAreStoredAsUtf16AndReadBackUpToTheTerminator) 
             std::string("P\0o\0r\0t\0 \0\xa9\x03\0\0", 14));
   EXPECT_FALSE(registry_.ReadText("K", "Other").has_value());
   EXPECT_FALSE(registry_.ReadText("Missing", "Label").has_value());
+}
+
+// Where Windows is stricter than Wine, and the memory registry with it: a wait asked for
+// again on a key whose wait still stands is one more wait, and is counted.
+TEST_F(MemoryRegistryFaults, AWaitAskedForWhileOneStandsIsCountedAsAnother) {
+  registry_.CreateKey("Ports");
+  MemoryEvent event;
+  RegKey ports = Open("Ports", kKeyNotify);
+  EXPECT_EQ(registry_.NotifyChange(ports, true, kNotifyChangeName, event), kErrorSuccess);
+  EXPECT_EQ(registry_.ExtraWaits(), 0);
+  EXPECT_EQ(registry_.NotifyChange(ports, true, kNotifyChangeName, event), kErrorSuccess);
+  EXPECT_EQ(registry_.ExtraWaits(), 1);
+  EXPECT_EQ(registry_.PendingWaits(event), 2);
+
+  registry_.CreateKey("Ports\\Port1");
+  EXPECT_TRUE(event.TakeSignal());
+  EXPECT_EQ(registry_.PendingWaits(event), 0) << "both end at the change";
+  EXPECT_EQ(registry_.NotifyChange(ports, true, kNotifyChangeName, event), kErrorSuccess);
+  EXPECT_EQ(registry_.ExtraWaits(), 1) << "waiting again after the end is no extra wait";
+  EXPECT_EQ(registry_.WaitsAskedFor(event), 3);
+  EXPECT_EQ(registry_.CloseKey(ports), kErrorSuccess);
+}
+
+// As Wine shows it: a key deleted keeps its wait until it is closed, and a key made
+// again under its name is another key.
+TEST_F(MemoryRegistryFaults, AWaitOnAKeyDeletedEndsWhenTheKeyIsClosed) {
+  registry_.CreateKey("Orvane\\Ports");
+  MemoryEvent event;
+  RegKey ports = Open("Orvane\\Ports", kKeyNotify);
+  ASSERT_EQ(registry_.NotifyChange(ports, true, kNotifyChangeName | kNotifyChangeLastSet, event),
+            kErrorSuccess);
+  registry_.DeleteTree("Orvane\\Ports");
+  registry_.SetText("Orvane\\Ports\\Port1", "Label", "Again");
+  EXPECT_FALSE(event.TakeSignal());
+  EXPECT_EQ(registry_.PendingWaits(event), 1);
+  EXPECT_EQ(registry_.CloseKey(ports), kErrorSuccess);
+  EXPECT_TRUE(event.TakeSignal());
+  EXPECT_EQ(registry_.PendingWaits(event), 0);
+}
+
+TEST_F(MemoryRegistryFaults, FailingNotificationsRefuseTheNextWaitsOnThatKey) {
+  registry_.CreateKey("Ports");
+  registry_.FailNotifications("Ports", 2);
+  MemoryEvent event;
+  RegKey ports = Open("Ports", kKeyNotify);
+  for (int refused = 0; refused < 2; ++refused) {
+    EXPECT_EQ(registry_.NotifyChange(ports, true, kNotifyChangeName, event),
+              MemoryRegistry::kErrorNoSystemResources);
+  }
+  EXPECT_EQ(registry_.PendingWaits(event), 0);
+  EXPECT_EQ(registry_.NotifyChange(ports, true, kNotifyChangeName, event), kErrorSuccess);
+  EXPECT_EQ(registry_.CloseKey(ports), kErrorSuccess);
 }
 
 }  // namespace

@@ -300,6 +300,7 @@ TYPED_TEST_P(RegistryContract, KeyDeletedWhileOpenCanNoLongerBeWrittenButCloses)
             kErrorSuccess);
   this->fixture_.DeleteTree(this->Path("Ports\\Port3"));
   EXPECT_EQ(this->registry().SetString(key, "Com", "2"), platform::kErrorKeyDeleted);
+  EXPECT_EQ(this->registry().QueryValue(key, "Com", nullptr, nullptr), platform::kErrorKeyDeleted);
   EXPECT_EQ(this->registry().CloseKey(key), kErrorSuccess);
   EXPECT_FALSE(this->fixture_.KeyExists(this->Path("Ports\\Port3")));
 }
@@ -559,6 +560,108 @@ TYPED_TEST_P(RegistryContract, NamesWithAZeroInsideAreRefusedNeverCut) {
   EXPECT_EQ(this->fixture_.Read(this->Path("K"), "Label")->bytes, Utf16("VHF"));
 }
 
+// A change notification waits once: the first change in its scope signals the event,
+// and the next change waits for the next call.
+TYPED_TEST_P(RegistryContract, NotifyChangeSignalsOncePerWait) {
+  this->fixture_.MakeKey(this->Path("Ports\\Port1"));
+  const auto event = this->fixture_.NewEvent();
+  platform::RegKey ports = this->Open("Ports", platform::kKeyNotify);
+  const uint32_t names_and_values = platform::kNotifyChangeName | platform::kNotifyChangeLastSet;
+  ASSERT_EQ(this->registry().NotifyChange(ports, true, names_and_values, *event), kErrorSuccess);
+  EXPECT_FALSE(this->fixture_.TakeSignal(*event)) << "nothing changed";
+
+  this->SetText(this->Path("Ports\\Port1"), "Label", "One");
+  EXPECT_TRUE(this->fixture_.TakeSignal(*event)) << "a value set below";
+  this->SetText(this->Path("Ports\\Port1"), "Label", "Two");
+  EXPECT_FALSE(this->fixture_.TakeSignal(*event)) << "the wait was over";
+
+  ASSERT_EQ(this->registry().NotifyChange(ports, true, names_and_values, *event), kErrorSuccess);
+  this->SetText(this->Path("Ports\\Port1"), "Label", "Three");
+  EXPECT_TRUE(this->fixture_.TakeSignal(*event)) << "waiting again";
+}
+
+// What a wait sees, by its scope (the key alone, or everything below it) and what it
+// waits for (names of keys, values).
+TYPED_TEST_P(RegistryContract, NotifyChangeSeesTheChangesInItsScopeOnly) {
+  enum Change { kMakeBelow, kMakeDeeper, kMakeBeside, kDeleteBelow, kSetInKey, kSetBelow, kSetBeside };
+  struct Case {
+    const char* name;
+    bool subtree;
+    uint32_t filter;
+    Change change;
+    bool signalled;
+  };
+  constexpr uint32_t kNames = platform::kNotifyChangeName;
+  constexpr uint32_t kValues = platform::kNotifyChangeLastSet;
+  const Case cases[] = {
+      {"a key made right below, names of the key", false, kNames, kMakeBelow, true},
+      {"a key made deeper, names of the key", false, kNames, kMakeDeeper, false},
+      {"a key made deeper, names below", true, kNames, kMakeDeeper, true},
+      {"a key made beside, everything below", true, kNames | kValues, kMakeBeside, false},
+      {"a key deleted right below, names of the key", false, kNames, kDeleteBelow, true},
+      {"a key deleted right below, values below", true, kValues, kDeleteBelow, false},
+      {"a value set in the key, values of the key", false, kValues, kSetInKey, true},
+      {"a value set in the key, names of the key", false, kNames, kSetInKey, false},
+      {"a value set deeper, values of the key", false, kValues, kSetBelow, false},
+      {"a value set deeper, values below", true, kValues, kSetBelow, true},
+      {"a value set deeper, names below", true, kNames, kSetBelow, false},
+      {"a value set beside, everything below", true, kNames | kValues, kSetBeside, false},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const std::string base = "Case" + std::to_string(++number);
+    const std::string ports = this->Path(base + "\\Ports");
+    this->fixture_.MakeKey(ports + "\\Port1");
+    this->fixture_.MakeKey(this->Path(base + "\\Other"));
+    const auto event = this->fixture_.NewEvent();
+    platform::RegKey key = 0;
+    ASSERT_EQ(this->registry().OpenKey(platform::kHkeyLocalMachine, ports, platform::kKeyNotify,
+                                       &key),
+              kErrorSuccess);
+    ASSERT_EQ(this->registry().NotifyChange(key, c.subtree, c.filter, *event), kErrorSuccess)
+        << c.name;
+    switch (c.change) {
+      case kMakeBelow: this->fixture_.MakeKey(ports + "\\Port2"); break;
+      case kMakeDeeper: this->fixture_.MakeKey(ports + "\\Port1\\Sub"); break;
+      case kMakeBeside: this->fixture_.MakeKey(this->Path(base + "\\Other\\Sub")); break;
+      case kDeleteBelow: this->fixture_.DeleteTree(ports + "\\Port1"); break;
+      case kSetInKey: this->SetText(ports, "Note", "x"); break;
+      case kSetBelow: this->SetText(ports + "\\Port1", "Label", "x"); break;
+      case kSetBeside: this->SetText(this->Path(base + "\\Other"), "Note", "x"); break;
+    }
+    EXPECT_EQ(this->fixture_.TakeSignal(*event), c.signalled) << c.name;
+    EXPECT_EQ(this->registry().CloseKey(key), kErrorSuccess);  // before its event goes
+  }
+}
+
+// Closing a key ends its wait: the event is signalled, whatever changed.
+TYPED_TEST_P(RegistryContract, ClosingAKeyEndsItsWaitSignalled) {
+  this->fixture_.MakeKey(this->Path("Ports"));
+  const auto event = this->fixture_.NewEvent();
+  platform::RegKey key = 0;
+  ASSERT_EQ(this->registry().OpenKey(platform::kHkeyLocalMachine, this->Path("Ports"),
+                                     platform::kKeyNotify, &key),
+            kErrorSuccess);
+  ASSERT_EQ(this->registry().NotifyChange(key, true, platform::kNotifyChangeName, *event),
+            kErrorSuccess);
+  EXPECT_FALSE(this->fixture_.TakeSignal(*event));
+  EXPECT_EQ(this->registry().CloseKey(key), kErrorSuccess);
+  EXPECT_TRUE(this->fixture_.TakeSignal(*event));
+}
+
+TYPED_TEST_P(RegistryContract, NotifyChangeTakesTheRightToBeToldAndAKeyThatStands) {
+  this->fixture_.MakeKey(this->Path("Ports"));
+  const auto event = this->fixture_.NewEvent();
+  platform::RegKey read_only = this->Open("Ports", kKeyQueryValue);
+  EXPECT_EQ(this->registry().NotifyChange(read_only, true, platform::kNotifyChangeName, *event),
+            kErrorAccessDenied);
+  platform::RegKey watched = this->Open("Ports", platform::kKeyNotify);
+  this->fixture_.DeleteTree(this->Path("Ports"));
+  EXPECT_EQ(this->registry().NotifyChange(watched, true, platform::kNotifyChangeName, *event),
+            platform::kErrorKeyDeleted);
+  EXPECT_FALSE(this->fixture_.TakeSignal(*event));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
                             QueryGivesTheStoredTypeAndBytesWhole,
                             QueryOfAMissingValueFindsNothing,
@@ -580,6 +683,10 @@ REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
                             NamesWithAZeroInsideAreRefusedNeverCut,
                             ValueNamesBeyondAsciiAreOneAsTheRegistryFoldsThem,
                             KeyNamesBeyondAsciiAreOneAsTheRegistryFoldsThem,
-                            EnumeratesSubkeysBeyondAsciiByTheirLoweredUnits);
+                            EnumeratesSubkeysBeyondAsciiByTheirLoweredUnits,
+                            NotifyChangeSignalsOncePerWait,
+                            NotifyChangeSeesTheChangesInItsScopeOnly,
+                            ClosingAKeyEndsItsWaitSignalled,
+                            NotifyChangeTakesTheRightToBeToldAndAKeyThatStands);
 
 }  // namespace contract

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -40,6 +41,10 @@ class RegistryFixture {
   virtual void DeleteTree(const std::string& path) = 0;  // nothing when it is missing
   // Makes the key (when missing) and refuses `rights` to whoever opens it from then on.
   virtual void DenyRights(const std::string& path, uint32_t rights) = 0;
+  // An event that the registry's change notification can signal, and whether it is
+  // signalled (seen, the signal goes).
+  virtual std::unique_ptr<platform::ChangeEvent> NewEvent() = 0;
+  virtual bool TakeSignal(platform::ChangeEvent& event) = 0;
 };
 
 }  // namespace contract

@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,46 @@ TEST_F(FollowRegistry, ThePortsKeyMadeRemovedAndMadeAgainIsFollowed) {
 
   test::WritePortKey("Port6", {{"Driver", "AGW"}, {"Label", "Again"}});
   EXPECT_TRUE(test::WaitUntil([&] { return Label(6) == "Again"; })) << Label(6);
+}
+
+// Another program writes a port's label every 100 ms for four seconds: the list follows
+// while it writes, at least once a second (labels written meanwhile are shown before the
+// last one is written), and shows the last one once it stops.
+TEST_F(FollowRegistry, ContinuousWritesAreFollowedWhileTheyGoOn) {
+  WritePorts(2);
+  ASSERT_TRUE(Start());
+  constexpr int kWrites = 40;
+  const std::string last = "Write " + std::to_string(kWrites);
+  std::set<std::string> shown_meanwhile;
+  ULONGLONG next_write = GetTickCount64();
+  for (int written = 0; written < kWrites; Sleep(10)) {
+    if (GetTickCount64() >= next_write) {
+      test::WriteString(test::PortKeyPath(1), "Label", "Write " + std::to_string(++written));
+      next_write += 100;
+    }
+    if (const std::string label = Label(1); label.starts_with("Write ") && label != last)
+      shown_meanwhile.insert(label);
+  }
+  EXPECT_GE(shown_meanwhile.size(), 2u) << "followed less than once a second while written";
+  EXPECT_TRUE(test::WaitUntil([&] { return Label(1) == last; })) << Label(1);
+  EXPECT_EQ(Status(), "Port 1 was changed by another program");
+  EXPECT_EQ(Label(2), "Label 2");
+}
+
+// A ports key whose permissions refuse to tell of its changes, as an administrator may
+// set them: the ports are listed all the same, and once the watch was tried again and
+// given up, the status bar says that other programs' changes are no longer followed.
+TEST_F(FollowRegistry, APortsKeyThatMayNotBeWatchedIsSaidInTheStatusBar) {
+  const std::string ports = "Software\\Orvane\\Ports";
+  WritePorts(2);
+  test::DenyRights(ports, KEY_NOTIFY);
+  EXPECT_TRUE(Start());
+  const std::string stopped =
+      "Changes by other programs are no longer followed: HKLM\\Software\\Orvane\\Ports "
+      "cannot be watched (access denied)";
+  EXPECT_TRUE(test::WaitUntil([&] { return Status() == stopped; })) << Status();
+  EXPECT_EQ(Rows().size(), 2u);
+  test::GrantEveryRight(ports);  // so that the keys can be removed
 }
 
 // The process's threads and the processor time they take, from outside.

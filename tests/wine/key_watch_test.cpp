@@ -1,62 +1,99 @@
-// The watch on a registry key, against the real registry: another change signals it,
-// arming it again signals nothing by itself, and it follows the key when the key goes
-// and comes back.
+// The watch on a registry key, against the real registry and the system's events and
+// timer, served as the main window's loop serves it: another change is followed once,
+// asking again signals nothing by itself, and it follows the key when the key goes and
+// comes back.
 #include "platform/key_watch_win32.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/registry_win32.h"
 #include "tests/wine/support/orvane_registry.h"
 
 namespace {
 
+using platform::KeyWatch;
+
 constexpr char kPorts[] = "Software\\Orvane\\Ports";
 
-bool Signalled(HANDLE event, DWORD within_ms = 2000) {
-  return WaitForSingleObject(event, within_ms) == WAIT_OBJECT_0;
-}
+// What the loop saw: change events, and the watch due with changes to follow.
+struct Served {
+  int changes = 0;
+  int follows = 0;
+};
 
-// Either change event.
-bool Changed(const platform::KeyWatch& watch, DWORD within_ms = 2000) {
-  const auto events = watch.ChangeEvents();
-  return WaitForMultipleObjects(2, events.data(), FALSE, within_ms) < WAIT_OBJECT_0 + 2;
+// Serves the watch for `within_ms`, as the main window's loop does.
+Served Serve(platform::SystemKeyWatch& watch, ULONGLONG within_ms) {
+  const HANDLE handles[] = {watch.EventOf(KeyWatch::kKey), watch.EventOf(KeyWatch::kAbove),
+                            watch.Timer()};
+  Served served;
+  const ULONGLONG end = GetTickCount64() + within_ms;
+  for (ULONGLONG now; (now = GetTickCount64()) < end;) {
+    const DWORD woken = WaitForMultipleObjects(3, handles, FALSE, static_cast<DWORD>(end - now));
+    if (woken == WAIT_OBJECT_0 + 2) {
+      served.follows += watch.TimerSignalled().settled;
+    } else if (woken < WAIT_OBJECT_0 + 2) {
+      ++served.changes;
+      watch.Signalled(woken == WAIT_OBJECT_0 ? KeyWatch::kKey : KeyWatch::kAbove);
+    }
+  }
+  return served;
 }
 
 class KeyWatchTest : public ::testing::Test {
  protected:
   void SetUp() override { test::RemoveOrvaneKeys(); }
   void TearDown() override { test::RemoveOrvaneKeys(); }
+
+  platform::Win32Registry registry_;
 };
 
-TEST_F(KeyWatchTest, AChangeSignalsOnceAndArmingAgainIsQuiet) {
+TEST_F(KeyWatchTest, AChangeIsFollowedOnceAndAskingAgainIsQuiet) {
   test::WritePortKey("Port1", {{"Label", "One"}});
-  platform::KeyWatch watch(kPorts, 50);
-  EXPECT_FALSE(Changed(watch, 200)) << "nothing changed";
+  platform::SystemKeyWatch watch(registry_, kPorts);
+  Served served = Serve(watch, 300);
+  EXPECT_EQ(served.changes, 0) << "nothing changed";
 
   test::WriteString(test::PortKeyPath(1), "Label", "Two");
-  ASSERT_TRUE(Changed(watch));
-  watch.Rearm();
-  EXPECT_TRUE(Signalled(watch.Settled())) << "settles after the change";
-  EXPECT_FALSE(Changed(watch, 300)) << "arming again signalled by itself";
+  served = Serve(watch, 1000);
+  EXPECT_EQ(served.changes, 1);
+  EXPECT_EQ(served.follows, 1);
+  served = Serve(watch, 500);
+  EXPECT_EQ(served.changes, 0) << "asking again signalled by itself";
+  EXPECT_EQ(served.follows, 0);
 
   test::WritePortKey("Port2", {{"Label", "New"}});
-  EXPECT_TRUE(Changed(watch)) << "a key made below";
+  EXPECT_EQ(Serve(watch, 1000).follows, 1) << "a key made below";
+  EXPECT_FALSE(watch.Failure().has_value());
 }
 
-// The key removed, then made again: the key above it is watched meanwhile.
+// The key removed, then made again: the key above it is watched meanwhile, and the key
+// made again is watched in its place.
 TEST_F(KeyWatchTest, TheKeyGoneAndMadeAgainIsFollowed) {
   test::WritePortKey("Port1", {{"Label", "One"}});
-  platform::KeyWatch watch(kPorts, 50);
+  platform::SystemKeyWatch watch(registry_, kPorts);
   test::DeleteKey(kPorts);
-  ASSERT_TRUE(Changed(watch));
-  // Keys closed for the move to the key above signal once; then it is quiet.
-  int rearmed = 0;
-  do {
-    watch.Rearm();
-  } while (++rearmed < 5 && Changed(watch, 300));
-  EXPECT_LT(rearmed, 5) << "arming again keeps signalling";
+  EXPECT_EQ(Serve(watch, 1000).follows, 1);
+  const Served after_the_move = Serve(watch, 500);
+  EXPECT_EQ(after_the_move.changes, 0) << "the keys closed for the move signalled";
 
   test::WritePortKey("Port3", {{"Label", "Back"}});
-  EXPECT_TRUE(Changed(watch));
+  EXPECT_EQ(Serve(watch, 1000).follows, 1);
+  test::WriteString(test::PortKeyPath(3), "Label", "Changed");
+  EXPECT_EQ(Serve(watch, 1000).follows, 1) << "below the key made again";
+  EXPECT_FALSE(watch.Failure().has_value());
+}
+
+// An empty ports key deleted and made again before the watch looks: its own wait stood on
+// the key deleted, and would never end; the key made again is watched in its place.
+TEST_F(KeyWatchTest, AnEmptyKeyDeletedAndMadeAgainAtOnceIsWatchedAnew) {
+  test::WritePortKey("Port1", {{"Label", "One"}});
+  test::DeleteKey(test::PortKeyPath(1));
+  platform::SystemKeyWatch watch(registry_, kPorts);
+  test::DeleteKey(kPorts);
+  test::WritePortKey("Port2", {{"Label", "Two"}});
+  EXPECT_EQ(Serve(watch, 1000).follows, 1);
+  test::WriteString(test::PortKeyPath(2), "Label", "Changed");
+  EXPECT_EQ(Serve(watch, 1000).follows, 1) << "below the key made again";
 }
 
 }  // namespace

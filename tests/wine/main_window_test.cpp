@@ -286,7 +286,7 @@ class FailingRegistry : public platform::Win32Registry {
 
 TEST_F(MainWindowTest, ALoaderErrorIsShownAndTheWindowStillOpens) {
   WriteThreePorts();
-  FailingRegistry failing;
+  static FailingRegistry failing;  // it outlives the window, whose watch holds keys of it
   platform::Registry* real = ui::AppServices().registry;
   ui::AppServices().registry = &failing;
   Open();

@@ -302,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
         // to refuse).
         NoPorts{"APortsKeyThatMayNotBeRead",
                 [] {
-                  platform::MemoryRegistry refusing;
+                  // It outlives the window, whose watch holds keys of it.
+                  static platform::MemoryRegistry refusing;
                   refusing.CreateKey("Software\\Orvane\\Ports\\Port1");
                   refusing.DenyAccess("Software\\Orvane\\Ports", platform::kKeyEnumerateSubKeys);
                   platform::Registry* real = ui::AppServices().registry;

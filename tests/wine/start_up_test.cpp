@@ -97,7 +97,7 @@ TEST_F(StartUpTest, TheWindowIsUpBeforeItsPortsAreReadAndListsThemInTheirOrder) 
   EXPECT_TRUE(IsWindowEnabled(test::Main().newButton.Handle()));
   EXPECT_TRUE(IsWindowVisible(test::Main().portList.Handle()));
   EXPECT_EQ(GetFocus(), test::Main().portList.Handle()) << "the keyboard in the list";
-  EXPECT_EQ(registry.OpenHandleCount(), 0);
+  EXPECT_EQ(registry.OpenHandleCount(), 2) << "but the watch's, of the ports key and the one above";
 }
 
 // New, pressed before the ports are listed, offers the lowest port that is not read:

@@ -121,6 +121,16 @@ class Win32RegistryFixture : public contract::RegistryFixture {
     RegCloseKey(key);
   }
 
+  std::unique_ptr<platform::ChangeEvent> NewEvent() override {
+    return std::make_unique<platform::SystemEvent>();
+  }
+  // The registry signals a change of this process's own before the call returns; a
+  // moment more is given all the same.
+  bool TakeSignal(platform::ChangeEvent& event) override {
+    return WaitForSingleObject(static_cast<platform::SystemEvent&>(event).Handle(), 100) ==
+           WAIT_OBJECT_0;
+  }
+
   void DeleteTree(const std::string& path) override {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0,
