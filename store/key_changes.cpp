@@ -189,33 +189,28 @@ void CheckRights(const PortsKey& ports, KeyChange& change) {
 
 namespace {
 
-// Whether a backup is to undo this: what was done, and, with `planned`, what is about to be.
-bool Counts(bool done, bool planned, bool with_planned) { return done || (with_planned && planned); }
+// Whether a backup is to undo what is in this state: what was done and, `with_planned`,
+// what is about to be.
+bool Undoes(bool done, bool planned, bool with_planned) { return done || (with_planned && planned); }
 
 // What puts a port's key back as it was before its change: a key made is removed, a
 // key deleted is made with every value, and each value goes back to what it held, or is
 // removed.
 std::optional<RegFileKey> Undo(const KeyChange& change, bool with_planned, bool is_64_bit_windows) {
+  const bool undone = Undoes(change.state == KeyChange::kDone,
+                             change.state == KeyChange::kPlanned, with_planned);
+  if (!undone || change.action == KeyChange::kNone) return std::nullopt;
   RegFileKey key{EditorPortKeyPath(change.port, is_64_bit_windows), false, {}, {}};
-  const bool planned = change.state == KeyChange::kPlanned;
-  const bool done = change.state == KeyChange::kDone;
-  switch (change.action) {
-    case KeyChange::kNone:
-      return std::nullopt;
-    case KeyChange::kMake:
-      if (!Counts(done, planned, with_planned)) return std::nullopt;
-      key.removed = true;
-      return key;
-    case KeyChange::kDelete:
-      if (!Counts(done, planned, with_planned)) return std::nullopt;
-      key.values = change.present;
-      return key;
-    case KeyChange::kEdit:
-      break;
+  if (change.action == KeyChange::kMake) {
+    key.removed = true;
+    return key;
   }
-  if (!Counts(done, planned, with_planned)) return std::nullopt;
+  if (change.action == KeyChange::kDelete) {
+    key.values = change.present;
+    return key;
+  }
   for (const ValueChange& value : change.values) {
-    if (!Counts(value.state == ValueChange::kDone, value.state == ValueChange::kPlanned,
+    if (!Undoes(value.state == ValueChange::kDone, value.state == ValueChange::kPlanned,
                 with_planned))
       continue;
     if (value.expected)
