@@ -193,7 +193,8 @@ TEST_P(BackupsThroughALink, NothingIsReadWrittenOrDeletedThroughIt) {
   ASSERT_TRUE(folder_.MakeFolder(&path, &error)) << error;
   for (int sequence = 1; sequence <= 21; ++sequence)
     Write(Backups() / Numbered(sequence), "backup " + std::to_string(sequence));
-  const fs::path linked = local_.path() / GetParam().linked, elsewhere = local_.path() / "elsewhere";
+  const fs::path linked = local_.path() / GetParam().linked;
+  const fs::path elsewhere = local_.path() / "elsewhere";
   fs::rename(linked, elsewhere);
   const test::UnixLink link(linked, elsewhere);
   ASSERT_TRUE(link.Made());

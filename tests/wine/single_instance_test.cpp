@@ -231,12 +231,12 @@ TEST_P(SingleInstanceSilentFirstTest, SecondStartSaysTheFirstDoesNotAnswerAndEnd
   WaitUntil([&] {
     PumpMessages();
     HWND shown = VisibleWindowOf(second.ProcessId());
-    if (shown && test::ClassOf(shown) == "#32770" && test::TextOf(shown) == kTitle) box = shown;
-    else if (shown) other = shown;
-    return box || other || second.ExitCode() != STILL_ACTIVE;
+    const bool is_box = shown && test::ClassOf(shown) == "#32770" && test::TextOf(shown) == kTitle;
+    (is_box ? box : other) = shown;
+    return shown || second.ExitCode() != STILL_ACTIVE;
   });
-  ASSERT_NE(box, nullptr) << "other window: " << test::ClassOf(other) << " " << test::TextOf(other) << ", status "
-                          << second.ExitCode();
+  ASSERT_NE(box, nullptr) << "other window: " << test::ClassOf(other) << " \""
+                          << test::TextOf(other) << "\", status " << second.ExitCode();
   EXPECT_EQ(test::TextOf(GetDlgItem(box, 0xFFFF)), kNoAnswer);
   BoxControls controls;
   EnumChildWindows(box, AddShownControl, reinterpret_cast<LPARAM>(&controls));
