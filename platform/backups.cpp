@@ -210,6 +210,16 @@ void Prune(BackupFolder& folder, const std::string& written, const std::vector<s
 
 }  // namespace
 
+std::string LinkedFolderReason(const std::string& folder) {
+  return "\"" + folder + "\" is a link to another place (a junction or symbolic link); " +
+         "backups are written only in a real folder";
+}
+
+std::string LinkedFileReason(const std::string& name) {
+  return "\"" + name + "\" is a link to another place (a junction or symbolic link), not a " +
+         "file of the backup folder";
+}
+
 BackupListing ListBackups(BackupFolder& folder) {
   BackupListing listing;
   if (!folder.MakeFolder(&listing.folder, &listing.error)) return listing;

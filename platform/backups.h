@@ -28,6 +28,12 @@ class BackupFolder {
   // Makes the folder, and the program's folder that holds it, when they are missing.
   // *path receives the folder's full name whenever it is known; false, with the
   // system's reason in *error, when it is not or the folder cannot be made.
+  //
+  // Both must be real folders. A link to another place (a junction, a symbolic link, any
+  // reparse point) in place of either, which another program of the user may put there
+  // while the tool runs with higher rights, is never followed: this and every function
+  // below fail then, with LinkedFolderReason, and nothing is read, written or deleted
+  // through it. Each function checks again, since a link may be put there at any time.
   virtual bool MakeFolder(std::string* path, std::string* error) = 0;
   // The names of the folder's files that match `mask` (see MatchesFileMask), never
   // those of its folders; false, with the system's reason in *error, when the folder
@@ -39,15 +45,24 @@ class BackupFolder {
   // *error, when it cannot be written whole; then nothing of it is left.
   virtual FileCreation CreateNew(const std::string& name, const std::string& bytes,
                                  std::string* error) = 0;
-  // Deletes the file `name` of the folder; false when it cannot.
+  // Deletes the file `name` of the folder; false when it cannot, or when it is a link
+  // to another place, which is left as it is.
   virtual bool Remove(const std::string& name) = 0;
   // The whole contents of the file `name` of the folder; false, with the system's reason
-  // in *error, when it cannot be read (or is larger than any backup: kLargestBackup).
+  // in *error, when it cannot be read (or is larger than any backup: kLargestBackup), or
+  // with LinkedFileReason when it is a link to another place.
   virtual bool Read(const std::string& name, std::string* bytes, std::string* error) = 0;
   // Opens the folder in the system's file manager; false, with the reason, when it
   // cannot.
   virtual bool Show(std::string* error) = 0;
 };
+
+// Why `folder` (the backup folder, or the program's folder that holds it) is not used:
+// it is a link to another place.
+std::string LinkedFolderReason(const std::string& folder);
+// Why the file `name` of the backup folder is neither read nor deleted: it is a link to
+// another place.
+std::string LinkedFileReason(const std::string& name);
 
 inline constexpr std::size_t kLargestBackup = 16 * 1024 * 1024;
 

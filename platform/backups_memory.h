@@ -22,6 +22,10 @@ class MemoryBackupFolder : public BackupFolder {
   std::string folder_failure;
   std::string list_failure;
   std::string write_failure;
+  // When not empty: the full name of the folder, or of the program's folder above it,
+  // that is a link to another place. As on Windows, every use of the folder then fails
+  // with LinkedFolderReason, and nothing is read, written or deleted.
+  std::string linked_folder;
   // Runs as a file is written, before it is in the folder: what another program
   // might do meanwhile.
   std::function<void(const std::string& name)> while_writing;
@@ -30,6 +34,9 @@ class MemoryBackupFolder : public BackupFolder {
 
   std::map<std::string, std::string> files;  // name to bytes
   std::set<std::string> folders;              // names of the folders within it
+  // Names of entries that are links to files elsewhere: listed as files are, never read
+  // or deleted.
+  std::set<std::string> linked_files;
   std::vector<std::string> removed;          // in the order of their removal
 
   bool Is64BitWindows() override { return is_64_bit_windows; }
@@ -44,6 +51,10 @@ class MemoryBackupFolder : public BackupFolder {
   bool Show(std::string* error) override;
 
   int shown = 0;  // how often the folder was opened in the file manager
+
+ private:
+  // Whether the folder is a link, with the reason in *error then.
+  bool Linked(std::string* error) const;
 };
 
 }  // namespace platform

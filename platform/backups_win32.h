@@ -2,6 +2,12 @@
 // folders' names in any script. Until MakeFolder has made it, there is no folder: List
 // and CreateNew fail with the reason and Remove deletes nothing. A name
 // with a folder in it is refused: nothing is written or deleted outside the folder.
+//
+// Each function opens the program's folder and the backup folder as themselves, checks
+// that neither is a link nor reached through one, and holds them open without leave to
+// delete them until it returns: Windows then lets no other program rename or replace
+// them meanwhile. A file is read or deleted through a handle of its own, checked the same
+// way, and created never through a link that stands at its name.
 #pragma once
 
 #include <string>
@@ -24,7 +30,9 @@ class Win32BackupFolder : public BackupFolder {
   bool Show(std::string* error) override;
 
  private:
-  std::string folder_;  // as MakeFolder last made it; empty before, or when it failed
+  // The local application data folder, and the backup folder in it, once MakeFolder has
+  // made them; empty before, or when it failed.
+  std::string base_, folder_;
 };
 
 }  // namespace platform

@@ -451,11 +451,18 @@ void MainWindow::SessionEndCancelled() {
 
 int RunPortsTool() {
   // Before anything else: a second start in the session loads nothing, brings the
-  // first forward and ends.
+  // first forward and ends; when the first does not answer, the operator is told why
+  // nothing comes forward.
   platform::SingleInstance instance(L"OrvanecfgSingleInstance",
                                     [] { vcl::Application->BringToFront(); });
   if (!instance.First()) {
-    instance.BringFirstForward();
+    if (!instance.BringFirstForward()) {
+      vcl::Application->MessageBox(
+          "Orvanecfg is already running, but it does not answer.\n\n"
+          "Wait a moment and start it again. If it still does not answer, end it in the "
+          "Task Manager (the edits it has not saved are lost) and start it again.",
+          std::string(ui::kTitle), MB_OK | MB_ICONWARNING);
+    }
     return 0;
   }
   try {

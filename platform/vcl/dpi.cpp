@@ -7,13 +7,7 @@ namespace vcl {
 namespace {
 
 // Functions of newer systems, looked up once; null where the system lacks them.
-template <class Function>
-Function SystemFunction(const wchar_t* module, const char* name) {
-  HMODULE library = GetModuleHandleW(module);
-  if (!library) library = LoadLibraryExW(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  return library ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)))
-                 : nullptr;
-}
+using platform::SystemFunction;
 
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);

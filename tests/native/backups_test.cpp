@@ -199,6 +199,33 @@ TEST(RewriteBackup, WhenTheNewFileCannotBeWrittenTheOldOneStays) {
             (std::map<std::string, std::string>{{NameIn(folder, first.file), "first"}}));
 }
 
+// Another program of the user puts a link to another place in the folder's place while
+// a backup is written, after the folder was made and listed: as on Windows, the writing
+// checks again and fails, nothing is pruned, and a backup written again keeps the one it
+// was to replace.
+TEST(WriteBackup, AFolderThatBecomesALinkMeanwhileIsWrittenNothingAndPrunedNothing) {
+  MemoryBackupFolder folder;
+  for (int number = 1; number <= 20; ++number) folder.files[Numbered(number)] = "old";
+  const platform::BackupWritten first = WriteBackup(folder, "first");
+  ASSERT_EQ(first.error, "");
+  const std::map<std::string, std::string> files = folder.files;
+  const Names removed = folder.removed;
+  folder.while_writing = [&](const std::string&) { folder.linked_folder = folder.path; };
+  const std::string why = "No backup of the ports could be written in \"" + folder.path +
+                          "\": \"" + folder.path +
+                          "\" is a link to another place (a junction or symbolic link); backups "
+                          "are written only in a real folder.";
+
+  const platform::BackupWritten written = WriteBackup(folder, "text");
+  EXPECT_EQ(written.file, "");
+  EXPECT_EQ(written.error, why);
+  const platform::BackupWritten again = platform::RewriteBackup(folder, first.file, "again");
+  EXPECT_EQ(again.file, "");
+  EXPECT_EQ(again.error, why);
+  EXPECT_EQ(folder.files, files);
+  EXPECT_EQ(folder.removed, removed);
+}
+
 TEST(WriteBackup, WhenNoneCanBeWrittenTheOperatorIsToldWhereAndWhy) {
   {
     MemoryBackupFolder folder;

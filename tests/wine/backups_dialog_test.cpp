@@ -13,9 +13,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/backups.h"
 #include "platform/backups_memory.h"
 #include "platform/dialogs_scripted.h"
 #include "platform/registry.h"
@@ -27,6 +29,7 @@
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
+#include "tests/wine/support/unix.h"
 #include "ui/backups_dialog.h"
 #include "ui/main_window.h"
 #include "ui/services.h"
@@ -379,16 +382,29 @@ TEST_F(BackupsDialogTest, OnlyTheProgramsFilesAreListedAndOneOutOfTheOrderComesL
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), one);
 }
 
-// The backup folder replaced by a file: in the list's place the dialog says why, as a
-// text that screen readers read; nothing to restore, the focus on Close, and Open folder
-// says the same.
-TEST_F(BackupsDialogTest, AFolderThatIsAFileIsShownWithTheReasonInTheListsPlace) {
+// A file, or a link to a folder elsewhere, in the backup folder's place.
+class BackupsDialogUnlisted : public BackupsDialogTest,
+                              public ::testing::WithParamInterface<test::InTheFoldersPlace> {};
+
+// In the list's place the dialog says why, as a text that screen readers read; nothing
+// to restore, the focus on Close, and Open folder says the same. What stands there, or
+// where the link leads, is left as it is.
+TEST_P(BackupsDialogUnlisted, TheReasonIsShownInTheListsPlace) {
   CoInitialize(nullptr);
   std::filesystem::create_directories(local_.path() / "Orvane");
-  std::ofstream(local_.Backups(), std::ios::binary) << "a file";
+  const std::filesystem::path elsewhere = local_.path() / "elsewhere";
+  std::optional<test::UnixLink> link;
+  if (GetParam().link) link.emplace(local_.Backups(), elsewhere);
+  ASSERT_TRUE(!link || link->Made());
+  const std::filesystem::path file =
+      link ? elsewhere / "ports-000001-20240101-000000.reg" : local_.Backups();
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << "a file";
   const std::string folder = local_.Backups().string();
-  const std::string why = "The backup folder \"" + folder + "\" cannot be listed: \"" + folder +
-                          "\" is a file, not a folder.";
+  const std::string why =
+      "The backup folder \"" + folder + "\" cannot be listed: " +
+      (link ? platform::LinkedFolderReason(folder) : "\"" + folder + "\" is a file, not a folder") +
+      ".";
   WithBackups([&](BackupsDialog& dialog) {
     HWND text = dialog.unlistedText.Handle();
     ASSERT_NE(text, nullptr);
@@ -405,9 +421,15 @@ TEST_F(BackupsDialogTest, AFolderThatIsAFileIsShownWithTheReasonInTheListsPlace)
   ASSERT_EQ(dialogs_.Boxes().size(), 1u);
   EXPECT_EQ(dialogs_.Boxes()[0].text, why);
   EXPECT_EQ(dialogs_.Boxes()[0].flags, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
-  EXPECT_EQ(test::FileContents(local_.Backups()), "a file");
+  EXPECT_EQ(test::FileContents(file), "a file");
   CoUninitialize();
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, BackupsDialogUnlisted,
+                         ::testing::ValuesIn(test::kInTheFoldersPlace),
+                         [](const ::testing::TestParamInfo<test::InTheFoldersPlace>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A folder that may not be read (a fault that Wine, run as root here, cannot make): the
 // system's reason, and the folder is not opened.

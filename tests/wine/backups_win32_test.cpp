@@ -1,18 +1,27 @@
 // The backup folder on the real file system of the Wine prefix, below a LOCALAPPDATA of
 // the test's own: the folders made when missing, the bytes on the disk, the numbers in
-// the names, the newest twenty kept, and a folder that cannot be made.
+// the names, the newest twenty kept, a folder that cannot be made, links to other places
+// never followed, and the folder opened in the file manager.
 #include "platform/backups_win32.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <objbase.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/wine/support/backups.h"
+#include "tests/wine/support/listener.h"
+#include "tests/wine/support/outside.h"
+#include "tests/wine/support/unix.h"
 
 namespace {
 
@@ -147,5 +156,166 @@ TEST_F(BackupsOnWin32, AFolderThatCannotBeMadeIsReportedWithTheFolderAndTheReaso
   EXPECT_GT(nowhere.error.size(), start.size() + 5) << "the system's reason: " << nowhere.error;
   EXPECT_FALSE(fs::exists(missing));
 }
+
+// A backup's name, by its number.
+std::string Numbered(int sequence) {
+  char name[48];
+  std::snprintf(name, sizeof name, "ports-%06d-20240101-000000.reg", sequence);
+  return name;
+}
+
+// Every file below a folder, by its name there, with its contents.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), folder).string()] = test::FileContents(entry.path());
+  }
+  return files;
+}
+
+// A folder of the backups that another program of the user moves away, once the tool
+// has made it, and replaces by a link to where it went (Wine shows a Unix link to a
+// folder as a reparse point to GetFileAttributesW, and opens what it leads to).
+struct LinkedFolderCase {
+  const char* name;
+  const char* linked;  // below LOCALAPPDATA
+};
+
+void PrintTo(const LinkedFolderCase& linked, std::ostream* out) { *out << linked.name; }
+
+class BackupsThroughALink : public BackupsOnWin32,
+                            public ::testing::WithParamInterface<LinkedFolderCase> {};
+
+// Each use checks again, and fails with the reason; nothing is read, written or deleted
+// where the link leads, not even the oldest backups beyond twenty.
+TEST_P(BackupsThroughALink, NothingIsReadWrittenOrDeletedThroughIt) {
+  std::string path, error;
+  ASSERT_TRUE(folder_.MakeFolder(&path, &error)) << error;
+  for (int sequence = 1; sequence <= 21; ++sequence)
+    Write(Backups() / Numbered(sequence), "backup " + std::to_string(sequence));
+  const fs::path linked = local_.path() / GetParam().linked;
+  const fs::path elsewhere = local_.path() / "elsewhere";
+  fs::rename(linked, elsewhere);
+  const test::UnixLink link(linked, elsewhere);
+  ASSERT_TRUE(link.Made());
+  ASSERT_EQ(Contents(Backups() / Numbered(1)), "backup 1") << "the link leads there";
+  const std::map<std::string, std::string> before = FilesBelow(elsewhere);
+  const std::string why = platform::LinkedFolderReason(linked.string());
+
+  std::vector<std::string> names;
+  EXPECT_FALSE(folder_.List("ports-*.reg", &names, &error));
+  EXPECT_EQ(error, why);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(folder_.CreateNew(Numbered(22), "new", &error), platform::FileCreation::kFailed);
+  EXPECT_EQ(error, why);
+  std::string bytes;
+  EXPECT_FALSE(folder_.Read(Numbered(1), &bytes, &error));
+  EXPECT_EQ(error, why);
+  EXPECT_FALSE(folder_.Remove(Numbered(1)));
+  EXPECT_FALSE(folder_.Show(&error));
+  EXPECT_EQ(error, why);
+
+  EXPECT_EQ(platform::WriteBackup(folder_, "new").error,
+            "No backup of the ports could be written in \"" + Backups().string() + "\": " + why +
+                ".");
+  const platform::BackupListing listing = platform::ListBackups(folder_);
+  EXPECT_EQ(listing.error, why);
+  EXPECT_TRUE(listing.backups.empty());
+  EXPECT_EQ(FilesBelow(elsewhere), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, BackupsThroughALink,
+    ::testing::Values(LinkedFolderCase{"TheBackupFolder", "Orvane\\Backups"},
+                      LinkedFolderCase{"TheProgramsFolder", "Orvane"}),
+    [](const ::testing::TestParamInfo<LinkedFolderCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// A link named as the oldest backup, to a file elsewhere (which Wine shows as a plain
+// file, and would delete in the link's place): listed, but neither read nor deleted, and
+// the pruning goes on past it.
+TEST_F(BackupsOnWin32, ABackupThatIsALinkIsNeitherReadNorDeleted) {
+  fs::create_directories(Backups());
+  const fs::path elsewhere = local_.path() / "notes.txt";
+  Write(elsewhere, "not a backup");
+  const test::UnixLink link(Backups() / Numbered(1), elsewhere);
+  ASSERT_TRUE(link.Made());
+  for (int sequence = 2; sequence <= 21; ++sequence)
+    Write(Backups() / Numbered(sequence), "backup");
+  std::string path, error, bytes;
+  ASSERT_TRUE(folder_.MakeFolder(&path, &error)) << error;
+
+  EXPECT_FALSE(folder_.Read(Numbered(1), &bytes, &error));
+  EXPECT_EQ(error, platform::LinkedFileReason(Numbered(1)));
+  EXPECT_FALSE(folder_.Remove(Numbered(1)));
+  ASSERT_EQ(platform::WriteBackup(folder_, "new").error, "");
+  std::vector<std::string> expected = {Numbered(1)};
+  for (int sequence = 3; sequence <= 21; ++sequence) expected.push_back(Numbered(sequence));
+  expected.push_back("ports-000022-20240517-093005.reg");
+  EXPECT_EQ(Listed(), expected);
+  EXPECT_EQ(Contents(elsewhere), "not a backup");
+}
+
+// The apartment of the thread that opens the folder, as the thread made it.
+struct ApartmentCase {
+  const char* name;
+  std::optional<DWORD> made;  // how the thread initialized COM, if it did
+};
+
+void PrintTo(const ApartmentCase& apartment, std::ostream* out) { *out << apartment.name; }
+
+class ShowOnWin32 : public BackupsOnWin32, public ::testing::WithParamInterface<ApartmentCase> {};
+
+// What COM says of the calling thread's apartment.
+struct Apartment {
+  HRESULT result;
+  APTTYPE type;
+  bool operator==(const Apartment&) const = default;
+};
+
+Apartment ThisThreadsApartment() {
+  Apartment apartment{};
+  APTTYPEQUALIFIER qualifier;
+  apartment.result = CoGetApartmentType(&apartment.type, &qualifier);
+  if (FAILED(apartment.result)) apartment.type = APTTYPE_CURRENT;
+  return apartment;
+}
+
+// The file manager shows the folder; the shell's COM, begun for it on the calling
+// thread, is ended again there, and the thread's own is left as it was.
+TEST_P(ShowOnWin32, OpensTheFolderAndLeavesTheThreadsApartmentAsItWas) {
+  std::string path, error;
+  ASSERT_TRUE(folder_.MakeFolder(&path, &error)) << error;
+  bool shown = false;
+  Apartment before{}, after{}, left{};
+  std::thread([&] {
+    const std::optional<DWORD> made = GetParam().made;
+    if (made) CoInitializeEx(nullptr, *made);
+    before = ThisThreadsApartment();
+    shown = folder_.Show(&error);
+    after = ThisThreadsApartment();
+    if (made) CoUninitialize();
+    left = ThisThreadsApartment();
+  }).join();
+
+  EXPECT_TRUE(shown) << error;
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(left.result, CO_E_NOTINITIALIZED) << "every beginning ended";
+  HWND file_manager = test::WaitForWindow(nullptr, "Backups");
+  ASSERT_NE(file_manager, nullptr);
+  PostMessageA(file_manager, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(file_manager); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Apartments, ShowOnWin32,
+    ::testing::Values(ApartmentCase{"None", std::nullopt},
+                      ApartmentCase{"SingleThreaded", COINIT_APARTMENTTHREADED},
+                      ApartmentCase{"Multithreaded", COINIT_MULTITHREADED}),
+    [](const ::testing::TestParamInfo<ApartmentCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace

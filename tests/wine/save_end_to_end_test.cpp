@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/backups.h"
 #include "platform/dialogs_scripted.h"
 #include "platform/text.h"
 #include "shared/regfile_cases.h"
@@ -21,6 +23,7 @@
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
+#include "tests/wine/support/unix.h"
 #include "ui/main_window.h"
 #include "ui/port_editor.h"
 
@@ -226,17 +229,31 @@ TEST_F(SaveEndToEnd, AnAppliedPortThatCannotBeWrittenIsReportedAndKept) {
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(3)});
 }
 
-// No backup can be written (a file stands where its folder must go): before anything is
-// saved the operator is told why and asked. No keeps the window open with every edit
-// and saves nothing; Yes, at the next close, saves without a backup.
-TEST_F(SaveEndToEnd, WhenNoBackupCanBeWrittenTheOperatorDecides) {
+// A file, or a link to a folder elsewhere, in the program's folder's place.
+class SaveWithoutABackup : public SaveEndToEnd,
+                           public ::testing::WithParamInterface<test::InTheFoldersPlace> {};
+
+// No backup can be written: before anything is saved the operator is told why and asked.
+// No keeps the window open with every edit and saves nothing; Yes, at the next close,
+// saves without a backup. Nothing is written where a link leads.
+TEST_P(SaveWithoutABackup, WhenNoBackupCanBeWrittenTheOperatorDecides) {
   ASSERT_TRUE(listener_.Ready());
-  std::ofstream(local_.path() / "Orvane") << "a file where the folder goes";
+  const std::filesystem::path program_folder = local_.path() / "Orvane";
+  std::optional<test::UnixLink> link;
+  if (GetParam().link) {
+    std::filesystem::create_directories(local_.path() / "elsewhere" / "Backups");
+    link.emplace(program_folder, local_.path() / "elsewhere");
+    ASSERT_TRUE(link->Made());
+  } else {
+    std::ofstream(program_folder) << "a file where the folder goes";
+  }
   ApplyDriverType(12, "TCP");
   const test::Values before = test::ReadAllStrings(PortKeyPath(12));
   const std::string expected_text =
-      "No backup of the ports could be written in \"" + local_.Backups().string() + "\": \"" +
-      (local_.path() / "Orvane").string() + "\" is a file, not a folder.\n\nSave without a backup?";
+      "No backup of the ports could be written in \"" + local_.Backups().string() + "\": " +
+      (GetParam().link ? platform::LinkedFolderReason(program_folder.string())
+                       : "\"" + program_folder.string() + "\" is a file, not a folder") +
+      ".\n\nSave without a backup?";
 
   dialogs_.QueueAnswer(IDYES);  // Save Configuration?
   CloseMainWindow(IDNO);        // Save without a backup?
@@ -267,6 +284,12 @@ TEST_F(SaveEndToEnd, WhenNoBackupCanBeWrittenTheOperatorDecides) {
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(12)});
   EXPECT_TRUE(local_.BackupFiles().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, SaveWithoutABackup,
+                         ::testing::ValuesIn(test::kInTheFoldersPlace),
+                         [](const ::testing::TestParamInfo<test::InTheFoldersPlace>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A right that the save needs is refused by the key's permissions: to set values in an
 // applied port's key, to delete a removed port's key, to make keys below the ports key

@@ -15,6 +15,7 @@
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
+#include "tests/wine/support/real_input.h"
 
 namespace {
 
@@ -35,16 +36,16 @@ struct Stored {
 };
 
 BOOL CALLBACK FindVisibleOf(HWND window, LPARAM found_pointer) {
-  auto& found = *reinterpret_cast<std::pair<DWORD, bool>*>(found_pointer);
+  auto& found = *reinterpret_cast<std::pair<DWORD, HWND>*>(found_pointer);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process == found.first && IsWindowVisible(window)) found.second = true;
+  if (process == found.first && IsWindowVisible(window)) found.second = window;
   return !found.second;
 }
 
-// Whether a process shows a top-level window.
-bool VisibleWindowOf(DWORD process) {
-  std::pair<DWORD, bool> found{process, false};
+// A top-level window that a process shows; null when it shows none.
+HWND VisibleWindowOf(DWORD process) {
+  std::pair<DWORD, HWND> found{process, nullptr};
   EnumWindows(FindVisibleOf, reinterpret_cast<LPARAM>(&found));
   return found.second;
 }
@@ -168,23 +169,122 @@ TEST_F(SingleInstanceTest, FirstStillAnswersAfterACloseOfItsHiddenWindows) {
   }));
 }
 
-// A first start that does not answer (its thread is held here) keeps the second
-// waiting a few seconds at most; the second shows nothing meanwhile, and ends.
-TEST_F(SingleInstanceTest, SecondStartShowsNothingWhileTheFirstDoesNotAnswer) {
-  ASSERT_NE(first_.Start(), nullptr);
-  ASSERT_NE(SuspendThread(first_.Thread()), static_cast<DWORD>(-1));
+// A first start that does not answer: the second waits a few seconds at most, showing
+// nothing meanwhile, then says so in a box of its own; OK, pressed on the keyboard, ends
+// it with status 0, and it has read and written nothing.
+// Runs an action when it goes, however the test ends.
+class OnExit {
+ public:
+  explicit OnExit(std::function<void()> action) : action_(std::move(action)) {}
+  ~OnExit() {
+    if (action_) action_();
+  }
+  OnExit(const OnExit&) = delete;
+  OnExit& operator=(const OnExit&) = delete;
+  bool Armed() const { return static_cast<bool>(action_); }
+
+ private:
+  std::function<void()> action_;
+};
+
+struct SilentFirstCase {
+  const char* name;
+  // Holds the session's mutex as a first start that does not answer would; returns what
+  // lets it go again.
+  std::function<std::function<void()>(test::OutsideProgram& first)> hold;
+};
+
+void PrintTo(const SilentFirstCase& silent, std::ostream* out) { *out << silent.name; }
+
+class SingleInstanceSilentFirstTest : public SingleInstanceTest,
+                                      public ::testing::WithParamInterface<SilentFirstCase> {};
+
+const char kTitle[] = "Orvane Configuration Ports Tool";
+const char kNoAnswer[] =
+    "Orvanecfg is already running, but it does not answer.\n\n"
+    "Wait a moment and start it again. If it still does not answer, end it in the Task "
+    "Manager (the edits it has not saved are lost) and start it again.";
+
+// The texts of a box's visible buttons, and whether it shows an icon.
+struct BoxControls {
+  std::vector<std::string> buttons;
+  bool icon = false;
+};
+
+BOOL CALLBACK AddShownControl(HWND control, LPARAM controls_pointer) {
+  auto& controls = *reinterpret_cast<BoxControls*>(controls_pointer);
+  if (!IsWindowVisible(control)) return TRUE;
+  const std::string window_class = test::ClassOf(control);
+  if (window_class == "Button") controls.buttons.push_back(test::TextOf(control));
+  if (window_class == "Static" && (GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+    controls.icon = true;
+  return TRUE;
+}
+
+TEST_P(SingleInstanceSilentFirstTest, SecondStartSaysTheFirstDoesNotAnswerAndEnds) {
+  const OnExit release(GetParam().hold(first_));
+  ASSERT_TRUE(release.Armed());
   const Stored before = ReadStored();
   test::OutsideProgram second;
   ASSERT_TRUE(second.Launch());
-  bool shown = false;
-  while (!second.Ended(100)) shown = shown || VisibleWindowOf(second.ProcessId());
-  ResumeThread(first_.Thread());
+  HWND box = nullptr, other = nullptr;
+  WaitUntil([&] {
+    PumpMessages();
+    HWND shown = VisibleWindowOf(second.ProcessId());
+    const bool is_box = shown && test::ClassOf(shown) == "#32770" && test::TextOf(shown) == kTitle;
+    (is_box ? box : other) = shown;
+    return shown || second.ExitCode() != STILL_ACTIVE;
+  });
+  ASSERT_NE(box, nullptr) << "other window: " << test::ClassOf(other) << " \""
+                          << test::TextOf(other) << "\", status " << second.ExitCode();
+  EXPECT_EQ(test::TextOf(GetDlgItem(box, 0xFFFF)), kNoAnswer);
+  BoxControls controls;
+  EnumChildWindows(box, AddShownControl, reinterpret_cast<LPARAM>(&controls));
+  EXPECT_EQ(controls.buttons, std::vector<std::string>{"OK"});
+  EXPECT_TRUE(controls.icon);
+  EXPECT_EQ(second.ExitCode(), STILL_ACTIVE) << "the box waits for the operator";
 
-  EXPECT_FALSE(shown);
+  EXPECT_TRUE(WaitUntil([&] {
+    PumpMessages();
+    return GetForegroundWindow() == box;
+  }))
+      << "in front: " << test::TextOf(GetForegroundWindow());
+  ASSERT_TRUE(test::FocusForKeys(box));
+  ASSERT_TRUE(test::RealKeys("Return"));
+  EXPECT_TRUE(second.Ended(10000));
   EXPECT_EQ(second.ExitCode(), 0u);
   EXPECT_EQ(ReadStored(), before);
-  EXPECT_EQ(first_.ExitCode(), STILL_ACTIVE);
+  // The closed box's X window is gone before the next test's windows take the focus.
+  EXPECT_TRUE(WaitUntil([] {
+    return !test::Xdotool(std::string("search --onlyvisible --name '^") + kTitle + "$'");
+  }));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, SingleInstanceSilentFirstTest,
+    ::testing::Values(
+        // Its thread held here: the hidden window is found, and does not answer.
+        SilentFirstCase{"FirstsThreadHeld",
+                        [](test::OutsideProgram& first) -> std::function<void()> {
+                          if (!first.Start() ||
+                              SuspendThread(first.Thread()) == static_cast<DWORD>(-1))
+                            return {};
+                          return [&first] {
+                            ResumeThread(first.Thread());
+                            EXPECT_EQ(first.ExitCode(), STILL_ACTIVE);
+                          };
+                        }},
+        // The mutex taken by this test, with no window to ask.
+        SilentFirstCase{"MutexWithoutWindow",
+                        [](test::OutsideProgram&) -> std::function<void()> {
+                          HANDLE mutex =
+                              CreateMutexW(nullptr, FALSE, L"Local\\OrvanecfgSingleInstance");
+                          if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) return {};
+                          return [mutex] { CloseHandle(mutex); };
+                        }}),
+    [](const ::testing::TestParamInfo<SilentFirstCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // Each start comes after the one before has ended: each runs on its own, as the
 // benchmark's and the scripts' repeated starts do.

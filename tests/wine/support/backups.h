@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ class OwnLocalAppData {
   std::string saved_;
   bool was_set_ = false;
 };
+
+// What stands where a folder of the backups must go, in tests of what the operator is
+// told then: a file, or a link to a folder elsewhere (which another program of the user
+// may put there).
+struct InTheFoldersPlace {
+  const char* name;
+  bool link;
+};
+inline constexpr InTheFoldersPlace kInTheFoldersPlace[] = {{"AFile", false}, {"ALink", true}};
+inline void PrintTo(const InTheFoldersPlace& place, std::ostream* out) { *out << place.name; }
 
 // Runs a program of the prefix's Windows folder (`program`: its path below the folder)
 // with these arguments (UTF-8) and waits for it to end; its exit code, or -1 when it did

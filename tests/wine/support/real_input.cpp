@@ -1,42 +1,11 @@
 #include "tests/wine/support/real_input.h"
 
-#include <fstream>
-
 #include "tests/wine/support/listener.h"
+#include "tests/wine/support/unix.h"
 
 namespace test {
 
 namespace {
-
-// Wine runs a Unix program from its Unix path but gives no handle that tells when it
-// ends: the shell writes the program's exit status into a file, which is waited for.
-bool RunUnixCommand(const std::string& command) {
-  static int serial = 0;
-  const std::string done = "/tmp/orvane-input-" + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(++serial);
-  std::string seen_from_wine = "Z:" + done;
-  for (char& c : seen_from_wine) c = c == '/' ? '\\' : c;
-  std::string line = "/bin/sh -c \"" + command + "; echo $? > " + done + ".tmp; mv " + done +
-                     ".tmp " + done + "\"";
-  STARTUPINFOA startup{sizeof startup};
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    return false;
-  }
-  // For a Unix program Wine gives no process handle, and leaves in the thread handle
-  // whatever its stack held: closing that could close a handle of this process.
-  if (process.hProcess) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-  bool finished = WaitUntil(
-      [&] { return GetFileAttributesA(seen_from_wine.c_str()) != INVALID_FILE_ATTRIBUTES; });
-  int status = -1;
-  std::ifstream(seen_from_wine) >> status;
-  DeleteFileA(seen_from_wine.c_str());
-  return finished && status == 0;
-}
 
 std::string XWindowOf(HWND top_level) {
   auto id = reinterpret_cast<UINT_PTR>(GetPropA(top_level, "__wine_x11_whole_window"));
