@@ -251,6 +251,7 @@ TEST_F(BackupsOnWin32, ABackupThatIsALinkIsNeitherReadNorDeleted) {
   EXPECT_EQ(error, platform::LinkedFileReason(Numbered(1)));
   EXPECT_FALSE(folder_.Remove(Numbered(1)));
   ASSERT_EQ(platform::WriteBackup(folder_, "new").error, "");
+  platform::PruneBackups(folder_, "ports-000022-20240517-093005.reg");
   std::vector<std::string> expected = {Numbered(1)};
   for (int sequence = 3; sequence <= 21; ++sequence) expected.push_back(Numbered(sequence));
   expected.push_back("ports-000022-20240517-093005.reg");
