@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/support/effects.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
@@ -103,9 +104,8 @@ TEST_F(FollowRegistry, UntouchedRowsFollowAndTheOperatorKeepsTheirPlace) {
   EXPECT_EQ(SelectedPort(), top);
 
   // The operator carries on from the keyboard on the same row: Enter opens it.
-  program_.PressKey(VK_RETURN);
-  HWND editor = test::WaitForWindow(nullptr, ("Port " + top).c_str());
-  ASSERT_NE(editor, nullptr);
+  HWND editor = nullptr;
+  ASSERT_TRUE(program_.PressKey(VK_RETURN, test::Opened(program_, ("Port " + top).c_str(), &editor)));
   PostMessageA(editor, WM_CLOSE, 0, 0);
 }
 

@@ -128,8 +128,10 @@ TEST_F(OperatorTest, MessagesReadAsTheSystemShowsThem) {
   ASSERT_NE(editor, nullptr);
   HWND paclen = ControlAt(editor, 120, 114);
   ASSERT_TRUE(test::FocusForKeys(editor));
-  ASSERT_TRUE(test::RealClickOn(paclen));
-  ASSERT_TRUE(test::RealKeys("End 2 x"));
+  ASSERT_TRUE(test::ClickOn(paclen, test::FocusOn(program_, paclen)));
+  ASSERT_TRUE(test::Press("End", test::CaretAtEnd(paclen)));
+  ASSERT_TRUE(test::Type(paclen, "2"));
+  ASSERT_TRUE(test::Press("x", test::Opened(program_, "Orvanecfg")));
   ShownBox invalid = AnswerMessageBox("Orvanecfg", IDOK);
   EXPECT_EQ(invalid.text, "Packet length\nmust be a number");
   EXPECT_EQ(TextOf(paclen), "");
