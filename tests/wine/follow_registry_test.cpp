@@ -119,7 +119,8 @@ TEST_F(FollowRegistry, AnAppliedPortKeepsItsTextsAndIsMarked) {
   ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 200, 216), "Mine"));  // Label
   PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
   ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
-  ASSERT_EQ(Label(1), "Mine");
+  ASSERT_TRUE(test::Await({"port 1 listed as applied", [&] { return Label(1) == "Mine"; },
+                           [&] { return Label(1); }}));
 
   test::WriteString(test::PortKeyPath(1), "Label", "Theirs");
   EXPECT_TRUE(test::WaitUntil([&] { return RowOf(1).marked; }));

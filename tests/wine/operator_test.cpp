@@ -96,7 +96,7 @@ TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
   ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
 
   HWND status = ControlAt(main, 20, 319);
-  EXPECT_EQ(TextOf(status), "Modified");
+  EXPECT_TRUE(test::Await(test::TextIs(status, "Modified")));  // once the editor is gone
   PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
   ShownBox question = AnswerMessageBox("Orvane Ports Configurator", IDYES);
   EXPECT_EQ(question.text, "Save Configuration?");
