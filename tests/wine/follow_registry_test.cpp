@@ -105,7 +105,8 @@ TEST_F(FollowRegistry, UntouchedRowsFollowAndTheOperatorKeepsTheirPlace) {
 
   // The operator carries on from the keyboard on the same row: Enter opens it.
   HWND editor = nullptr;
-  ASSERT_TRUE(program_.PressKey(VK_RETURN, test::Opened(program_, ("Port " + top).c_str(), &editor)));
+  const std::string caption = "Port " + top;
+  ASSERT_TRUE(program_.PressKey(VK_RETURN, test::Opened(program_, caption.c_str(), &editor)));
   PostMessageA(editor, WM_CLOSE, 0, 0);
 }
 

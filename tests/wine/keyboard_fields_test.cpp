@@ -83,7 +83,8 @@ class KeyboardFields : public ::testing::Test {
     if (auto highlighted = Press(std::to_string(port), test::RowSelected(list_, port - 1));
         !highlighted)
       return highlighted;
-    return Press("Return", test::Opened(program_, ("Port " + std::to_string(port)).c_str(), &editor));
+    const std::string caption = "Port " + std::to_string(port);
+    return Press("Return", test::Opened(program_, caption.c_str(), &editor));
   }
 
   // The control of a field, found at its place in the form.
@@ -229,8 +230,8 @@ TEST_F(KeyboardFields, ACloseWhileTheEditorIsUpBringsItForwardWithItsEdit) {
 // The same with a box of the program up: it comes to the front, and stays to be answered.
 TEST_F(KeyboardFields, ACloseWhileABoxIsUpBringsTheBoxForward) {
   ASSERT_TRUE(Start());
-  HWND box = nullptr;
-  ASSERT_TRUE(Press("alt+p", test::Opened(program_, "Orvanecfg", &box)));  // no port highlighted yet
+  HWND box = nullptr;  // "Select a Port": no port highlighted yet
+  ASSERT_TRUE(Press("alt+p", test::Opened(program_, "Orvanecfg", &box)));
 
   PostMessageA(main_, WM_CLOSE, 0, 0);
   Sleep(500);

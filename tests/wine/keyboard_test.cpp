@@ -352,7 +352,8 @@ TEST_P(ClicksAtDpi, EveryClickOnAnEnabledButtonActsAtTheFirstClick) {
   EXPECT_TRUE(ClickOn(apply, test::Closed(editor))) << "applied at the first click";
   EXPECT_TRUE(Await(TextIs(At(main_, 20, 319), "Modified")));
   ASSERT_TRUE(ClickOn(At(main_, 160, 229), Opened("Port 3", &editor)));  // Params
-  EXPECT_TRUE(ClickOn(At(editor, 340, 320), test::Closed(editor))) << "cancelled at the first click";
+  EXPECT_TRUE(ClickOn(At(editor, 340, 320), test::Closed(editor)))  // Cancel
+      << "cancelled at the first click";
   program_.reset();  // ended before the dpi is set back
 }
 

@@ -165,7 +165,8 @@ TEST_P(RemoveAndBackupsKeys, AFolderThatCannotBeListedIsToldAndEnterCloses) {
   ASSERT_NE(reason, nullptr);
   EXPECT_EQ(test::ControlAt(dialog, Scale(20), Scale(40)), reason) << "in the list's place";
   test::ExpectControlsClearInside(dialog);
-  EXPECT_TRUE(Await({"the focus on Close", [&] { return test::TextOf(program_->Focus()) == "Close"; },
+  EXPECT_TRUE(Await({"the focus on Close",
+                     [&] { return test::TextOf(program_->Focus()) == "Close"; },
                      [&] { return test::TextOf(program_->Focus()); }}));
 
   HWND box = nullptr;
