@@ -41,13 +41,16 @@ class CopyPort : public ::testing::Test {
 
   // Starts the tool, highlights port 10 (the last row) from the keys and presses Alt+N:
   // the New Port dialog and its copy box.
-  bool OpenNewOverPort10(HWND& dialog, HWND& copy_box) {
-    HWND main = program_.Start();
-    if (!main || !test::FocusForKeys(main) || !test::RealKeys("End alt+n")) return false;
-    dialog = test::WaitForWindow(nullptr, "New Port");
+  ::testing::AssertionResult OpenNewOverPort10(HWND& dialog, HWND& copy_box) {
+    main_ = program_.Start();
+    if (!main_) return ::testing::AssertionFailure() << "the main window did not show";
+    HWND list = test::ControlAt(main_, 30, 120);
+    if (!test::FocusForKeys(main_)) return ::testing::AssertionFailure() << "no X focus";
+    if (auto listed = test::Await(test::FocusOn(program_, list)); !listed) return listed;
+    if (auto last = test::Press("End", test::RowSelected(list, 1)); !last) return last;
+    auto opened = test::Press("alt+n", test::Opened(program_, "New Port", &dialog));
     copy_box = dialog ? test::ControlAt(dialog, 100, 54) : nullptr;
-    main_ = main;
-    return copy_box != nullptr;
+    return opened;
   }
 
   test::DriverFolder drivers_{"copy-port", {"AGW.DLL", "BPQ.DLL"}};
@@ -61,15 +64,14 @@ TEST_F(CopyPort, TheCopyIsSavedWithTheSourcesValues) {
   EXPECT_EQ(test::TextOf(copy_box), "&Copy settings of port 10");
   EXPECT_EQ(SendMessageW(copy_box, BM_GETCHECK, 0, 0), BST_CHECKED);
 
-  ASSERT_TRUE(test::RealKeys("Return"));  // OK: the lowest free number, 2
-  HWND editor = test::WaitForWindow(nullptr, "Port 2");
-  ASSERT_NE(editor, nullptr);
+  HWND editor = nullptr;
+  ASSERT_TRUE(test::Press("Return", test::Opened(program_, "Port 2", &editor)))
+      << "OK: the lowest free number, 2";
   HWND apply = test::ControlAt(editor, 340, 282);
-  EXPECT_TRUE(test::WaitUntil([&] { return IsWindowEnabled(apply); })) << "a copy is an edit";
+  EXPECT_TRUE(test::Await(test::Enabled(apply))) << "a copy is an edit";
   EXPECT_EQ(test::TextOf(test::ControlAt(editor, 120, 114)), "200");  // Paclen
 
-  ASSERT_TRUE(test::RealKeys("Return"));  // Apply
-  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor) || !IsWindowVisible(editor); }));
+  ASSERT_TRUE(test::Press("Return", test::Hidden(editor)));  // Apply
   PostMessageA(main_, WM_CLOSE, 0, 0);
   EXPECT_EQ(test::AnswerMessageBox(kSaveCaption, IDYES).text, "Save Configuration?");
   ASSERT_TRUE(program_.Ended());
@@ -80,15 +82,13 @@ TEST_F(CopyPort, TheCopyIsSavedWithTheSourcesValues) {
 TEST_F(CopyPort, UntickedNewStartsFromAnEmptyRecord) {
   HWND dialog = nullptr, copy_box = nullptr;
   ASSERT_TRUE(OpenNewOverPort10(dialog, copy_box));
-  ASSERT_TRUE(test::RealKeys("Tab space"));  // from the number to the box: unticked
-  ASSERT_TRUE(test::WaitUntil([&] { return SendMessageW(copy_box, BM_GETCHECK, 0, 0) == 0; }));
-  ASSERT_TRUE(test::RealKeys("Return"));
-  HWND editor = test::WaitForWindow(nullptr, "Port 2");
-  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(test::Press("Tab", test::FocusOn(program_, copy_box)));  // from the number
+  ASSERT_TRUE(test::Press("space", test::Ticked(copy_box, false)));
+  HWND editor = nullptr;
+  ASSERT_TRUE(test::Press("Return", test::Opened(program_, "Port 2", &editor)));
   EXPECT_FALSE(IsWindowEnabled(test::ControlAt(editor, 340, 282))) << "nothing to apply yet";
   EXPECT_EQ(test::TextOf(test::ControlAt(editor, 120, 114)), "");  // Paclen
-  ASSERT_TRUE(test::RealKeys("Escape"));
-  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor) || !IsWindowVisible(editor); }));
+  ASSERT_TRUE(test::Press("Escape", test::Hidden(editor)));
   PostMessageA(main_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(program_.Ended()) << "nothing applied: nothing to save";
   EXPECT_FALSE(test::ReadString(test::PortKeyPath(2), "Driver").has_value());

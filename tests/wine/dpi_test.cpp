@@ -15,6 +15,7 @@
 
 #include "platform/dialogs_scripted.h"
 #include "platform/vcl/dpi.h"
+#include "tests/wine/support/effects.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
@@ -404,16 +405,9 @@ class ScaledProgramTest : public ::testing::Test {
     test::PostClick(list, Scale(20, dpi), header.bottom - header.top + Scale(5, dpi));
     EXPECT_TRUE(test::WaitUntil([&] { return program.Focus() == list; }));
 
-    // Alt+P, then the editor once it has the keyboard focus.
-    auto open_editor = [&] {
-      program.PressWithAlt('P');
-      HWND editor = test::WaitForWindow(nullptr, "Port 1");
-      test::WaitUntil([&] { return editor && IsChild(editor, program.Focus()); });
-      return editor;
-    };
-    HWND editor = open_editor();
-    if (!editor) {
-      ADD_FAILURE() << "Alt+P opened no editor";
+    HWND editor = nullptr;
+    if (!program.PressWithAlt('P', test::Opened(program, "Port 1", &editor))) {
+      ADD_FAILURE() << "Alt+P opened no editor with the focus in it";
       return shown;
     }
     client = ClientSize(editor);
@@ -432,18 +426,18 @@ class ScaledProgramTest : public ::testing::Test {
     HWND first = program.Focus();
     for (HWND focus = first; focus && shown.editor_tab_order.size() < 40;) {
       shown.editor_tab_order.push_back(GetDlgCtrlID(focus));
-      program.PressKey(VK_TAB);
-      test::WaitUntil([&] { return program.Focus() != focus; });
+      if (!program.PressKey(VK_TAB, test::FocusMoved(program))) {
+        ADD_FAILURE() << "Tab moved no focus from control " << GetDlgCtrlID(focus);
+        break;
+      }
       focus = program.Focus();
       if (focus == first) break;
     }
-    program.PressKey(VK_ESCAPE);
-    EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); })) << "Esc";
+    EXPECT_TRUE(program.PressKey(VK_ESCAPE, test::Closed(editor))) << "Esc";
 
-    editor = open_editor();
-    EXPECT_NE(editor, nullptr) << "Alt+P again";
-    program.PressWithAlt('C');
-    EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); })) << "Alt+C";
+    EXPECT_TRUE(program.PressWithAlt('P', test::Opened(program, "Port 1", &editor)))
+        << "Alt+P again";
+    EXPECT_TRUE(program.PressWithAlt('C', test::Closed(editor))) << "Alt+C";
 
     PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);  // nothing applied: no question
     EXPECT_TRUE(program.Ended());

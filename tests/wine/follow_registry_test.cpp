@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/support/effects.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
@@ -104,9 +105,9 @@ TEST_F(FollowRegistry, UntouchedRowsFollowAndTheOperatorKeepsTheirPlace) {
   EXPECT_EQ(SelectedPort(), top);
 
   // The operator carries on from the keyboard on the same row: Enter opens it.
-  program_.PressKey(VK_RETURN);
-  HWND editor = test::WaitForWindow(nullptr, ("Port " + top).c_str());
-  ASSERT_NE(editor, nullptr);
+  HWND editor = nullptr;
+  const std::string caption = "Port " + top;
+  ASSERT_TRUE(program_.PressKey(VK_RETURN, test::Opened(program_, caption.c_str(), &editor)));
   PostMessageA(editor, WM_CLOSE, 0, 0);
 }
 
@@ -120,7 +121,8 @@ TEST_F(FollowRegistry, AnAppliedPortKeepsItsTextsAndIsMarked) {
   ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 200, 216), "Mine"));  // Label
   PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
   ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
-  ASSERT_EQ(Label(1), "Mine");
+  ASSERT_TRUE(test::Await({"port 1 listed as applied", [&] { return Label(1) == "Mine"; },
+                           [&] { return Label(1); }}));
 
   test::WriteString(test::PortKeyPath(1), "Label", "Theirs");
   EXPECT_TRUE(test::WaitUntil([&] { return RowOf(1).marked; }));

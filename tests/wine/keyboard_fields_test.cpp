@@ -24,7 +24,8 @@
 namespace {
 
 using editor::Field;
-using test::RealKeys;
+using test::Await;
+using test::Press;
 
 const char kSaveCaption[] = "Orvane Ports Configurator";
 
@@ -68,19 +69,22 @@ class KeyboardFields : public ::testing::Test {
   void TearDown() override { test::RemoveOrvaneKeys(); }
 
   // Starts the program with the keyboard in its port list.
-  bool Start() {
+  ::testing::AssertionResult Start() {
     main_ = program_.Start();
-    if (!main_) return false;
+    if (!main_) return ::testing::AssertionFailure() << "the main window did not show";
     list_ = test::ControlAt(main_, 30, 120);
-    return test::FocusForKeys(main_) && test::WaitUntil([&] { return program_.Focus() == list_; });
+    if (!test::FocusForKeys(main_)) return ::testing::AssertionFailure() << "no X focus";
+    return Await(test::FocusOn(program_, list_));
   }
 
-  // Highlights a port by its digit and opens it with Enter; the editor, with the focus in it.
-  HWND OpenPort(int port) {
-    if (!RealKeys(std::to_string(port) + " Return")) return nullptr;
-    HWND editor = test::WaitForWindow(nullptr, ("Port " + std::to_string(port)).c_str());
-    if (editor && test::WaitUntil([&] { return IsChild(editor, program_.Focus()); })) return editor;
-    return nullptr;
+  // Highlights one of ports 1 to 4 (listed in that order) by its digit and opens it with
+  // Enter; the editor, with the focus in it.
+  ::testing::AssertionResult OpenPort(int port, HWND& editor) {
+    if (auto highlighted = Press(std::to_string(port), test::RowSelected(list_, port - 1));
+        !highlighted)
+      return highlighted;
+    const std::string caption = "Port " + std::to_string(port);
+    return Press("Return", test::Opened(program_, caption.c_str(), &editor));
   }
 
   // The control of a field, found at its place in the form.
@@ -93,21 +97,27 @@ class KeyboardFields : public ::testing::Test {
   }
 
   // Tab, and Tab again, until the focus is in `field` (in its edit, for a combo box).
-  bool TabTo(HWND field) {
-    auto in_field = [&] { return program_.Focus() == field || IsChild(field, program_.Focus()); };
-    for (int tabs = 0; tabs < 30 && !in_field(); ++tabs) {
-      HWND before = program_.Focus();
-      if (!RealKeys("Tab") || !test::WaitUntil([&] { return program_.Focus() != before; }))
-        return false;
+  ::testing::AssertionResult TabTo(HWND field) {
+    const test::Effect in_field = test::FocusOn(program_, field);
+    for (int tabs = 0; tabs < 30 && !in_field.shown(); ++tabs) {
+      if (auto moved = Press("Tab", test::FocusMoved(program_)); !moved) return moved;
     }
-    return in_field();
+    return Await(in_field);
   }
 
   // Closes the main window and answers Yes to "Save Configuration?".
   void CloseAndSave() {
-    ASSERT_TRUE(RealKeys("alt+F4"));
+    ASSERT_TRUE(Press("alt+F4", test::Opened(program_, kSaveCaption)));
     EXPECT_EQ(test::AnswerMessageBox(kSaveCaption, IDYES).text, "Save Configuration?");
     ASSERT_TRUE(program_.Ended());
+  }
+  // Enter in the editor, awaited to apply it; Esc when it did not, so that the next
+  // port can still be opened.
+  void ApplyWithEnter(HWND editor) {
+    auto applied = Press("Return", test::Closed(editor));
+    EXPECT_TRUE(applied) << "Enter applied the edit";
+    if (!applied) Press("Escape", test::Closed(editor));
+    ASSERT_TRUE(Await(test::FocusOn(program_, list_)));
   }
 
   // The drivers of the ports, so that Apply asks nothing of the types typed here.
@@ -129,15 +139,12 @@ TEST_F(KeyboardFields, EveryTextFieldOfEachFamilyIsTypedAndAppliedFromTheKeys) {
     }
     for (const Typed* t : typed[port]) {
       SCOPED_TRACE(std::string(types[port - 1]) + ": " + std::string(editor::RowOf(t->field).name));
-      HWND editor = OpenPort(port);
-      ASSERT_NE(editor, nullptr);
-      ASSERT_TRUE(TabTo(FieldIn(editor, t->field)));
-      ASSERT_TRUE(test::RealType(t->keys));
-      ASSERT_TRUE(RealKeys("Return"));
-      const bool applied = test::WaitUntil([&] { return !IsWindow(editor); });
-      EXPECT_TRUE(applied) << "Enter applied what was typed";
-      if (!applied) RealKeys("Escape");
-      ASSERT_TRUE(test::WaitUntil([&] { return program_.Focus() == list_; }));
+      HWND editor = nullptr;
+      ASSERT_TRUE(OpenPort(port, editor));
+      HWND field = FieldIn(editor, t->field);
+      ASSERT_TRUE(TabTo(field));
+      ASSERT_TRUE(test::Type(field, t->keys));
+      ApplyWithEnter(editor);
     }
   }
   CloseAndSave();
@@ -161,14 +168,13 @@ TEST_F(KeyboardFields, EachOptionBoxIsTickedAndAppliedFromTheKeys) {
   ASSERT_TRUE(Start());
   for (Field box : {Field::UiLists, Field::Yapp, Field::Gateway, Field::ReadOnly}) {
     SCOPED_TRACE(std::string(editor::RowOf(box).name));
-    HWND editor = OpenPort(4);
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(TabTo(FieldIn(editor, box)));
-    ASSERT_TRUE(RealKeys("space Return"));
-    const bool applied = test::WaitUntil([&] { return !IsWindow(editor); });
-    EXPECT_TRUE(applied);
-    if (!applied) RealKeys("Escape");
-    ASSERT_TRUE(test::WaitUntil([&] { return program_.Focus() == list_; }));
+    HWND editor = nullptr;
+    ASSERT_TRUE(OpenPort(4, editor));
+    HWND button = FieldIn(editor, box);
+    ASSERT_TRUE(TabTo(button));
+    const bool ticked = SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    ASSERT_TRUE(Press("space", test::Ticked(button, !ticked)));
+    ApplyWithEnter(editor);
   }
   CloseAndSave();
   EXPECT_EQ(test::ReadString(test::PortKeyPath(4), "Mode"), "LYWRU");
@@ -184,35 +190,28 @@ TEST_F(KeyboardFields, WhenNewDisablesItselfTheFocusGoesToThePortList) {
   HWND new_button = test::ControlAt(main_, 246, 229);
   ASSERT_EQ(test::TextOf(new_button), "&New");
   ASSERT_TRUE(TabTo(new_button));
-  ASSERT_TRUE(RealKeys("Return"));  // New, offering port 5
-  HWND asked = test::WaitForWindow(nullptr, "New Port");
-  ASSERT_NE(asked, nullptr);
-  ASSERT_TRUE(test::WaitUntil([&] { return IsChild(asked, program_.Focus()); }));
-  ASSERT_TRUE(RealKeys("Return"));
-  HWND editor = test::WaitForWindow(nullptr, "Port 5");
-  ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(test::WaitUntil([&] { return IsChild(editor, program_.Focus()); }));
-  ASSERT_TRUE(TabTo(FieldIn(editor, Field::DriverType)));
-  ASSERT_TRUE(test::RealType("BPQ"));
-  ASSERT_TRUE(RealKeys("Return"));
-  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
+  ASSERT_TRUE(Press("Return", test::Opened(program_, "New Port")));  // offering port 5
+  HWND editor = nullptr;
+  ASSERT_TRUE(Press("Return", test::Opened(program_, "Port 5", &editor)));
+  HWND driver_type = FieldIn(editor, Field::DriverType);
+  ASSERT_TRUE(TabTo(driver_type));
+  ASSERT_TRUE(test::Type(driver_type, "BPQ"));
+  ASSERT_TRUE(Press("Return", test::Closed(editor)));
 
-  EXPECT_TRUE(test::WaitUntil([&] { return !IsWindowEnabled(new_button); }));
-  EXPECT_TRUE(test::WaitUntil([&] { return program_.Focus() == list_; }))
-      << "the focus is in " << test::ClassOf(program_.Focus());
-  ASSERT_TRUE(RealKeys("Escape"));
+  EXPECT_TRUE(Await(test::Enabled(new_button, false)));
+  EXPECT_TRUE(Await(test::FocusOn(program_, list_)));
 }
 
 // A close from outside (a task manager) while the editor is up, with an edit not applied:
 // the editor comes to the front with the edit, and nothing closes or asks.
 TEST_F(KeyboardFields, ACloseWhileTheEditorIsUpBringsItForwardWithItsEdit) {
   ASSERT_TRUE(Start());
-  HWND editor = OpenPort(1);
-  ASSERT_NE(editor, nullptr);
+  HWND editor = nullptr;
+  ASSERT_TRUE(OpenPort(1, editor));
   HWND label = FieldIn(editor, Field::Label);
   ASSERT_TRUE(TabTo(label));
-  ASSERT_TRUE(test::RealType("Unapplied"));
-  ASSERT_TRUE(test::WaitUntil([&] { return test::TextOf(label) == "Unapplied"; }));
+  ASSERT_TRUE(Await(test::WholeTextSelected(label)));
+  ASSERT_TRUE(test::Type(label, "Unapplied"));
 
   PostMessageA(main_, WM_CLOSE, 0, 0);
   Sleep(500);
@@ -222,8 +221,7 @@ TEST_F(KeyboardFields, ACloseWhileTheEditorIsUpBringsItForwardWithItsEdit) {
   EXPECT_EQ(test::TextOf(label), "Unapplied");
   EXPECT_EQ(FindWindowA("#32770", kSaveCaption), nullptr) << "no question under the editor";
 
-  ASSERT_TRUE(RealKeys("Escape"));
-  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
+  ASSERT_TRUE(Press("Escape", test::Closed(editor)));
   PostMessageA(main_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(program_.Ended()) << "closes at once once the editor is gone";
   EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Label"), "Stored");
@@ -232,9 +230,8 @@ TEST_F(KeyboardFields, ACloseWhileTheEditorIsUpBringsItForwardWithItsEdit) {
 // The same with a box of the program up: it comes to the front, and stays to be answered.
 TEST_F(KeyboardFields, ACloseWhileABoxIsUpBringsTheBoxForward) {
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(RealKeys("alt+p"));  // no port highlighted yet
-  HWND box = test::WaitForWindow("#32770", "Orvanecfg");
-  ASSERT_NE(box, nullptr);
+  HWND box = nullptr;  // "Select a Port": no port highlighted yet
+  ASSERT_TRUE(Press("alt+p", test::Opened(program_, "Orvanecfg", &box)));
 
   PostMessageA(main_, WM_CLOSE, 0, 0);
   Sleep(500);

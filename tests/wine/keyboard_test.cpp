@@ -8,8 +8,10 @@
 
 #include <commctrl.h>
 
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/listener.h"
@@ -20,7 +22,19 @@
 namespace {
 
 using namespace std::chrono_literals;
-using test::RealKeys;
+using test::Await;
+using test::ClickOn;
+using test::Effect;
+using test::Press;
+using test::RowSelected;
+using test::TextIs;
+using test::Type;
+
+// A key that moves the highlight in the port list, and the row it moves it to.
+struct Move {
+  const char* key;
+  int row;
+};
 
 class KeyboardTest : public ::testing::Test {
  protected:
@@ -35,21 +49,35 @@ class KeyboardTest : public ::testing::Test {
   }
   void TearDown() override { test::RemoveOrvaneKeys(); }
 
-  // Starts the program and gives it the keyboard; false when it did not come up.
-  bool Start(int dpi = 96) {
+  // Starts the program and gives it the keyboard; fails when it did not come up.
+  ::testing::AssertionResult Start(int dpi = 96) {
     dpi_ = dpi;
     program_ = std::make_unique<test::OutsideProgram>();
     main_ = program_->Start();
-    if (!main_) return false;
+    if (!main_) return ::testing::AssertionFailure() << "the main window did not show";
     list_ = At(main_, 30, 120);
-    return test::FocusForKeys(main_) &&
-           test::WaitUntil([&] { return program_->Focus() == list_; });
+    if (!test::FocusForKeys(main_)) return ::testing::AssertionFailure() << "no X focus";
+    return Await(FocusOn(list_));
+  }
+  // Moves the highlight key by key, each awaited to reach its row.
+  ::testing::AssertionResult MoveThrough(const std::vector<Move>& moves) const {
+    for (const Move& move : moves) {
+      if (auto moved = Press(move.key, RowSelected(list_, move.row)); !moved) return moved;
+    }
+    return ::testing::AssertionSuccess();
   }
 
   int Scale(int design) const { return MulDiv(design, dpi_, 96); }
   // The control at a place of the 96-dpi design.
   HWND At(HWND window, int x, int y) const { return test::ControlAt(window, Scale(x), Scale(y)); }
 
+  Effect FocusOn(HWND control) const { return test::FocusOn(*program_, control); }
+  Effect FocusMoved() const { return test::FocusMoved(*program_); }
+  // A window of the program shown with the keyboard in it: the editor of a port, a
+  // dialog, or the program's message box ("Orvanecfg").
+  Effect Opened(const char* caption, HWND* window = nullptr) const {
+    return test::Opened(*program_, caption, window);
+  }
   int SelectedRow() const {
     return static_cast<int>(SendMessageA(list_, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
   }
@@ -57,22 +85,17 @@ class KeyboardTest : public ::testing::Test {
     return SendMessageA(list_, LVM_GETITEMSTATE, row, LVIS_FOCUSED) & LVIS_FOCUSED;
   }
   // A real click on the list's first row, a few pixels below its column headers.
-  bool ClickFirstRow() const {
+  ::testing::AssertionResult ClickFirstRow() const {
     RECT header;
     GetWindowRect(ListView_GetHeader(list_), &header);
-    return test::RealClick(list_, Scale(20), header.bottom - header.top + Scale(5));
+    return test::ClickAt(list_, {Scale(20), header.bottom - header.top + Scale(5)},
+                         RowSelected(list_, 0));
   }
-  // Waits for the editor of a port, with the keyboard focus in it.
-  HWND Editor(const char* caption) const {
-    HWND editor = test::WaitForWindow(nullptr, caption);
-    test::WaitUntil([&] { return editor && IsChild(editor, program_->Focus()); });
-    return editor;
-  }
-  bool Closed(HWND window) const { return test::WaitUntil([&] { return !IsWindow(window); }); }
   static HWND Box() {
     HWND box = FindWindowA("#32770", "Orvanecfg");
     return box && IsWindowVisible(box) ? box : nullptr;
   }
+  static std::string BoxText(HWND box) { return test::TextOf(GetDlgItem(box, 0xFFFF)); }
   // No box comes up within a while.
   static bool NoBoxFor(std::chrono::milliseconds time) {
     for (auto end = std::chrono::steady_clock::now() + time;
@@ -97,21 +120,18 @@ class KeyboardTest : public ::testing::Test {
 TEST_F(KeyboardTest, ParamsOpensTheRowThatTheKeysHighlighted) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(ClickFirstRow());
-  ASSERT_TRUE(test::WaitUntil([&] { return SelectedRow() == 0; }));
-  ASSERT_TRUE(RealKeys("Down Down"));
-  ASSERT_TRUE(test::WaitUntil([&] { return SelectedRow() == 2; }));
-  ASSERT_TRUE(RealKeys("alt+p"));
-  HWND editor = Editor("Port 3");
-  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(MoveThrough({{"Down", 1}, {"Down", 2}}));
+  HWND editor = nullptr;
+  ASSERT_TRUE(Press("alt+p", Opened("Port 3", &editor)));
   EXPECT_EQ(FindWindowA(nullptr, "Port 1"), nullptr);
-  ASSERT_TRUE(RealKeys("Escape"));
-  EXPECT_TRUE(Closed(editor));
+  EXPECT_TRUE(Press("Escape", test::Closed(editor)));
 }
 
 // Keys that move the highlight in the list, then the key that opens the port.
 struct ChoosingKeys {
   const char* name;
-  const char *keys, *open, *caption;
+  std::vector<Move> moves;
+  const char *open, *caption;
 };
 
 class ChoosingByKeys : public KeyboardTest, public ::testing::WithParamInterface<ChoosingKeys> {};
@@ -119,61 +139,59 @@ class ChoosingByKeys : public KeyboardTest, public ::testing::WithParamInterface
 TEST_P(ChoosingByKeys, OpensTheHighlightedPort) {
   const ChoosingKeys& c = GetParam();
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(RealKeys(c.keys));
-  ASSERT_TRUE(RealKeys(c.open));
-  HWND editor = Editor(c.caption);
-  EXPECT_NE(editor, nullptr);
+  ASSERT_TRUE(MoveThrough(c.moves));
+  EXPECT_TRUE(Press(c.open, Opened(c.caption)));
   EXPECT_EQ(Box(), nullptr) << "no \"Select a Port\" over a highlighted row";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ChoosingByKeys,
-    ::testing::Values(ChoosingKeys{"EndThenAltP", "End", "alt+p", "Port 3"},
-                      ChoosingKeys{"EndUpThenEnter", "End Up", "Return", "Port 2"},
-                      ChoosingKeys{"PageDownThenEnter", "Next", "Return", "Port 3"},
-                      ChoosingKeys{"EndHomeThenEnter", "End Home", "Return", "Port 1"},
-                      ChoosingKeys{"TypeAheadThenEnter", "3", "Return", "Port 3"}),
+    ::testing::Values(ChoosingKeys{"EndThenAltP", {{"End", 2}}, "alt+p", "Port 3"},
+                      ChoosingKeys{"EndUpThenEnter", {{"End", 2}, {"Up", 1}}, "Return", "Port 2"},
+                      ChoosingKeys{"PageDownThenEnter", {{"Next", 2}}, "Return", "Port 3"},
+                      ChoosingKeys{"EndHomeThenEnter", {{"End", 2}, {"Home", 0}}, "Return",
+                                   "Port 1"},
+                      ChoosingKeys{"TypeAheadThenEnter", {{"3", 2}}, "Return", "Port 3"}),
     [](const ::testing::TestParamInfo<ChoosingKeys>& info) {
       return std::string(info.param.name);
     });
 
 TEST_F(KeyboardTest, AfterApplyTheRowIsStillSelected) {
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(RealKeys("End Return"));
-  HWND editor = Editor("Port 3");
-  ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(RealKeys("Down"));  // the next COM port: an edit
-  ASSERT_TRUE(RealKeys("Return"));  // Apply
-  ASSERT_TRUE(Closed(editor));
-  EXPECT_TRUE(test::WaitUntil([&] { return SelectedRow() == 2 && RowFocused(2); }));
-  EXPECT_TRUE(test::WaitUntil([&] { return program_->Focus() == list_; }));
-  ASSERT_TRUE(RealKeys("Return"));
-  EXPECT_NE(Editor("Port 3"), nullptr) << "the same port opens again";
+  ASSERT_TRUE(MoveThrough({{"End", 2}}));
+  HWND editor = nullptr;
+  ASSERT_TRUE(Press("Return", Opened("Port 3", &editor)));
+  ASSERT_TRUE(Press("Down", test::Enabled(At(editor, 340, 282))));  // the next COM port: an edit
+  ASSERT_TRUE(Press("Return", test::Closed(editor)));  // Apply
+  EXPECT_TRUE(Await({"row 2 selected and focused",
+                     [&] { return SelectedRow() == 2 && RowFocused(2); }}));
+  EXPECT_TRUE(Await(FocusOn(list_)));
+  EXPECT_TRUE(Press("Return", Opened("Port 3"))) << "the same port opens again";
 }
 
 // No key brings back the box that it closed: the key goes down in the box and comes up
 // in the field that the check emptied.
 TEST_F(KeyboardTest, TheNumberCheckLetsGoAtTheKeyThatClosesItsBox) {
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(RealKeys("Home Return"));
-  HWND editor = Editor("Port 1");
-  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(MoveThrough({{"Home", 0}}));
+  HWND editor = nullptr;
+  ASSERT_TRUE(Press("Return", Opened("Port 1", &editor)));
   HWND paclen = At(editor, 120, 114);
-  ASSERT_TRUE(test::RealClickOn(paclen));
-  ASSERT_TRUE(RealKeys("End BackSpace BackSpace BackSpace"));
+  ASSERT_TRUE(ClickOn(paclen, FocusOn(paclen)));
+  ASSERT_TRUE(test::EraseFromTheEnd(paclen));
   EXPECT_TRUE(NoBoxFor(300ms)) << "emptying the field is no error";
-  EXPECT_EQ(test::TextOf(paclen), "");
   for (const char* key : {"Return", "Escape", "space"}) {
     SCOPED_TRACE(key);
-    ASSERT_TRUE(RealKeys("2 x"));
-    ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
-    EXPECT_EQ(test::TextOf(GetDlgItem(Box(), 0xFFFF)), "Packet length\nmust be a number");
-    ASSERT_TRUE(RealKeys(key));
+    ASSERT_TRUE(Type(paclen, "2"));
+    HWND box = nullptr;
+    ASSERT_TRUE(Press("x", Opened("Orvanecfg", &box)));
+    EXPECT_EQ(BoxText(box), "Packet length\nmust be a number");
+    ASSERT_TRUE(Press(key, test::Closed(box)));
     EXPECT_TRUE(NoBoxFor(500ms));
-    EXPECT_EQ(program_->Focus(), paclen);
+    EXPECT_TRUE(Await(FocusOn(paclen)));
     EXPECT_EQ(test::TextOf(paclen), "");
   }
-  ASSERT_TRUE(RealKeys("5 0"));
+  ASSERT_TRUE(Type(paclen, "50"));
   EXPECT_TRUE(NoBoxFor(300ms));
   EXPECT_EQ(test::TextOf(paclen), "50");
 }
@@ -184,25 +202,24 @@ TEST_F(KeyboardTest, TheNumberCheckLetsGoAtTheKeyThatClosesItsBox) {
 TEST_F(KeyboardTest, TheQuestionOfATcpPortInUseAnsweredFromTheKeys) {
   test::WritePortKey("Port4", {{"Driver", "TCP"}, {"BaudRate", "6400"}, {"Label", "Net 2"}});
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(RealKeys("End Return"));
-  HWND editor = Editor("Port 4");
-  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(MoveThrough({{"End", 3}}));
+  HWND editor = nullptr;
+  ASSERT_TRUE(Press("Return", Opened("Port 4", &editor)));
   HWND address = At(editor, 120, 144);
-  ASSERT_TRUE(test::RealClickOn(address));
-  ASSERT_TRUE(RealKeys("End BackSpace BackSpace BackSpace BackSpace 6 3 0 0 Return"));
-  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
-  EXPECT_EQ(test::TextOf(GetDlgItem(Box(), 0xFFFF)),
-            "Port 3 (\"Net\") uses TCP port 6300 too.\n\nApply anyway?");
-  ASSERT_TRUE(RealKeys("Return"));
+  ASSERT_TRUE(ClickOn(address, FocusOn(address)));
+  ASSERT_TRUE(test::EraseFromTheEnd(address));
+  ASSERT_TRUE(Type(address, "6300"));
+  HWND box = nullptr;
+  ASSERT_TRUE(Press("Return", Opened("Orvanecfg", &box)));
+  EXPECT_EQ(BoxText(box), "Port 3 (\"Net\") uses TCP port 6300 too.\n\nApply anyway?");
+  ASSERT_TRUE(Press("Return", test::Closed(box)));
   EXPECT_TRUE(NoBoxFor(500ms));
   EXPECT_TRUE(IsWindow(editor));
-  EXPECT_EQ(program_->Focus(), address);
+  EXPECT_TRUE(Await(FocusOn(address)));
 
-  ASSERT_TRUE(RealKeys("Return"));
-  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
-  ASSERT_TRUE(RealKeys("y"));
-  ASSERT_TRUE(Closed(editor));
-  EXPECT_EQ(test::TextOf(At(main_, 20, 319)), "Modified");
+  ASSERT_TRUE(Press("Return", Opened("Orvanecfg")));
+  ASSERT_TRUE(Press("y", test::Closed(editor)));
+  EXPECT_TRUE(Await(TextIs(At(main_, 20, 319), "Modified")));
   PostMessageA(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(test::AnswerMessageBox("Orvane Ports Configurator", IDYES).text,
             "Save Configuration?");
@@ -213,7 +230,7 @@ TEST_F(KeyboardTest, TheQuestionOfATcpPortInUseAnsweredFromTheKeys) {
 // A port opened from the keys, and where its first enabled field stands.
 struct FirstField {
   const char* name;
-  const char* keys;
+  std::vector<Move> moves;  // then Enter
   const char* caption;
   POINT field;  // at its design place
 };
@@ -223,55 +240,54 @@ class EditorFocus : public KeyboardTest, public ::testing::WithParamInterface<Fi
 TEST_P(EditorFocus, OpensOnItsFirstEnabledField) {
   const FirstField& c = GetParam();
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(RealKeys(c.keys));
-  HWND editor = Editor(c.caption);
-  ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(program_->Focus(), At(editor, c.field.x, c.field.y));
+  ASSERT_TRUE(MoveThrough(c.moves));
+  HWND editor = nullptr;
+  ASSERT_TRUE(Press("Return", Opened(c.caption, &editor)));
+  EXPECT_TRUE(Await(FocusOn(At(editor, c.field.x, c.field.y))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, EditorFocus,
     ::testing::Values(
-        FirstField{"BpqOnCom", "Home Return", "Port 1", {120, 24}},
-        FirstField{"AgwWithoutComOnNumChans", "Home Down Return", "Port 2", {120, 54}}),
+        FirstField{"BpqOnCom", {{"Home", 0}}, "Port 1", {120, 24}},
+        FirstField{"AgwWithoutComOnNumChans", {{"Home", 0}, {"Down", 1}}, "Port 2", {120, 54}}),
     [](const ::testing::TestParamInfo<FirstField>& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, ArrowKeysInModeChooseAsTheyMove) {
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(RealKeys("Home Return"));
-  HWND editor = Editor("Port 1");
-  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(MoveThrough({{"Home", 0}}));
+  HWND editor = nullptr;
+  ASSERT_TRUE(Press("Return", Opened("Port 1", &editor)));
+  HWND com = At(editor, 120, 24);
   HWND users = At(editor, 41, 268), guest = At(editor, 41, 292), bbs = At(editor, 41, 316);
   HWND apply = At(editor, 340, 282);
-  ASSERT_TRUE(RealKeys("Tab Tab Tab Tab Tab Tab"));  // COM ... Label, then Mode
-  ASSERT_EQ(program_->Focus(), users);
+  ASSERT_TRUE(Await(FocusOn(com)));
+  for (int tab = 1; tab < 6; ++tab) ASSERT_TRUE(Press("Tab", FocusMoved())) << "Tab " << tab;
+  ASSERT_TRUE(Press("Tab", FocusOn(users))) << "COM ... Label, then Mode";
   EXPECT_FALSE(IsWindowEnabled(apply));
-  ASSERT_TRUE(RealKeys("Down"));
-  EXPECT_TRUE(test::WaitUntil([&] { return Checked(guest) && program_->Focus() == guest; }));
+  ASSERT_TRUE(Press("Down", {"Guest chosen, with the focus",
+                             [&] { return Checked(guest) && program_->Focus() == guest; }}));
   EXPECT_FALSE(Checked(users));
   EXPECT_TRUE(IsWindowEnabled(apply)) << "choosing a mode is an edit";
-  ASSERT_TRUE(RealKeys("Down"));
-  EXPECT_TRUE(test::WaitUntil([&] { return Checked(bbs); }));
-  ASSERT_TRUE(RealKeys("Up"));
-  EXPECT_TRUE(test::WaitUntil([&] { return Checked(guest) && !Checked(bbs); }));
+  ASSERT_TRUE(Press("Down", test::Ticked(bbs)));
+  EXPECT_TRUE(Press("Up", {"Guest chosen again", [&] { return Checked(guest) && !Checked(bbs); }}));
 }
 
 // Apply is drawn as the default button, unless another button has the focus: that one
 // is then the button that Enter presses.
 TEST_F(KeyboardTest, TheDefaultButtonIsDrawnAsSuch) {
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(RealKeys("Home Return"));
-  HWND editor = Editor("Port 1");
-  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(MoveThrough({{"Home", 0}}));
+  HWND editor = nullptr;
+  ASSERT_TRUE(Press("Return", Opened("Port 1", &editor)));
   HWND apply = At(editor, 340, 282), cancel = At(editor, 340, 320);
   EXPECT_TRUE(DrawnAsDefault(apply));
   EXPECT_FALSE(DrawnAsDefault(cancel));
-  ASSERT_TRUE(RealKeys("shift+Tab"));  // from COM back to Cancel
-  ASSERT_TRUE(test::WaitUntil([&] { return program_->Focus() == cancel; }));
+  ASSERT_TRUE(Await(FocusOn(At(editor, 120, 24))));
+  ASSERT_TRUE(Press("shift+Tab", FocusOn(cancel)));  // from COM back to Cancel
   EXPECT_TRUE(DrawnAsDefault(cancel));
   EXPECT_FALSE(DrawnAsDefault(apply));
-  ASSERT_TRUE(RealKeys("Tab"));
-  ASSERT_TRUE(test::WaitUntil([&] { return program_->Focus() != cancel; }));
+  ASSERT_TRUE(Press("Tab", FocusMoved()));
   EXPECT_TRUE(DrawnAsDefault(apply));
   EXPECT_FALSE(DrawnAsDefault(cancel));
 }
@@ -280,24 +296,25 @@ TEST_F(KeyboardTest, TheDefaultButtonIsDrawnAsSuch) {
 // number keeps the dialog, whose box Enter closes; Esc in the editor leaves no port.
 TEST_F(KeyboardTest, NewFromTheKeys) {
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(RealKeys("alt+n"));
-  HWND dialog = Editor("New Port");
-  ASSERT_NE(dialog, nullptr);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(Press("alt+n", Opened("New Port", &dialog)));
   HWND number = At(dialog, 120, 25);
-  EXPECT_EQ(program_->Focus(), number);
+  EXPECT_TRUE(Await(FocusOn(number)));
   EXPECT_EQ(test::TextOf(number), "4") << "the lowest free port";
-  ASSERT_TRUE(RealKeys("2 Return"));  // typed over the whole text
-  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
-  EXPECT_EQ(test::TextOf(GetDlgItem(Box(), 0xFFFF)), "Port 2 is already listed.");
-  ASSERT_TRUE(RealKeys("Return"));
+  ASSERT_TRUE(Await(test::WholeTextSelected(number)));
+  ASSERT_TRUE(Type(number, "2"));  // typed over the whole text
+  HWND box = nullptr;
+  ASSERT_TRUE(Press("Return", Opened("Orvanecfg", &box)));
+  EXPECT_EQ(BoxText(box), "Port 2 is already listed.");
+  ASSERT_TRUE(Press("Return", test::Closed(box)));
   EXPECT_TRUE(NoBoxFor(300ms));
-  ASSERT_TRUE(test::WaitUntil([&] { return program_->Focus() == number; }));
-  ASSERT_TRUE(RealKeys("5 Return"));
-  HWND editor = Editor("Port 5");
-  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(Await(FocusOn(number)));
+  ASSERT_TRUE(Await(test::WholeTextSelected(number)));
+  ASSERT_TRUE(Type(number, "5"));
+  HWND editor = nullptr;
+  ASSERT_TRUE(Press("Return", Opened("Port 5", &editor)));
   EXPECT_FALSE(IsWindow(dialog));
-  ASSERT_TRUE(RealKeys("Escape"));
-  EXPECT_TRUE(Closed(editor));
+  EXPECT_TRUE(Press("Escape", test::Closed(editor)));
   EXPECT_EQ(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), 3) << "no port was added";
 }
 
@@ -310,35 +327,33 @@ TEST_P(ClicksAtDpi, EveryClickOnAnEnabledButtonActsAtTheFirstClick) {
   test::SystemDpi system_dpi(dpi);
   ASSERT_TRUE(Start(dpi));
   ASSERT_TRUE(ClickFirstRow());
-  ASSERT_TRUE(RealKeys("End"));
-  ASSERT_TRUE(test::RealClickOn(At(main_, 160, 229)));  // Params
-  HWND editor = Editor("Port 3");
-  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(MoveThrough({{"End", 2}}));
+  HWND editor = nullptr, box = nullptr;
+  ASSERT_TRUE(ClickOn(At(main_, 160, 229), Opened("Port 3", &editor)));  // Params
   HWND apply = At(editor, 340, 282), fwd_chans = At(editor, 330, 144);
-  ASSERT_TRUE(test::RealClickOn(At(editor, 140, 290)));  // YAPP
-  ASSERT_TRUE(test::RealClickOn(At(editor, 120, 114)));  // Paclen
-  ASSERT_TRUE(RealKeys("End q"));
-  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
-  ASSERT_TRUE(test::RealClickOn(GetDlgItem(Box(), IDOK)));
-  ASSERT_TRUE(test::WaitUntil([] { return Box() == nullptr; }));
-  ASSERT_TRUE(test::RealClickOn(At(editor, 320, 174)));  // the Type box's text
-  ASSERT_TRUE(RealKeys("Home shift+End B P Q"));
-  ASSERT_TRUE(test::RealClickOn(fwd_chans));
-  ASSERT_TRUE(RealKeys("Home shift+End 9"));
-  ASSERT_TRUE(test::RealClickOn(apply));
-  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; })) << "9 > 7 channels";
-  ASSERT_TRUE(test::RealClickOn(GetDlgItem(Box(), IDOK)));
-  ASSERT_TRUE(test::WaitUntil([] { return Box() == nullptr; }));
-  ASSERT_TRUE(test::WaitUntil([&] { return program_->Focus() == fwd_chans; }));
-  ASSERT_TRUE(RealKeys("Home shift+End 2"));
-  ASSERT_TRUE(test::RealClickOn(apply));
-  EXPECT_TRUE(Closed(editor)) << "applied at the first click";
-  EXPECT_EQ(test::TextOf(At(main_, 20, 319)), "Modified");
-  ASSERT_TRUE(test::RealClickOn(At(main_, 160, 229)));  // Params
-  editor = Editor("Port 3");
-  ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(test::RealClickOn(At(editor, 340, 320)));  // Cancel
-  EXPECT_TRUE(Closed(editor)) << "cancelled at the first click";
+  HWND yapp = At(editor, 140, 290), paclen = At(editor, 120, 114);
+  HWND type_box = At(editor, 320, 174);
+  ASSERT_TRUE(ClickOn(yapp, test::Ticked(yapp, !Checked(yapp))));
+  ASSERT_TRUE(ClickOn(paclen, FocusOn(paclen)));
+  ASSERT_TRUE(Press("End", test::CaretAtEnd(paclen)));
+  ASSERT_TRUE(Press("q", Opened("Orvanecfg", &box)));
+  ASSERT_TRUE(ClickOn(GetDlgItem(box, IDOK), test::Closed(box)));
+  ASSERT_TRUE(ClickOn(type_box, FocusOn(type_box)));  // in the Type box's text
+  ASSERT_TRUE(test::SelectWholeText(type_box));
+  ASSERT_TRUE(Type(type_box, "BPQ"));
+  ASSERT_TRUE(ClickOn(fwd_chans, FocusOn(fwd_chans)));
+  ASSERT_TRUE(test::SelectWholeText(fwd_chans));
+  ASSERT_TRUE(Type(fwd_chans, "9"));
+  ASSERT_TRUE(ClickOn(apply, Opened("Orvanecfg", &box))) << "9 > 7 channels";
+  ASSERT_TRUE(ClickOn(GetDlgItem(box, IDOK), test::Closed(box)));
+  ASSERT_TRUE(Await(FocusOn(fwd_chans)));
+  ASSERT_TRUE(test::SelectWholeText(fwd_chans));
+  ASSERT_TRUE(Type(fwd_chans, "2"));
+  EXPECT_TRUE(ClickOn(apply, test::Closed(editor))) << "applied at the first click";
+  EXPECT_TRUE(Await(TextIs(At(main_, 20, 319), "Modified")));
+  ASSERT_TRUE(ClickOn(At(main_, 160, 229), Opened("Port 3", &editor)));  // Params
+  EXPECT_TRUE(ClickOn(At(editor, 340, 320), test::Closed(editor)))  // Cancel
+      << "cancelled at the first click";
   program_.reset();  // ended before the dpi is set back
 }
 

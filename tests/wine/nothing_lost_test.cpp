@@ -350,23 +350,23 @@ TEST_F(CodePage932Keyboard, TheLabelLimitCountsTwoBytesForEachKanji) {
   ASSERT_NE(editor, nullptr);
   HWND label = test::ControlAt(editor, 200, 216);
   ASSERT_TRUE(test::FocusForKeys(editor));
-  ASSERT_TRUE(test::RealClickOn(label));
-  ASSERT_TRUE(test::RealKeys("End shift+Home"));
+  ASSERT_TRUE(test::ClickOn(label, test::FocusOn(program_, label)));
+  ASSERT_TRUE(test::SelectWholeText(label));
   const std::string typed = platform::Utf8FromUtf16(kanji);
   test::TypeCharacters(label, typed);
-  ASSERT_TRUE(test::WaitUntil([&] { return test::UnicodeText(label) == typed; }));
+  ASSERT_TRUE(test::Await({"the kanji typed", [&] { return test::UnicodeText(label) == typed; }}));
 
-  ASSERT_TRUE(test::RealKeys("Return"));  // Apply, the default button
-  HWND box = test::WaitForWindow("#32770", "Orvanecfg");
-  ASSERT_NE(box, nullptr) << "26 refused";
+  HWND box = nullptr;  // Apply, the default button
+  ASSERT_TRUE(test::Press("Return", test::Opened(program_, "Orvanecfg", &box))) << "26 refused";
   EXPECT_EQ(test::TextOf(GetDlgItem(box, 0xFFFF)),
             "Label\nis too long for the BBS: it has room for 50 bytes, and this text takes 52 "
             "bytes in the system's code page (26 characters, some of two bytes each).");
-  ASSERT_TRUE(test::RealKeys("Return"));
-  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(box); }));
-  ASSERT_TRUE(test::WaitUntil([&] { return program_.Focus() == label; })) << "back in Label";
-  ASSERT_TRUE(test::RealKeys("BackSpace Return"));
-  ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); })) << "25 applied";
+  ASSERT_TRUE(test::Press("Return", test::Closed(box)));
+  ASSERT_TRUE(test::Await(test::FocusOn(program_, label))) << "back in Label";
+  const std::string shorter = platform::Utf8FromUtf16(kanji.substr(0, 25));
+  ASSERT_TRUE(test::Press("BackSpace", {"one kanji taken away",
+                                        [&] { return test::UnicodeText(label) == shorter; }}));
+  ASSERT_TRUE(test::Press("Return", test::Closed(editor))) << "25 applied";
 
   PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(test::AnswerMessageBox("Orvane Ports Configurator", IDYES).text,

@@ -96,7 +96,7 @@ TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
   ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
 
   HWND status = ControlAt(main, 20, 319);
-  EXPECT_EQ(TextOf(status), "Modified");
+  EXPECT_TRUE(test::Await(test::TextIs(status, "Modified")));  // once the editor is gone
   PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
   ShownBox question = AnswerMessageBox("Orvane Ports Configurator", IDYES);
   EXPECT_EQ(question.text, "Save Configuration?");
@@ -128,8 +128,10 @@ TEST_F(OperatorTest, MessagesReadAsTheSystemShowsThem) {
   ASSERT_NE(editor, nullptr);
   HWND paclen = ControlAt(editor, 120, 114);
   ASSERT_TRUE(test::FocusForKeys(editor));
-  ASSERT_TRUE(test::RealClickOn(paclen));
-  ASSERT_TRUE(test::RealKeys("End 2 x"));
+  ASSERT_TRUE(test::ClickOn(paclen, test::FocusOn(program_, paclen)));
+  ASSERT_TRUE(test::Press("End", test::CaretAtEnd(paclen)));
+  ASSERT_TRUE(test::Type(paclen, "2"));
+  ASSERT_TRUE(test::Press("x", test::Opened(program_, "Orvanecfg")));
   ShownBox invalid = AnswerMessageBox("Orvanecfg", IDOK);
   EXPECT_EQ(invalid.text, "Packet length\nmust be a number");
   EXPECT_EQ(TextOf(paclen), "");

@@ -25,7 +25,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using test::RealKeys;
+using test::Await;
+using test::Press;
 
 class RemoveAndBackupsKeys : public ::testing::TestWithParam<int> {
  protected:
@@ -41,14 +42,17 @@ class RemoveAndBackupsKeys : public ::testing::TestWithParam<int> {
 
   int Scale(int design) const { return MulDiv(design, GetParam(), 96); }
   // Starts the program at the test's dpi with the keyboard in the port list.
-  bool Start() {
+  ::testing::AssertionResult Start() {
     test::SystemDpi dpi(GetParam());
     program_ = std::make_unique<test::OutsideProgram>();
     main_ = program_->Start();
-    if (!main_) return false;
+    if (!main_) return ::testing::AssertionFailure() << "the main window did not show";
     list_ = test::ControlAt(main_, Scale(30), Scale(120));
-    return test::FocusForKeys(main_) && test::WaitUntil([&] { return program_->Focus() == list_; });
+    if (!test::FocusForKeys(main_)) return ::testing::AssertionFailure() << "no X focus";
+    return Await(test::FocusOn(*program_, list_));
   }
+  // The program's message box ("Orvanecfg") shown with the keyboard in it.
+  test::Effect BoxOpened(HWND* box) const { return test::Opened(*program_, "Orvanecfg", box); }
   int Rows() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
   static HWND Box() {
     HWND box = FindWindowA("#32770", "Orvanecfg");
@@ -93,20 +97,18 @@ class RemoveAndBackupsKeys : public ::testing::TestWithParam<int> {
 TEST_P(RemoveAndBackupsKeys, DeleteAsksWithNoTheDefaultAndYRemovesTheRow) {
   ASSERT_TRUE(Start());
   ExpectChildrenInside(main_);
-  ASSERT_TRUE(RealKeys("Home Delete"));
-  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
-  EXPECT_EQ(BoxText(Box()).rfind("Remove port 1?", 0), 0u) << BoxText(Box());
-  ASSERT_TRUE(RealKeys("Return"));
-  EXPECT_TRUE(test::WaitUntil([] { return Box() == nullptr; }));
+  ASSERT_TRUE(Press("Home", test::RowSelected(list_, 0)));
+  HWND box = nullptr;
+  ASSERT_TRUE(Press("Delete", BoxOpened(&box)));
+  EXPECT_EQ(BoxText(box).rfind("Remove port 1?", 0), 0u) << BoxText(box);
+  ASSERT_TRUE(Press("Return", test::Closed(box)));
   EXPECT_TRUE(NoBoxFor(700ms)) << "the box came back";
   EXPECT_EQ(Rows(), 2);
-  EXPECT_TRUE(test::WaitUntil([&] { return program_->Focus() == list_; }));
+  EXPECT_TRUE(Await(test::FocusOn(*program_, list_)));
 
-  ASSERT_TRUE(RealKeys("Delete"));
-  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
-  ASSERT_TRUE(RealKeys("y"));
-  EXPECT_TRUE(test::WaitUntil([&] { return Rows() == 1; }));
-  EXPECT_EQ(test::TextOf(test::ControlAt(main_, Scale(20), Scale(319))), "Modified");
+  ASSERT_TRUE(Press("Delete", BoxOpened(&box)));
+  ASSERT_TRUE(Press("y", {"one row left", [&] { return Rows() == 1; }}));
+  EXPECT_TRUE(Await(test::TextIs(test::ControlAt(main_, Scale(20), Scale(319)), "Modified")));
   EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Driver"), "BPQ");
 }
 
@@ -116,37 +118,35 @@ TEST_P(RemoveAndBackupsKeys, DeleteAsksWithNoTheDefaultAndYRemovesTheRow) {
 TEST_P(RemoveAndBackupsKeys, AltBOpensTheBackupsEnterAsksAndEscCloses) {
   WriteABackup();
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(RealKeys("alt+b"));
-  HWND dialog = test::WaitForWindow(nullptr, "Backups");
-  ASSERT_NE(dialog, nullptr);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(Press("alt+b", test::Opened(*program_, "Backups", &dialog)));
   EXPECT_EQ(GetWindow(dialog, GW_OWNER), main_);
   RECT client;
   GetClientRect(dialog, &client);
   EXPECT_EQ(client.right, Scale(356));
   EXPECT_EQ(client.bottom, Scale(324));
   ExpectChildrenInside(dialog);
-  EXPECT_EQ(test::ClassOf(program_->Focus()), "SysListView32") << "the keyboard in the list";
+  EXPECT_TRUE(Await({"the keyboard in the list",
+                     [&] { return test::ClassOf(program_->Focus()) == "SysListView32"; },
+                     [&] { return test::ClassOf(program_->Focus()); }}));
   // Below the list, read as a screen reader reads it: what Restore would change now.
   HWND changes = test::ControlAt(dialog, Scale(100), Scale(200));
   EXPECT_EQ(test::RowsOf(changes, 1),
             (std::vector<test::ListRow>{{{"Port 1  Label  VHF -> Old"}, false}}));
-  ASSERT_TRUE(RealKeys("Return"));
-  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
-  EXPECT_EQ(BoxText(Box()).rfind("Restore the ports as they were before the save of "
-                                 "2026-12-01 08:00:00 (ports 1)?", 0),
+  HWND box = nullptr;
+  ASSERT_TRUE(Press("Return", BoxOpened(&box)));
+  EXPECT_EQ(BoxText(box).rfind("Restore the ports as they were before the save of "
+                               "2026-12-01 08:00:00 (ports 1)?", 0),
             0u)
-      << BoxText(Box());
-  ASSERT_TRUE(RealKeys("Return"));
-  EXPECT_TRUE(test::WaitUntil([] { return Box() == nullptr; }));
+      << BoxText(box);
+  ASSERT_TRUE(Press("Return", test::Closed(box)));
   EXPECT_TRUE(NoBoxFor(700ms)) << "asked again";
   EXPECT_TRUE(IsWindowVisible(dialog)) << "No keeps the dialog";
   EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Label"), "VHF");
-  ASSERT_TRUE(RealKeys("Escape"));
-  EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+  ASSERT_TRUE(Press("Escape", test::Hidden(dialog)));
   // The access key pressed the button as a click does: the keyboard is back on it.
   HWND backups_button = test::ControlAt(main_, Scale(246), Scale(262));
-  EXPECT_TRUE(test::WaitUntil([&] { return program_->Focus() == backups_button; }))
-      << test::TextOf(program_->Focus());
+  EXPECT_TRUE(Await(test::FocusOn(*program_, backups_button)));
 }
 
 // The backup folder replaced by a file: the dialog opens with the reason in the list's
@@ -159,35 +159,30 @@ TEST_P(RemoveAndBackupsKeys, AFolderThatCannotBeListedIsToldAndEnterCloses) {
   const std::string why = "The backup folder \"" + folder + "\" cannot be listed: \"" + folder +
                           "\" is a file, not a folder.";
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(RealKeys("alt+b"));
-  HWND dialog = test::WaitForWindow(nullptr, "Backups");
-  ASSERT_NE(dialog, nullptr);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(Press("alt+b", test::Opened(*program_, "Backups", &dialog)));
   HWND reason = test::ChildShowing(dialog, why);
   ASSERT_NE(reason, nullptr);
   EXPECT_EQ(test::ControlAt(dialog, Scale(20), Scale(40)), reason) << "in the list's place";
   test::ExpectControlsClearInside(dialog);
-  EXPECT_TRUE(test::WaitUntil([&] { return test::TextOf(program_->Focus()) == "Close"; }))
-      << test::TextOf(program_->Focus());
+  EXPECT_TRUE(Await({"the focus on Close",
+                     [&] { return test::TextOf(program_->Focus()) == "Close"; },
+                     [&] { return test::TextOf(program_->Focus()); }}));
 
-  ASSERT_TRUE(RealKeys("alt+o"));
-  ASSERT_TRUE(test::WaitUntil([] { return Box() != nullptr; }));
-  EXPECT_EQ(BoxText(Box()), why);
-  ASSERT_TRUE(RealKeys("Return"));
-  EXPECT_TRUE(test::WaitUntil([] { return Box() == nullptr; }));
+  HWND box = nullptr;
+  ASSERT_TRUE(Press("alt+o", BoxOpened(&box)));
+  EXPECT_EQ(BoxText(box), why);
+  ASSERT_TRUE(Press("Return", test::Closed(box)));
   EXPECT_TRUE(NoBoxFor(700ms)) << "the box came back";
   EXPECT_TRUE(IsWindowVisible(dialog));
-  ASSERT_TRUE(RealKeys("Escape"));
-  EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+  ASSERT_TRUE(Press("Escape", test::Hidden(dialog)));
 
   // The closed dialog's X window is gone before the keys go to the main window again.
   ASSERT_TRUE(
       test::WaitUntil([] { return !test::Xdotool("search --onlyvisible --name '^Backups$'"); }));
   ASSERT_TRUE(test::FocusForKeys(main_));
-  ASSERT_TRUE(RealKeys("alt+b"));
-  dialog = test::WaitForWindow(nullptr, "Backups");
-  ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(RealKeys("Return"));
-  EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+  ASSERT_TRUE(Press("alt+b", test::Opened(*program_, "Backups", &dialog)));
+  EXPECT_TRUE(Press("Return", test::Hidden(dialog)));
   EXPECT_TRUE(NoBoxFor(700ms)) << "Enter pressed Close, not Restore";
   EXPECT_EQ(test::FileContents(local_.Backups()), "a file");
 }

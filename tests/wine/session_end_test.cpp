@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/wine/support/backups.h"
+#include "tests/wine/support/effects.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
@@ -43,7 +44,7 @@ class SessionEnd : public ::testing::Test {
     ASSERT_NE(editor, nullptr);
     PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
     ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); })) << "applied";
-    ASSERT_EQ(StatusText(), "Modified");
+    ASSERT_TRUE(test::Await(test::TextIs(test::ControlAt(main_, 20, 319), "Modified")));
   }
 
   std::string StatusText() const { return test::TextOf(test::ControlAt(main_, 20, 319)); }

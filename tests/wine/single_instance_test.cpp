@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/wine/support/backups.h"
+#include "tests/wine/support/effects.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
@@ -70,18 +71,19 @@ class SingleInstanceTest : public ::testing::Test {
             local_.BackupFiles()};
   }
 
-  // Another program of the desktop takes the foreground, as when the operator turns
-  // to it.
-  // (Asked again while waiting: the display's focus events of a window just shown may
-  // still be on their way.)
-  bool AnotherProgramInFront() {
+  // A window takes the foreground, as when the operator turns to it. (Asked again
+  // while waiting: the display's focus events of a window just shown may still be on
+  // their way, and give the foreground back to the window they are for.)
+  static bool InFront(HWND window) {
     return WaitUntil([&] {
       PumpMessages();
-      if (GetForegroundWindow() == front_) return true;
-      SetForegroundWindow(front_);
+      if (GetForegroundWindow() == window) return true;
+      SetForegroundWindow(window);
       return false;
     });
   }
+  // Another program of the desktop in front.
+  bool AnotherProgramInFront() { return InFront(front_); }
 
   // Starts orvanecfg.exe once more; true when it ended of itself, with status 0, and
   // left the registry and the backups as they were.
@@ -123,8 +125,7 @@ TEST_F(SingleInstanceTest, SecondStartRestoresTheMinimizedFirstAndEnds) {
 TEST_F(SingleInstanceTest, FirstInFrontAlreadyStaysAsItIs) {
   HWND main = first_.Start();
   ASSERT_NE(main, nullptr);
-  SetForegroundWindow(main);
-  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == main; }));
+  ASSERT_TRUE(InFront(main));
 
   EXPECT_TRUE(SecondStartEndsAtOnce());
   EXPECT_EQ(GetForegroundWindow(), main);
@@ -250,7 +251,7 @@ TEST_P(SingleInstanceSilentFirstTest, SecondStartSaysTheFirstDoesNotAnswerAndEnd
   }))
       << "in front: " << test::TextOf(GetForegroundWindow());
   ASSERT_TRUE(test::FocusForKeys(box));
-  ASSERT_TRUE(test::RealKeys("Return"));
+  ASSERT_TRUE(test::Press("Return", test::Closed(box)));
   EXPECT_TRUE(second.Ended(10000));
   EXPECT_EQ(second.ExitCode(), 0u);
   EXPECT_EQ(ReadStored(), before);
@@ -300,11 +301,12 @@ TEST_F(SingleInstanceTest, AfterTheFirstEndsTheNextStartRunsOnItsOwn) {
 }
 
 // A window of the first that takes input in place of its main window, and how the
-// operator opens it there.
+// operator opens it there: the step awaited to have `opened` as its effect.
 struct ModalCase {
   const char* name;
-  std::function<void(test::OutsideProgram&, HWND main)> open;
-  const char* window_class;  // null: any
+  std::function<::testing::AssertionResult(test::OutsideProgram&, HWND main,
+                                           const test::Effect& opened)>
+      open;
   const char* caption;
 };
 
@@ -317,9 +319,9 @@ TEST_P(SingleInstanceModalTest, SecondStartBringsTheFirstsOpenWindowForward) {
   const ModalCase& modal = GetParam();
   HWND main = first_.Start();
   ASSERT_NE(main, nullptr);
-  modal.open(first_, main);
-  HWND window = WaitForWindow(modal.window_class, modal.caption);
-  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(InFront(main)) << "the keyboard in the first";
+  HWND window = nullptr;
+  ASSERT_TRUE(modal.open(first_, main, test::Opened(first_, modal.caption, &window)));
   ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }));
   ASSERT_TRUE(AnotherProgramInFront());
 
@@ -332,27 +334,38 @@ TEST_P(SingleInstanceModalTest, SecondStartBringsTheFirstsOpenWindowForward) {
   EXPECT_FALSE(IsWindowEnabled(main)) << "the main window still waits for it";
 }
 
-void SelectFirstRow(HWND main) {
+::testing::AssertionResult SelectFirstRow(HWND main) {
   HWND list = test::ControlAt(main, 30, 120);
   const POINT row = test::FirstListRow(list);
   test::PostClick(list, row.x, row.y);
+  return test::Await(test::RowSelected(list, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, SingleInstanceModalTest,
     ::testing::Values(
-        ModalCase{"Editor", [](test::OutsideProgram&, HWND main) { test::OpenFirstRow(main, "Port 1"); },
-                  nullptr, "Port 1"},
-        ModalCase{"NewPortDialog", [](test::OutsideProgram& program, HWND) { program.PressWithAlt('N'); },
-                  nullptr, "New Port"},
-        ModalCase{"BackupsDialog", [](test::OutsideProgram& program, HWND) { program.PressWithAlt('B'); },
-                  nullptr, "Backups"},
-        ModalCase{"RemoveQuestion",
-                  [](test::OutsideProgram& program, HWND main) {
-                    SelectFirstRow(main);
-                    program.PressWithAlt('R');
+        ModalCase{"Editor",
+                  [](test::OutsideProgram&, HWND main, const test::Effect& opened) {
+                    test::OpenFirstRow(main, "Port 1");
+                    return test::Await(opened);
                   },
-                  "#32770", "Orvanecfg"}),
+                  "Port 1"},
+        ModalCase{"NewPortDialog",
+                  [](test::OutsideProgram& program, HWND, const test::Effect& opened) {
+                    return program.PressWithAlt('N', opened);
+                  },
+                  "New Port"},
+        ModalCase{"BackupsDialog",
+                  [](test::OutsideProgram& program, HWND, const test::Effect& opened) {
+                    return program.PressWithAlt('B', opened);
+                  },
+                  "Backups"},
+        ModalCase{"RemoveQuestion",
+                  [](test::OutsideProgram& program, HWND main, const test::Effect& opened) {
+                    if (auto selected = SelectFirstRow(main); !selected) return selected;
+                    return program.PressWithAlt('R', opened);
+                  },
+                  "Orvanecfg"}),
     [](const ::testing::TestParamInfo<ModalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -253,14 +253,24 @@ HWND OutsideProgram::Focus() const {
   return GetGUIThreadInfo(process_.dwThreadId, &info) ? info.hwndFocus : nullptr;
 }
 
-void OutsideProgram::PressKey(WORD virtual_key) const {
-  UINT scan = MapVirtualKeyA(virtual_key, MAPVK_VK_TO_VSC);
-  PostMessageA(Focus(), WM_KEYDOWN, virtual_key, 1 | (scan << 16));
+::testing::AssertionResult OutsideProgram::PressKey(WORD virtual_key, const Effect& effect) const {
+  const UINT scan = MapVirtualKeyA(virtual_key, MAPVK_VK_TO_VSC);
+  return PostToFocus(WM_KEYDOWN, virtual_key, 1 | (scan << 16), effect);
 }
 
-void OutsideProgram::PressWithAlt(char key) const {
+::testing::AssertionResult OutsideProgram::PressWithAlt(char key, const Effect& effect) const {
   const LPARAM alt_held = 1 | (1 << 29);
-  PostMessageA(Focus(), WM_SYSCHAR, std::tolower(static_cast<unsigned char>(key)), alt_held);
+  return PostToFocus(WM_SYSCHAR, std::tolower(static_cast<unsigned char>(key)), alt_held, effect)
+         << " (after Alt+" << key << ")";
+}
+
+// A message posted to no window goes to the thread that posts it: the program's focus
+// window is awaited first.
+::testing::AssertionResult OutsideProgram::PostToFocus(UINT message, WPARAM w, LPARAM l,
+                                                       const Effect& effect) const {
+  if (auto focused = Await(HasFocus(*this)); !focused) return focused;
+  PostMessageA(Focus(), message, w, l);
+  return Await(effect);
 }
 
 }  // namespace test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/wine/support/effects.h"
 
 namespace test {
 
@@ -90,12 +91,16 @@ class OutsideProgram {
   // The window of the program that has the keyboard focus.
   HWND Focus() const;
   // A key pressed on the keyboard while the focus is in the program: the key down goes
-  // to the focus window, through the program's keyboard navigation.
-  void PressKey(WORD virtual_key) const;
+  // to the focus window, through the program's keyboard navigation, once there is one;
+  // then its effect awaited.
+  ::testing::AssertionResult PressKey(WORD virtual_key, const Effect& effect) const;
   // An access key: the character with Alt held.
-  void PressWithAlt(char key) const;
+  ::testing::AssertionResult PressWithAlt(char key, const Effect& effect) const;
 
  private:
+  ::testing::AssertionResult PostToFocus(UINT message, WPARAM w, LPARAM l,
+                                         const Effect& effect) const;
+
   PROCESS_INFORMATION process_ = {};
 };
 

@@ -2,18 +2,35 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <fstream>
+#include <random>
 
 #include "tests/wine/support/listener.h"
 
 namespace test {
+namespace {
+
+// A name of this process's own among the files of /tmp. Not by its process id: each Wine
+// prefix counts its own, and test programs of two prefixes run at once give the same
+// ids, so that one would take the other's file for its own.
+std::string OwnTempName() {
+  static const std::string process = [] {
+    std::random_device random;
+    char name[32];
+    std::snprintf(name, sizeof name, "%08x%08x", random(), random());
+    return std::string(name);
+  }();
+  static int serial = 0;
+  return "/tmp/orvane-command-" + process + "-" + std::to_string(++serial);
+}
+
+}  // namespace
 
 // Wine runs a Unix program from its Unix path but gives no handle that tells when it
 // ends: the shell writes the program's exit status into a file, which is waited for.
 bool RunUnixCommand(const std::string& command) {
-  static int serial = 0;
-  const std::string done = "/tmp/orvane-command-" + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(++serial);
+  const std::string done = OwnTempName();
   std::string seen_from_wine = "Z:" + done;
   for (char& c : seen_from_wine) c = c == '/' ? '\\' : c;
   std::string line = "/bin/sh -c \"" + command + "; echo $? > " + done + ".tmp; mv " + done +
