@@ -77,12 +77,14 @@ class KeyboardFields : public ::testing::Test {
     return Await(test::FocusOn(program_, list_));
   }
 
-  // Highlights one of ports 1 to 4 (listed in that order) by its digit and opens it with
-  // Enter; the editor, with the focus in it.
+  // Highlights one of ports 1 to 4 (listed in that order) with Home, then Down to its row,
+  // and opens it with Enter; the editor, with the focus in it. (Not by its digit: the list
+  // takes digits typed in quick succession as one number, "1" then "2" as 12.)
   ::testing::AssertionResult OpenPort(int port, HWND& editor) {
-    if (auto highlighted = Press(std::to_string(port), test::RowSelected(list_, port - 1));
-        !highlighted)
-      return highlighted;
+    for (int row = 0; row < port; ++row) {
+      if (auto moved = Press(row == 0 ? "Home" : "Down", test::RowSelected(list_, row)); !moved)
+        return moved;
+    }
     const std::string caption = "Port " + std::to_string(port);
     return Press("Return", test::Opened(program_, caption.c_str(), &editor));
   }
