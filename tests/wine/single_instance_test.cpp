@@ -234,7 +234,8 @@ TEST_P(SingleInstanceSilentFirstTest, SecondStartSaysTheFirstDoesNotAnswerAndEnd
     HWND shown = VisibleWindowOf(second.ProcessId());
     const bool is_box = shown && test::ClassOf(shown) == "#32770" && test::TextOf(shown) == kTitle;
     (is_box ? box : other) = shown;
-    return shown || second.ExitCode() != STILL_ACTIVE;
+    // A box is visible a moment before its caption is set: wait for the caption.
+    return is_box || second.ExitCode() != STILL_ACTIVE;
   });
   ASSERT_NE(box, nullptr) << "other window: " << test::ClassOf(other) << " \""
                           << test::TextOf(other) << "\", status " << second.ExitCode();
