@@ -1,6 +1,7 @@
 // The registry as the program uses it: open, create, enumerate, query, set and close
-// keys, and be told of their changes, with the Win32 result codes. Two implementations: Win32Registry (advapi32, every key
-// in the 32-bit view) and MemoryRegistry (in memory, for tests and for faults).
+// keys, and be told of their changes, with the Win32 result codes. Two implementations:
+// Win32Registry (advapi32, every key in the 32-bit view) and MemoryRegistry (in memory,
+// for tests and for faults).
 #pragma once
 
 #include <cstdint>

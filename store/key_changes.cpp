@@ -73,36 +73,30 @@ bool SameValues(const std::vector<RegFileValue>& a, const std::vector<RegFileVal
 
 // --- Planning ----------------------------------------------------------------------
 
-namespace {
-
-// "Software\Orvane" and "Orvane\Ports" for "Software\Orvane\Ports" split at `at`.
-std::string_view Above(std::string_view path, size_t at) { return path.substr(0, at); }
-
-}  // namespace
-
 PortsKey::PortsKey(Registry& registry, bool may_make)
     : registry_(registry), key_(registry), above_(registry) {
   if (may_make) {
     result_ = key_.Open(platform::kHkeyLocalMachine, kPortsKeyPath,
                         platform::kKeyQueryValue | platform::kKeyCreateSubKey);
     can_make_ = result_ == kErrorSuccess;
-    if (result_ == platform::kErrorFileNotFound) {
-      // Missing: the nearest key above that exists must let it be made.
-      const std::string_view path = kPortsKeyPath;
-      for (size_t at = path.rfind('\\'); at != std::string_view::npos && !can_make_;
-           at = at == 0 ? std::string_view::npos : path.rfind('\\', at - 1)) {
-        const int32_t opened =
-            above_.Open(platform::kHkeyLocalMachine, Above(path, at), platform::kKeyCreateSubKey);
-        if (opened == platform::kErrorFileNotFound) continue;
-        can_make_ = opened == kErrorSuccess;
-        from_above_ = std::string(path.substr(at + 1));
-        break;
-      }
-      return;
-    }
+    if (result_ == platform::kErrorFileNotFound) OpenNearestAbove();
     if (result_ != platform::kErrorAccessDenied) return;
   }
   result_ = key_.Open(platform::kHkeyLocalMachine, kPortsKeyPath, platform::kKeyQueryValue);
+}
+
+// The ports key is missing: the nearest key above it that exists must let it be made.
+void PortsKey::OpenNearestAbove() {
+  const std::string_view path = kPortsKeyPath;
+  for (size_t at = path.rfind('\\'); at != std::string_view::npos && at > 0;
+       at = path.rfind('\\', at - 1)) {
+    const int32_t opened =
+        above_.Open(platform::kHkeyLocalMachine, path.substr(0, at), platform::kKeyCreateSubKey);
+    if (opened == platform::kErrorFileNotFound) continue;
+    can_make_ = opened == kErrorSuccess;
+    from_above_ = std::string(path.substr(at + 1));
+    return;
+  }
 }
 
 int32_t PortsKey::ForMaking(RegKey* key) {

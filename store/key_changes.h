@@ -131,6 +131,8 @@ class PortsKey {
   void Close();
 
  private:
+  void OpenNearestAbove();
+
   platform::Registry& registry_;
   platform::ScopedKey key_;
   platform::ScopedKey above_;  // the nearest key above a missing ports key
@@ -147,8 +149,8 @@ enum class KeyRead { kOpen, kAbsent, kFailed };  // kFailed: change.state says w
 KeyRead OpenPortKey(platform::Registry& registry, const PortsKey& ports, uint32_t read,
                     uint32_t write, Right write_right, KeyChange& change);
 
-// Reads every open key of the changes again into its `present`; false for a key that
-// cannot be read, which keeps what was read before.
+// Reads the change's key again into its `present`; false when it has no key open or the
+// key cannot be read, which keeps what was read before.
 bool ReadAgain(platform::Registry& registry, KeyChange& change);
 
 // Plans a key that exists to end with exactly the values `target`: those that differ

@@ -242,7 +242,7 @@ bool Lists(const std::vector<LostUpdate>& lost, int port, const std::string& nam
 
 // Carries out the operator's answer for what `lost` lists: kWriteOurs makes what another
 // program left there the value written over (agreed), the other answers withhold it.
-// `current` gives a value's present content; true when something is to be written.
+// True when something is to be written.
 bool Answer(std::vector<KeyChange>& changes, const std::vector<LostUpdate>& lost,
             LostUpdateAnswer answer, Agreed& agreed) {
   const bool write = answer == LostUpdateAnswer::kWriteOurs;

@@ -334,8 +334,8 @@ void MainWindow::PortsKeyChanged() {
   if (due.stopped) statusBar.SetSimpleText(DescribeWatchStopped(*ports_watch_.Failure()));
 }
 
-void MainWindow::FollowRegistry() {
-  ShowFollowed(follower_.Follow(*ui::AppServices().registry, ports_, port_in_editor_));
+void MainWindow::FollowRegistry(bool tell) {
+  ShowFollowed(follower_.Follow(*ui::AppServices().registry, ports_, port_in_editor_), tell);
 }
 
 // Rows of ports read again are added, removed or updated in place, so that the selected
@@ -411,7 +411,10 @@ void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
     saved = save(nullptr);
   }
   ask_to_save_ = ports_.AnyUnsaved();
-  if (ask_to_save_ && !saved.cancelled) FollowOwnSave();
+  // The list follows the keys as the save left them, the tool's own writes told to
+  // nobody: the rows of the edits left unsaved keep their marks where another program
+  // changed their keys.
+  if (ask_to_save_ && !saved.cancelled) FollowRegistry(false);
   ShowWhetherModified();
   if (saved.cancelled || ask_to_save_) action = vcl::caNone;  // edits kept unsaved stay
   if (saved.cancelled) return;
@@ -419,16 +422,6 @@ void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
   action = vcl::caNone;
   const std::string warning = saved.backup_warning.empty() ? "" : "\n\n" + saved.backup_warning;
   throw platform::Exception(DescribeSave(saved) + warning);
-}
-
-void MainWindow::FollowOwnSave() {
-  ShowFollowed(follower_.Follow(*ui::AppServices().registry, ports_, 0), false);
-  for (int row = 0; row < portList.Count(); ++row) {
-    const PortRecord& record = ports_[PortOfRow(row)];
-    if (!record.Changed) continue;
-    portList.SetSubItem(row, 1, record.Driver);
-    portList.SetSubItem(row, 2, record.Label);
-  }
 }
 
 // What the operator must know of the backup of a save or restore that went through.

@@ -64,16 +64,13 @@ class MainWindow : public vcl::TForm {
   // The watch of the ports key is due: when another program's changes have settled, the
   // list follows; when the watch stopped, the status bar says so.
   void PortsKeyChanged();
-  void FollowRegistry();
+  // `tell`: the status bar says what was found.
+  void FollowRegistry(bool tell = true);
   // `tell`: the status bar says what was found.
   void ShowFollowed(const PortsFollowed& followed, bool tell = true);
   void ShowReloadedRow(const PortChanged& change);
   void AskToSave(bool& can_close);
   void SaveOnClose(vcl::TCloseAction& action);
-  // After a save that left edits unsaved: the list follows the keys as the save left
-  // them, the tool's own writes told to nobody, so that the rows of the edits left unsaved
-  // show the operator's records, marked where another program changed their keys.
-  void FollowOwnSave();
   void TellAboutBackup(const std::string& warning);
   // New is there while fewer than 99 ports are listed.
   void UpdateNewButton();
