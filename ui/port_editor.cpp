@@ -161,7 +161,7 @@ void PortEditor::OpenAsCopy(const PortRecord& without_copy) { before_copy_ = wit
 
 // ---------------------------------------------------------------- driver layout
 
-// Lays the fields out for the driver type in driverTypeBox, and with `load_defaults`
+// Lays the fields out for the driver type in the "Type:" box, and with `load_defaults`
 // (the operator has just picked it) loads its defaults. A label goes with its field.
 void PortEditor::LayOutForDriverType(bool load_defaults) {
   filling_ = true;

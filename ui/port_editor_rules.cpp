@@ -175,10 +175,7 @@ ListChoice SpeedChoice(std::string_view baud_rate) { return ChoiceIn(kSpeedItems
 ListChoice ComChoice(std::string_view com) { return ChoiceIn(kComItems, com); }
 
 int PortUseIndex(std::string_view port_use) {
-  for (std::size_t i = 0; i < kPortUseLetters.size(); ++i) {
-    if (port_use == kPortUseLetters[i]) return static_cast<int>(i);
-  }
-  return -1;
+  return ShownValue(RowOf(Field::PortUse), port_use).chosen;
 }
 
 std::string_view AddressCaptionOf(std::string_view driver_type) {

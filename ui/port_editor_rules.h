@@ -368,7 +368,7 @@ struct DriverLayout {
 DriverLayout LayoutFor(std::string_view driver_type);
 
 // The values loaded when the operator picks another driver type: the fields `loaded` get
-// what `values` holds for them; every other field (disableCheck always) stays as it is.
+// what `values` holds for them; every other field ("Disable" always) stays as it is.
 struct DriverDefaults {
   EditorContents values;
   std::vector<Field> loaded;
@@ -388,10 +388,10 @@ struct ListChoice {
 // The item whose number (its lenient decimal value) is the text's, or else the text
 // itself as a new last item.
 ListChoice ChoiceIn(std::span<const std::string_view> items, std::string_view text);
-ListChoice SpeedChoice(std::string_view baud_rate);  // speedBox
-ListChoice ComChoice(std::string_view com);          // comBox
+ListChoice SpeedChoice(std::string_view baud_rate);  // the speed list
+ListChoice ComChoice(std::string_view com);          // the COM list
 
-// portUseGroup's item for a PortUse text: 0 "U", 1 "G", 2 "B", -1 (no button) otherwise.
+// The "Mode" group's item for a PortUse text: 0 "U", 1 "G", 2 "B", -1 (no button) otherwise.
 int PortUseIndex(std::string_view port_use);
 
 // The caption of the address field's label for a port of this driver type as it is

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/dialogs.h"
@@ -100,6 +102,93 @@ TEST(LenientDecimal, ReadsDigitsAfterSpaceAndSignAndNeverFails) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(LenientDecimal(c.text), c.value);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// The table of fields
+
+// What the editor makes of each row needs these: a room for what Apply stores, a
+// label's place, the items of a list, a letter per button, two texts of a tick.
+TEST(FieldRows, EachHoldsWhatItsKindNeeds) {
+  for (const FieldRow& row : kFields) {
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_FALSE(row.name.empty());
+    EXPECT_FALSE(row.caption.empty());
+    EXPECT_GT(row.place.width, 0);
+    EXPECT_GT(row.place.height, 0);
+    if (HoldsText(row)) {
+      EXPECT_GT(row.room, 0u) << "every text would be refused";
+      EXPECT_EQ(RoomFor(row.record), row.room);
+      EXPECT_LE(static_cast<std::size_t>(row.max_length), row.room) << "typed in, refused";
+      EXPECT_GT(row.caption_place.width, 0) << "its label has no place";
+    } else {
+      EXPECT_EQ(row.room, 0u) << "a group or a tick stores only its own texts";
+      EXPECT_EQ(RoomFor(row.record), 0u);
+    }
+    const bool picked = row.kind == FieldKind::kList || row.kind == FieldKind::kChoice;
+    EXPECT_EQ(row.items.empty(), !picked);
+    EXPECT_EQ(row.letters.size(), row.kind == FieldKind::kChoice ? row.items.size() : 0u);
+    EXPECT_TRUE(row.kind != FieldKind::kTick || row.ticked_text != row.unticked_text);
+    EXPECT_TRUE(row.number_message.empty() || row.kind == FieldKind::kEdit)
+        << "the number check reads an edit box";
+    EXPECT_TRUE(!row.caption_click_counts || HasLabel(row));
+  }
+}
+
+// Every field of the record that a registry value stores is shown by one row.
+TEST(FieldRows, ShowEachFieldOfTheStoredValuesOnce) {
+  for (const PortValue& value : kPortValues) {
+    for (int i = 0; i < value.field_count; ++i) {
+      SCOPED_TRACE(std::string(value.name) + " part " + std::to_string(i));
+      EXPECT_EQ(std::count_if(kFields.begin(), kFields.end(),
+                              [&](const FieldRow& row) { return row.record == value.fields[i]; }),
+                1);
+    }
+  }
+}
+
+// Through each row alone: the record's text is shown, and a change of the field is read
+// back, told from what was shown, and stored in the row's own record field, named by its
+// registry value.
+TEST(FieldRows, EachShowsAndStoresItsOwnRecordField) {
+  const platform::ModelCodePage code_page;
+  for (const FieldRow& row : kFields) {
+    SCOPED_TRACE(std::string(row.name));
+    PortRecord record{};
+    record.InUse = true;
+    record.Driver = "XYZ";     // a type that fixes no value
+    record.NumChannels = "9";  // room for the Fwd channels
+    const std::string before = row.kind == FieldKind::kChoice   ? std::string(row.letters[0])
+                               : row.kind == FieldKind::kTick   ? std::string(row.unticked_text)
+                               : row.field == Field::DriverType ? "XYZ"
+                                                                : "1";
+    record.*row.record = before;
+    const EditorContents shown = ViewOf(record);
+    EditorContents dialog = shown;
+    std::string after = "2";
+    switch (row.kind) {
+      case FieldKind::kChoice:
+        EXPECT_EQ(shown[row.field].chosen, 0);
+        dialog[row.field].chosen = 1;
+        after = row.letters[1];
+        break;
+      case FieldKind::kTick:
+        EXPECT_FALSE(shown[row.field].ticked);
+        dialog[row.field].ticked = true;
+        after = row.ticked_text;
+        break;
+      default:
+        EXPECT_EQ(shown[row.field].text, before);
+        if (row.field == Field::DriverType) after = "ABC";
+        dialog[row.field].text = after;
+        break;
+    }
+    EXPECT_FALSE(SameIn(row, shown, dialog));
+    ASSERT_EQ(ApplyEdit(shown, dialog, record, code_page), std::nullopt);
+    EXPECT_EQ(record.*row.record, after);
+    EXPECT_EQ(record.Edited,
+              (std::set<std::string, std::less<>>{std::string(ValueOfField(row.record).name)}));
   }
 }
 
