@@ -137,7 +137,8 @@ void PortEditor::MarkPresentComPorts() {
 // present on this machine.
 void PortEditor::DescribeComPort() {
   vcl::TComboBox& com_box = ListOf(Field::Com);
-  com_box.SetDescription(com_box.Enabled() ? ComAbsenceNote(com_box.Text(), present_com_ports_) : "");
+  com_box.SetDescription(com_box.Enabled() ? ComAbsenceNote(com_box.Text(), present_com_ports_)
+                                           : "");
 }
 
 // Puts the port's record into the controls.

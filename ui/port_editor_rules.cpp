@@ -137,8 +137,8 @@ bool DriverTypes::Holds(std::string_view driver_type) const {
 DriverLayout LayoutFor(std::string_view driver_type) {
   DriverLayout layout{};
   for (const FieldRow& row : kFields) {
-    if (row.enabled_for) layout.enabled[static_cast<std::size_t>(row.field)] =
-        row.enabled_for->Holds(driver_type);
+    if (row.enabled_for)
+      layout.enabled[static_cast<std::size_t>(row.field)] = row.enabled_for->Holds(driver_type);
   }
   // The BPQ and AGW family leaves the address's label as it is.
   if (FamilyOf(driver_type) != DriverFamily::BpqAgw)
