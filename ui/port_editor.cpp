@@ -1,6 +1,6 @@
 #include "ui/port_editor.h"
 
-#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,14 +17,6 @@ namespace {
 
 std::string Str(std::string_view text) { return std::string(text); }
 
-vcl::Bounds BoundsOf(const editor::Place& place) {
-  return {place.left, place.top, place.width, place.height};
-}
-
-std::vector<std::string> Items(std::span<const std::string_view> items) {
-  return {items.begin(), items.end()};
-}
-
 }  // namespace
 
 PortEditor::PortEditor(vcl::TForm* owner, PortRecord record, int port,
@@ -37,30 +29,25 @@ PortEditor::PortEditor(vcl::TForm* owner, PortRecord record, int port,
   BindEvents();
 }
 
-PortEditor::FieldControls PortEditor::ControlsOf(Field field) {
-  switch (field) {
-    case Field::Com: return {&comCaption, &comBox};
-    case Field::Channels: return {&channelsCaption, &channelsEdit};
-    case Field::Paclen: return {&paclenCaption, &paclenEdit};
-    case Field::MaxFrame: return {&maxFrameCaption, &maxFrameEdit};
-    case Field::FwdChannels: return {&fwdChannelsCaption, &fwdChannelsEdit};
-    case Field::Label: return {&labelCaption, &labelEdit};
-    case Field::PortUse: return {nullptr, &portUseGroup};
-    case Field::MaxBlock: return {&maxBlockCaption, &maxBlockEdit};
-    case Field::FwdMinute: return {&fwdMinuteCaption, &fwdMinuteEdit};
-    case Field::FwdPeriod: return {&fwdPeriodCaption, &fwdPeriodEdit};
-    case Field::Address: return {&addressCaption, &addressEdit};
-    case Field::Speed: return {&speedCaption, &speedBox};
-    case Field::Multi: return {&multiCaption, &multiEdit};
-    case Field::Disabled: return {nullptr, &disableCheck};
-    case Field::DriverType: return {&driverTypeCaption, &driverTypeBox};
-    case Field::UiLists: return {nullptr, &uiListsCheck};
-    case Field::Yapp: return {nullptr, &yappCheck};
-    case Field::Gateway: return {nullptr, &gatewayCheck};
-    case Field::ReadOnly: return {nullptr, &readOnlyCheck};
-  }
-  return {nullptr, &driverTypeBox};
+vcl::TWinControl& PortEditor::ControlOf(Field field) { return SlotOf(field).control->Window(); }
+
+vcl::TLabel& PortEditor::LabelOf(Field field) {
+  if (!SlotOf(field).label)
+    throw std::logic_error("the field \"" + Str(editor::RowOf(field).name) + "\" has no label");
+  return *SlotOf(field).label;
 }
+
+template <class Control>
+Control& PortEditor::ControlAs(Field field) {
+  if (auto* control = dynamic_cast<Control*>(&ControlOf(field))) return *control;
+  throw std::logic_error("the field \"" + Str(editor::RowOf(field).name) +
+                         "\" has a control of another kind");
+}
+
+vcl::TEdit& PortEditor::EditOf(Field field) { return ControlAs<vcl::TEdit>(field); }
+vcl::TComboBox& PortEditor::ListOf(Field field) { return ControlAs<vcl::TComboBox>(field); }
+vcl::TRadioGroup& PortEditor::ChoiceOf(Field field) { return ControlAs<vcl::TRadioGroup>(field); }
+vcl::TCheckBox& PortEditor::TickOf(Field field) { return ControlAs<vcl::TCheckBox>(field); }
 
 // In the keyboard's tab order, each label just before the control that it names: that
 // is the name that assistive technology gives the control.
@@ -80,33 +67,12 @@ void PortEditor::CreateControls() {
 }
 
 void PortEditor::CreateField(const FieldRow& row, HWND parent) {
-  const auto [caption, control] = ControlsOf(row.field);
-  if (caption) caption->Create(parent, BoundsOf(row.caption_place), Str(row.caption));
-  const vcl::Bounds place = BoundsOf(row.place);
-  switch (row.kind) {
-    case FieldKind::kEdit: {
-      auto& edit = static_cast<vcl::TEdit&>(*control);
-      edit.Create(parent, place, {.max_length = row.max_length, .oem_convert = row.oem_convert,
-                                  .upper_case = row.upper_case});
-      if (!row.hint.empty()) edit.SetHint(Str(row.hint));
-      break;
-    }
-    case FieldKind::kList:
-    case FieldKind::kTypedList: {
-      const auto style = row.kind == FieldKind::kList ? vcl::TComboBox::csDropDownList
-                                                      : vcl::TComboBox::csDropDown;
-      static_cast<vcl::TComboBox&>(*control).Create(parent, place, style, Items(row.items),
-                                                    row.marks_present_ports);
-      break;
-    }
-    case FieldKind::kChoice:
-      static_cast<vcl::TRadioGroup&>(*control).Create(parent, place, Str(row.caption),
-                                                     Items(row.items));
-      break;
-    case FieldKind::kTick:
-      static_cast<vcl::TCheckBox&>(*control).Create(parent, place, Str(row.caption));
-      break;
+  FieldSlot& slot = SlotOf(row.field);
+  if (editor::HasLabel(row)) {
+    slot.label = std::make_unique<vcl::TLabel>();
+    slot.label->Create(parent, BoundsOf(row.caption_place), Str(row.caption));
   }
+  slot.control = MakeFieldControl(row, parent);
 }
 
 void PortEditor::BindEvents() {
@@ -115,96 +81,31 @@ void PortEditor::BindEvents() {
   OnActivate = [this](vcl::TObject*) { LayOutForDriverType(false); };
   applyButton.OnClick = [this](vcl::TObject*) { ApplyClick(); };
   for (const FieldRow& row : editor::kFields) BindField(row);
-  // Clicks that count as an edit besides the fields' own.
-  fwdChannelsCaption.OnClick = [this](vcl::TObject*) { FieldEdited(); };
+  // A click on the group's own surface counts as an edit as well.
   optionsGroup.OnClick = [this](vcl::TObject*) { FieldEdited(); };
 }
 
 // Any change of a field's contents by the operator counts as an edit: typed, pasted,
-// cleared, picked with the mouse or the keys, ticked; the driver type re-lays the form.
+// cleared, picked with the mouse or the keys, ticked. A numeric field is checked at each
+// key release.
 void PortEditor::BindField(const FieldRow& row) {
-  vcl::TNotifyEvent edited = [this](vcl::TObject*) { FieldEdited(); };
-  vcl::TWinControl& control = ControlOf(row.field);
-  switch (row.kind) {
-    case FieldKind::kEdit: {
-      auto& edit = static_cast<vcl::TEdit&>(control);
-      edit.OnChange = edited;
-      if (row.click_counts) edit.OnClick = edited;
-      if (!row.number_message.empty()) {
-        edit.OnKeyUp = [this, &edit, message = row.number_message](vcl::TObject*, uint16_t&,
-                                                                   vcl::TShiftState) {
-          CheckNumber(edit, message);
-        };
-      }
-      break;
-    }
-    case FieldKind::kList:
-      // A pick in the COM list also says whether the machine has that serial port.
-      static_cast<vcl::TComboBox&>(control).OnChange =
-          row.marks_present_ports ? [this](vcl::TObject*) {
-            FieldEdited();
-            DescribeComPort();
-          }
-                                  : edited;
-      break;
-    case FieldKind::kTypedList:
-      static_cast<vcl::TComboBox&>(control).OnChange = [this](vcl::TObject*) {
-        DriverTypePicked();
-      };
-      break;
-    case FieldKind::kChoice:
-      static_cast<vcl::TRadioGroup&>(control).OnClick = edited;
-      break;
-    case FieldKind::kTick:
-      static_cast<vcl::TCheckBox&>(control).OnClick = edited;
-      break;
+  SlotOf(row.field).control->OnEdited = [this, &row] { FieldChanged(row); };
+  if (row.caption_click_counts)
+    LabelOf(row.field).OnClick = [this](vcl::TObject*) { FieldEdited(); };
+  if (!row.number_message.empty()) {
+    vcl::TEdit& edit = EditOf(row.field);
+    edit.OnKeyUp = [this, &edit, &row](vcl::TObject*, uint16_t&, vcl::TShiftState) {
+      CheckNumber(edit, row.number_message);
+    };
   }
 }
 
-// A list shows a text by selecting the item of that text, added as its last item when it
-// has none; an editable list's text is set without raising a change of driver type.
-void PortEditor::Put(const FieldRow& row, const editor::EditorContents& contents) {
-  vcl::TWinControl& control = ControlOf(row.field);
-  switch (row.kind) {
-    case FieldKind::kEdit:
-    case FieldKind::kTypedList:
-      control.SetText(contents.*row.text);
-      break;
-    case FieldKind::kList: {
-      auto& list = static_cast<vcl::TComboBox&>(control);
-      const std::string& text = contents.*row.text;
-      int index = 0;
-      while (index < list.Count() && list.Item(index) != text) ++index;
-      if (index == list.Count()) list.AddItem(text);
-      list.SetItemIndex(index);
-      break;
-    }
-    case FieldKind::kChoice:
-      static_cast<vcl::TRadioGroup&>(control).SetItemIndex(contents.*row.chosen);
-      break;
-    case FieldKind::kTick:
-      static_cast<vcl::TCheckBox&>(control).SetChecked(contents.*row.ticked);
-      break;
-  }
-}
-
-void PortEditor::Take(const FieldRow& row, editor::EditorContents& contents) {
-  vcl::TWinControl& control = ControlOf(row.field);
-  switch (row.kind) {
-    case FieldKind::kEdit:
-      contents.*row.text = control.Text();
-      break;
-    case FieldKind::kList:
-    case FieldKind::kTypedList:
-      contents.*row.text = static_cast<vcl::TComboBox&>(control).Text();
-      break;
-    case FieldKind::kChoice:
-      contents.*row.chosen = static_cast<vcl::TRadioGroup&>(control).ItemIndex();
-      break;
-    case FieldKind::kTick:
-      contents.*row.ticked = static_cast<vcl::TCheckBox&>(control).Checked();
-      break;
-  }
+// The driver type re-lays the form; a pick in the COM list also says whether the machine
+// has that serial port.
+void PortEditor::FieldChanged(const FieldRow& row) {
+  if (row.kind == FieldKind::kTypedList) return DriverTypePicked();
+  FieldEdited();
+  if (row.marks_present_ports) DescribeComPort();
 }
 
 // ---------------------------------------------------------------- opening
@@ -212,43 +113,48 @@ void PortEditor::Take(const FieldRow& row, editor::EditorContents& contents) {
 // The driver types found in the BBS's driver folder.
 void PortEditor::ListDriverTypes() {
   filling_ = true;
-  driverTypeBox.Clear();
+  vcl::TComboBox& driver_type_box = ListOf(Field::DriverType);
+  driver_type_box.Clear();
   ui::Services& services = ui::AppServices();
   driver_types_ = editor::DiscoverDriverTypes(*services.registry, *services.files);
-  for (const std::string& type : driver_types_) driverTypeBox.AddItem(type);
+  for (const std::string& type : driver_types_) driver_type_box.AddItem(type);
   present_com_ports_ = PresentComPorts(*services.registry);
   MarkPresentComPorts();
   filling_ = false;
 }
 
 void PortEditor::MarkPresentComPorts() {
+  vcl::TComboBox& com_box = ListOf(Field::Com);
   std::set<int> marked;
-  for (int index = 0; index < comBox.Count(); ++index) {
-    const std::optional<int> number = ComPortNumber(comBox.Item(index));
+  for (int index = 0; index < com_box.Count(); ++index) {
+    const std::optional<int> number = ComPortNumber(com_box.Item(index));
     if (number && present_com_ports_.contains(*number)) marked.insert(index);
   }
-  comBox.SetMarks(marked, Str(editor::kPresentMark));
+  com_box.SetMarks(marked, Str(editor::kPresentMark));
 }
 
 // Assistive technology reads, with the COM box, when its number names no serial port
 // present on this machine.
 void PortEditor::DescribeComPort() {
-  comBox.SetDescription(comBox.Enabled() ? ComAbsenceNote(comBox.Text(), present_com_ports_) : "");
+  vcl::TComboBox& com_box = ListOf(Field::Com);
+  com_box.SetDescription(com_box.Enabled() ? ComAbsenceNote(com_box.Text(), present_com_ports_)
+                                           : "");
 }
 
 // Puts the port's record into the controls.
 void PortEditor::ShowPort() {
   filling_ = true;
   const editor::EditorContents view = editor::ViewOf(record_);
-  for (const FieldRow& row : editor::kFields) Put(row, view);
-  addressCaption.SetCaption(Str(editor::AddressCaptionOf(view.driver_type)));
+  for (const FieldRow& row : editor::kFields) SlotOf(row.field).control->Put(view[row.field]);
+  const std::string& driver_type = view[Field::DriverType].text;
+  LabelOf(Field::Address).SetCaption(Str(editor::AddressCaptionOf(driver_type)));
   filling_ = false;
   // What the port shows, as Apply reads it, with the driver type's layout that the
   // activation puts on it: Apply writes only what differs from this.
   shown_ = Contents();
-  const editor::DriverLayout layout = editor::LayoutFor(view.driver_type);
-  shown_.speed_enabled = layout.speed_enabled;
-  shown_.address_enabled = layout.address_enabled;
+  const editor::DriverLayout layout = editor::LayoutFor(driver_type);
+  shown_.speed_enabled = layout.IsEnabled(Field::Speed);
+  shown_.address_enabled = layout.IsEnabled(Field::Address);
   if (before_copy_) applyButton.SetEnabled(true);  // a copy is an edit already
 }
 
@@ -256,23 +162,23 @@ void PortEditor::OpenAsCopy(const PortRecord& without_copy) { before_copy_ = wit
 
 // ---------------------------------------------------------------- driver layout
 
-// Lays the fields out for the driver type in driverTypeBox, and with `load_defaults`
+// Lays the fields out for the driver type in the "Type:" box, and with `load_defaults`
 // (the operator has just picked it) loads its defaults. A label goes with its field.
 void PortEditor::LayOutForDriverType(bool load_defaults) {
   filling_ = true;
-  const std::string driver_type = driverTypeBox.Text();
+  const std::string driver_type = ListOf(Field::DriverType).Text();
   const editor::DriverLayout layout = editor::LayoutFor(driver_type);
   for (const FieldRow& row : editor::kFields) {
     const std::optional<bool> enabled = layout.Enabled(row.field);
     if (!enabled) continue;
-    const auto [caption, control] = ControlsOf(row.field);
-    if (caption) caption->SetEnabled(*enabled);
-    control->SetEnabled(*enabled);
+    FieldSlot& slot = SlotOf(row.field);
+    if (slot.label) slot.label->SetEnabled(*enabled);
+    slot.control->Window().SetEnabled(*enabled);
   }
-  if (layout.address_caption) addressCaption.SetCaption(Str(*layout.address_caption));
+  if (layout.address_caption) LabelOf(Field::Address).SetCaption(Str(*layout.address_caption));
   if (load_defaults) {
     const editor::DriverDefaults defaults = editor::DefaultsFor(driver_type);
-    for (Field field : defaults.loaded) Put(editor::RowOf(field), defaults.values);
+    for (Field field : defaults.loaded) SlotOf(field).control->Put(defaults.values[field]);
   }
   filling_ = false;
   DescribeComPort();
@@ -304,9 +210,10 @@ void PortEditor::CheckNumber(vcl::TEdit& field, std::string_view message) {
 
 editor::EditorContents PortEditor::Contents() {
   editor::EditorContents contents;
-  for (const FieldRow& row : editor::kFields) Take(row, contents);
-  contents.speed_enabled = speedBox.Enabled();
-  contents.address_enabled = addressEdit.Enabled();
+  for (const FieldRow& row : editor::kFields)
+    contents[row.field] = SlotOf(row.field).control->Take();
+  contents.speed_enabled = ControlOf(Field::Speed).Enabled();
+  contents.address_enabled = ControlOf(Field::Address).Enabled();
   return contents;
 }
 

@@ -3,6 +3,8 @@
 // as applied.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +14,7 @@
 #include "platform/vcl/forms.h"
 #include "store/port_record.h"
 #include "ui/conflict_rules.h"
+#include "ui/port_editor_fields.h"
 #include "ui/port_editor_rules.h"
 
 class PortEditor : public vcl::TForm {
@@ -22,39 +25,16 @@ class PortEditor : public vcl::TForm {
   PortEditor(vcl::TForm* owner, PortRecord record, int port,
              std::vector<editor::NumberedPort> listed);
 
-  vcl::TLabel comCaption;
-  vcl::TComboBox comBox;
-  vcl::TLabel channelsCaption;
-  vcl::TEdit channelsEdit;
-  vcl::TLabel paclenCaption;
-  vcl::TEdit paclenEdit;
-  vcl::TLabel maxFrameCaption;
-  vcl::TEdit maxFrameEdit;
-  vcl::TLabel fwdChannelsCaption;
-  vcl::TEdit fwdChannelsEdit;
-  vcl::TLabel labelCaption;
-  vcl::TEdit labelEdit;
-  vcl::TRadioGroup portUseGroup;
-  vcl::TLabel maxBlockCaption;
-  vcl::TEdit maxBlockEdit;
-  vcl::TLabel fwdMinuteCaption;
-  vcl::TEdit fwdMinuteEdit;
-  vcl::TLabel fwdPeriodCaption;
-  vcl::TEdit fwdPeriodEdit;
-  vcl::TLabel addressCaption;
-  vcl::TEdit addressEdit;
-  vcl::TLabel speedCaption;
-  vcl::TComboBox speedBox;
-  vcl::TLabel multiCaption;
-  vcl::TEdit multiEdit;
-  vcl::TCheckBox disableCheck;
-  vcl::TLabel driverTypeCaption;
-  vcl::TComboBox driverTypeBox;
+  // A field's control, and the label that names it; the typed ones refuse (throw
+  // std::logic_error) a field of another kind, or one without a label.
+  vcl::TWinControl& ControlOf(editor::Field field);
+  vcl::TLabel& LabelOf(editor::Field field);
+  vcl::TEdit& EditOf(editor::Field field);
+  vcl::TComboBox& ListOf(editor::Field field);
+  vcl::TRadioGroup& ChoiceOf(editor::Field field);
+  vcl::TCheckBox& TickOf(editor::Field field);
+
   vcl::TGroupBox optionsGroup;
-  vcl::TCheckBox uiListsCheck;
-  vcl::TCheckBox yappCheck;
-  vcl::TCheckBox gatewayCheck;
-  vcl::TCheckBox readOnlyCheck;
   vcl::TButton applyButton;
   vcl::TButton cancelButton;
 
@@ -67,23 +47,22 @@ class PortEditor : public vcl::TForm {
   const std::optional<PortRecord>& Applied() const { return applied_; }
 
  private:
-  // A field's control, and the label that names it (none for a box or a group, which
-  // carries its own caption).
-  struct FieldControls {
-    vcl::TLabel* caption;
-    vcl::TWinControl* control;
+  // Each field's control, and its label (none for a group or a box, which carries its
+  // own caption), made from its row. Declared after the group that holds some of them,
+  // so that they go first.
+  struct FieldSlot {
+    std::unique_ptr<vcl::TLabel> label;
+    std::unique_ptr<FieldControl> control;
   };
-  FieldControls ControlsOf(editor::Field field);
-  vcl::TWinControl& ControlOf(editor::Field field) { return *ControlsOf(field).control; }
+  FieldSlot& SlotOf(editor::Field field) { return fields_[static_cast<std::size_t>(field)]; }
+  template <class Control>
+  Control& ControlAs(editor::Field field);
 
   void CreateControls();
   void CreateField(const editor::FieldRow& row, HWND parent);
   void BindEvents();
   void BindField(const editor::FieldRow& row);
-  // Puts what `contents` holds for a field into its control.
-  void Put(const editor::FieldRow& row, const editor::EditorContents& contents);
-  // Reads a field's control into `contents`.
-  void Take(const editor::FieldRow& row, editor::EditorContents& contents);
+  void FieldChanged(const editor::FieldRow& row);
 
   void ListDriverTypes();
   void ShowPort();
@@ -104,6 +83,7 @@ class PortEditor : public vcl::TForm {
   std::vector<editor::NumberedPort> listed_;  // the main window's ports
   std::vector<std::string> driver_types_;     // found in the driver folder
   std::set<int> present_com_ports_;           // the machine's serial ports
+  std::array<FieldSlot, editor::kFieldCount> fields_;  // by field
   std::optional<PortRecord> applied_;   // set by Apply
   editor::EditorContents shown_;        // the controls as the port was shown
   bool filling_ = false;                // the editor is filling its own controls

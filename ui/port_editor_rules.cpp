@@ -124,65 +124,38 @@ DriverFamily FamilyOf(std::string_view driver_type) {
   return DriverFamily::Other;
 }
 
-DriverLayout LayoutFor(std::string_view driver_type) {
-  switch (FamilyOf(driver_type)) {
-    case DriverFamily::BpqAgw:
-      return {.multi_enabled = true,
-              .com_enabled = driver_type == "BPQ",
-              .speed_enabled = false,
-              .address_enabled = false,
-              .address_caption = std::nullopt};
-    case DriverFamily::TcpTln:
-      return {.multi_enabled = false,
-              .com_enabled = true,
-              .speed_enabled = false,
-              .address_enabled = true,
-              .address_caption = driver_type == "TCP" ? kTcpPortCaption : kTlnPortCaption};
-    case DriverFamily::Other:
-      break;
-  }
-  return {.multi_enabled = true,
-          .com_enabled = true,
-          .speed_enabled = true,
-          .address_enabled = driver_type != "DED" && driver_type != "KAM",
-          .address_caption = kHexAddressCaption};
+bool DriverTypes::Holds(std::string_view driver_type) const {
+  auto names = [&driver_type](const std::array<std::string_view, 2>& list) {
+    return std::any_of(list.begin(), list.end(), [&](std::string_view name) {
+      return !name.empty() && name == driver_type;
+    });
+  };
+  if (names(except)) return false;
+  return (families & FamilyBit(FamilyOf(driver_type))) != 0 || names(named);
 }
 
-std::optional<bool> DriverLayout::Enabled(Field field) const {
-  switch (field) {
-    case Field::Multi: return multi_enabled;
-    case Field::Com: return com_enabled;
-    case Field::Speed: return speed_enabled;
-    case Field::Address: return address_enabled;
-    default: return std::nullopt;
+DriverLayout LayoutFor(std::string_view driver_type) {
+  DriverLayout layout{};
+  for (const FieldRow& row : kFields) {
+    if (row.enabled_for)
+      layout.enabled[static_cast<std::size_t>(row.field)] = row.enabled_for->Holds(driver_type);
   }
+  // The BPQ and AGW family leaves the address's label as it is.
+  if (FamilyOf(driver_type) != DriverFamily::BpqAgw)
+    layout.address_caption = AddressCaptionOf(driver_type);
+  return layout;
 }
 
 DriverDefaults DefaultsFor(std::string_view driver_type) {
-  const DriverFamily family = FamilyOf(driver_type);
-  const bool other = family == DriverFamily::Other;
-  DriverDefaults defaults{
-      .values = {.com = other ? "1" : "8",
-                 .max_block = "50",
-                 .max_frame = "4",
-                 .fwd_minute = "00",
-                 .num_channels = "7",
-                 .fwd_period = "30",
-                 .num_fwd_channels = "2",
-                 .multi = other ? "0" : "",
-                 .speed = other ? "9600" : "",
-                 .address = other ? "3f8" : driver_type == "TCP" ? "6300" : "23",
-                 .port_use_index = 1,  // "Guest"
-                 .paclen = "250",
-                 .label = std::string(driver_type),
-                 .read_only = true},  // UI Lists, YAPP and GATEWAY unticked
-      .loaded = {Field::Com, Field::Channels, Field::Paclen, Field::MaxFrame, Field::FwdChannels,
-                 Field::Label, Field::PortUse, Field::MaxBlock, Field::FwdMinute,
-                 Field::FwdPeriod, Field::UiLists, Field::Yapp, Field::Gateway, Field::ReadOnly}};
-  // The BPQ and AGW families keep the address; only the other family has a speed and a
-  // multi-channel number to load.
-  if (family != DriverFamily::BpqAgw) defaults.loaded.push_back(Field::Address);
-  if (other) defaults.loaded.insert(defaults.loaded.end(), {Field::Speed, Field::Multi});
+  DriverDefaults defaults;
+  for (const FieldRow& row : kFields) {
+    for (const DefaultValue& value : row.defaults) {
+      if (!value.types.Holds(driver_type)) continue;
+      defaults.values[row.field] = ShownValue(row, value.type_name ? driver_type : value.stored);
+      defaults.loaded.push_back(row.field);
+      break;
+    }
+  }
   return defaults;
 }
 
@@ -202,10 +175,7 @@ ListChoice SpeedChoice(std::string_view baud_rate) { return ChoiceIn(kSpeedItems
 ListChoice ComChoice(std::string_view com) { return ChoiceIn(kComItems, com); }
 
 int PortUseIndex(std::string_view port_use) {
-  for (std::size_t i = 0; i < kPortUseLetters.size(); ++i) {
-    if (port_use == kPortUseLetters[i]) return static_cast<int>(i);
-  }
-  return -1;
+  return ShownValue(RowOf(Field::PortUse), port_use).chosen;
 }
 
 std::string_view AddressCaptionOf(std::string_view driver_type) {
@@ -229,65 +199,49 @@ PortField ShownFrom(const FieldRow& row, std::string_view driver_type) {
 
 }  // namespace
 
+FieldValue ShownValue(const FieldRow& row, std::string_view stored) {
+  switch (row.kind) {
+    case FieldKind::kEdit:
+    case FieldKind::kTypedList:
+      return {.text = std::string(stored)};
+    case FieldKind::kList: {
+      const ListChoice choice = ChoiceIn(row.items, stored);
+      return {.text = choice.appended ? *choice.appended : std::string(row.items[choice.index])};
+    }
+    case FieldKind::kChoice: {
+      const auto letter = std::find(row.letters.begin(), row.letters.end(), stored);
+      return {.chosen = letter == row.letters.end()
+                            ? -1
+                            : static_cast<int>(letter - row.letters.begin())};
+    }
+    case FieldKind::kTick:
+      return {.ticked = stored == row.ticked_text};
+  }
+  return {};
+}
+
 EditorContents ViewOf(const PortRecord& record) {
   EditorContents view;
-  for (const FieldRow& row : kFields) {
-    const std::string& stored = record.*ShownFrom(row, record.Driver);
-    switch (row.kind) {
-      case FieldKind::kEdit:
-      case FieldKind::kTypedList:
-        view.*row.text = stored;
-        break;
-      case FieldKind::kList: {
-        const ListChoice choice = ChoiceIn(row.items, stored);
-        view.*row.text = choice.appended ? *choice.appended : std::string(row.items[choice.index]);
-        break;
-      }
-      case FieldKind::kChoice:
-        view.*row.chosen = PortUseIndex(stored);
-        break;
-      case FieldKind::kTick:
-        view.*row.ticked = stored == row.ticked_text;
-        break;
-    }
-  }
+  for (const FieldRow& row : kFields)
+    view[row.field] = ShownValue(row, record.*ShownFrom(row, record.Driver));
   return view;
 }
 
 // ---------------------------------------------------------------------------------
 // Applying an edit
 
-const FieldRow& RowOf(Field field) {
-  for (const FieldRow& row : kFields) {
-    if (row.field == field) return row;
-  }
-  return kFields.front();  // every field has its row
-}
-
 bool SameIn(const FieldRow& row, const EditorContents& a, const EditorContents& b) {
+  const FieldValue &in_a = a[row.field], &in_b = b[row.field];
   switch (row.kind) {
-    case FieldKind::kChoice: return a.*row.chosen == b.*row.chosen;
-    case FieldKind::kTick: return a.*row.ticked == b.*row.ticked;
-    default: return a.*row.text == b.*row.text;
+    case FieldKind::kChoice: return in_a.chosen == in_b.chosen;
+    case FieldKind::kTick: return in_a.ticked == in_b.ticked;
+    default: return in_a.text == in_b.text;
   }
 }
 
 std::size_t RoomFor(PortField field) {
-  struct Room {
-    PortField field;
-    std::size_t bytes;
-  };
-  static constexpr Room kRooms[] = {
-      {&PortRecord::Com, 4},         {&PortRecord::Driver, 4},
-      {&PortRecord::BaudRate, 9},    {&PortRecord::HexAddress, 14},
-      {&PortRecord::NumChannels, 4}, {&PortRecord::MultiChannel, 4},
-      {&PortRecord::Paclen, 3},      {&PortRecord::MaxFrame, 1},
-      {&PortRecord::NumFwdChannels, 4}, {&PortRecord::MaxBlock, 5},
-      {&PortRecord::FwdPeriod, 3},   {&PortRecord::FwdMinute, 3},
-      {&PortRecord::Label, 50},
-  };
-  for (const Room& room : kRooms) {
-    if (room.field == field) return room.bytes;
+  for (const FieldRow& row : kFields) {
+    if (row.record == field && HoldsText(row)) return row.room;
   }
   return 0;
 }
@@ -329,17 +283,18 @@ PortField SetFrom(const FieldRow& row, std::string_view driver_type) {
 // What a field gives its record field: its text, the letter of its item, the text of its
 // tick.
 std::string RecordTextOf(const FieldRow& row, const EditorContents& dialog) {
+  const FieldValue& value = dialog[row.field];
   switch (row.kind) {
     case FieldKind::kChoice: {
-      const int index = dialog.*row.chosen;
+      const int index = value.chosen;
       return index >= 0 && index < static_cast<int>(row.letters.size())
                  ? std::string(row.letters[index])
                  : std::string();
     }
     case FieldKind::kTick:
-      return std::string(dialog.*row.ticked ? row.ticked_text : row.unticked_text);
+      return std::string(value.ticked ? row.ticked_text : row.unticked_text);
     default:
-      return dialog.*row.text;
+      return value.text;
   }
 }
 
@@ -347,7 +302,7 @@ std::string RecordTextOf(const FieldRow& row, const EditorContents& dialog) {
 // name, those of the speed and address boxes while they are disabled.
 std::vector<std::pair<PortField, std::string_view>> FixedValues(const EditorContents& dialog) {
   using R = PortRecord;
-  const std::string& type = dialog.driver_type;
+  const std::string& type = dialog[Field::DriverType].text;
   if (IsTcpTln(type)) return {{&R::Com, "0"}, {&R::MultiChannel, "0"}, {&R::HexAddress, "0"}};
   if (type == "BPQ") return {{&R::MultiChannel, "1"}, {&R::BaudRate, "0"}, {&R::HexAddress, "0"}};
   if (type == "AGW") return {{&R::Com, "0"}, {&R::BaudRate, "0"}, {&R::HexAddress, "0"}};
@@ -373,7 +328,7 @@ std::vector<Assignment> Assignments(const EditorContents& dialog) {
   };
   std::vector<Assignment> out;
   for (const FieldRow& row : kFields) {
-    const PortField field = SetFrom(row, dialog.driver_type);
+    const PortField field = SetFrom(row, dialog[Field::DriverType].text);
     if (field && !is_fixed(field)) out.push_back({field, RecordTextOf(row, dialog), &row});
   }
   for (const auto& [field, text] : fixed) out.push_back({field, std::string(text), nullptr});
@@ -384,22 +339,23 @@ std::vector<Assignment> Assignments(const EditorContents& dialog) {
 
 std::optional<ApplyRefusal> ApplyEdit(const EditorContents& shown, const EditorContents& dialog,
                                       PortRecord& record, const platform::CodePage& code_page) {
-  if (dialog.driver_type.empty()) {
+  const std::string& driver_type = dialog[Field::DriverType].text;
+  if (driver_type.empty()) {
     return ApplyRefusal{ApplyRefusal::Reason::NoDriverType, std::nullopt,
                         std::string(kNoDriverTypeMessage), platform::kMbOk};
   }
-  if (NumberForComparison(dialog.num_fwd_channels) > NumberForComparison(dialog.num_channels)) {
+  if (NumberForComparison(dialog[Field::FwdChannels].text) >
+      NumberForComparison(dialog[Field::Channels].text)) {
     return ApplyRefusal{ApplyRefusal::Reason::TooManyFwdChannels, Field::FwdChannels,
                         std::string(kFwdChannelsMessage), platform::kMbIconWarning};
   }
   PortRecord edited = record;
   for (const Assignment& set : Assignments(dialog)) {
     if (set.row && SameIn(*set.row, shown, dialog)) continue;  // kept as stored
-    const bool typed = set.row && set.row->kind != FieldKind::kChoice &&
-                       set.row->kind != FieldKind::kTick;
+    const bool typed = set.row && HoldsText(*set.row);
     if (typed && code_page.ByteLength(set.text) > RoomFor(set.field)) {
       return ApplyRefusal{ApplyRefusal::Reason::TextTooLong, set.row->field,
-                          TooLongText(NameIn(*set.row, dialog.driver_type),
+                          TooLongText(NameIn(*set.row, driver_type),
                                       RoomFor(set.field), set.text, code_page),
                           platform::kMbIconWarning};
     }

@@ -59,33 +59,9 @@ enum class Field {
   Yapp,
   Gateway,
   ReadOnly,
+  Count  // not a field: how many there are
 };
-
-// The editor's controls as Apply reads them, and as showing a port or loading a driver
-// type's defaults fills them: one member per field.
-struct EditorContents {
-  std::string driver_type;       // driverTypeBox's text
-  std::string com;               // comBox: the selected item's text, "" for none
-  std::string max_block;         // maxBlockEdit
-  std::string max_frame;         // maxFrameEdit
-  std::string fwd_minute;        // fwdMinuteEdit
-  std::string num_channels;      // channelsEdit
-  std::string fwd_period;        // fwdPeriodEdit
-  std::string num_fwd_channels;  // fwdChannelsEdit
-  std::string multi;             // multiEdit
-  std::string speed;             // speedBox: the selected item's text, "" for none
-  bool speed_enabled = true;     // speedBox enabled
-  std::string address;           // addressEdit
-  bool address_enabled = true;   // addressEdit enabled
-  int port_use_index = -1;       // portUseGroup: 0 to 2, -1 when no button is on
-  std::string paclen;            // paclenEdit
-  std::string label;             // labelEdit
-  bool ui_lists = false;         // uiListsCheck
-  bool yapp = false;             // yappCheck
-  bool gateway = false;          // gatewayCheck
-  bool read_only = false;        // readOnlyCheck
-  bool disabled = false;         // disableCheck
-};
+inline constexpr std::size_t kFieldCount = static_cast<std::size_t>(Field::Count);
 
 enum class FieldKind {
   kEdit,       // typed into
@@ -95,38 +71,105 @@ enum class FieldKind {
   kTick,       // a check box
 };
 
+// What a field's control holds; its row's kind says which part.
+struct FieldValue {
+  std::string text;      // kEdit, kTypedList; kList: the selected item's text, "" for none
+  int chosen = -1;       // kChoice: the item on, -1 when no button is on
+  bool ticked = false;   // kTick
+  bool operator==(const FieldValue&) const = default;
+};
+
+// The editor's controls as Apply reads them, and as showing a port or loading a driver
+// type's defaults fills them: a value per field, and whether the two driver-dependent
+// boxes whose disabling fixes a value are enabled.
+struct EditorContents {
+  std::array<FieldValue, kFieldCount> values;
+  bool speed_enabled = true;    // the speed box
+  bool address_enabled = true;  // the address box
+  FieldValue& operator[](Field field) { return values[static_cast<std::size_t>(field)]; }
+  const FieldValue& operator[](Field field) const {
+    return values[static_cast<std::size_t>(field)];
+  }
+};
+
 // A place in the form's 96-dpi design: left, top, width, height.
 struct Place {
   int left, top, width, height;
 };
 
-// One field of the editor: its control, what it holds, where it is stored, how it is
-// named, checked and limited. Showing a port, reading the dialog back, comparing it
-// with what was shown, the defaults, the names for assistive technology (a field's
-// label stands just before it) and the events that count as an edit all follow from
-// this table: a change of any field's contents by the operator enables Apply.
+// ---------------------------------------------------------------------------------
+// Driver families (driver-type texts compare whole, with case)
+
+enum class DriverFamily { BpqAgw, TcpTln, Other };
+DriverFamily FamilyOf(std::string_view driver_type);
+
+constexpr unsigned FamilyBit(DriverFamily family) { return 1u << static_cast<unsigned>(family); }
+
+// A set of driver types: every type of the families in `families` (FamilyBit()s) and the
+// types in `named`, less the types in `except`. An empty name names no type.
+struct DriverTypes {
+  unsigned families = 0;
+  std::array<std::string_view, 2> named = {};
+  std::array<std::string_view, 2> except = {};
+  bool Holds(std::string_view driver_type) const;
+};
+
+inline constexpr DriverTypes kEveryDriver = {
+    .families = FamilyBit(DriverFamily::BpqAgw) | FamilyBit(DriverFamily::TcpTln) |
+                FamilyBit(DriverFamily::Other)};
+inline constexpr DriverTypes kOtherDrivers = {.families = FamilyBit(DriverFamily::Other)};
+constexpr DriverTypes OnlyDriver(std::string_view type) { return {.named = {type}}; }
+
+// What picking a driver type of `types` loads into a field: `stored`, shown as showing
+// a port shows that record text (a list's item by its number, a button by its letter, a
+// tick by its text); with `type_name`, the driver type's own name.
+struct DefaultValue {
+  DriverTypes types;
+  std::string_view stored = {};
+  bool type_name = false;
+};
+
+// ---------------------------------------------------------------------------------
+// The fields
+
+// One field of the editor: everything about it. Its control is made from this row;
+// showing a port, reading the dialog back, comparing it with what was shown, checking
+// it, laying it out for a driver type, its defaults, the names for assistive technology
+// (a field's label stands just before it) and the events that count as an edit all
+// follow from it: a change of any field's contents by the operator enables Apply.
+//
+// Adding a field: its name in Field, its row in kFields at the same place, and its
+// member in PortRecord (and its registry value in kPortValues).
 struct FieldRow {
   Field field;
   FieldKind kind;
   std::string_view caption;  // its label's (kEdit, kList, kTypedList), else its own
   Place place;
-  Place caption_place{};                          // its label's
-  std::string EditorContents::*text = nullptr;    // kEdit, kList, kTypedList
-  int EditorContents::*chosen = nullptr;          // kChoice
-  bool EditorContents::*ticked = nullptr;         // kTick
-  PortField record = nullptr;                     // the record's field it shows and sets
-  std::string_view name;                          // in messages
-  std::span<const std::string_view> items = {};   // kList, kChoice
+  Place caption_place{};          // its label's
+  PortField record = nullptr;     // the record's field it shows and sets
+  std::string_view name;          // in messages
+  std::span<const std::string_view> items = {};    // kList, kChoice
   std::span<const std::string_view> letters = {};  // kChoice: the record's text of each item
   std::string_view ticked_text = {}, unticked_text = {};  // kTick: the record's texts
-  int max_length = 0;              // what can be typed in, in characters; 0: no limit
+  // What can be typed in, in characters (0: no limit), and beside it the room that the
+  // BBS keeps for the record's text: bytes of the system's ANSI code page, terminator
+  // excluded (none for a group or a tick, which store only their own texts).
+  int max_length = 0;
+  std::size_t room = 0;
   bool upper_case = false;         // letters typed or set are turned into capitals
   bool oem_convert = true;         // typed text passes through the OEM code page
   std::string_view hint = {};
   std::string_view number_message = {};  // checked at each key release, with this message
   bool click_counts = false;             // a click in it counts as an edit, changed or not
+  bool caption_click_counts = false;     // a click on its label counts as an edit
   bool in_options = false;               // a box of the "Options" group
   bool marks_present_ports = false;      // items naming a serial port of this machine marked
+  // The driver types that enable it and its label; none: always enabled.
+  std::optional<DriverTypes> enabled_for = std::nullopt;
+  // Picking a driver type loads the first of these whose types hold it; none: the field
+  // keeps what it holds.
+  std::array<DefaultValue, 3> defaults = {};
+  std::string_view help = {};  // what the field is for, in the operator's words
 };
 
 inline constexpr std::string_view kNoLetter = "";
@@ -136,98 +179,129 @@ inline constexpr std::string_view kPresentMark = "present";
 // The "Options" group, which holds the option boxes: their places are within it.
 inline constexpr Place kOptionsGroupPlace = {100, 241, 99, 92};
 
-// Every field, in the order of the form.
-inline constexpr std::array<FieldRow, 19> kFields = {{
+// Every field, in the order of Field.
+inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
     {.field = Field::Com, .kind = FieldKind::kList, .caption = "COM:",
      .place = {82, 14, 80, 21}, .caption_place = {50, 20, 27, 13},
-     .text = &EditorContents::com, .record = &PortRecord::Com, .name = "COM port",
-     .items = kComItems, .marks_present_ports = true},
+     .record = &PortRecord::Com, .name = "COM port", .items = kComItems, .room = 4,
+     .marks_present_ports = true,
+     .enabled_for = DriverTypes{.families = kEveryDriver.families, .except = {"AGW"}},
+     .defaults = {{{kOtherDrivers, "1"}, {kEveryDriver, "8"}}}},
     {.field = Field::Channels, .kind = FieldKind::kEdit, .caption = "Num. chans:",
      .place = {82, 44, 80, 21}, .caption_place = {17, 48, 60, 13},
-     .text = &EditorContents::num_channels, .record = &PortRecord::NumChannels,
-     .name = "Number of channels", .max_length = 2,
-     .number_message = "Number of channels\nmust be a number", .click_counts = true},
+     .record = &PortRecord::NumChannels, .name = "Number of channels", .max_length = 2,
+     .room = 4, .number_message = "Number of channels\nmust be a number",
+     .click_counts = true, .defaults = {{{kEveryDriver, "7"}}}},
     {.field = Field::Paclen, .kind = FieldKind::kEdit, .caption = "Paclen:",
      .place = {82, 104, 80, 21}, .caption_place = {41, 108, 36, 13},
-     .text = &EditorContents::paclen, .record = &PortRecord::Paclen, .name = "Packet length",
-     .max_length = 3, .number_message = "Packet length\nmust be a number",
-     .click_counts = true},
+     .record = &PortRecord::Paclen, .name = "Packet length", .max_length = 3, .room = 3,
+     .number_message = "Packet length\nmust be a number", .click_counts = true,
+     .defaults = {{{kEveryDriver, "250"}}}},
     {.field = Field::MaxFrame, .kind = FieldKind::kEdit, .caption = "Maxframe:",
      .place = {294, 14, 85, 21}, .caption_place = {238, 20, 49, 13},
-     .text = &EditorContents::max_frame, .record = &PortRecord::MaxFrame, .name = "Maxframe",
-     .max_length = 1, .number_message = "Maxframe must be a number"},
+     .record = &PortRecord::MaxFrame, .name = "Maxframe", .max_length = 1, .room = 1,
+     .number_message = "Maxframe must be a number", .defaults = {{{kEveryDriver, "4"}}}},
     {.field = Field::FwdChannels, .kind = FieldKind::kEdit, .caption = "Number of fwd chans:",
      .place = {294, 134, 85, 21}, .caption_place = {183, 140, 104, 13},
-     .text = &EditorContents::num_fwd_channels, .record = &PortRecord::NumFwdChannels,
-     .name = "Number of Fwd. channels", .max_length = 2,
-     .number_message = "Number of Fwd. channels\nmust be a number"},
+     .record = &PortRecord::NumFwdChannels, .name = "Number of Fwd. channels",
+     .max_length = 2, .room = 4,
+     .number_message = "Number of Fwd. channels\nmust be a number",
+     .caption_click_counts = true, .defaults = {{{kEveryDriver, "2"}}}},
     // The label takes any character: no round trip through the OEM code page, which
     // would turn what that code page lacks into "?".
     {.field = Field::Label, .kind = FieldKind::kEdit, .caption = "Label:",
      .place = {112, 206, 205, 21}, .caption_place = {74, 213, 29, 13},
-     .text = &EditorContents::label, .record = &PortRecord::Label, .name = "Label",
-     .max_length = 50, .oem_convert = false},
+     .record = &PortRecord::Label, .name = "Label", .max_length = 50, .room = 50,
+     .oem_convert = false, .defaults = {{{kEveryDriver, {}, /*type_name=*/true}}}},
     {.field = Field::PortUse, .kind = FieldKind::kChoice, .caption = "Mode",
-     .place = {23, 241, 67, 92}, .chosen = &EditorContents::port_use_index,
-     .record = &PortRecord::PortUse, .name = "Mode", .items = kPortUseItems,
-     .letters = kPortUseLetters},
+     .place = {23, 241, 67, 92}, .record = &PortRecord::PortUse, .name = "Mode",
+     .items = kPortUseItems, .letters = kPortUseLetters,
+     .defaults = {{{kEveryDriver, "G"}}}},  // "Guest"
     {.field = Field::MaxBlock, .kind = FieldKind::kEdit, .caption = "Max Block:",
      .place = {294, 44, 85, 21}, .caption_place = {234, 50, 53, 13},
-     .text = &EditorContents::max_block, .record = &PortRecord::MaxBlock,
-     .name = "Max. length of Fwd. block", .max_length = 3,
-     .number_message = "Max. length of Fwd. block\nmust be a number"},
+     .record = &PortRecord::MaxBlock, .name = "Max. length of Fwd. block", .max_length = 3,
+     .room = 5, .number_message = "Max. length of Fwd. block\nmust be a number",
+     .defaults = {{{kEveryDriver, "50"}}}},
     {.field = Field::FwdMinute, .kind = FieldKind::kEdit, .caption = "Fwd minute:",
      .place = {294, 74, 85, 21}, .caption_place = {230, 79, 57, 13},
-     .text = &EditorContents::fwd_minute, .record = &PortRecord::FwdMinute,
-     .name = "Minute of Fwd. start", .max_length = 2, .hint = "Minute to start Fwd.",
-     .number_message = "Minute of Fwd. start\nmust be a number"},
+     .record = &PortRecord::FwdMinute, .name = "Minute of Fwd. start", .max_length = 2,
+     .room = 3, .hint = "Minute to start Fwd.",
+     .number_message = "Minute of Fwd. start\nmust be a number",
+     .defaults = {{{kEveryDriver, "00"}}}},
     {.field = Field::FwdPeriod, .kind = FieldKind::kEdit, .caption = "Fwd periode:",
      .place = {294, 104, 85, 21}, .caption_place = {226, 109, 61, 13},
-     .text = &EditorContents::fwd_period, .record = &PortRecord::FwdPeriod,
-     .name = "Time between Fwd. sessions", .max_length = 2, .hint = "Minutes between Fwd",
-     .number_message = "Time between Fwd. sessions\nmust be a number"},
-    // For TCP and TLN the address holds the port number, stored as the speed.
+     .record = &PortRecord::FwdPeriod, .name = "Time between Fwd. sessions",
+     .max_length = 2, .room = 3, .hint = "Minutes between Fwd",
+     .number_message = "Time between Fwd. sessions\nmust be a number",
+     .defaults = {{{kEveryDriver, "30"}}}},
+    // For TCP and TLN the address holds the port number, stored as the speed. The BPQ
+    // and AGW family keeps the address it has.
     {.field = Field::Address, .kind = FieldKind::kEdit, .caption = kHexAddressCaption,
      .place = {82, 134, 80, 21}, .caption_place = {15, 138, 62, 13},
-     .text = &EditorContents::address, .record = &PortRecord::HexAddress,
-     .name = "Hex address", .upper_case = true, .click_counts = true},
+     .record = &PortRecord::HexAddress, .name = "Hex address", .room = 14,
+     .upper_case = true, .click_counts = true,
+     .enabled_for = DriverTypes{.families = FamilyBit(DriverFamily::TcpTln) |
+                                            FamilyBit(DriverFamily::Other),
+                                .except = {"DED", "KAM"}},
+     .defaults = {{{kOtherDrivers, "3f8"}, {OnlyDriver("TCP"), "6300"},
+                   {OnlyDriver("TLN"), "23"}}}},
     {.field = Field::Speed, .kind = FieldKind::kList, .caption = "Bauds:",
      .place = {82, 165, 80, 21}, .caption_place = {44, 170, 33, 13},
-     .text = &EditorContents::speed, .record = &PortRecord::BaudRate, .name = "Speed",
-     .items = kSpeedItems},
+     .record = &PortRecord::BaudRate, .name = "Speed", .items = kSpeedItems, .room = 9,
+     .enabled_for = kOtherDrivers, .defaults = {{{kOtherDrivers, "9600"}}}},
     {.field = Field::Multi, .kind = FieldKind::kEdit, .caption = "Multi Chan:",
      .place = {82, 74, 80, 21}, .caption_place = {24, 78, 53, 13},
-     .text = &EditorContents::multi, .record = &PortRecord::MultiChannel,
-     .name = "Multi Channel", .number_message = "Multi Channel\nmust be a number",
-     .click_counts = true},
+     .record = &PortRecord::MultiChannel, .name = "Multi Channel", .room = 4,
+     .number_message = "Multi Channel\nmust be a number", .click_counts = true,
+     .enabled_for = DriverTypes{.families = FamilyBit(DriverFamily::BpqAgw) |
+                                            FamilyBit(DriverFamily::Other)},
+     .defaults = {{{kOtherDrivers, "0"}}}},
+    // Never loaded with a driver type's defaults.
     {.field = Field::Disabled, .kind = FieldKind::kTick, .caption = "Disable",
-     .place = {212, 270, 63, 17}, .ticked = &EditorContents::disabled,
-     .record = &PortRecord::Disabled, .name = "Disable", .ticked_text = "true",
-     .unticked_text = "false"},
+     .place = {212, 270, 63, 17}, .record = &PortRecord::Disabled, .name = "Disable",
+     .ticked_text = "true", .unticked_text = "false"},
     {.field = Field::DriverType, .kind = FieldKind::kTypedList, .caption = "Type:",
      .place = {294, 164, 85, 21}, .caption_place = {260, 168, 27, 13},
-     .text = &EditorContents::driver_type, .record = &PortRecord::Driver,
-     .name = "Port type"},
+     .record = &PortRecord::Driver, .name = "Port type", .room = 4},
     {.field = Field::UiLists, .kind = FieldKind::kTick, .caption = "UI Lists",
-     .place = {14, 21, 65, 14}, .ticked = &EditorContents::ui_lists,
-     .record = &PortRecord::UiListsFlag, .name = "UI Lists", .ticked_text = "L",
-     .unticked_text = kNoLetter, .in_options = true},
+     .place = {14, 21, 65, 14}, .record = &PortRecord::UiListsFlag, .name = "UI Lists",
+     .ticked_text = "L", .unticked_text = kNoLetter, .in_options = true,
+     .defaults = {{{kEveryDriver, kNoLetter}}}},
     {.field = Field::Yapp, .kind = FieldKind::kTick, .caption = "YAPP",
-     .place = {14, 39, 59, 14}, .ticked = &EditorContents::yapp,
-     .record = &PortRecord::YappFlag, .name = "YAPP", .ticked_text = "Y",
-     .unticked_text = kNoLetter, .in_options = true},
+     .place = {14, 39, 59, 14}, .record = &PortRecord::YappFlag, .name = "YAPP",
+     .ticked_text = "Y", .unticked_text = kNoLetter, .in_options = true,
+     .defaults = {{{kEveryDriver, kNoLetter}}}},
     {.field = Field::Gateway, .kind = FieldKind::kTick, .caption = "GATEWAY",
-     .place = {14, 56, 72, 14}, .ticked = &EditorContents::gateway,
-     .record = &PortRecord::GatewayFlag, .name = "GATEWAY", .ticked_text = "W",
-     .unticked_text = kNoLetter, .in_options = true},
+     .place = {14, 56, 72, 14}, .record = &PortRecord::GatewayFlag, .name = "GATEWAY",
+     .ticked_text = "W", .unticked_text = kNoLetter, .in_options = true,
+     .defaults = {{{kEveryDriver, kNoLetter}}}},
     {.field = Field::ReadOnly, .kind = FieldKind::kTick, .caption = "RD - ONLY",
-     .place = {14, 74, 72, 13}, .ticked = &EditorContents::read_only,
-     .record = &PortRecord::ReadOnlyFlag, .name = "RD - ONLY", .ticked_text = "R",
-     .unticked_text = kNoLetter, .in_options = true},
+     .place = {14, 74, 72, 13}, .record = &PortRecord::ReadOnlyFlag, .name = "RD - ONLY",
+     .ticked_text = "R", .unticked_text = kNoLetter, .in_options = true,
+     .defaults = {{{kEveryDriver, "R"}}}},
 }};
 
+// Each row stands at its field's place and names the record's field it shows: a row
+// left out, put out of order or lacking its record member does not compile.
+constexpr bool RowsAreWhole() {
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    if (kFields[i].field != static_cast<Field>(i) || kFields[i].record == nullptr) return false;
+  }
+  return true;
+}
+static_assert(RowsAreWhole(), "kFields: one row per Field, in its order, each with its record");
+
 // The row of a field.
-const FieldRow& RowOf(Field field);
+constexpr const FieldRow& RowOf(Field field) { return kFields[static_cast<std::size_t>(field)]; }
+
+// Whether the field is typed or picked as a text (an edit box or a list), whose text the
+// record stores as it stands.
+constexpr bool HoldsText(const FieldRow& row) {
+  return row.kind == FieldKind::kEdit || row.kind == FieldKind::kList ||
+         row.kind == FieldKind::kTypedList;
+}
+// Whether a label of its own names the field: a group or a tick carries its caption.
+constexpr bool HasLabel(const FieldRow& row) { return HoldsText(row); }
 
 // Whether a field holds the same in both: its text, its item or its tick.
 bool SameIn(const FieldRow& row, const EditorContents& a, const EditorContents& b);
@@ -279,25 +353,22 @@ std::vector<std::string> DiscoverDriverTypes(platform::Registry& registry,
                                              platform::FileSearch& files);
 
 // ---------------------------------------------------------------------------------
-// Driver families, layout and defaults (driver-type texts compare whole, with case)
+// Driver layout and defaults
 
-enum class DriverFamily { BpqAgw, TcpTln, Other };
-DriverFamily FamilyOf(std::string_view driver_type);
-
-// Which of the four driver-dependent pairs are enabled; a label goes with its control.
+// Which fields the driver type enables; a label goes with its control.
 struct DriverLayout {
-  bool multi_enabled;    // multiCaption and multiEdit
-  bool com_enabled;      // comCaption and comBox
-  bool speed_enabled;    // speedCaption and speedBox
-  bool address_enabled;  // addressCaption and addressEdit
-  std::optional<std::string_view> address_caption;  // addressCaption; none: left as it is
+  std::array<std::optional<bool>, kFieldCount> enabled;  // none: always enabled
+  std::optional<std::string_view> address_caption;  // the address's label; none: left as it is
   // Whether a field and its label are enabled; none for a field that is always.
-  std::optional<bool> Enabled(Field field) const;
+  std::optional<bool> Enabled(Field field) const {
+    return enabled[static_cast<std::size_t>(field)];
+  }
+  bool IsEnabled(Field field) const { return Enabled(field).value_or(true); }
 };
 DriverLayout LayoutFor(std::string_view driver_type);
 
 // The values loaded when the operator picks another driver type: the fields `loaded` get
-// what `values` holds for them; every other field (disableCheck always) stays as it is.
+// what `values` holds for them; every other field ("Disable" always) stays as it is.
 struct DriverDefaults {
   EditorContents values;
   std::vector<Field> loaded;
@@ -317,15 +388,20 @@ struct ListChoice {
 // The item whose number (its lenient decimal value) is the text's, or else the text
 // itself as a new last item.
 ListChoice ChoiceIn(std::span<const std::string_view> items, std::string_view text);
-ListChoice SpeedChoice(std::string_view baud_rate);  // speedBox
-ListChoice ComChoice(std::string_view com);          // comBox
+ListChoice SpeedChoice(std::string_view baud_rate);  // the speed list
+ListChoice ComChoice(std::string_view com);          // the COM list
 
-// portUseGroup's item for a PortUse text: 0 "U", 1 "G", 2 "B", -1 (no button) otherwise.
+// The "Mode" group's item for a PortUse text: 0 "U", 1 "G", 2 "B", -1 (no button) otherwise.
 int PortUseIndex(std::string_view port_use);
 
 // The caption of the address field's label for a port of this driver type as it is
 // shown: "TCP Port:", "TLN Port:" or "Hex address:".
 std::string_view AddressCaptionOf(std::string_view driver_type);
+
+// What a field shows for a text of the record: the text; for a list the item whose
+// number is the text's, else the text itself (added to the list); for a group the item
+// of that letter, else none; for a tick whether it is the ticked text.
+FieldValue ShownValue(const FieldRow& row, std::string_view stored);
 
 // What showing a port puts into the controls: a list's text is that of the item to
 // select, which is added to the list when it holds no such item.
@@ -344,8 +420,8 @@ struct ApplyRefusal {
   unsigned flags;
 };
 
-// The room that the BBS keeps for a record field's text: bytes of the system's ANSI code
-// page, terminator excluded.
+// The room that the BBS keeps for a record field's text (that of the row that shows
+// it); 0 for a field that no row shows as a text.
 std::size_t RoomFor(PortField field);
 
 // The refusal of a text too long for its field: the BBS's room and what this text takes,

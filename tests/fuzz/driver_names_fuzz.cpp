@@ -152,7 +152,7 @@ void RequireAppliable(const std::string& type) {
   for (const bool double_byte : {false, true}) {
     const platform::ModelCodePage code_page(double_byte);
     editor::EditorContents dialog;
-    dialog.driver_type = type;
+    dialog[editor::Field::DriverType].text = type;
     PortRecord record;
     const bool fits = code_page.ByteLength(type) <= 4;
     REQUIRE(editor::ApplyEdit({}, dialog, record, code_page).has_value() == !fits);

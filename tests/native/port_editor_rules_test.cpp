@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/dialogs.h"
@@ -104,6 +106,93 @@ TEST(LenientDecimal, ReadsDigitsAfterSpaceAndSignAndNeverFails) {
 }
 
 // ---------------------------------------------------------------------------------
+// The table of fields
+
+// What the editor makes of each row needs these: a room for what Apply stores, a
+// label's place, the items of a list, a letter per button, two texts of a tick.
+TEST(FieldRows, EachHoldsWhatItsKindNeeds) {
+  for (const FieldRow& row : kFields) {
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_FALSE(row.name.empty());
+    EXPECT_FALSE(row.caption.empty());
+    EXPECT_GT(row.place.width, 0);
+    EXPECT_GT(row.place.height, 0);
+    if (HoldsText(row)) {
+      EXPECT_GT(row.room, 0u) << "every text would be refused";
+      EXPECT_EQ(RoomFor(row.record), row.room);
+      EXPECT_LE(static_cast<std::size_t>(row.max_length), row.room) << "typed in, refused";
+      EXPECT_GT(row.caption_place.width, 0) << "its label has no place";
+    } else {
+      EXPECT_EQ(row.room, 0u) << "a group or a tick stores only its own texts";
+      EXPECT_EQ(RoomFor(row.record), 0u);
+    }
+    const bool picked = row.kind == FieldKind::kList || row.kind == FieldKind::kChoice;
+    EXPECT_EQ(row.items.empty(), !picked);
+    EXPECT_EQ(row.letters.size(), row.kind == FieldKind::kChoice ? row.items.size() : 0u);
+    EXPECT_TRUE(row.kind != FieldKind::kTick || row.ticked_text != row.unticked_text);
+    EXPECT_TRUE(row.number_message.empty() || row.kind == FieldKind::kEdit)
+        << "the number check reads an edit box";
+    EXPECT_TRUE(!row.caption_click_counts || HasLabel(row));
+  }
+}
+
+// Every field of the record that a registry value stores is shown by one row.
+TEST(FieldRows, ShowEachFieldOfTheStoredValuesOnce) {
+  for (const PortValue& value : kPortValues) {
+    for (int i = 0; i < value.field_count; ++i) {
+      SCOPED_TRACE(std::string(value.name) + " part " + std::to_string(i));
+      EXPECT_EQ(std::count_if(kFields.begin(), kFields.end(),
+                              [&](const FieldRow& row) { return row.record == value.fields[i]; }),
+                1);
+    }
+  }
+}
+
+// Through each row alone: the record's text is shown, and a change of the field is read
+// back, told from what was shown, and stored in the row's own record field, named by its
+// registry value.
+TEST(FieldRows, EachShowsAndStoresItsOwnRecordField) {
+  const platform::ModelCodePage code_page;
+  for (const FieldRow& row : kFields) {
+    SCOPED_TRACE(std::string(row.name));
+    PortRecord record{};
+    record.InUse = true;
+    record.Driver = "XYZ";     // a type that fixes no value
+    record.NumChannels = "9";  // room for the Fwd channels
+    const std::string before = row.kind == FieldKind::kChoice   ? std::string(row.letters[0])
+                               : row.kind == FieldKind::kTick   ? std::string(row.unticked_text)
+                               : row.field == Field::DriverType ? "XYZ"
+                                                                : "1";
+    record.*row.record = before;
+    const EditorContents shown = ViewOf(record);
+    EditorContents dialog = shown;
+    std::string after = "2";
+    switch (row.kind) {
+      case FieldKind::kChoice:
+        EXPECT_EQ(shown[row.field].chosen, 0);
+        dialog[row.field].chosen = 1;
+        after = row.letters[1];
+        break;
+      case FieldKind::kTick:
+        EXPECT_FALSE(shown[row.field].ticked);
+        dialog[row.field].ticked = true;
+        after = row.ticked_text;
+        break;
+      default:
+        EXPECT_EQ(shown[row.field].text, before);
+        if (row.field == Field::DriverType) after = "ABC";
+        dialog[row.field].text = after;
+        break;
+    }
+    EXPECT_FALSE(SameIn(row, shown, dialog));
+    ASSERT_EQ(ApplyEdit(shown, dialog, record, code_page), std::nullopt);
+    EXPECT_EQ(record.*row.record, after);
+    EXPECT_EQ(record.Edited,
+              (std::set<std::string, std::less<>>{std::string(ValueOfField(row.record).name)}));
+  }
+}
+
+// ---------------------------------------------------------------------------------
 // Driver families: layout and defaults
 
 TEST(DriverLayout, ByExactDriverTypeText) {
@@ -132,10 +221,10 @@ TEST(DriverLayout, ByExactDriverTypeText) {
     SCOPED_TRACE(std::string("'") + c.type + "'");
     EXPECT_EQ(FamilyOf(c.type), c.family);
     const DriverLayout layout = LayoutFor(c.type);
-    EXPECT_EQ(layout.multi_enabled, c.multi);
-    EXPECT_EQ(layout.com_enabled, c.com);
-    EXPECT_EQ(layout.speed_enabled, c.speed);
-    EXPECT_EQ(layout.address_enabled, c.address);
+    EXPECT_EQ(layout.Enabled(Field::Multi), c.multi);
+    EXPECT_EQ(layout.Enabled(Field::Com), c.com);
+    EXPECT_EQ(layout.Enabled(Field::Speed), c.speed);
+    EXPECT_EQ(layout.Enabled(Field::Address), c.address);
     EXPECT_EQ(layout.address_caption, c.caption);
   }
 }
@@ -164,15 +253,17 @@ TEST(DriverDefaults, ByFamilyWithTheDriverTypeAsLabel) {
       return std::find(d.loaded.begin(), d.loaded.end(), field) != d.loaded.end();
     };
     EXPECT_EQ(loads(Field::Address), c.address != nullptr);
-    if (c.address) EXPECT_EQ(d.values.address, c.address);
-    EXPECT_EQ(d.values.com, c.com);
+    if (c.address) {
+      EXPECT_EQ(d.values[Field::Address].text, c.address);
+    }
+    EXPECT_EQ(d.values[Field::Com].text, c.com);
     EXPECT_EQ(loads(Field::Speed), c.speed != nullptr);
     EXPECT_EQ(loads(Field::Multi), c.speed != nullptr);
     if (c.speed) {
-      EXPECT_EQ(d.values.speed, c.speed);
-      EXPECT_EQ(d.values.multi, "0");
+      EXPECT_EQ(d.values[Field::Speed].text, c.speed);
+      EXPECT_EQ(d.values[Field::Multi].text, "0");
     }
-    EXPECT_EQ(d.values.label, c.type);
+    EXPECT_EQ(d.values[Field::Label].text, c.type);
     // The same for every family; the tick "Disable" never changes.
     EXPECT_FALSE(loads(Field::Disabled));
     EXPECT_FALSE(loads(Field::DriverType));
@@ -181,16 +272,16 @@ TEST(DriverDefaults, ByFamilyWithTheDriverTypeAsLabel) {
                         Field::FwdMinute, Field::FwdPeriod, Field::UiLists, Field::Yapp,
                         Field::Gateway, Field::ReadOnly})
       EXPECT_TRUE(loads(field)) << static_cast<int>(field);
-    EXPECT_EQ(d.values.num_channels, "7");
-    EXPECT_EQ(d.values.paclen, "250");
-    EXPECT_EQ(d.values.max_frame, "4");
-    EXPECT_EQ(d.values.max_block, "50");
-    EXPECT_EQ(d.values.fwd_minute, "00");
-    EXPECT_EQ(d.values.fwd_period, "30");
-    EXPECT_EQ(d.values.num_fwd_channels, "2");
-    EXPECT_EQ(kPortUseItems[d.values.port_use_index], "Guest");
-    EXPECT_FALSE(d.values.ui_lists || d.values.yapp || d.values.gateway);
-    EXPECT_TRUE(d.values.read_only);
+    EXPECT_EQ(d.values[Field::Channels].text, "7");
+    EXPECT_EQ(d.values[Field::Paclen].text, "250");
+    EXPECT_EQ(d.values[Field::MaxFrame].text, "4");
+    EXPECT_EQ(d.values[Field::MaxBlock].text, "50");
+    EXPECT_EQ(d.values[Field::FwdMinute].text, "00");
+    EXPECT_EQ(d.values[Field::FwdPeriod].text, "30");
+    EXPECT_EQ(d.values[Field::FwdChannels].text, "2");
+    EXPECT_EQ(kPortUseItems[d.values[Field::PortUse].chosen], "Guest");
+    EXPECT_FALSE(d.values[Field::UiLists].ticked || d.values[Field::Yapp].ticked || d.values[Field::Gateway].ticked);
+    EXPECT_TRUE(d.values[Field::ReadOnly].ticked);
   }
 }
 
@@ -274,23 +365,23 @@ TEST(ViewOf, AddressFieldShowsThePortNumberOnlyForExactlyTcpAndTln) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.driver);
     const EditorContents view = ViewOf(RecordWith(c.driver, "6300", "3f8"));
-    EXPECT_EQ(view.driver_type, c.driver);
+    EXPECT_EQ(view[Field::DriverType].text, c.driver);
     EXPECT_EQ(AddressCaptionOf(c.driver), c.caption);
-    EXPECT_EQ(view.address, c.address);
-    EXPECT_EQ(view.speed, "6300");  // the TCP port also shows as a speed, appended
+    EXPECT_EQ(view[Field::Address].text, c.address);
+    EXPECT_EQ(view[Field::Speed].text, "6300");  // the TCP port also shows as a speed, appended
   }
 }
 
 TEST(ViewOf, TicksOnlyForTheExactTexts) {
   PortRecord record{};
   const EditorContents none = ViewOf(record);
-  EXPECT_FALSE(none.disabled || none.ui_lists || none.yapp || none.gateway || none.read_only);
-  EXPECT_EQ(none.port_use_index, -1);
-  EXPECT_EQ(none.com, "");
+  EXPECT_FALSE(none[Field::Disabled].ticked || none[Field::UiLists].ticked || none[Field::Yapp].ticked || none[Field::Gateway].ticked || none[Field::ReadOnly].ticked);
+  EXPECT_EQ(none[Field::PortUse].chosen, -1);
+  EXPECT_EQ(none[Field::Com].text, "");
 
   for (const char* not_true : {"false", "TRUE", "True", "true "}) {
     record.Disabled = not_true;
-    EXPECT_FALSE(ViewOf(record).disabled) << not_true;
+    EXPECT_FALSE(ViewOf(record)[Field::Disabled].ticked) << not_true;
   }
   record.Disabled = "true";
   record.UiListsFlag = "L";
@@ -299,12 +390,12 @@ TEST(ViewOf, TicksOnlyForTheExactTexts) {
   record.ReadOnlyFlag = "R";
   record.PortUse = "B";
   const EditorContents view = ViewOf(record);
-  EXPECT_TRUE(view.disabled);
-  EXPECT_TRUE(view.ui_lists);
-  EXPECT_FALSE(view.yapp);
-  EXPECT_TRUE(view.gateway);
-  EXPECT_TRUE(view.read_only);
-  EXPECT_EQ(view.port_use_index, 2);
+  EXPECT_TRUE(view[Field::Disabled].ticked);
+  EXPECT_TRUE(view[Field::UiLists].ticked);
+  EXPECT_FALSE(view[Field::Yapp].ticked);
+  EXPECT_TRUE(view[Field::Gateway].ticked);
+  EXPECT_TRUE(view[Field::ReadOnly].ticked);
+  EXPECT_EQ(view[Field::PortUse].chosen, 2);
 }
 
 TEST(ViewOf, EditTextsComeFromTheirFieldsWhole) {
@@ -321,17 +412,17 @@ TEST(ViewOf, EditTextsComeFromTheirFieldsWhole) {
   record.Com = " 3x";     // the item of its number
   record.BaudRate = "009600";
   const EditorContents view = ViewOf(record);
-  EXPECT_EQ(view.com, "3");
-  EXPECT_EQ(view.speed, "9600");
-  EXPECT_EQ(view.num_channels, "1234");
-  EXPECT_EQ(view.num_fwd_channels, "2");
-  EXPECT_EQ(view.paclen, "250");
-  EXPECT_EQ(view.max_frame, "4");
-  EXPECT_EQ(view.multi, "9");
-  EXPECT_EQ(view.max_block, "12345");
-  EXPECT_EQ(view.fwd_period, "30");
-  EXPECT_EQ(view.fwd_minute, "00");
-  EXPECT_EQ(view.label, std::string(50, 'L'));
+  EXPECT_EQ(view[Field::Com].text, "3");
+  EXPECT_EQ(view[Field::Speed].text, "9600");
+  EXPECT_EQ(view[Field::Channels].text, "1234");
+  EXPECT_EQ(view[Field::FwdChannels].text, "2");
+  EXPECT_EQ(view[Field::Paclen].text, "250");
+  EXPECT_EQ(view[Field::MaxFrame].text, "4");
+  EXPECT_EQ(view[Field::Multi].text, "9");
+  EXPECT_EQ(view[Field::MaxBlock].text, "12345");
+  EXPECT_EQ(view[Field::FwdPeriod].text, "30");
+  EXPECT_EQ(view[Field::FwdMinute].text, "00");
+  EXPECT_EQ(view[Field::Label].text, std::string(50, 'L'));
 }
 
 // ---------------------------------------------------------------------------------
@@ -353,28 +444,28 @@ class ApplyEditTest : public ::testing::Test {
     record_.InUse = true;
     shown_ = ShownFor(record_);
 
-    dialog_.com = "3";
-    dialog_.max_block = "50";
-    dialog_.max_frame = "4";
-    dialog_.fwd_minute = "00";
-    dialog_.num_channels = "7";
-    dialog_.fwd_period = "30";
-    dialog_.num_fwd_channels = "2";
-    dialog_.multi = "5";
-    dialog_.speed = "9600";
-    dialog_.address = "3F8";
-    dialog_.port_use_index = 1;
-    dialog_.paclen = "250";
-    dialog_.label = "Radio";
-    dialog_.read_only = true;
+    dialog_[Field::Com].text = "3";
+    dialog_[Field::MaxBlock].text = "50";
+    dialog_[Field::MaxFrame].text = "4";
+    dialog_[Field::FwdMinute].text = "00";
+    dialog_[Field::Channels].text = "7";
+    dialog_[Field::FwdPeriod].text = "30";
+    dialog_[Field::FwdChannels].text = "2";
+    dialog_[Field::Multi].text = "5";
+    dialog_[Field::Speed].text = "9600";
+    dialog_[Field::Address].text = "3F8";
+    dialog_[Field::PortUse].chosen = 1;
+    dialog_[Field::Paclen].text = "250";
+    dialog_[Field::Label].text = "Radio";
+    dialog_[Field::ReadOnly].ticked = true;
   }
 
   // The dialog as the layout leaves it for `type`.
   void LayOut(const std::string& type) {
-    dialog_.driver_type = type;
+    dialog_[Field::DriverType].text = type;
     const DriverLayout layout = LayoutFor(type);
-    dialog_.speed_enabled = layout.speed_enabled;
-    dialog_.address_enabled = layout.address_enabled;
+    dialog_.speed_enabled = layout.IsEnabled(Field::Speed);
+    dialog_.address_enabled = layout.IsEnabled(Field::Address);
   }
 
   void ExpectRecordUnchanged(const PortRecord& before) { EXPECT_EQ(before, record_); }
@@ -382,9 +473,9 @@ class ApplyEditTest : public ::testing::Test {
   // The dialog as the editor shows `record`: what its controls then hold.
   static EditorContents ShownFor(const PortRecord& record) {
     EditorContents shown = ViewOf(record);
-    const DriverLayout layout = LayoutFor(shown.driver_type);
-    shown.speed_enabled = layout.speed_enabled;
-    shown.address_enabled = layout.address_enabled;
+    const DriverLayout layout = LayoutFor(shown[Field::DriverType].text);
+    shown.speed_enabled = layout.IsEnabled(Field::Speed);
+    shown.address_enabled = layout.IsEnabled(Field::Address);
     return shown;
   }
 
@@ -414,7 +505,7 @@ TEST_F(ApplyEditTest, DriverTypeDecidesTheFixedFields) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     LayOut(c.type);
-    dialog_.address = c.address;
+    dialog_[Field::Address].text = c.address;
     PortRecord record = record_;
     ASSERT_EQ(ApplyEdit(shown_, dialog_, record, code_page_), std::nullopt);
     EXPECT_EQ(record.Driver, c.driver);
@@ -444,13 +535,13 @@ TEST_F(ApplyEditTest, OnlyChangedFieldsAndFixedValuesAreWrittenAndNamed) {
   };
   const Case cases[] = {
       {"nothing", [](EditorContents&) {}, {}},
-      {"Paclen", [](EditorContents& d) { d.paclen = "128"; }, {"Paclen"}},
-      {"a letter of Mode", [](EditorContents& d) { d.yapp = true; }, {"Mode"}},
-      {"the minute", [](EditorContents& d) { d.fwd_minute = "05"; }, {"FwdPeriode"}},
-      {"the tick", [](EditorContents& d) { d.disabled = true; }, {"Disabled"}},
+      {"Paclen", [](EditorContents& d) { d[Field::Paclen].text = "128"; }, {"Paclen"}},
+      {"a letter of Mode", [](EditorContents& d) { d[Field::Yapp].ticked = true; }, {"Mode"}},
+      {"the minute", [](EditorContents& d) { d[Field::FwdMinute].text = "05"; }, {"FwdPeriode"}},
+      {"the tick", [](EditorContents& d) { d[Field::Disabled].ticked = true; }, {"Disabled"}},
       {"BPQ's fixed values",
        [](EditorContents& d) {
-         d.driver_type = "BPQ";
+         d[Field::DriverType].text = "BPQ";
          d.speed_enabled = d.address_enabled = false;
        },
        {"BaudRate", "Canal", "Driver", "HexAddress"}},
@@ -483,10 +574,10 @@ TEST_F(ApplyEditTest, ChangesAreThoseOfTheControlsNotOfTheValuesTheyGive) {
   tcp.BaudRate = "6300";
   const EditorContents shown = ShownFor(tcp);
   EditorContents dialog = shown;
-  dialog.driver_type = "DED";
+  dialog[Field::DriverType].text = "DED";
   dialog.speed_enabled = true;
   dialog.address_enabled = false;
-  dialog.multi = "0";
+  dialog[Field::Multi].text = "0";
   ASSERT_EQ(ApplyEdit(shown, dialog, tcp, code_page_), std::nullopt);
   EXPECT_EQ(tcp.MultiChannel, "0");
   EXPECT_TRUE(tcp.Edited.contains("Canal"));
@@ -497,11 +588,11 @@ TEST_F(ApplyEditTest, ChangesAreThoseOfTheControlsNotOfTheValuesTheyGive) {
 TEST_F(ApplyEditTest, EditedValuesAddUpOverOpenings) {
   LayOut("XYZ");
   dialog_ = shown_;
-  dialog_.paclen = "128";
+  dialog_[Field::Paclen].text = "128";
   ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
   const EditorContents reopened = ShownFor(record_);
   EditorContents again = reopened;
-  again.label = "new";
+  again[Field::Label].text = "new";
   ASSERT_EQ(ApplyEdit(reopened, again, record_, code_page_), std::nullopt);
   EXPECT_EQ(record_.Edited, (std::set<std::string, std::less<>>{"Label", "Paclen"}));
   EXPECT_EQ(record_.Paclen, "128");
@@ -529,7 +620,7 @@ TEST_F(ApplyEditTest, LimitsCountBytesOfTheAnsiCodePage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     LayOut("XYZ");
-    dialog_.label = c.label;
+    dialog_[Field::Label].text = c.label;
     PortRecord record = record_;
     const std::optional<ApplyRefusal> refusal =
         ApplyEdit(shown_, dialog_, record, platform::ModelCodePage(c.double_byte));
@@ -542,7 +633,7 @@ TEST_F(ApplyEditTest, LimitsCountBytesOfTheAnsiCodePage) {
 
 TEST_F(ApplyEditTest, TcpPortIsStoredEvenWhileTheAddressBoxIsDisabled) {
   LayOut("TCP");
-  dialog_.address = "6300";
+  dialog_[Field::Address].text = "6300";
   dialog_.address_enabled = false;
   ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
   EXPECT_EQ(record_.BaudRate, "6300");
@@ -551,10 +642,10 @@ TEST_F(ApplyEditTest, TcpPortIsStoredEvenWhileTheAddressBoxIsDisabled) {
 
 TEST_F(ApplyEditTest, CopiesEveryControlAndSetsTheFlags) {
   LayOut("XYZ");
-  dialog_.yapp = true;
-  dialog_.gateway = true;
-  dialog_.read_only = false;
-  dialog_.disabled = true;
+  dialog_[Field::Yapp].ticked = true;
+  dialog_[Field::Gateway].ticked = true;
+  dialog_[Field::ReadOnly].ticked = false;
+  dialog_[Field::Disabled].ticked = true;
   record_.InUse = false;
   ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
   EXPECT_TRUE(record_.Changed);
@@ -577,10 +668,10 @@ TEST_F(ApplyEditTest, CopiesEveryControlAndSetsTheFlags) {
 
 TEST_F(ApplyEditTest, EmptySelectionsStoreEmptyTexts) {
   LayOut("XYZ");
-  dialog_.speed = "";  // speed list enabled, nothing selected
-  dialog_.com = "";
-  dialog_.port_use_index = -1;
-  dialog_.ui_lists = dialog_.yapp = dialog_.gateway = dialog_.read_only = false;
+  dialog_[Field::Speed].text = "";  // speed list enabled, nothing selected
+  dialog_[Field::Com].text = "";
+  dialog_[Field::PortUse].chosen = -1;
+  dialog_[Field::UiLists].ticked = dialog_[Field::Yapp].ticked = dialog_[Field::Gateway].ticked = dialog_[Field::ReadOnly].ticked = false;
   ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
   EXPECT_EQ(record_.BaudRate, "");
   EXPECT_EQ(record_.Com, "");
@@ -594,7 +685,7 @@ TEST_F(ApplyEditTest, EachPortUseButtonStoresItsLetter) {
   const std::pair<int, const char*> cases[] = {{0, "U"}, {1, "G"}, {2, "B"}, {-1, ""}};
   for (const auto& [index, letter] : cases) {
     SCOPED_TRACE(index);
-    dialog_.port_use_index = index;
+    dialog_[Field::PortUse].chosen = index;
     PortRecord record = record_;
     ASSERT_EQ(ApplyEdit(shown_, dialog_, record, code_page_), std::nullopt);
     EXPECT_EQ(record.PortUse, letter);
@@ -627,8 +718,8 @@ TEST_F(ApplyEditTest, ChecksRefuseInOrderAndChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.channels + " " + c.fwd_channels);
     LayOut(c.type);
-    dialog_.num_channels = c.channels;
-    dialog_.num_fwd_channels = c.fwd_channels;
+    dialog_[Field::Channels].text = c.channels;
+    dialog_[Field::FwdChannels].text = c.fwd_channels;
     PortRecord record = record_;
     const std::optional<ApplyRefusal> refusal = ApplyEdit(shown_, dialog_, record, code_page_);
     ASSERT_EQ(refusal.has_value(), c.refusal.has_value());
@@ -646,7 +737,7 @@ TEST_F(ApplyEditTest, RefusalMessagesAndFlags) {
   EXPECT_EQ(no_type.focus, std::nullopt);
 
   LayOut("BPQ");
-  dialog_.num_fwd_channels = "8";
+  dialog_[Field::FwdChannels].text = "8";
   const ApplyRefusal fwd = *ApplyEdit(shown_, dialog_, record_, code_page_);
   EXPECT_EQ(fwd.text, "Number of Fwd Channels must be equal or minor of Num.Channels");
   EXPECT_EQ(fwd.flags, platform::kMbIconWarning);
@@ -666,7 +757,7 @@ class ApplyTooLongText : public ApplyEditTest, public ::testing::WithParamInterf
 TEST_P(ApplyTooLongText, IsRefusedNamingItsFieldAndChangesNothing) {
   const TooLong& c = GetParam();
   LayOut(c.type);
-  dialog_.*RowOf(c.field).text = c.text;
+  dialog_[c.field].text = c.text;
   const PortRecord before = record_;
   const std::optional<ApplyRefusal> refusal = ApplyEdit(shown_, dialog_, record_, code_page_);
   ASSERT_TRUE(refusal.has_value());
@@ -761,7 +852,7 @@ class ApplyReplacedText : public ApplyEditTest,
 
 TEST_P(ApplyReplacedText, IsNotChecked) {
   LayOut(GetParam().type);
-  dialog_.*RowOf(GetParam().field).text = std::string(60, '9');
+  dialog_[GetParam().field].text = std::string(60, '9');
   EXPECT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
   EXPECT_TRUE(record_.Changed);
 }
@@ -779,9 +870,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ApplyEditTest, TextsThatExactlyFitAreStored) {
   LayOut("ABCD");
-  dialog_.address = std::string(14, 'F');
-  dialog_.multi = "1234";
-  dialog_.label = std::string(50, 'x');
+  dialog_[Field::Address].text = std::string(14, 'F');
+  dialog_[Field::Multi].text = "1234";
+  dialog_[Field::Label].text = std::string(50, 'x');
   ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
   EXPECT_EQ(record_.Driver, "ABCD");
   EXPECT_EQ(record_.HexAddress, std::string(14, 'F'));

@@ -23,6 +23,8 @@
 
 namespace {
 
+using editor::Field;
+
 using test::AccessibleName;
 using Names = std::vector<std::pair<std::string, std::string>>;  // control, name
 
@@ -91,29 +93,29 @@ TEST_F(AccessibilityTest, TheBackupsDialogsControlsHaveNames) {
 TEST_F(AccessibilityTest, EachEditorFieldIsNamedByItsLabel) {
   OpenMainWindow("XY");  // every field enabled
   test::WithEditor([&](PortEditor& e) {
-    EXPECT_EQ(NamesOf({{"comBox", e.comBox.Handle()},
-                       {"channelsEdit", e.channelsEdit.Handle()},
-                       {"Paclen", e.paclenEdit.Handle()},
-                       {"maxFrameEdit", e.maxFrameEdit.Handle()},
-                       {"fwdChannelsEdit", e.fwdChannelsEdit.Handle()},
-                       {"labelEdit", e.labelEdit.Handle()},
-                       {"portUseGroup", e.portUseGroup.Handle()},
-                       {"Users", e.portUseGroup.Button(0)},
-                       {"Guest", e.portUseGroup.Button(1)},
-                       {"BBS", e.portUseGroup.Button(2)},
-                       {"maxBlockEdit", e.maxBlockEdit.Handle()},
-                       {"fwdMinuteEdit", e.fwdMinuteEdit.Handle()},
-                       {"fwdPeriodEdit", e.fwdPeriodEdit.Handle()},
-                       {"addressEdit", e.addressEdit.Handle()},
-                       {"speedBox", e.speedBox.Handle()},
-                       {"multiEdit", e.multiEdit.Handle()},
-                       {"disableCheck", e.disableCheck.Handle()},
-                       {"driverTypeBox", e.driverTypeBox.Handle()},
+    EXPECT_EQ(NamesOf({{"comBox", e.ListOf(Field::Com).Handle()},
+                       {"channelsEdit", e.EditOf(Field::Channels).Handle()},
+                       {"Paclen", e.EditOf(Field::Paclen).Handle()},
+                       {"maxFrameEdit", e.EditOf(Field::MaxFrame).Handle()},
+                       {"fwdChannelsEdit", e.EditOf(Field::FwdChannels).Handle()},
+                       {"labelEdit", e.EditOf(Field::Label).Handle()},
+                       {"portUseGroup", e.ChoiceOf(Field::PortUse).Handle()},
+                       {"Users", e.ChoiceOf(Field::PortUse).Button(0)},
+                       {"Guest", e.ChoiceOf(Field::PortUse).Button(1)},
+                       {"BBS", e.ChoiceOf(Field::PortUse).Button(2)},
+                       {"maxBlockEdit", e.EditOf(Field::MaxBlock).Handle()},
+                       {"fwdMinuteEdit", e.EditOf(Field::FwdMinute).Handle()},
+                       {"fwdPeriodEdit", e.EditOf(Field::FwdPeriod).Handle()},
+                       {"addressEdit", e.EditOf(Field::Address).Handle()},
+                       {"speedBox", e.ListOf(Field::Speed).Handle()},
+                       {"multiEdit", e.EditOf(Field::Multi).Handle()},
+                       {"disableCheck", e.TickOf(Field::Disabled).Handle()},
+                       {"driverTypeBox", e.ListOf(Field::DriverType).Handle()},
                        {"optionsGroup", e.optionsGroup.Handle()},
-                       {"uiListsCheck", e.uiListsCheck.Handle()},
-                       {"yappCheck", e.yappCheck.Handle()},
-                       {"gatewayCheck", e.gatewayCheck.Handle()},
-                       {"readOnlyCheck", e.readOnlyCheck.Handle()},
+                       {"uiListsCheck", e.TickOf(Field::UiLists).Handle()},
+                       {"yappCheck", e.TickOf(Field::Yapp).Handle()},
+                       {"gatewayCheck", e.TickOf(Field::Gateway).Handle()},
+                       {"readOnlyCheck", e.TickOf(Field::ReadOnly).Handle()},
                        {"applyButton", e.applyButton.Handle()},
                        {"cancelButton", e.cancelButton.Handle()}}),
               (Names{{"comBox", "COM:"},
@@ -159,8 +161,8 @@ TEST_P(AddressBoxName, IsTheCaptionItHasNow) {
   const AddressName& c = GetParam();
   OpenMainWindow(c.stored);
   test::WithEditor([&](PortEditor& e) {
-    if (c.typed) test::Retype(e.driverTypeBox.Handle(), c.typed);
-    EXPECT_EQ(AccessibleName(e.addressEdit.Handle()), c.name);
+    if (c.typed) test::Retype(e.ListOf(Field::DriverType).Handle(), c.typed);
+    EXPECT_EQ(AccessibleName(e.EditOf(Field::Address).Handle()), c.name);
   });
 }
 
@@ -257,13 +259,13 @@ TEST_F(AccessibilityTest, TheComListMarksPresentPortsAndSaysWhenItsPortIsNot) {
     std::string before_pick, after_pick;
     std::vector<std::string> items, marked;
     test::WithEditor([&](PortEditor& e) {
-      for (int i = 0; i < e.comBox.Count(); ++i) {
-        items.push_back(e.comBox.Item(i));
-        if (e.comBox.Marked(i)) marked.push_back(e.comBox.Item(i));
+      for (int i = 0; i < e.ListOf(Field::Com).Count(); ++i) {
+        items.push_back(e.ListOf(Field::Com).Item(i));
+        if (e.ListOf(Field::Com).Marked(i)) marked.push_back(e.ListOf(Field::Com).Item(i));
       }
-      before_pick = test::AccessibleDescription(e.comBox.Handle());
-      test::PickItem(e.comBox.Handle(), 2);  // "3"
-      after_pick = test::AccessibleDescription(e.comBox.Handle());
+      before_pick = test::AccessibleDescription(e.ListOf(Field::Com).Handle());
+      test::PickItem(e.ListOf(Field::Com).Handle(), 2);  // "3"
+      after_pick = test::AccessibleDescription(e.ListOf(Field::Com).Handle());
     });
     EXPECT_EQ(items, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
     EXPECT_EQ(marked, (std::vector<std::string>{"1", "3"}));
@@ -274,9 +276,10 @@ TEST_F(AccessibilityTest, TheComListMarksPresentPortsAndSaysWhenItsPortIsNot) {
   std::string description = "(not read)";
   bool any_marked = true;
   test::WithEditor([&](PortEditor& e) {
-    description = test::AccessibleDescription(e.comBox.Handle());
+    description = test::AccessibleDescription(e.ListOf(Field::Com).Handle());
     any_marked = false;
-    for (int i = 0; i < e.comBox.Count(); ++i) any_marked = any_marked || e.comBox.Marked(i);
+    for (int i = 0; i < e.ListOf(Field::Com).Count(); ++i)
+      any_marked = any_marked || e.ListOf(Field::Com).Marked(i);
   });
   EXPECT_EQ(description, "") << "no serial port known: nothing said";
   EXPECT_FALSE(any_marked);

@@ -22,6 +22,8 @@
 
 namespace {
 
+using editor::Field;
+
 // ---------------------------------------------------------------- pictures
 
 // An image in memory: a window's client area as it shows now, or one drawn here.
@@ -186,8 +188,9 @@ class GroupBoxTest : public ::testing::Test {
     test::WithEditor([&](PortEditor& e) {
       // All of it on the screen, where its pixels can be read back.
       SetWindowPos(e.Handle(), nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      for (vcl::TWinControl* group : {static_cast<vcl::TWinControl*>(&e.optionsGroup),
-                                      static_cast<vcl::TWinControl*>(&e.portUseGroup)}) {
+      for (vcl::TWinControl* group :
+           {static_cast<vcl::TWinControl*>(&e.optionsGroup),
+            static_cast<vcl::TWinControl*>(&e.ChoiceOf(Field::PortUse))}) {
         SCOPED_TRACE("the group \"" + group->Text() + "\"");
         check(e, *group);
       }

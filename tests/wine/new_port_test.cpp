@@ -27,6 +27,8 @@
 
 namespace {
 
+using editor::Field;
+
 using test::PressNew;
 using test::Row;
 
@@ -74,8 +76,9 @@ TEST_F(NewPortTest, NewOffersTheLowestFreeNumberAndApplyListsThePort) {
                                        },
                                        [&](PortEditor& e) {
                                          caption = e.Caption();
-                                         driver_type = e.driverTypeBox.Text();
-                                         test::Retype(e.driverTypeBox.Handle(), "BPQ");  // typed, as the operator does
+                                         driver_type = e.ListOf(Field::DriverType).Text();
+                                         test::Retype(e.ListOf(Field::DriverType).Handle(),
+                                                      "BPQ");  // typed, as the operator does
                                          SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
                                        });
   EXPECT_EQ(offered, "3");
@@ -136,7 +139,7 @@ TEST_F(NewPortTest, ACopyAsksBeforeSharingTheSourcesTcpPort) {
   std::string tcp_port;
   PressNew([](NewPortDialog& d) { Enter(d, d.numberEdit.Text()); },
            [&](PortEditor& e) {
-             tcp_port = e.addressEdit.Text();
+             tcp_port = e.EditOf(Field::Address).Text();
              SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
              still_open = IsWindowVisible(e.Handle());
            });
@@ -158,8 +161,8 @@ TEST_F(NewPortTest, CancelLeavesNoTrace) {
     bool editor_opened = false;
     auto in_editor = [&](PortEditor& e) {
       editor_opened = true;
-      test::Retype(e.driverTypeBox.Handle(), "TCP");  // typed, as the operator does
-      test::PressKey(e.channelsEdit.Handle(), VK_ESCAPE);
+      test::Retype(e.ListOf(Field::DriverType).Handle(), "TCP");  // typed, as the operator does
+      test::PressKey(e.EditOf(Field::Channels).Handle(), VK_ESCAPE);
     };
     PressNew(
         [&](NewPortDialog& d) {
@@ -181,11 +184,15 @@ TEST_F(NewPortTest, NewIsThereWhileFewerThan99PortsAreListed) {
   for (int port = 1; port <= 98; ++port) test::WritePortKey("Port" + std::to_string(port), {});
   test::OpenMainWindow();
   EXPECT_TRUE(test::Main().newButton.Enabled());
-  PressNew([](NewPortDialog& d) { EXPECT_EQ(d.numberEdit.Text(), "99"); Enter(d, "99"); },
-           [](PortEditor& e) {
-             test::Retype(e.driverTypeBox.Handle(), "AGW");  // typed, as the operator does
-             SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
-           });
+  PressNew(
+      [](NewPortDialog& d) {
+        EXPECT_EQ(d.numberEdit.Text(), "99");
+        Enter(d, "99");
+      },
+      [](PortEditor& e) {
+        test::Retype(e.ListOf(Field::DriverType).Handle(), "AGW");  // typed, as the operator does
+        SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
+      });
   EXPECT_EQ(test::Main().portList.Count(), 99);
   EXPECT_FALSE(test::Main().newButton.Enabled());
 }
@@ -199,7 +206,8 @@ class NewPortSaveTest : public NewPortTest {
     OpenWithThreePorts();
     PressNew([](NewPortDialog& d) { Enter(d, "5"); },
              [](PortEditor& e) {
-               test::Retype(e.driverTypeBox.Handle(), "TCP");  // typed, as the operator does
+               test::Retype(e.ListOf(Field::DriverType).Handle(),
+                            "TCP");  // typed, as the operator does
                SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
              });
     ASSERT_TRUE(test::Main().Ports()[5].New);

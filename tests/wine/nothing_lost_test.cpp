@@ -30,6 +30,8 @@
 
 namespace {
 
+using editor::Field;
+
 using contract::RawValue;
 using regfile_cases::Sz;
 using test::PortKeyPath;
@@ -93,8 +95,8 @@ void NothingLost::LabelSurvivesEditsAndRestores(const std::u16string& label) {
   test::OpenMainWindow();
   EXPECT_EQ(test::UnicodeItemText(test::Main().portList.Handle(), 0, 2), text) << "listed";
   EditAndApply(4, [&](PortEditor& e) {
-    EXPECT_EQ(test::UnicodeText(e.labelEdit.Handle()), text) << "shown";
-    Retype(e.paclenEdit, "200");
+    EXPECT_EQ(test::UnicodeText(e.EditOf(Field::Label).Handle()), text) << "shown";
+    Retype(e.EditOf(Field::Paclen), "200");
   });
   CloseAndSave();
   EXPECT_EQ(test::ReadRaw(path, "Label"), (RawValue{REG_SZ, Sz(label)}));
@@ -107,7 +109,7 @@ void NothingLost::LabelSurvivesEditsAndRestores(const std::u16string& label) {
   EXPECT_EQ(test::ReadAllRaw(path), as_stored) << "the restore undoes the save";
 
   test::RestartProgram();
-  EditAndApply(4, [](PortEditor& e) { Retype(e.labelEdit, "VHF"); });
+  EditAndApply(4, [](PortEditor& e) { Retype(e.EditOf(Field::Label), "VHF"); });
   CloseAndSave();
   EXPECT_EQ(test::ReadString(path, "Label"), "VHF");
   ASSERT_EQ(local_.BackupFiles().size(), 2u);
@@ -137,9 +139,9 @@ TEST_F(NothingLost, TextTypedIntoLabelIsSavedCharacterForCharacter) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     EditAndApply(c.port, [&](PortEditor& e) {
-      test::ClickAndSelectAll(e.labelEdit.Handle());
-      test::TypeCharacters(e.labelEdit.Handle(), c.typed);
-      EXPECT_EQ(test::UnicodeText(e.labelEdit.Handle()), c.typed);
+      test::ClickAndSelectAll(e.EditOf(Field::Label).Handle());
+      test::TypeCharacters(e.EditOf(Field::Label).Handle(), c.typed);
+      EXPECT_EQ(test::UnicodeText(e.EditOf(Field::Label).Handle()), c.typed);
     });
   }
   CloseAndSave();
@@ -165,26 +167,57 @@ std::vector<Untouched> UntouchedCases() {
   using namespace std::string_literals;
   const test::Values bpq = {{"Driver", "BPQ"}};
   return {
-      {"Disabled \"TRUE\", shown unticked", bpq, "Disabled", {REG_SZ, Sz(u"TRUE")},
-       Untouched::kBeforeStart, [](PortEditor& e) { return !e.disableCheck.Checked(); }},
-      {"FwdPeriode \"%s%n/%s%n\"", bpq, "FwdPeriode", {REG_SZ, Sz(u"%s%n/%s%n")},
+      {"Disabled \"TRUE\", shown unticked",
+       bpq,
+       "Disabled",
+       {REG_SZ, Sz(u"TRUE")},
        Untouched::kBeforeStart,
-       [](PortEditor& e) { return e.fwdMinuteEdit.Text() == "%s%n" && e.fwdPeriodEdit.Text() == "%s%n"; }},
-      {"an empty Canal on DED", {{"Driver", "DED"}}, "Canal", {REG_SZ, Sz(u"")},
-       Untouched::kBeforeStart, [](PortEditor& e) { return e.multiEdit.Text().empty(); }},
-      {"an empty Canal on XYZ", {{"Driver", "XYZ"}}, "Canal", {REG_SZ, Sz(u"")},
-       Untouched::kBeforeStart, [](PortEditor& e) { return e.multiEdit.Text().empty(); }},
-      {"a REG_EXPAND_SZ Label", bpq, "Label", {REG_EXPAND_SZ, Sz(u"%TEMP%\\beacon")},
+       [](PortEditor& e) { return !e.TickOf(Field::Disabled).Checked(); }},
+      {"FwdPeriode \"%s%n/%s%n\"",
+       bpq,
+       "FwdPeriode",
+       {REG_SZ, Sz(u"%s%n/%s%n")},
        Untouched::kBeforeStart,
-       [](PortEditor& e) { return e.labelEdit.Text() == "%TEMP%\\beacon"; }},
-      {"a Label \"A\\0B\"", bpq, "Label", {REG_SZ, Sz(std::u16string(u"A\0B", 3))},
-       Untouched::kBeforeStart, [](PortEditor& e) { return e.labelEdit.Text() == "A"; }},
+       [](PortEditor& e) {
+         return e.EditOf(Field::FwdMinute).Text() == "%s%n" &&
+                e.EditOf(Field::FwdPeriod).Text() == "%s%n";
+       }},
+      {"an empty Canal on DED",
+       {{"Driver", "DED"}},
+       "Canal",
+       {REG_SZ, Sz(u"")},
+       Untouched::kBeforeStart,
+       [](PortEditor& e) { return e.EditOf(Field::Multi).Text().empty(); }},
+      {"an empty Canal on XYZ",
+       {{"Driver", "XYZ"}},
+       "Canal",
+       {REG_SZ, Sz(u"")},
+       Untouched::kBeforeStart,
+       [](PortEditor& e) { return e.EditOf(Field::Multi).Text().empty(); }},
+      {"a REG_EXPAND_SZ Label",
+       bpq,
+       "Label",
+       {REG_EXPAND_SZ, Sz(u"%TEMP%\\beacon")},
+       Untouched::kBeforeStart,
+       [](PortEditor& e) { return e.EditOf(Field::Label).Text() == "%TEMP%\\beacon"; }},
+      {"a Label \"A\\0B\"",
+       bpq,
+       "Label",
+       {REG_SZ, Sz(std::u16string(u"A\0B", 3))},
+       Untouched::kBeforeStart,
+       [](PortEditor& e) { return e.EditOf(Field::Label).Text() == "A"; }},
       {"a Label that another program changes while the editor is open",
-       {{"Driver", "BPQ"}, {"Label", "VHF"}}, "Label", {REG_SZ, Sz(u"theirs")},
-       Untouched::kWhileEditorOpen, nullptr},
-      {"a Paclen that another program adds while the tool is open", bpq, "Paclen",
-       {REG_DWORD, "\x80\0\0\0"s}, Untouched::kWhileToolOpen,
-       [](PortEditor& e) { return e.paclenEdit.Text().empty(); }},
+       {{"Driver", "BPQ"}, {"Label", "VHF"}},
+       "Label",
+       {REG_SZ, Sz(u"theirs")},
+       Untouched::kWhileEditorOpen,
+       nullptr},
+      {"a Paclen that another program adds while the tool is open",
+       bpq,
+       "Paclen",
+       {REG_DWORD, "\x80\0\0\0"s},
+       Untouched::kWhileToolOpen,
+       [](PortEditor& e) { return e.EditOf(Field::Paclen).Text().empty(); }},
   };
 }
 
@@ -215,7 +248,7 @@ TEST_F(NothingLost, WhatIsNotEditedStaysExactlyAsStored) {
         EXPECT_TRUE(c.shown_as_stored(e)) << "shown as stored";
       }
       if (c.when == Untouched::kWhileEditorOpen) store(port, c);
-      Retype(e.maxFrameEdit, "5");
+      Retype(e.EditOf(Field::MaxFrame), "5");
     });
   });
   CloseAndSave();
@@ -240,7 +273,7 @@ TEST_F(NothingLost, ASaveThatChangesNothingWritesNothing) {
                                {"FwdPeriode", "00/30"}, {"Mode", "RG"}, {"Label", "VHF"}});
   const test::RawValues before = test::ReadAllRaw(PortKeyPath(1));
   test::OpenMainWindow();
-  EditAndApply(1, [](PortEditor& e) { Retype(e.maxFrameEdit, "4"); });
+  EditAndApply(1, [](PortEditor& e) { Retype(e.EditOf(Field::MaxFrame), "4"); });
   EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
 
   CloseAndSave();
@@ -263,7 +296,7 @@ TEST_F(NothingLost, ARetryAfterAPartialFailureWritesOnlyWhatFailed) {
   test::WritePortKey("Port2", port);
   test::OpenMainWindow();
   for (int n : {1, 2}) {
-    EditAndApply(n, [](PortEditor& e) { Retype(e.paclenEdit, "200"); });
+    EditAndApply(n, [](PortEditor& e) { Retype(e.EditOf(Field::Paclen), "200"); });
   }
   test::DeleteKey(PortKeyPath(2));
 

@@ -2,11 +2,10 @@
 // driven through its real controls: keys through the message queue, clicks, list picks.
 // The ports and the driver folder are in the real registry and file system of the
 // prefix; message boxes go through the scripted double, and once through the system's.
-#include <gtest/gtest.h>
-
-#include "platform/win32.h"
+#include "ui/port_editor.h"
 
 #include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,12 +13,14 @@
 #include <initializer_list>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/dialogs_scripted.h"
+#include "platform/win32.h"
 #include "store/port_record.h"
 #include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/layout.h"
@@ -27,10 +28,10 @@
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
 #include "ui/main_window.h"
-#include "ui/port_editor.h"
 
 namespace {
 
+using editor::Field;
 using test::Values;
 
 const char kCaption[] = "Orvanecfg";
@@ -73,47 +74,75 @@ void PrintTo(const Shown& s, std::ostream* out) {
 
 Layout LayoutOf(PortEditor& e) {
   // A label goes with its control.
-  EXPECT_EQ(e.multiCaption.Enabled(), e.multiEdit.Enabled());
-  EXPECT_EQ(e.comCaption.Enabled(), e.comBox.Enabled());
-  EXPECT_EQ(e.speedCaption.Enabled(), e.speedBox.Enabled());
-  EXPECT_EQ(e.addressCaption.Enabled(), e.addressEdit.Enabled());
-  return {e.multiEdit.Enabled(), e.comBox.Enabled(), e.speedBox.Enabled(),
-          e.addressEdit.Enabled(), e.addressCaption.Caption()};
+  EXPECT_EQ(e.LabelOf(Field::Multi).Enabled(), e.EditOf(Field::Multi).Enabled());
+  EXPECT_EQ(e.LabelOf(Field::Com).Enabled(), e.ListOf(Field::Com).Enabled());
+  EXPECT_EQ(e.LabelOf(Field::Speed).Enabled(), e.ListOf(Field::Speed).Enabled());
+  EXPECT_EQ(e.LabelOf(Field::Address).Enabled(), e.EditOf(Field::Address).Enabled());
+  return {e.EditOf(Field::Multi).Enabled(), e.ListOf(Field::Com).Enabled(),
+          e.ListOf(Field::Speed).Enabled(), e.EditOf(Field::Address).Enabled(),
+          e.LabelOf(Field::Address).Caption()};
 }
 
 Shown ShownIn(PortEditor& e) {
   std::string options;
-  if (e.uiListsCheck.Checked()) options += 'L';
-  if (e.yappCheck.Checked()) options += 'Y';
-  if (e.gatewayCheck.Checked()) options += 'W';
-  if (e.readOnlyCheck.Checked()) options += 'R';
-  return {e.driverTypeBox.Text(), e.comBox.Text(),      e.speedBox.Text(),
-          e.addressEdit.Text(), e.multiEdit.Text(),       e.channelsEdit.Text(),
-          e.paclenEdit.Text(),       e.maxFrameEdit.Text(),      e.fwdChannelsEdit.Text(),
-          e.maxBlockEdit.Text(),     e.fwdMinuteEdit.Text(),     e.fwdPeriodEdit.Text(),
-          e.labelEdit.Text(),    e.portUseGroup.ItemIndex(), options,
-          e.disableCheck.Checked()};
+  if (e.TickOf(Field::UiLists).Checked()) options += 'L';
+  if (e.TickOf(Field::Yapp).Checked()) options += 'Y';
+  if (e.TickOf(Field::Gateway).Checked()) options += 'W';
+  if (e.TickOf(Field::ReadOnly).Checked()) options += 'R';
+  return {e.ListOf(Field::DriverType).Text(),
+          e.ListOf(Field::Com).Text(),
+          e.ListOf(Field::Speed).Text(),
+          e.EditOf(Field::Address).Text(),
+          e.EditOf(Field::Multi).Text(),
+          e.EditOf(Field::Channels).Text(),
+          e.EditOf(Field::Paclen).Text(),
+          e.EditOf(Field::MaxFrame).Text(),
+          e.EditOf(Field::FwdChannels).Text(),
+          e.EditOf(Field::MaxBlock).Text(),
+          e.EditOf(Field::FwdMinute).Text(),
+          e.EditOf(Field::FwdPeriod).Text(),
+          e.EditOf(Field::Label).Text(),
+          e.ChoiceOf(Field::PortUse).ItemIndex(),
+          options,
+          e.TickOf(Field::Disabled).Checked()};
 }
 
 // Every control of the dialog by name, in the order of the form.
 std::vector<std::pair<std::string, vcl::TWinControl*>> ControlsOf(PortEditor& e) {
-  return {{"comCaption", &e.comCaption},         {"channelsCaption", &e.channelsCaption},
-          {"paclenCaption", &e.paclenCaption},         {"maxFrameCaption", &e.maxFrameCaption},
-          {"fwdChannelsCaption", &e.fwdChannelsCaption},         {"labelCaption", &e.labelCaption},
-          {"maxBlockCaption", &e.maxBlockCaption},         {"fwdMinuteCaption", &e.fwdMinuteCaption},
-          {"fwdPeriodCaption", &e.fwdPeriodCaption},         {"addressCaption", &e.addressCaption},
-          {"multiCaption", &e.multiCaption},         {"driverTypeCaption", &e.driverTypeCaption},
-          {"speedCaption", &e.speedCaption},         {"comBox", &e.comBox},
-          {"channelsEdit", &e.channelsEdit},   {"Paclen", &e.paclenEdit},
-          {"maxFrameEdit", &e.maxFrameEdit},       {"fwdChannelsEdit", &e.fwdChannelsEdit},
-          {"labelEdit", &e.labelEdit},     {"portUseGroup", &e.portUseGroup},
-          {"maxBlockEdit", &e.maxBlockEdit},       {"fwdMinuteEdit", &e.fwdMinuteEdit},
-          {"fwdPeriodEdit", &e.fwdPeriodEdit},   {"addressEdit", &e.addressEdit},
-          {"speedBox", &e.speedBox}, {"multiEdit", &e.multiEdit},
-          {"disableCheck", &e.disableCheck},         {"driverTypeBox", &e.driverTypeBox},
-          {"optionsGroup", &e.optionsGroup},     {"uiListsCheck", &e.uiListsCheck},
-          {"yappCheck", &e.yappCheck},               {"gatewayCheck", &e.gatewayCheck},
-          {"readOnlyCheck", &e.readOnlyCheck},           {"applyButton", &e.applyButton},
+  return {{"comCaption", &e.LabelOf(Field::Com)},
+          {"channelsCaption", &e.LabelOf(Field::Channels)},
+          {"paclenCaption", &e.LabelOf(Field::Paclen)},
+          {"maxFrameCaption", &e.LabelOf(Field::MaxFrame)},
+          {"fwdChannelsCaption", &e.LabelOf(Field::FwdChannels)},
+          {"labelCaption", &e.LabelOf(Field::Label)},
+          {"maxBlockCaption", &e.LabelOf(Field::MaxBlock)},
+          {"fwdMinuteCaption", &e.LabelOf(Field::FwdMinute)},
+          {"fwdPeriodCaption", &e.LabelOf(Field::FwdPeriod)},
+          {"addressCaption", &e.LabelOf(Field::Address)},
+          {"multiCaption", &e.LabelOf(Field::Multi)},
+          {"driverTypeCaption", &e.LabelOf(Field::DriverType)},
+          {"speedCaption", &e.LabelOf(Field::Speed)},
+          {"comBox", &e.ListOf(Field::Com)},
+          {"channelsEdit", &e.EditOf(Field::Channels)},
+          {"Paclen", &e.EditOf(Field::Paclen)},
+          {"maxFrameEdit", &e.EditOf(Field::MaxFrame)},
+          {"fwdChannelsEdit", &e.EditOf(Field::FwdChannels)},
+          {"labelEdit", &e.EditOf(Field::Label)},
+          {"portUseGroup", &e.ChoiceOf(Field::PortUse)},
+          {"maxBlockEdit", &e.EditOf(Field::MaxBlock)},
+          {"fwdMinuteEdit", &e.EditOf(Field::FwdMinute)},
+          {"fwdPeriodEdit", &e.EditOf(Field::FwdPeriod)},
+          {"addressEdit", &e.EditOf(Field::Address)},
+          {"speedBox", &e.ListOf(Field::Speed)},
+          {"multiEdit", &e.EditOf(Field::Multi)},
+          {"disableCheck", &e.TickOf(Field::Disabled)},
+          {"driverTypeBox", &e.ListOf(Field::DriverType)},
+          {"optionsGroup", &e.optionsGroup},
+          {"uiListsCheck", &e.TickOf(Field::UiLists)},
+          {"yappCheck", &e.TickOf(Field::Yapp)},
+          {"gatewayCheck", &e.TickOf(Field::Gateway)},
+          {"readOnlyCheck", &e.TickOf(Field::ReadOnly)},
+          {"applyButton", &e.applyButton},
           {"cancelButton", &e.cancelButton}};
 }
 
@@ -163,8 +192,8 @@ void PickItem(vcl::TComboBox& combo, const std::string& item) {
 // A click on a radio group's item.
 void ChooseMode(PortEditor& e, int item) {
   RECT r;
-  GetClientRect(e.portUseGroup.Button(item), &r);
-  test::Click(e.portUseGroup.Button(item), 5, r.bottom / 2);
+  GetClientRect(e.ChoiceOf(Field::PortUse).Button(item), &r);
+  test::Click(e.ChoiceOf(Field::PortUse).Button(item), 5, r.bottom / 2);
 }
 
 // ---------------------------------------------------------------- ports
@@ -354,32 +383,85 @@ TEST_F(EditorTest, ItsControlsStandClearInsideItEachFieldBesideItsCaption) {
   WithEditor([&](PortEditor& e) {
     test::ExpectControlsClearInside(e.Handle());
     const std::pair<const char*, HWND> captioned[] = {
-        {"COM:", e.comBox.Handle()},
-        {"Num. chans:", e.channelsEdit.Handle()},
-        {"Multi Chan:", e.multiEdit.Handle()},
-        {"Paclen:", e.paclenEdit.Handle()},
-        {"Hex address:", e.addressEdit.Handle()},
-        {"Bauds:", e.speedBox.Handle()},
-        {"Maxframe:", e.maxFrameEdit.Handle()},
-        {"Max Block:", e.maxBlockEdit.Handle()},
-        {"Fwd minute:", e.fwdMinuteEdit.Handle()},
-        {"Fwd periode:", e.fwdPeriodEdit.Handle()},
-        {"Number of fwd chans:", e.fwdChannelsEdit.Handle()},
-        {"Type:", e.driverTypeBox.Handle()},
-        {"Label:", e.labelEdit.Handle()},
+        {"COM:", e.ListOf(Field::Com).Handle()},
+        {"Num. chans:", e.EditOf(Field::Channels).Handle()},
+        {"Multi Chan:", e.EditOf(Field::Multi).Handle()},
+        {"Paclen:", e.EditOf(Field::Paclen).Handle()},
+        {"Hex address:", e.EditOf(Field::Address).Handle()},
+        {"Bauds:", e.ListOf(Field::Speed).Handle()},
+        {"Maxframe:", e.EditOf(Field::MaxFrame).Handle()},
+        {"Max Block:", e.EditOf(Field::MaxBlock).Handle()},
+        {"Fwd minute:", e.EditOf(Field::FwdMinute).Handle()},
+        {"Fwd periode:", e.EditOf(Field::FwdPeriod).Handle()},
+        {"Number of fwd chans:", e.EditOf(Field::FwdChannels).Handle()},
+        {"Type:", e.ListOf(Field::DriverType).Handle()},
+        {"Label:", e.EditOf(Field::Label).Handle()},
     };
     for (const auto& [caption, field] : captioned) {
       test::ExpectCaptionNames(e.Handle(), caption, field);
     }
-    for (HWND box : {e.uiListsCheck.Handle(), e.yappCheck.Handle(), e.gatewayCheck.Handle(),
-                     e.readOnlyCheck.Handle()}) {
+    for (HWND box : {e.TickOf(Field::UiLists).Handle(), e.TickOf(Field::Yapp).Handle(),
+                     e.TickOf(Field::Gateway).Handle(), e.TickOf(Field::ReadOnly).Handle()}) {
       EXPECT_TRUE(IsChild(e.optionsGroup.Handle(), box)) << test::WindowText(box);
     }
     for (int i = 0; i < 3; ++i) {
-      EXPECT_TRUE(IsChild(e.portUseGroup.Handle(), e.portUseGroup.Button(i)));
+      EXPECT_TRUE(
+          IsChild(e.ChoiceOf(Field::PortUse).Handle(), e.ChoiceOf(Field::PortUse).Button(i)));
     }
     for (auto& [name, control] : ControlsOf(e)) {
       EXPECT_EQ(control->Enabled(), control != &e.applyButton) << name << ": only Apply waits";
+    }
+  });
+}
+
+// Each row of the table makes its control: of the row's kind, at the row's place in the
+// form or in the "Options" group, named by a label of the row's caption at its place where
+// the row has one. A control of another kind is refused, never taken for the one asked.
+TEST_F(EditorTest, EachRowMakesItsControlAndLabel) {
+  OpenMainWindow(WithDriver("XY"));  // the address's label as the row has it
+  WithEditor([&](PortEditor& e) {
+    auto class_of = [](HWND window) {
+      char name[64] = "";
+      GetClassNameA(window, name, sizeof name);
+      return std::string(name);
+    };
+    auto expect_at = [](const vcl::Bounds& bounds, const editor::Place& place) {
+      EXPECT_EQ(bounds.left, place.left);
+      EXPECT_EQ(bounds.top, place.top);
+      EXPECT_GE(bounds.width, place.width);  // a label widens to show its caption whole
+      EXPECT_EQ(bounds.height, place.height);
+    };
+    for (const editor::FieldRow& row : editor::kFields) {
+      SCOPED_TRACE(std::string(row.name));
+      vcl::TWinControl& control = e.ControlOf(row.field);
+      ASSERT_TRUE(IsWindow(control.Handle()));
+      EXPECT_EQ(GetParent(control.Handle()), row.in_options ? e.optionsGroup.Handle() : e.Handle());
+      expect_at(control.BoundsRect(), row.place);
+      switch (row.kind) {
+        case editor::FieldKind::kEdit:
+          EXPECT_EQ(class_of(e.EditOf(row.field).Handle()), "Edit");
+          break;
+        case editor::FieldKind::kList:
+        case editor::FieldKind::kTypedList:
+          EXPECT_EQ(class_of(e.ListOf(row.field).Handle()), "ComboBox");
+          EXPECT_THROW(e.EditOf(row.field), std::logic_error);
+          break;
+        case editor::FieldKind::kChoice:
+          EXPECT_EQ(test::WindowText(e.ChoiceOf(row.field).Handle()), row.caption);
+          EXPECT_EQ(test::WindowText(e.ChoiceOf(row.field).Button(0)), row.items[0]);
+          break;
+        case editor::FieldKind::kTick:
+          EXPECT_EQ(test::WindowText(e.TickOf(row.field).Handle()), row.caption);
+          EXPECT_THROW(e.ListOf(row.field), std::logic_error);
+          break;
+      }
+      if (!editor::HasLabel(row)) {
+        EXPECT_THROW(e.LabelOf(row.field), std::logic_error);
+        continue;
+      }
+      EXPECT_EQ(e.LabelOf(row.field).Caption(), row.caption);
+      EXPECT_EQ(GetParent(e.LabelOf(row.field).Handle()), GetParent(control.Handle()));
+      expect_at(e.LabelOf(row.field).BoundsRect(), row.caption_place);
     }
   });
 }
@@ -430,11 +512,16 @@ TEST_F(EditorTest, FieldsHaveTheirSettings) {
       bool upper_case;
       bool oem_convert = true;  // the label takes any character
     } edits[] = {
-        {"channelsEdit", e.channelsEdit, 2, false},     {"Paclen", e.paclenEdit, 3, false},
-        {"maxFrameEdit", e.maxFrameEdit, 1, false},         {"fwdChannelsEdit", e.fwdChannelsEdit, 2, false},
-        {"labelEdit", e.labelEdit, 50, false, false}, {"maxBlockEdit", e.maxBlockEdit, 3, false},
-        {"fwdMinuteEdit", e.fwdMinuteEdit, 2, false},       {"fwdPeriodEdit", e.fwdPeriodEdit, 2, false},
-        {"addressEdit", e.addressEdit, 0, true}, {"multiEdit", e.multiEdit, 0, false},
+        {"channelsEdit", e.EditOf(Field::Channels), 2, false},
+        {"Paclen", e.EditOf(Field::Paclen), 3, false},
+        {"maxFrameEdit", e.EditOf(Field::MaxFrame), 1, false},
+        {"fwdChannelsEdit", e.EditOf(Field::FwdChannels), 2, false},
+        {"labelEdit", e.EditOf(Field::Label), 50, false, false},
+        {"maxBlockEdit", e.EditOf(Field::MaxBlock), 3, false},
+        {"fwdMinuteEdit", e.EditOf(Field::FwdMinute), 2, false},
+        {"fwdPeriodEdit", e.EditOf(Field::FwdPeriod), 2, false},
+        {"addressEdit", e.EditOf(Field::Address), 0, true},
+        {"multiEdit", e.EditOf(Field::Multi), 0, false},
     };
     for (const Edit& x : edits) {
       SCOPED_TRACE(x.name);
@@ -451,19 +538,20 @@ TEST_F(EditorTest, FieldsHaveTheirSettings) {
     auto combo_style = [](vcl::TComboBox& combo) {
       return GetWindowLongA(combo.Handle(), GWL_STYLE) & (CBS_DROPDOWNLIST | CBS_SORT);
     };
-    EXPECT_EQ(combo_style(e.comBox), CBS_DROPDOWNLIST);
-    EXPECT_EQ(combo_style(e.speedBox), CBS_DROPDOWNLIST);
-    EXPECT_EQ(combo_style(e.driverTypeBox), CBS_DROPDOWN);
-    HWND type_edit = FindWindowExA(e.driverTypeBox.Handle(), nullptr, "Edit", nullptr);
+    EXPECT_EQ(combo_style(e.ListOf(Field::Com)), CBS_DROPDOWNLIST);
+    EXPECT_EQ(combo_style(e.ListOf(Field::Speed)), CBS_DROPDOWNLIST);
+    EXPECT_EQ(combo_style(e.ListOf(Field::DriverType)), CBS_DROPDOWN);
+    HWND type_edit = FindWindowExA(e.ListOf(Field::DriverType).Handle(), nullptr, "Edit", nullptr);
     EXPECT_EQ(SendMessageA(type_edit, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE) << "Type: no limit";
-    EXPECT_EQ(ItemsOf(e.comBox),
+    EXPECT_EQ(ItemsOf(e.ListOf(Field::Com)),
               (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
-    EXPECT_EQ(ItemsOf(e.speedBox),
+    EXPECT_EQ(ItemsOf(e.ListOf(Field::Speed)),
               (std::vector<std::string>{"300", "600", "1200", "2400", "4800", "9600", "14400",
                                         "19200", "28800", "38400", "57600", "115200"}));
     EXPECT_EQ(HintsOf(e.Handle()),
-              (std::map<HWND, std::string>{{e.fwdMinuteEdit.Handle(), "Minute to start Fwd."},
-                                           {e.fwdPeriodEdit.Handle(), "Minutes between Fwd"}}));
+              (std::map<HWND, std::string>{
+                  {e.EditOf(Field::FwdMinute).Handle(), "Minute to start Fwd."},
+                  {e.EditOf(Field::FwdPeriod).Handle(), "Minutes between Fwd"}}));
   });
 }
 
@@ -485,11 +573,11 @@ TEST_P(ShowingAPort, PutsTheRecordIntoEveryField) {
   OpenMainWindow(c.port);
   WithEditor([&](PortEditor& e) {
     EXPECT_EQ(ShownIn(e), c.shown);
-    EXPECT_EQ(e.addressCaption.Caption(), c.address_caption);
-    EXPECT_EQ(e.speedBox.ItemIndex(), c.speed_index);
-    EXPECT_EQ(e.speedBox.Count(), c.speed_count);
-    EXPECT_EQ(e.comBox.ItemIndex(), c.com_index);
-    EXPECT_EQ(e.comBox.Count(), c.com_count);
+    EXPECT_EQ(e.LabelOf(Field::Address).Caption(), c.address_caption);
+    EXPECT_EQ(e.ListOf(Field::Speed).ItemIndex(), c.speed_index);
+    EXPECT_EQ(e.ListOf(Field::Speed).Count(), c.speed_count);
+    EXPECT_EQ(e.ListOf(Field::Com).ItemIndex(), c.com_index);
+    EXPECT_EQ(e.ListOf(Field::Com).Count(), c.com_count);
     EXPECT_FALSE(e.applyButton.Enabled());
   });
 }
@@ -521,7 +609,7 @@ TEST_F(EditorTest, OffersTheDriverFolderAtEachOpening) {
     bool opened = false;
     WithEditor([&](PortEditor& e) {
       opened = true;
-      items = ItemsOf(e.driverTypeBox);
+      items = ItemsOf(e.ListOf(Field::DriverType));
     });
     EXPECT_TRUE(opened);
     std::sort(items.begin(), items.end());
@@ -542,8 +630,9 @@ TEST_F(EditorTest, OffersTheDriverFolderAtEachOpening) {
 TEST_F(EditorTest, TabVisitsTheControlsInTheirOrder) {
   OpenMainWindow(WithDriver("XY"));  // every field enabled
   WithEditor([&](PortEditor& e) {
-    ClickOn(e.fwdChannelsCaption);  // enables Apply, which then takes its place in the order
-    e.comBox.SetFocus();
+    ClickOn(
+        e.LabelOf(Field::FwdChannels));  // enables Apply, which then takes its place in the order
+    e.ListOf(Field::Com).SetFocus();
     std::vector<std::string> visited = {FocusedControl(e)};
     for (int i = 0; i < 21; ++i) {
       test::PressKeyInFocus(VK_TAB);
@@ -576,9 +665,9 @@ TEST_P(LayingOutAStoredPort, EnablesTheFieldsOfItsDriverType) {
   OpenMainWindow(Changed(GetParam().name, {}, {"NumChannels"}));  // an empty field stays empty
   WithEditor([&](PortEditor& e) {
     EXPECT_EQ(LayoutOf(e), GetParam().layout);
-    EXPECT_EQ(e.channelsEdit.Text(), "");
-    EXPECT_EQ(e.multiEdit.Text(), "3");
-    EXPECT_EQ(e.labelEdit.Text(), "Hill");
+    EXPECT_EQ(e.EditOf(Field::Channels).Text(), "");
+    EXPECT_EQ(e.EditOf(Field::Multi).Text(), "3");
+    EXPECT_EQ(e.EditOf(Field::Label).Text(), "Hill");
     EXPECT_FALSE(e.applyButton.Enabled());
   });
 }
@@ -614,7 +703,7 @@ TEST_F(EditorTest, APickedDriverTypeLaysOutAndLoadsTheDefaults) {
   for (const Case& c : cases) {
     SCOPED_TRACE("picked " + c.type);
     WithEditor([&](PortEditor& e) {
-      PickItem(e.driverTypeBox, c.type);
+      PickItem(e.ListOf(Field::DriverType), c.type);
       EXPECT_EQ(LayoutOf(e), c.layout);
       EXPECT_EQ(ShownIn(e), c.shown);
       EXPECT_TRUE(e.applyButton.Enabled());
@@ -632,19 +721,21 @@ TEST_F(EditorTest, TypingBpqLetterByLetterIsNotPickingIt) {
     std::function<void(PortEditor&)> change;
     std::string multi, speed, address;
   } cases[] = {
-      {"typed", [](PortEditor& e) { Retype(e.driverTypeBox, "BPQ"); }, "0", "9600", "3F8"},
-      {"picked", [](PortEditor& e) { PickItem(e.driverTypeBox, "BPQ"); }, "3", "1200", "2F8"},
+      {"typed", [](PortEditor& e) { Retype(e.ListOf(Field::DriverType), "BPQ"); }, "0", "9600",
+       "3F8"},
+      {"picked", [](PortEditor& e) { PickItem(e.ListOf(Field::DriverType), "BPQ"); }, "3", "1200",
+       "2F8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WithEditor([&](PortEditor& e) {
       c.change(e);
-      EXPECT_EQ(e.driverTypeBox.Text(), "BPQ");
+      EXPECT_EQ(e.ListOf(Field::DriverType).Text(), "BPQ");
       EXPECT_EQ(LayoutOf(e), (Layout{true, true, false, false, "Hex address:"}));
-      EXPECT_EQ(e.multiEdit.Text(), c.multi);
-      EXPECT_EQ(e.speedBox.Text(), c.speed);
-      EXPECT_EQ(e.addressEdit.Text(), c.address);
-      EXPECT_EQ(e.labelEdit.Text(), "BPQ");
+      EXPECT_EQ(e.EditOf(Field::Multi).Text(), c.multi);
+      EXPECT_EQ(e.ListOf(Field::Speed).Text(), c.speed);
+      EXPECT_EQ(e.EditOf(Field::Address).Text(), c.address);
+      EXPECT_EQ(e.EditOf(Field::Label).Text(), "BPQ");
     });
   }
 }
@@ -658,37 +749,45 @@ TEST_F(EditorTest, WhichActionsEnableApply) {
     bool enables;
   } cases[] = {
       {"opening alone", [](PortEditor&) {}, false},
-      {"ticking UI Lists", [](PortEditor& e) { ClickOn(e.uiListsCheck); }, true},
-      {"ticking YAPP", [](PortEditor& e) { ClickOn(e.yappCheck); }, true},
-      {"ticking GATEWAY", [](PortEditor& e) { ClickOn(e.gatewayCheck); }, true},
-      {"unticking RD - ONLY", [](PortEditor& e) { ClickOn(e.readOnlyCheck); }, true},
+      {"ticking UI Lists", [](PortEditor& e) { ClickOn(e.TickOf(Field::UiLists)); }, true},
+      {"ticking YAPP", [](PortEditor& e) { ClickOn(e.TickOf(Field::Yapp)); }, true},
+      {"ticking GATEWAY", [](PortEditor& e) { ClickOn(e.TickOf(Field::Gateway)); }, true},
+      {"unticking RD - ONLY", [](PortEditor& e) { ClickOn(e.TickOf(Field::ReadOnly)); }, true},
       {"a click on the Options group's own surface",
        [](PortEditor& e) { test::Click(e.optionsGroup.Handle(), 92, 50); }, true},
-      {"a click on the label Number of fwd chans:", [](PortEditor& e) { ClickOn(e.fwdChannelsCaption); }, true},
-      {"a click on another label", [](PortEditor& e) { ClickOn(e.channelsCaption); }, false},
-      {"typing in Num. chans", [](PortEditor& e) { Retype(e.channelsEdit, "5"); }, true},
-      {"typing in Paclen", [](PortEditor& e) { Retype(e.paclenEdit, "99"); }, true},
-      {"typing in Multi Chan", [](PortEditor& e) { Retype(e.multiEdit, "2"); }, true},
-      {"typing in Hex address", [](PortEditor& e) { Retype(e.addressEdit, "2e8"); }, true},
-      {"emptying Paclen", [](PortEditor& e) { Retype(e.paclenEdit, ""); }, true},
-      {"a click in Num. chans", [](PortEditor& e) { ClickOn(e.channelsEdit); }, true},
-      {"a click in Paclen", [](PortEditor& e) { ClickOn(e.paclenEdit); }, true},
-      {"a click in Multi Chan", [](PortEditor& e) { ClickOn(e.multiEdit); }, true},
-      {"a click in Hex address", [](PortEditor& e) { ClickOn(e.addressEdit); }, true},
-      {"typing in Maxframe", [](PortEditor& e) { Retype(e.maxFrameEdit, "7"); }, true},
-      {"typing in Number of fwd chans", [](PortEditor& e) { Retype(e.fwdChannelsEdit, "2"); }, true},
-      {"typing in Label", [](PortEditor& e) { Retype(e.labelEdit, "Mountain"); }, true},
-      {"typing in Max Block", [](PortEditor& e) { Retype(e.maxBlockEdit, "60"); }, true},
-      {"typing in Fwd minute", [](PortEditor& e) { Retype(e.fwdMinuteEdit, "15"); }, true},
-      {"typing in Fwd periode", [](PortEditor& e) { Retype(e.fwdPeriodEdit, "45"); }, true},
-      {"picking a COM port", [](PortEditor& e) { PickItem(e.comBox, "5"); }, true},
-      {"picking a speed", [](PortEditor& e) { PickItem(e.speedBox, "4800"); }, true},
+      {"a click on the label Number of fwd chans:",
+       [](PortEditor& e) { ClickOn(e.LabelOf(Field::FwdChannels)); }, true},
+      {"a click on another label", [](PortEditor& e) { ClickOn(e.LabelOf(Field::Channels)); },
+       false},
+      {"typing in Num. chans", [](PortEditor& e) { Retype(e.EditOf(Field::Channels), "5"); }, true},
+      {"typing in Paclen", [](PortEditor& e) { Retype(e.EditOf(Field::Paclen), "99"); }, true},
+      {"typing in Multi Chan", [](PortEditor& e) { Retype(e.EditOf(Field::Multi), "2"); }, true},
+      {"typing in Hex address", [](PortEditor& e) { Retype(e.EditOf(Field::Address), "2e8"); },
+       true},
+      {"emptying Paclen", [](PortEditor& e) { Retype(e.EditOf(Field::Paclen), ""); }, true},
+      {"a click in Num. chans", [](PortEditor& e) { ClickOn(e.EditOf(Field::Channels)); }, true},
+      {"a click in Paclen", [](PortEditor& e) { ClickOn(e.EditOf(Field::Paclen)); }, true},
+      {"a click in Multi Chan", [](PortEditor& e) { ClickOn(e.EditOf(Field::Multi)); }, true},
+      {"a click in Hex address", [](PortEditor& e) { ClickOn(e.EditOf(Field::Address)); }, true},
+      {"typing in Maxframe", [](PortEditor& e) { Retype(e.EditOf(Field::MaxFrame), "7"); }, true},
+      {"typing in Number of fwd chans",
+       [](PortEditor& e) { Retype(e.EditOf(Field::FwdChannels), "2"); }, true},
+      {"typing in Label", [](PortEditor& e) { Retype(e.EditOf(Field::Label), "Mountain"); }, true},
+      {"typing in Max Block", [](PortEditor& e) { Retype(e.EditOf(Field::MaxBlock), "60"); }, true},
+      {"typing in Fwd minute", [](PortEditor& e) { Retype(e.EditOf(Field::FwdMinute), "15"); },
+       true},
+      {"typing in Fwd periode", [](PortEditor& e) { Retype(e.EditOf(Field::FwdPeriod), "45"); },
+       true},
+      {"picking a COM port", [](PortEditor& e) { PickItem(e.ListOf(Field::Com), "5"); }, true},
+      {"picking a speed", [](PortEditor& e) { PickItem(e.ListOf(Field::Speed), "4800"); }, true},
       {"a COM port selected without a pick",
-       [](PortEditor& e) { SendMessageA(e.comBox.Handle(), CB_SETCURSEL, 4, 0); }, false},
+       [](PortEditor& e) { SendMessageA(e.ListOf(Field::Com).Handle(), CB_SETCURSEL, 4, 0); },
+       false},
       {"choosing a mode", [](PortEditor& e) { ChooseMode(e, 0); }, true},
       {"choosing the mode already chosen", [](PortEditor& e) { ChooseMode(e, 2); }, false},
-      {"toggling Disable", [](PortEditor& e) { ClickOn(e.disableCheck); }, true},
-      {"picking a driver type", [](PortEditor& e) { PickItem(e.driverTypeBox, "DED"); }, true},
+      {"toggling Disable", [](PortEditor& e) { ClickOn(e.TickOf(Field::Disabled)); }, true},
+      {"picking a driver type", [](PortEditor& e) { PickItem(e.ListOf(Field::DriverType), "DED"); },
+       true},
   };
   OpenMainWindow(WithDriver("XY"));  // every field enabled
   for (const Case& c : cases) {
@@ -708,8 +807,10 @@ TEST_F(EditorTest, EachOpeningNumbersItsControlsAsTheLastDid) {
   std::vector<std::vector<int>> openings;
   for (int opening = 0; opening < 3; ++opening) {
     WithEditor([&](PortEditor& e) {
-      openings.push_back({GetDlgCtrlID(e.applyButton.Handle()), GetDlgCtrlID(e.cancelButton.Handle()),
-                          GetDlgCtrlID(e.comBox.Handle()), GetDlgCtrlID(e.readOnlyCheck.Handle())});
+      openings.push_back({GetDlgCtrlID(e.applyButton.Handle()),
+                          GetDlgCtrlID(e.cancelButton.Handle()),
+                          GetDlgCtrlID(e.ListOf(Field::Com).Handle()),
+                          GetDlgCtrlID(e.TickOf(Field::ReadOnly).Handle())});
       EXPECT_EQ(LOWORD(SendMessageW(e.Handle(), DM_GETDEFID, 0, 0)),
                 GetDlgCtrlID(e.applyButton.Handle()));
     });
@@ -722,20 +823,18 @@ TEST_F(EditorTest, EachOpeningNumbersItsControlsAsTheLastDid) {
 
 // ---------------------------------------------------------------- validation
 
-using Field = vcl::TEdit PortEditor::*;
-
 // Each of the eight checked fields, bound to its control from the table of fields: the
 // native rules hold the list of fields and messages.
 TEST_F(EditorTest, EachValidatorEmptiesItsFieldWithItsMessage) {
   const std::tuple<const char*, Field, const char*> fields[] = {
-      {"channelsEdit", &PortEditor::channelsEdit, "Number of channels\nmust be a number"},
-      {"multiEdit", &PortEditor::multiEdit, "Multi Channel\nmust be a number"},
-      {"Paclen", &PortEditor::paclenEdit, "Packet length\nmust be a number"},
-      {"maxFrameEdit", &PortEditor::maxFrameEdit, "Maxframe must be a number"},
-      {"maxBlockEdit", &PortEditor::maxBlockEdit, "Max. length of Fwd. block\nmust be a number"},
-      {"fwdMinuteEdit", &PortEditor::fwdMinuteEdit, "Minute of Fwd. start\nmust be a number"},
-      {"fwdPeriodEdit", &PortEditor::fwdPeriodEdit, "Time between Fwd. sessions\nmust be a number"},
-      {"fwdChannelsEdit", &PortEditor::fwdChannelsEdit, "Number of Fwd. channels\nmust be a number"},
+      {"channelsEdit", Field::Channels, "Number of channels\nmust be a number"},
+      {"multiEdit", Field::Multi, "Multi Channel\nmust be a number"},
+      {"Paclen", Field::Paclen, "Packet length\nmust be a number"},
+      {"maxFrameEdit", Field::MaxFrame, "Maxframe must be a number"},
+      {"maxBlockEdit", Field::MaxBlock, "Max. length of Fwd. block\nmust be a number"},
+      {"fwdMinuteEdit", Field::FwdMinute, "Minute of Fwd. start\nmust be a number"},
+      {"fwdPeriodEdit", Field::FwdPeriod, "Time between Fwd. sessions\nmust be a number"},
+      {"fwdChannelsEdit", Field::FwdChannels, "Number of Fwd. channels\nmust be a number"},
   };
   OpenMainWindow(WithDriver("XY"));  // every field enabled
   for (const auto& [name, field, message] : fields) {
@@ -745,11 +844,11 @@ TEST_F(EditorTest, EachValidatorEmptiesItsFieldWithItsMessage) {
       std::string text_while_shown, focus_while_shown;
       bool editor_enabled_while_shown = true;
       dialogs.WhileShown = [&](const platform::RecordedBox&) {
-        text_while_shown = (e.*field).Text();
+        text_while_shown = e.EditOf(field).Text();
         focus_while_shown = FocusedControl(e);
         editor_enabled_while_shown = IsWindowEnabled(e.Handle());
       };
-      Retype(e.*field, "q");
+      Retype(e.EditOf(field), "q");
       dialogs.WhileShown = nullptr;
       ASSERT_EQ(dialogs.Boxes().size(), 1u);
       EXPECT_EQ(dialogs.Boxes()[0].text, message);
@@ -758,7 +857,7 @@ TEST_F(EditorTest, EachValidatorEmptiesItsFieldWithItsMessage) {
       EXPECT_EQ(text_while_shown, "") << "emptied before the message";
       EXPECT_EQ(focus_while_shown, name);
       EXPECT_FALSE(editor_enabled_while_shown) << "the box is modal";
-      EXPECT_EQ((e.*field).Text(), "");
+      EXPECT_EQ(e.EditOf(field).Text(), "");
       EXPECT_EQ(FocusedControl(e), name);
     });
   }
@@ -781,12 +880,12 @@ TEST_F(EditorTest, APastedTextIsCheckedAtTheNextKeyRelease) {
     for (const Case& c : cases) {
       SCOPED_TRACE("\"" + c.text + "\"");
       dialogs.Clear();
-      Paste(e.multiEdit, c.text);
+      Paste(e.EditOf(Field::Multi), c.text);
       EXPECT_TRUE(dialogs.Boxes().empty()) << "a paste is not checked";
-      e.multiEdit.SetFocus();
-      test::PressKey(e.multiEdit.Handle(), VK_SHIFT);
+      e.EditOf(Field::Multi).SetFocus();
+      test::PressKey(e.EditOf(Field::Multi).Handle(), VK_SHIFT);
       EXPECT_EQ(dialogs.Boxes().size(), c.accepted ? 0u : 1u);
-      EXPECT_EQ(e.multiEdit.Text(), c.accepted ? c.text : "");
+      EXPECT_EQ(e.EditOf(Field::Multi).Text(), c.accepted ? c.text : "");
     }
   });
 }
@@ -796,26 +895,26 @@ TEST_F(EditorTest, APastedTextIsCheckedAtTheNextKeyRelease) {
 TEST_F(EditorTest, SignsAndPrefixesTypedInFrontOfDigits) {
   OpenMainWindow();
   WithEditor([&](PortEditor& e) {
-    Retype(e.channelsEdit, "-");
+    Retype(e.EditOf(Field::Channels), "-");
     EXPECT_EQ(dialogs.Boxes().size(), 1u);
-    EXPECT_EQ(e.channelsEdit.Text(), "");
+    EXPECT_EQ(e.EditOf(Field::Channels).Text(), "");
     dialogs.Clear();
 
-    TypeInto(e.channelsEdit, "5");
-    test::PressKey(e.channelsEdit.Handle(), VK_HOME);
-    TypeInto(e.channelsEdit, "-");
-    Retype(e.paclenEdit, "1");
-    test::PressKey(e.paclenEdit.Handle(), VK_HOME);
-    TypeInto(e.paclenEdit, "$");
-    test::PressKey(e.paclenEdit.Handle(), VK_END);
-    TypeInto(e.paclenEdit, "F");
+    TypeInto(e.EditOf(Field::Channels), "5");
+    test::PressKey(e.EditOf(Field::Channels).Handle(), VK_HOME);
+    TypeInto(e.EditOf(Field::Channels), "-");
+    Retype(e.EditOf(Field::Paclen), "1");
+    test::PressKey(e.EditOf(Field::Paclen).Handle(), VK_HOME);
+    TypeInto(e.EditOf(Field::Paclen), "$");
+    test::PressKey(e.EditOf(Field::Paclen).Handle(), VK_END);
+    TypeInto(e.EditOf(Field::Paclen), "F");
     EXPECT_TRUE(dialogs.Boxes().empty());
-    EXPECT_EQ(e.channelsEdit.Text(), "-5");
-    EXPECT_EQ(e.paclenEdit.Text(), "$1F");
+    EXPECT_EQ(e.EditOf(Field::Channels).Text(), "-5");
+    EXPECT_EQ(e.EditOf(Field::Paclen).Text(), "$1F");
 
-    Retype(e.paclenEdit, "12");
-    TypeInto(e.paclenEdit, "a");
-    EXPECT_EQ(e.paclenEdit.Text(), "") << "the whole field goes, not only the letter";
+    Retype(e.EditOf(Field::Paclen), "12");
+    TypeInto(e.EditOf(Field::Paclen), "a");
+    EXPECT_EQ(e.EditOf(Field::Paclen).Text(), "") << "the whole field goes, not only the letter";
     ASSERT_EQ(dialogs.Boxes().size(), 1u);
     EXPECT_EQ(dialogs.Boxes()[0].text, "Packet length\nmust be a number");
   });
@@ -826,11 +925,11 @@ TEST_F(EditorTest, SignsAndPrefixesTypedInFrontOfDigits) {
 TEST_F(EditorTest, BackspaceToEmptyShowsNoMessage) {
   OpenMainWindow();  // Paclen "128"
   WithEditor([&](PortEditor& e) {
-    e.paclenEdit.SetFocus();
-    test::PressKey(e.paclenEdit.Handle(), VK_END);
-    for (int i = 0; i < 4; ++i) test::PressKey(e.paclenEdit.Handle(), VK_BACK);
+    e.EditOf(Field::Paclen).SetFocus();
+    test::PressKey(e.EditOf(Field::Paclen).Handle(), VK_END);
+    for (int i = 0; i < 4; ++i) test::PressKey(e.EditOf(Field::Paclen).Handle(), VK_BACK);
     EXPECT_TRUE(dialogs.Boxes().empty());
-    EXPECT_EQ(e.paclenEdit.Text(), "");
+    EXPECT_EQ(e.EditOf(Field::Paclen).Text(), "");
     EXPECT_EQ(FocusedControl(e), "Paclen");
   });
 }
@@ -840,16 +939,16 @@ TEST_F(EditorTest, BackspaceToEmptyShowsNoMessage) {
 TEST_F(EditorTest, OnlyAKeyThatWentDownInTheFieldChecksIt) {
   OpenMainWindow();
   WithEditor([&](PortEditor& e) {
-    Paste(e.paclenEdit, "x");
-    e.channelsEdit.SetFocus();
+    Paste(e.EditOf(Field::Paclen), "x");
+    e.EditOf(Field::Channels).SetFocus();
     test::PressKeyInFocus(VK_TAB);
     EXPECT_EQ(FocusedControl(e), "Paclen");
     EXPECT_TRUE(dialogs.Boxes().empty());
-    EXPECT_EQ(e.paclenEdit.Text(), "x");
+    EXPECT_EQ(e.EditOf(Field::Paclen).Text(), "x");
     test::PressKeyInFocus(VK_SHIFT);
     ASSERT_EQ(dialogs.Boxes().size(), 1u);
     EXPECT_EQ(dialogs.Boxes()[0].text, "Packet length\nmust be a number");
-    EXPECT_EQ(e.paclenEdit.Text(), "");
+    EXPECT_EQ(e.EditOf(Field::Paclen).Text(), "");
   });
 }
 
@@ -858,7 +957,7 @@ TEST_F(EditorTest, OnlyAKeyThatWentDownInTheFieldChecksIt) {
 TEST_F(EditorTest, ApplyWithoutADriverTypeChangesNothing) {
   OpenMainWindow();
   bool still_open = WithEditor([&](PortEditor& e) {
-    Retype(e.driverTypeBox, "");
+    Retype(e.ListOf(Field::DriverType), "");
     ClickOn(e.applyButton);
     ASSERT_EQ(dialogs.Boxes().size(), 1u);
     EXPECT_EQ(dialogs.Boxes()[0].text, "Plase, select a port type");
@@ -893,8 +992,8 @@ TEST_P(ApplyingChannels, RefusesMoreForwardChannelsThanChannels) {
       for (HWND window : {e.Handle(), test::Main().Handle()})
         if (IsWindowEnabled(window)) enabled_while_shown.push_back(window);
     };
-    Paste(e.channelsEdit, c.channels);
-    Paste(e.fwdChannelsEdit, c.fwd_channels);
+    Paste(e.EditOf(Field::Channels), c.channels);
+    Paste(e.EditOf(Field::FwdChannels), c.fwd_channels);
     ClickOn(e.applyButton);
     dialogs.WhileShown = nullptr;
     focus_after = FocusedControl(e);
@@ -960,51 +1059,73 @@ TEST_P(ApplyingADriverType, StoresItsFixedValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Families, ApplyingADriverType,
-    ::testing::Values(
-        FixedCase{"BpqPickedWithMulti5OnCom3", kTcpPort,
-                  [](PortEditor& e) {
-                    PickItem(e.driverTypeBox, "BPQ");
-                    Retype(e.multiEdit, "5");
-                    PickItem(e.comBox, "3");
-                  },
-                  {{"Driver", "BPQ"}, {"Com", "3"}, {"BaudRate", "0"}, {"HexAddress", "0"},
-                   {"Canal", "1"}, {"PortUse", "G"}, {"Label", "BPQ"}}},
-        // Not picked: the stored TCP port shows COM 2 and stores 0.
-        FixedCase{"TcpPortWithANewLabel", kTcpPort,
-                  [](PortEditor& e) { Retype(e.labelEdit, "Mountain"); },
-                  {{"Driver", "TCP"}, {"Com", "0"}, {"BaudRate", "6300"}, {"HexAddress", "0"},
-                   {"Canal", "0"}, {"PortUse", "B"}, {"Label", "Mountain"}}},
-        FixedCase{"DedPickedItsDisabledAddressNotStored", kTcpPort,
-                  [](PortEditor& e) { PickItem(e.driverTypeBox, "DED"); },
-                  {{"Driver", "DED"}, {"Com", "1"}, {"BaudRate", "9600"}, {"HexAddress", "0"},
-                   {"Canal", "0"}, {"PortUse", "G"}, {"Label", "DED"}}},
-        // The address shows "2F8" in capitals; left as shown, it stays as stored.
-        FixedCase{"OtherTypeWithEmptySpeedAndComAndNoMode",
-                  Changed("XY", {{"BaudRate", ""}, {"Com", ""}, {"Mode", "L"}}),
-                  [](PortEditor& e) { ClickOn(e.fwdChannelsCaption); },
-                  {{"Driver", "XY"}, {"Com", ""}, {"BaudRate", ""}, {"HexAddress", "2f8"},
-                   {"Canal", "3"}, {"PortUse", ""}, {"Label", "Hill"}}}),
+    ::testing::Values(FixedCase{"BpqPickedWithMulti5OnCom3",
+                                kTcpPort,
+                                [](PortEditor& e) {
+                                  PickItem(e.ListOf(Field::DriverType), "BPQ");
+                                  Retype(e.EditOf(Field::Multi), "5");
+                                  PickItem(e.ListOf(Field::Com), "3");
+                                },
+                                {{"Driver", "BPQ"},
+                                 {"Com", "3"},
+                                 {"BaudRate", "0"},
+                                 {"HexAddress", "0"},
+                                 {"Canal", "1"},
+                                 {"PortUse", "G"},
+                                 {"Label", "BPQ"}}},
+                      // Not picked: the stored TCP port shows COM 2 and stores 0.
+                      FixedCase{"TcpPortWithANewLabel",
+                                kTcpPort,
+                                [](PortEditor& e) { Retype(e.EditOf(Field::Label), "Mountain"); },
+                                {{"Driver", "TCP"},
+                                 {"Com", "0"},
+                                 {"BaudRate", "6300"},
+                                 {"HexAddress", "0"},
+                                 {"Canal", "0"},
+                                 {"PortUse", "B"},
+                                 {"Label", "Mountain"}}},
+                      FixedCase{"DedPickedItsDisabledAddressNotStored",
+                                kTcpPort,
+                                [](PortEditor& e) { PickItem(e.ListOf(Field::DriverType), "DED"); },
+                                {{"Driver", "DED"},
+                                 {"Com", "1"},
+                                 {"BaudRate", "9600"},
+                                 {"HexAddress", "0"},
+                                 {"Canal", "0"},
+                                 {"PortUse", "G"},
+                                 {"Label", "DED"}}},
+                      // The address shows "2F8" in capitals; left as shown, it stays as stored.
+                      FixedCase{"OtherTypeWithEmptySpeedAndComAndNoMode",
+                                Changed("XY", {{"BaudRate", ""}, {"Com", ""}, {"Mode", "L"}}),
+                                [](PortEditor& e) { ClickOn(e.LabelOf(Field::FwdChannels)); },
+                                {{"Driver", "XY"},
+                                 {"Com", ""},
+                                 {"BaudRate", ""},
+                                 {"HexAddress", "2f8"},
+                                 {"Canal", "3"},
+                                 {"PortUse", ""},
+                                 {"Label", "Hill"}}}),
     NameOf<FixedCase>);
 
 TEST_F(EditorTest, ApplyCopiesEveryField) {
   OpenMainWindow(WithDriver("XY"));
   bool still_open = WithEditor([&](PortEditor& e) {
-    PickItem(e.comBox, "5");
-    Retype(e.maxBlockEdit, "60");
-    Retype(e.maxFrameEdit, "7");
-    Retype(e.fwdMinuteEdit, "15");
-    Retype(e.channelsEdit, "6");
-    Retype(e.fwdPeriodEdit, "45");
-    Retype(e.fwdChannelsEdit, "3");
-    Retype(e.multiEdit, "2");
-    PickItem(e.speedBox, "4800");
-    Retype(e.addressEdit, "2e8");
+    PickItem(e.ListOf(Field::Com), "5");
+    Retype(e.EditOf(Field::MaxBlock), "60");
+    Retype(e.EditOf(Field::MaxFrame), "7");
+    Retype(e.EditOf(Field::FwdMinute), "15");
+    Retype(e.EditOf(Field::Channels), "6");
+    Retype(e.EditOf(Field::FwdPeriod), "45");
+    Retype(e.EditOf(Field::FwdChannels), "3");
+    Retype(e.EditOf(Field::Multi), "2");
+    PickItem(e.ListOf(Field::Speed), "4800");
+    Retype(e.EditOf(Field::Address), "2e8");
     ChooseMode(e, 0);
-    Retype(e.paclenEdit, "200");
-    Retype(e.labelEdit, "Repeater");
-    ClickOn(e.uiListsCheck);
-    ClickOn(e.readOnlyCheck);
-    ClickOn(e.disableCheck);
+    Retype(e.EditOf(Field::Paclen), "200");
+    Retype(e.EditOf(Field::Label), "Repeater");
+    ClickOn(e.TickOf(Field::UiLists));
+    ClickOn(e.TickOf(Field::ReadOnly));
+    ClickOn(e.TickOf(Field::Disabled));
     ClickOn(e.applyButton);
   });
   EXPECT_FALSE(still_open);
@@ -1023,7 +1144,7 @@ TEST_F(EditorTest, ASecondApplyReplacesTheSameRowAgain) {
   OpenMainWindow();
   for (const char* label : {"First", "Second"}) {
     WithEditor([&](PortEditor& e) {
-      Retype(e.labelEdit, label);
+      Retype(e.EditOf(Field::Label), label);
       ClickOn(e.applyButton);
     });
   }
@@ -1067,31 +1188,33 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, ApplyingATooLongText,
     ::testing::Values(
         TooLongCase{"DriverTypeOfFiveLetters", kTcpPort,
-                    [](PortEditor& e) { Retype(e.driverTypeBox, "ABCDE"); }, "driverTypeBox",
+                    [](PortEditor& e) { Retype(e.ListOf(Field::DriverType), "ABCDE"); },
+                    "driverTypeBox",
                     "Port type\nis too long for the BBS: it has room for 4 characters, and "
                     "this text has 5."},
         TooLongCase{"HexAddressOf15Characters", WithDriver("XY"),
                     [](PortEditor& e) {
-                      ClickOn(e.addressEdit);
-                      Retype(e.addressEdit, "123456789abcdef");
+                      ClickOn(e.EditOf(Field::Address));
+                      Retype(e.EditOf(Field::Address), "123456789abcdef");
                     },
                     "addressEdit",
                     "Hex address\nis too long for the BBS: it has room for 14 characters, and "
                     "this text has 15."},
         TooLongCase{"MultiChanOf5Digits", WithDriver("XY"),
                     [](PortEditor& e) {
-                      ClickOn(e.multiEdit);
-                      Retype(e.multiEdit, "12345");
+                      ClickOn(e.EditOf(Field::Multi));
+                      Retype(e.EditOf(Field::Multi), "12345");
                     },
                     "multiEdit",
                     "Multi Channel\nis too long for the BBS: it has room for 4 characters, and "
                     "this text has 5."},
         // The label is checked before the driver type.
-        TooLongCase{"DriverTypeOf51LettersThatTheLabelReceives", kTcpPort,
-                    [](PortEditor& e) { Retype(e.driverTypeBox, std::string(51, 'a')); },
-                    "labelEdit",
-                    "Label\nis too long for the BBS: it has room for 50 characters, and this "
-                    "text has 51."}),
+        TooLongCase{
+            "DriverTypeOf51LettersThatTheLabelReceives", kTcpPort,
+            [](PortEditor& e) { Retype(e.ListOf(Field::DriverType), std::string(51, 'a')); },
+            "labelEdit",
+            "Label\nis too long for the BBS: it has room for 50 characters, and this "
+            "text has 51."}),
     NameOf<TooLongCase>);
 
 // ---------------------------------------------------------------- what Apply asks about
@@ -1156,21 +1279,25 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, ApplyingWhatAnotherPortUses,
     ::testing::Values(
         QuestionCase{"TcpPortOfAnotherTcpNo",
-                     [](PortEditor& e) { Retype(e.addressEdit, "6300"); }, IDNO,
+                     [](PortEditor& e) { Retype(e.EditOf(Field::Address), "6300"); }, IDNO,
                      kSharedTcpPort, "addressEdit"},
         QuestionCase{"TcpPortOfAnotherTcpYes",
-                     [](PortEditor& e) { Retype(e.addressEdit, "6300"); }, IDYES,
-                     kSharedTcpPort, "",
+                     [](PortEditor& e) { Retype(e.EditOf(Field::Address), "6300"); },
+                     IDYES,
+                     kSharedTcpPort,
+                     "",
                      {{"Driver", "TCP"}, {"BaudRate", "6300"}, {"Com", "0"}, {"Canal", "0"}}},
         QuestionCase{"DriverTypeInSmallLettersNo",
                      [](PortEditor& e) {
-                       Retype(e.driverTypeBox, "bpq");
-                       e.labelEdit.SetFocus();
+                       Retype(e.ListOf(Field::DriverType), "bpq");
+                       e.EditOf(Field::Label).SetFocus();
                      },
                      IDNO, kBpqNotFound, "driverTypeBox"},
         QuestionCase{"DriverTypeInSmallLettersYes",
-                     [](PortEditor& e) { Retype(e.driverTypeBox, "bpq"); }, IDYES,
-                     kBpqNotFound, "",
+                     [](PortEditor& e) { Retype(e.ListOf(Field::DriverType), "bpq"); },
+                     IDYES,
+                     kBpqNotFound,
+                     "",
                      {{"Driver", "bpq"}, {"BaudRate", "9600"}, {"Com", "1"}, {"Canal", "0"}}}),
     NameOf<QuestionCase>);
 
@@ -1190,8 +1317,8 @@ TEST_F(EditorTest, CancelEscAndTheCloseBoxChangeNothing) {
   for (const auto& [name, close] : closings) {
     SCOPED_TRACE(name);
     bool still_open = WithEditor([&](PortEditor& e) {
-      PickItem(e.driverTypeBox, "TLN");
-      Retype(e.labelEdit, "Changed");
+      PickItem(e.ListOf(Field::DriverType), "TLN");
+      Retype(e.EditOf(Field::Label), "Changed");
       close(e);
     });
     EXPECT_FALSE(still_open);
@@ -1217,9 +1344,9 @@ TEST_P(PressingKeys, PressesTheButtonTheyMean) {
   OpenMainWindow();
   bool still_open = WithEditor([&](PortEditor& e) {
     if (c.edited) {
-      Retype(e.labelEdit, "Mountain");
+      Retype(e.EditOf(Field::Label), "Mountain");
     } else {
-      e.labelEdit.SetFocus();
+      e.EditOf(Field::Label).SetFocus();
     }
     if (c.focus) (e.*c.focus).SetFocus();
     if (c.key == VK_RETURN) {
@@ -1278,17 +1405,17 @@ TEST_F(EditorTest, TheSystemMessageBoxes) {
   WithEditor([&](PortEditor& e) {
     SeenBox seen;
     ReadAndCloseNextBox(seen);
-    Retype(e.paclenEdit, "q");
+    Retype(e.EditOf(Field::Paclen), "q");
     test::CancelWhenModal();
     EXPECT_EQ(seen.caption, kCaption);
     EXPECT_EQ(seen.text, "Packet length\nmust be a number");
     EXPECT_EQ(seen.owner, e.Handle());
-    EXPECT_EQ(e.paclenEdit.Text(), "");
+    EXPECT_EQ(e.EditOf(Field::Paclen).Text(), "");
     EXPECT_EQ(FocusedControl(e), "Paclen") << "the focus stays in the field";
 
     seen = {};
-    Paste(e.channelsEdit, "2");
-    Paste(e.fwdChannelsEdit, "3");
+    Paste(e.EditOf(Field::Channels), "2");
+    Paste(e.EditOf(Field::FwdChannels), "3");
     ReadAndCloseNextBox(seen);
     ClickOn(e.applyButton);
     test::CancelWhenModal();

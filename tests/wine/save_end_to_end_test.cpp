@@ -29,6 +29,8 @@
 
 namespace {
 
+using editor::Field;
+
 using test::kTitle;
 
 using test::PortKeyPath;
@@ -60,7 +62,7 @@ class SaveEndToEnd : public ::testing::Test {
   void ApplyDriverType(int port, const std::string& driver_type) {
     ASSERT_TRUE(test::SelectPort(port));
     test::WithEditor([&](PortEditor& editor) {
-      HWND types = editor.driverTypeBox.Handle();
+      HWND types = editor.ListOf(Field::DriverType).Handle();
       test::PickItem(types, static_cast<int>(SendMessageA(types, CB_FINDSTRINGEXACT, -1,
                                                           reinterpret_cast<LPARAM>(driver_type.c_str()))));
       SendMessageA(editor.applyButton.Handle(), BM_CLICK, 0, 0);
@@ -415,12 +417,13 @@ class KeptValuesEndToEnd : public ::testing::Test {
 TEST_F(KeptValuesEndToEnd, OnlyTheValueEnteredIsWrittenTheOthersKeepTheirTypeAndBytes) {
   EXPECT_EQ(test::ListedRows(), (std::vector<test::Row>{{"2", "BPQ", long_text_}}));
   test::WithEditor([&](PortEditor& e) {
-    EXPECT_EQ(e.paclenEdit.Text(), "128") << "a number stored as a number, in decimal";
-    EXPECT_EQ(e.channelsEdit.Text(), "4");
-    EXPECT_EQ(e.maxBlockEdit.Text(), "50");
-    EXPECT_EQ(e.labelEdit.Text(), long_text_) << "longer than the field's limit, shown whole";
-    e.paclenEdit.SetText("250");
-    test::Click(e.paclenEdit.Handle(), 5, 5);  // a click in the field enables Apply
+    EXPECT_EQ(e.EditOf(Field::Paclen).Text(), "128") << "a number stored as a number, in decimal";
+    EXPECT_EQ(e.EditOf(Field::Channels).Text(), "4");
+    EXPECT_EQ(e.EditOf(Field::MaxBlock).Text(), "50");
+    EXPECT_EQ(e.EditOf(Field::Label).Text(), long_text_)
+        << "longer than the field's limit, shown whole";
+    e.EditOf(Field::Paclen).SetText("250");
+    test::Click(e.EditOf(Field::Paclen).Handle(), 5, 5);  // a click in the field enables Apply
     SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
   });
   ASSERT_TRUE(test::Main().Ports()[2].Changed);

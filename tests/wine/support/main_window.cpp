@@ -18,6 +18,8 @@ namespace test {
 
 namespace {
 
+using editor::Field;
+
 MainWindow* main_window = nullptr;
 
 void DestroyMainWindow() {
@@ -160,7 +162,7 @@ void ApplyNewPort(int port, const std::string& driver_type) {
         SendMessageA(dialog.okButton.Handle(), BM_CLICK, 0, 0);
       },
       [&](PortEditor& editor) {
-        Retype(editor.driverTypeBox.Handle(), driver_type);
+        Retype(editor.ListOf(Field::DriverType).Handle(), driver_type);
         SendMessageA(editor.applyButton.Handle(), BM_CLICK, 0, 0);
         EXPECT_EQ(editor.ModalResult(), vcl::mrOk) << "Apply did not close the editor";
       });
@@ -168,7 +170,7 @@ void ApplyNewPort(int port, const std::string& driver_type) {
 
 void ApplyLabel(int port, const std::string& label) {
   const bool still_open = WithEditorOn(port, [&](PortEditor& e) {
-    e.labelEdit.SetText(label);
+    e.EditOf(Field::Label).SetText(label);
     SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
   });
   EXPECT_FALSE(still_open) << "Apply did not close the editor";

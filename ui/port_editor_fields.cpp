@@ -1,0 +1,103 @@
+#include "ui/port_editor_fields.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+using editor::FieldKind;
+using editor::FieldRow;
+using editor::FieldValue;
+
+namespace {
+
+std::string Str(std::string_view text) { return std::string(text); }
+
+std::vector<std::string> Items(std::span<const std::string_view> items) {
+  return {items.begin(), items.end()};
+}
+
+// An edit box; a click in it counts as an edit where the row says so.
+class EditField final : public FieldControl {
+ public:
+  EditField(const FieldRow& row, HWND parent) {
+    edit_.Create(parent, BoundsOf(row.place),
+                 {.max_length = row.max_length, .oem_convert = row.oem_convert,
+                  .upper_case = row.upper_case});
+    if (!row.hint.empty()) edit_.SetHint(Str(row.hint));
+    edit_.OnChange = [this](vcl::TObject*) { Edited(); };
+    if (row.click_counts) edit_.OnClick = edit_.OnChange;
+  }
+  vcl::TWinControl& Window() override { return edit_; }
+  void Put(const FieldValue& value) override { edit_.SetText(value.text); }
+  FieldValue Take() const override { return {.text = edit_.Text()}; }
+
+ private:
+  vcl::TEdit edit_;
+};
+
+// A drop-down list, or an editable one. A list shows a text by selecting the item of
+// that text, added as its last item when it has none; an editable list's text is set
+// as it stands (which raises no event).
+class ListField final : public FieldControl {
+ public:
+  ListField(const FieldRow& row, HWND parent) : typed_(row.kind == FieldKind::kTypedList) {
+    box_.Create(parent, BoundsOf(row.place),
+                typed_ ? vcl::TComboBox::csDropDown : vcl::TComboBox::csDropDownList,
+                Items(row.items), row.marks_present_ports);
+    box_.OnChange = [this](vcl::TObject*) { Edited(); };
+  }
+  vcl::TWinControl& Window() override { return box_; }
+  void Put(const FieldValue& value) override {
+    if (typed_) return box_.SetText(value.text);
+    int index = 0;
+    while (index < box_.Count() && box_.Item(index) != value.text) ++index;
+    if (index == box_.Count()) box_.AddItem(value.text);
+    box_.SetItemIndex(index);
+  }
+  FieldValue Take() const override { return {.text = box_.Text()}; }
+
+ private:
+  vcl::TComboBox box_;
+  bool typed_;
+};
+
+class ChoiceField final : public FieldControl {
+ public:
+  ChoiceField(const FieldRow& row, HWND parent) {
+    group_.Create(parent, BoundsOf(row.place), Str(row.caption), Items(row.items));
+    group_.OnClick = [this](vcl::TObject*) { Edited(); };
+  }
+  vcl::TWinControl& Window() override { return group_; }
+  void Put(const FieldValue& value) override { group_.SetItemIndex(value.chosen); }
+  FieldValue Take() const override { return {.chosen = group_.ItemIndex()}; }
+
+ private:
+  vcl::TRadioGroup group_;
+};
+
+class TickField final : public FieldControl {
+ public:
+  TickField(const FieldRow& row, HWND parent) {
+    box_.Create(parent, BoundsOf(row.place), Str(row.caption));
+    box_.OnClick = [this](vcl::TObject*) { Edited(); };
+  }
+  vcl::TWinControl& Window() override { return box_; }
+  void Put(const FieldValue& value) override { box_.SetChecked(value.ticked); }
+  FieldValue Take() const override { return {.ticked = box_.Checked()}; }
+
+ private:
+  vcl::TCheckBox box_;
+};
+
+}  // namespace
+
+std::unique_ptr<FieldControl> MakeFieldControl(const FieldRow& row, HWND parent) {
+  switch (row.kind) {
+    case FieldKind::kEdit: return std::make_unique<EditField>(row, parent);
+    case FieldKind::kList:
+    case FieldKind::kTypedList: return std::make_unique<ListField>(row, parent);
+    case FieldKind::kChoice: return std::make_unique<ChoiceField>(row, parent);
+    case FieldKind::kTick: return std::make_unique<TickField>(row, parent);
+  }
+  return nullptr;
+}
