@@ -366,7 +366,7 @@ void TForm::Close() {
 bool TForm::QueryEndSession() {
   ShutdownBlockReasonDestroy(hwnd_);
   if (BringForwardWhatTakesInput()) {
-    ShutdownBlockReasonCreate(hwnd_, Wide(texts::Text<texts::TextId::WindowOpenAtLogoff>()).c_str());
+    ShutdownBlockReasonCreate(hwnd_, platform::Wide(texts::Text<texts::TextId::WindowOpenAtLogoff>()).c_str());
     return false;
   }
   bool can_close = true;
@@ -376,7 +376,7 @@ bool TForm::QueryEndSession() {
     RunShowingErrors([&] { if (OnClose) OnClose(this, action); });
     can_close = action != caNone;
   }
-  if (!can_close) ShutdownBlockReasonCreate(hwnd_, Wide(texts::Text<texts::TextId::UnsavedAtLogoff>()).c_str());
+  if (!can_close) ShutdownBlockReasonCreate(hwnd_, platform::Wide(texts::Text<texts::TextId::UnsavedAtLogoff>()).c_str());
   return can_close;
 }
 
