@@ -381,7 +381,7 @@ SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessa
 
 namespace {
 
-// "Port 3, Label: it wrote "Ours", you set "Theirs"."
+// "Port 3, Label: it wrote "Theirs", you set "Ours"."
 std::string LostUpdateLine(const LostUpdate& update) {
   const std::string theirs =
       update.theirs ? Text<TextId::TheyWrote>(*update.theirs) : Text<TextId::TheyRemovedIt>();
