@@ -27,9 +27,13 @@ endforeach()
 set(gtest_dir /usr/src/googletest/googletest)
 add_executable(loader_test_tsan tests/native/loader_test.cpp store/port_loader.cpp
   store/port_record.cpp platform/registry_memory.cpp platform/registry_names.cpp platform/text.cpp
+  texts/texts.cpp
   ${gtest_dir}/src/gtest-all.cc ${gtest_dir}/src/gtest_main.cc)
 target_include_directories(loader_test_tsan PRIVATE tests ${gtest_dir} ${gtest_dir}/include)
 target_compile_options(loader_test_tsan PRIVATE -fsanitize=thread -O1 -g)
 target_link_options(loader_test_tsan PRIVATE -fsanitize=thread)
 add_test(NAME native.loader_test.tsan COMMAND loader_test_tsan)
 set_tests_properties(native.loader_test.tsan PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1")
+
+# The check that no product source holds an operator text reads the sources.
+target_compile_definitions(texts_test PRIVATE ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -7,8 +7,12 @@
 #include <tuple>
 
 #include "platform/text.h"
+#include "texts/texts.h"
 
 namespace platform {
+using texts::Text;
+using texts::TextId;
+
 namespace {
 
 constexpr char kBackupMask[] = "ports-*.reg";
@@ -160,9 +164,8 @@ std::string NameFor(long long sequence, const LocalTime& t) {
 }
 
 std::string Failure(const std::string& folder, const std::string& reason) {
-  std::string text = "No backup of the ports could be written";
-  if (!folder.empty()) text += " in \"" + folder + "\"";
-  text += ": " + reason;
+  std::string text = folder.empty() ? Text<TextId::NoBackupWritten>(reason)
+                                    : Text<TextId::NoBackupWrittenIn>(folder, reason);
   if (text.back() != '.') text += '.';
   return text;
 }
@@ -177,13 +180,12 @@ BackupWritten CreateBackup(BackupFolder& folder, const std::string& text, std::s
   const LocalTime now = folder.Now();
   const long long first = NextSequence(present.ordered);
   if (first > kLastContinued)
-    return {{}, Failure(path, "no backup number is left after " + std::to_string(kLastContinued))};
+    return {{}, Failure(path, Text<TextId::NoBackupNumberLeft>(kLastContinued))};
   const long long last = std::min(first + kMostNamesTried - 1, kLastContinued);
   for (long long sequence = first; sequence <= last; ++sequence) {
     *name = NameFor(sequence, now);
     if (!BackupNamed(*name))
-      return {{}, Failure(path, "\"" + *name + "\" would not be read back as a backup: the " +
-                                    "system's clock gives no real date and time")};
+      return {{}, Failure(path, Text<TextId::NameNotReadBack>(*name))};
     switch (folder.CreateNew(*name, text, &reason)) {
       case FileCreation::kCreated:
         return {path + "\\" + *name, {}};
@@ -193,7 +195,7 @@ BackupWritten CreateBackup(BackupFolder& folder, const std::string& text, std::s
         return {{}, Failure(path, reason)};
     }
   }
-  return {{}, Failure(path, "every name from " + NameFor(first, now) + " on is taken")};
+  return {{}, Failure(path, Text<TextId::EveryNameTaken>(NameFor(first, now)))};
 }
 
 // Deletes the oldest backups so that `written` and the newest of the others make
@@ -211,13 +213,11 @@ void Prune(BackupFolder& folder, const std::string& written, const std::vector<s
 }  // namespace
 
 std::string LinkedFolderReason(const std::string& folder) {
-  return "\"" + folder + "\" is a link to another place (a junction or symbolic link); " +
-         "backups are written only in a real folder";
+  return Text<TextId::FolderIsLink>(folder);
 }
 
 std::string LinkedFileReason(const std::string& name) {
-  return "\"" + name + "\" is a link to another place (a junction or symbolic link), not a " +
-         "file of the backup folder";
+  return Text<TextId::FileIsLink>(name);
 }
 
 BackupListing ListBackups(BackupFolder& folder) {

@@ -4,13 +4,15 @@
 
 #include "platform/files_win32.h"
 #include "platform/wide.h"
+#include "texts/texts.h"
 
 #include <objbase.h>  // the apartment's flags: after <windows.h>
 
 namespace platform {
-namespace {
+using texts::Text;
+using texts::TextId;
 
-constexpr char kNotMade[] = "the backup folder has not been made";
+namespace {
 
 // The system's text for an error code, without its line break and full stop.
 std::string SystemReason(DWORD code) {
@@ -21,7 +23,7 @@ std::string SystemReason(DWORD code) {
   while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' ||
                              reason.back() == ' ' || reason.back() == '.'))
     reason.pop_back();
-  if (reason.empty()) return "error " + std::to_string(code);
+  if (reason.empty()) return Text<TextId::ErrorNumber>(code);
   return reason;
 }
 
@@ -142,7 +144,7 @@ struct HeldFolders {
 // another place or is a file.
 bool HoldFolders(const std::string& base, bool make, HeldFolders* held, std::string* error) {
   if (base.empty()) {
-    *error = kNotMade;
+    *error = Text<TextId::BackupFolderNotMade>();
     return false;
   }
   OpenedEntry local;
@@ -168,7 +170,7 @@ bool HoldFolders(const std::string& base, bool make, HeldFolders* held, std::str
       return false;
     }
     if (!entry->IsFolder()) {
-      *error = "\"" + folder + "\" is a file, not a folder";
+      *error = Text<TextId::IsAFile>(folder);
       return false;
     }
     parent = &entry->final_name;
@@ -236,7 +238,7 @@ bool Win32BackupFolder::MakeFolder(std::string* path, std::string* error) {
   folder_.clear();
   const std::string base = LocalAppData();
   if (base.empty()) {
-    *error = "the folder for the user's local application data is not known";
+    *error = Text<TextId::NoLocalAppData>();
     return false;
   }
   *path = BackupFolderIn(base);
@@ -269,7 +271,7 @@ FileCreation Win32BackupFolder::CreateNew(const std::string& name, const std::st
   HeldFolders held;
   if (!HoldFolders(base_, false, &held, error)) return FileCreation::kFailed;
   if (!IsPlainFileName(name)) {
-    *error = "\"" + name + "\" is not a file name";
+    *error = Text<TextId::NotAFileName>(name);
     return FileCreation::kFailed;
   }
   // Never through a link of that name: it stands there, and the name is taken.
@@ -303,7 +305,7 @@ FileCreation Win32BackupFolder::CreateNew(const std::string& name, const std::st
 
 bool Win32BackupFolder::Read(const std::string& name, std::string* bytes, std::string* error) {
   if (!IsPlainFileName(name)) {
-    *error = "\"" + name + "\" is not a file of the backup folder";
+    *error = Text<TextId::NotInBackupFolder>(name);
     return false;
   }
   HeldFolders held;
@@ -317,7 +319,7 @@ bool Win32BackupFolder::Read(const std::string& name, std::string* bytes, std::s
     return false;
   }
   if (static_cast<unsigned long long>(size.QuadPart) > kLargestBackup) {
-    *error = "the file is larger than any backup";
+    *error = Text<TextId::FileTooLarge>();
     return false;
   }
   bytes->assign(static_cast<std::size_t>(size.QuadPart), '\0');
@@ -343,7 +345,7 @@ bool Win32BackupFolder::Show(std::string* error) {
                                     nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL))
                               : 0;
   if (result > 32) return true;
-  *error = "the file manager could not be opened (error " + std::to_string(result) + ")";
+  *error = Text<TextId::FileManagerNotOpened>(result);
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/exception.h"
+#include "texts/texts.h"
 
 namespace platform {
 namespace {
@@ -60,7 +61,7 @@ std::optional<int32_t> WholeNumber(std::string_view text) {
 
 int32_t StrToInt(std::string_view text) {
   if (auto value = WholeNumber(text)) return *value;
-  throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  throw EConvertError(texts::Text<texts::TextId::NotAnInteger>(text));
 }
 
 }  // namespace platform

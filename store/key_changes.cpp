@@ -5,11 +5,14 @@
 #include "platform/text.h"
 #include "store/port_keys.h"
 #include "store/port_record.h"
+#include "texts/texts.h"
 
 using platform::kErrorSuccess;
 using platform::RegKey;
 using platform::Registry;
 using platform::ScopedKey;
+using texts::Text;
+using texts::TextId;
 
 // --- One key's change ----------------------------------------------------------------
 
@@ -227,16 +230,6 @@ std::vector<RegFileKey> UndoKeys(const std::vector<KeyChange>& changes, bool wit
 
 std::string FileName(const std::string& file) { return file.substr(file.find_last_of('\\') + 1); }
 
-// "3", "3 and 7", "3, 5 and 7".
-std::string PortList(const std::vector<int>& ports) {
-  std::string list;
-  for (size_t i = 0; i < ports.size(); ++i) {
-    const char* before = i == 0 ? "" : i + 1 == ports.size() ? " and " : ", ";
-    list += before + std::to_string(ports[i]);
-  }
-  return list;
-}
-
 // The ports whose key a restore of `written` would put back otherwise than `truth` says.
 std::vector<int> WronglyRestored(const std::vector<KeyChange>& changes,
                                  const std::vector<RegFileKey>& written,
@@ -281,7 +274,7 @@ class ChangeBackup {
     if (!matched)
       lie = Lie(changes, file_, keys_, truth, error);
     else if (!left_.empty())
-      lie = Lie(changes, left_, left_keys_, truth, "it could not be deleted");
+      lie = Lie(changes, left_, left_keys_, truth, Text<TextId::BackupNotDeleted>());
     if (lie.empty()) return;
     if (!result.backup_warning.empty()) result.backup_warning += '\n';
     result.backup_warning += lie;
@@ -294,7 +287,7 @@ class ChangeBackup {
     if (keys == keys_) return true;
     if (keys.empty()) {
       if (!folder_->Remove(FileName(file_))) {
-        *error = "it could not be deleted";
+        *error = Text<TextId::BackupNotDeleted>();
         return false;
       }
       file_.clear();
@@ -323,11 +316,11 @@ class ChangeBackup {
                          const std::vector<RegFileKey>& keys, const std::vector<RegFileKey>& truth,
                          const std::string& why) {
     const std::vector<int> wrong = WronglyRestored(changes, keys, truth);
-    std::string text = "The backup " + FileName(file) +
-                       " does not hold what this change did, and could not be corrected: " + why;
+    std::string text = Text<TextId::BackupDoesNotMatch>(FileName(file), why);
     if (text.back() != '.') text += '.';
-    return text + " Restoring it would put back " + (wrong.size() == 1 ? "port " : "ports ") +
-           PortList(wrong) + " wrongly: do not restore it.";
+    return text + ' ' +
+           (wrong.size() == 1 ? Text<TextId::WouldRestorePortWrongly>(PortNumberList(wrong))
+                              : Text<TextId::WouldRestorePortsWrongly>(PortNumberList(wrong)));
   }
 
   platform::BackupFolder* folder_;
@@ -488,8 +481,7 @@ ChangeResult CarryOut(std::vector<KeyChange> changes, PortsKey& ports, Registry&
     if (round + 1 == kMostRounds || !reconsider || !reconsider(changes)) break;
     if (!backup.Cover(changes, &error)) {
       WithholdPlanned(changes);
-      result.backup_warning = "Some values were not saved: no backup of them could be written (" +
-                              error + ").";
+      result.backup_warning = Text<TextId::SomeValuesNotBackedUp>(error);
       break;
     }
   }
@@ -508,48 +500,56 @@ ChangeResult CarryOut(std::vector<KeyChange> changes, PortsKey& ports, Registry&
 
 // --- The operator's messages -------------------------------------------------------
 
+std::string PortNumberList(const std::vector<int>& ports) {
+  std::vector<std::string> numbers;
+  for (int port : ports) numbers.push_back(std::to_string(port));
+  return texts::ListOf(numbers);
+}
+
 namespace {
 
 std::string WithCode(const std::string& what, int32_t result) {
-  if (result == platform::kErrorAccessDenied) return what + " (access was denied)";
-  return what + " (error " + std::to_string(result) + ")";
+  if (result == platform::kErrorAccessDenied) return Text<TextId::AccessWasDenied>(what);
+  return Text<TextId::WithErrorNumber>(what, result);
 }
 
 std::string Reason(KeyFailure failure, int32_t result) {
   switch (failure) {
     case KeyFailure::kMissing:
-      return "its registry key is missing";
+      return Text<TextId::KeyMissing>();
     case KeyFailure::kNotOpened:
-      return WithCode("its registry key could not be opened", result);
+      return WithCode(Text<TextId::KeyNotOpened>(), result);
     case KeyFailure::kUnreadable:
-      return WithCode("its registry key could not be read", result);
+      return WithCode(Text<TextId::KeyUnreadable>(), result);
     case KeyFailure::kHasSubkeys:
-      return "its registry key holds keys of its own; it was left as it is";
+      return Text<TextId::KeyHasSubkeys>();
     case KeyFailure::kNotMade:
-      if (result == platform::kErrorFileNotFound)
-        return "its registry key could not be made (the ports key is missing)";
-      return WithCode("its registry key could not be made", result);
+      if (result == platform::kErrorFileNotFound) return Text<TextId::KeyNotMadeWithoutPortsKey>();
+      return WithCode(Text<TextId::KeyNotMade>(), result);
     case KeyFailure::kMadeByAnother:
-      return "another program made its registry key meanwhile; it was left as it was";
+      return Text<TextId::KeyMadeByAnother>();
     case KeyFailure::kNotDeleted:
-      return WithCode("its registry key could not be deleted", result);
+      return WithCode(Text<TextId::KeyNotDeleted>(), result);
   }
   return {};
 }
 
 // "the value "Com"", "the values "Com", "Driver"".
 std::string ValueNames(const std::vector<std::string>& names) {
-  std::string text = names.size() == 1 ? "the value " : "the values ";
-  for (size_t i = 0; i < names.size(); ++i) text += (i ? ", \"" : "\"") + names[i] + "\"";
-  return text;
+  std::string list;
+  for (const std::string& name : names) {
+    const std::string quoted = Text<TextId::Quoted>(name);
+    list = list.empty() ? quoted : Text<TextId::ListNext>(list, quoted);
+  }
+  return names.size() == 1 ? Text<TextId::TheValue>(list) : Text<TextId::TheValues>(list);
 }
 
 std::string WhatWasWritten(const KeyChange& change) {
   const std::vector<std::string> names = change.Names(ValueChange::kDone);
-  const std::string values =
-      ValueNames(names) + (names.size() == 1 ? " was written" : " were written");
+  const std::string values = names.size() == 1 ? Text<TextId::ValueWritten>(ValueNames(names))
+                                               : Text<TextId::ValuesWritten>(ValueNames(names));
   if (!change.Made()) return values;
-  return "its registry key was made" + (names.empty() ? std::string() : ", " + values);
+  return names.empty() ? Text<TextId::KeyMade>() : Text<TextId::KeyMadeAnd>(values);
 }
 
 // What was not written, and why: "the value "Paclen" could not be written; the value
@@ -557,13 +557,12 @@ std::string WhatWasWritten(const KeyChange& change) {
 std::string WhatWasNotWritten(const KeyChange& change) {
   std::string text;
   if (const auto failed = change.Names(ValueChange::kFailed); !failed.empty())
-    text = ValueNames(failed) + " could not be written";
+    text = Text<TextId::NotWritten>(ValueNames(failed));
   if (const auto changed = change.Names(ValueChange::kChangedMeanwhile); !changed.empty()) {
-    if (!text.empty()) text += "; ";
-    text += ValueNames(changed) +
-            (changed.size() == 1 ? " was changed by another program meanwhile and was left as it is"
-                                 : " were changed by another program meanwhile and were left as "
-                                   "they are");
+    const std::string left = changed.size() == 1
+                                 ? Text<TextId::ValueChangedMeanwhile>(ValueNames(changed))
+                                 : Text<TextId::ValuesChangedMeanwhile>(ValueNames(changed));
+    text = text.empty() ? left : Text<TextId::Clauses>(text, left);
   }
   return text;
 }
@@ -571,48 +570,41 @@ std::string WhatWasNotWritten(const KeyChange& change) {
 std::string RightText(Right right) {
   switch (right) {
     case Right::kRead:
-      return "the right to read its registry key";
+      return Text<TextId::RightToRead>();
     case Right::kSetValues:
-      return "the right to set values in its registry key";
+      return Text<TextId::RightToSetValues>();
     case Right::kDelete:
-      return "the right to delete its registry key";
+      return Text<TextId::RightToDelete>();
     case Right::kMakeKeys:
-      return std::string("the right to make its registry key below HKEY_LOCAL_MACHINE\\") +
-             kPortsKeyPath;
+      return Text<TextId::RightToMakeKey>(kPortsKeyPath);
   }
   return {};
 }
 
 std::string DescribeDone(const KeyChange& change, const DoneWords& words) {
-  const std::string port = "Port " + std::to_string(change.port) + " ";
+  const int port = change.port;
   if (change.state == KeyChange::kFailed)
-    return port + std::string(words.not_done) + ": " + Reason(*change.failure, change.result) + ".";
+    return texts::TextOf(words.not_done, port, Reason(*change.failure, change.result));
   if (change.state == KeyChange::kChangedMeanwhile)
-    return port + std::string(words.not_done) +
-           ": another program changed its registry key meanwhile; it was left as it is.";
+    return texts::TextOf(words.not_done, port, Text<TextId::KeyChangedByAnother>());
   const std::string unwritten = WhatWasNotWritten(change);
-  if (unwritten.empty())
-    return port + std::string(change.Changed() ? words.done : words.unchanged) + ".";
-  if (!change.Changed()) return port + std::string(words.not_done) + ": " + unwritten + ".";
-  return port + std::string(words.done_in_part) + ": " + WhatWasWritten(change) + "; " +
-         unwritten + ".";
+  if (unwritten.empty()) return texts::TextOf(change.Changed() ? words.done : words.unchanged, port);
+  if (!change.Changed()) return texts::TextOf(words.not_done, port, unwritten);
+  return texts::TextOf(words.done_in_part, port, WhatWasWritten(change), unwritten);
 }
 
-std::string DescribeMissingRights(std::string_view nothing_done,
-                                  const std::vector<MissingRight>& missing) {
-  std::string text = std::string(nothing_done) + ": " +
-                     (missing.size() == 1 ? "a right is missing." : "these rights are missing.");
+std::string DescribeMissingRights(const DoneWords& words, const std::vector<MissingRight>& missing) {
+  std::string text = texts::TextOf(missing.size() == 1 ? words.right_missing : words.rights_missing);
   for (const MissingRight& right : missing)
-    text += "\nPort " + std::to_string(right.port) + ": " + RightText(right.right) + ".";
+    text += '\n' + Text<TextId::PortLacksRight>(right.port, RightText(right.right));
   return text;
 }
 
 }  // namespace
 
-std::string DescribeResult(const ChangeResult& result, std::string_view nothing_done,
-                           const DoneWords& words, const DoneWords& removal_words) {
-  if (!result.missing_rights.empty())
-    return DescribeMissingRights(nothing_done, result.missing_rights);
+std::string DescribeResult(const ChangeResult& result, const DoneWords& words,
+                           const DoneWords& removal_words) {
+  if (!result.missing_rights.empty()) return DescribeMissingRights(words, result.missing_rights);
   if (result.Whole()) return {};
   std::string text;
   for (const KeyChange& change : result.ports) {

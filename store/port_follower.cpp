@@ -2,6 +2,10 @@
 
 #include "store/port_list.h"
 #include "store/port_loader.h"
+#include "texts/texts.h"
+
+using texts::Text;
+using texts::TextId;
 
 namespace {
 
@@ -48,16 +52,16 @@ PortsFollowed PortFollower::Follow(platform::Registry& registry, PortTable& tabl
 
 namespace {
 
-std::string KindWord(PortChanged::Kind kind) {
-  switch (kind) {
+std::string ChangedByAnother(const PortChanged& change) {
+  switch (change.kind) {
     case PortChanged::kAdded:
-      return "added";
+      return Text<TextId::PortAddedByAnother>(change.port);
     case PortChanged::kRemoved:
-      return "removed";
+      return Text<TextId::PortRemovedByAnother>(change.port);
     case PortChanged::kChanged:
       break;
   }
-  return "changed";
+  return Text<TextId::PortChangedByAnother>(change.port);
 }
 
 }  // namespace
@@ -65,23 +69,15 @@ std::string KindWord(PortChanged::Kind kind) {
 std::string DescribeFollowed(const PortsFollowed& followed) {
   const size_t reloaded = followed.reloaded.size();
   const size_t marked = followed.newly_marked.size();
-  if (reloaded == 1 && marked == 0) {
-    const PortChanged& change = followed.reloaded.front();
-    return "Port " + std::to_string(change.port) + " was " + KindWord(change.kind) +
-           " by another program";
-  }
-  if (reloaded == 0 && marked == 1) {
-    return "Port " + std::to_string(followed.newly_marked.front()) +
-           " was changed by another program since your edit";
-  }
-  if (reloaded == 0 && marked > 1)
-    return std::to_string(marked) + " ports you edited were changed by another program";
+  if (reloaded == 1 && marked == 0) return ChangedByAnother(followed.reloaded.front());
+  if (reloaded == 0 && marked == 1)
+    return Text<TextId::PortChangedSinceEdit>(followed.newly_marked.front());
+  if (reloaded == 0 && marked > 1) return Text<TextId::EditedPortsChanged>(marked);
   if (reloaded + marked == 0) return {};
-  return std::to_string(reloaded + marked) + " ports changed by another program";
+  return Text<TextId::PortsChangedByAnother>(reloaded + marked);
 }
 
 std::string DescribeWatchStopped(const platform::WatchFailure& failure) {
   const std::string key = failure.path.empty() ? "HKLM" : "HKLM\\" + failure.path;
-  return "Changes by other programs are no longer followed: " + key + " cannot be watched (" +
-         DescribeRegistryError(failure.error) + ")";
+  return Text<TextId::WatchStopped>(key, DescribeRegistryError(failure.error));
 }

@@ -11,6 +11,7 @@
 
 #include "platform/registry_names.h"
 #include "platform/text.h"
+#include "texts/texts.h"
 
 using platform::kErrorMoreData;
 using platform::kErrorSuccess;
@@ -18,6 +19,8 @@ using platform::kHkeyLocalMachine;
 using platform::RegKey;
 using platform::Registry;
 using platform::ScopedKey;
+using texts::Text;
+using texts::TextId;
 
 namespace {
 
@@ -284,7 +287,8 @@ PortsRead PortsReading::Take() {
 }
 
 std::string DescribeRegistryError(int32_t error) {
-  return error == platform::kErrorAccessDenied ? "access denied" : "error " + std::to_string(error);
+  return error == platform::kErrorAccessDenied ? Text<TextId::AccessDenied>()
+                                                : Text<TextId::ErrorNumber>(error);
 }
 
 std::string DescribeNoPorts(const PortsFound& found) {
@@ -293,11 +297,11 @@ std::string DescribeNoPorts(const PortsFound& found) {
     case PortsFound::kPorts:
       return {};
     case PortsFound::kNoPort:
-      return "No ports under " + where;
+      return Text<TextId::NoPortsUnder>(where);
     case PortsFound::kKeyMissing:
-      return "No ports: " + where + " does not exist";
+      return Text<TextId::NoPortsKeyMissing>(where);
     case PortsFound::kKeyUnreadable:
-      return "No ports: " + where + " cannot be read (" + DescribeRegistryError(found.error) + ")";
+      return Text<TextId::NoPortsKeyUnreadable>(where, DescribeRegistryError(found.error));
   }
   return {};
 }

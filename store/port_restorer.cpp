@@ -5,8 +5,11 @@
 #include "platform/text.h"
 #include "store/port_loader.h"
 #include "store/port_keys.h"
+#include "texts/texts.h"
 
 using platform::Registry;
+using texts::Text;
+using texts::TextId;
 
 namespace {
 
@@ -114,33 +117,35 @@ std::string TypeName(uint32_t type) {
     case platform::kRegMultiSz: return "REG_MULTI_SZ";
     case platform::kRegQword: return "REG_QWORD";
   }
-  return "type " + std::to_string(type);
+  return Text<TextId::TypeNumber>(type);
 }
 
 // A value as the list shows it, with its type when it is not a text; "(none)" when absent.
 std::string Shown(const std::optional<RegFileValue>& value) {
-  if (!value) return "(none)";
+  if (!value) return Text<TextId::NoValue>();
   const std::string type = TypeName(value->type);
   const std::string text = ShownForm(value->type, value->bytes);
-  return type.empty() ? text : text + " (" + type + ")";
+  return type.empty() ? text : Text<TextId::ValueOfType>(text, type);
 }
 
-// A line for each value that differs between `now` and `after`, each begun with `head`.
-void AddValueChanges(const std::string& head, const KeyState& now, const KeyState& after,
+// A line for each value of `port` that differs between `now` and `after`.
+void AddValueChanges(int port, const KeyState& now, const KeyState& after,
                      std::vector<std::string>& lines) {
   for (const RegFileValue& value : after.values) {
     const std::optional<RegFileValue> present = FindValue(now.values, value.name);
     if (!present || !SameValue(*present, value))
-      lines.push_back(head + value.name + "  " + Shown(present) + " -> " + Shown(value));
+      lines.push_back(Text<TextId::ValueChange>(port, value.name, Shown(present), Shown(value)));
   }
   for (const RegFileValue& value : now.values) {
     if (!FindValue(after.values, value.name))
-      lines.push_back(head + value.name + "  " + Shown(value) + " -> (none)");
+      lines.push_back(Text<TextId::ValueChange>(port, value.name, Shown(value), Shown(std::nullopt)));
   }
 }
 
-constexpr DoneWords kPutBack{"was put back", "was put back in part", "was not put back",
-                             "already held what the backup holds"};
+constexpr DoneWords kPutBack{TextId::PortPutBack,    TextId::PortPutBackInPart,
+                             TextId::PortNotPutBack, TextId::PortAlreadyHeld,
+                             TextId::NothingRestoredRightMissing,
+                             TextId::NothingRestoredRightsMissing};
 
 }  // namespace
 
@@ -164,12 +169,11 @@ std::vector<std::string> ChangesOfRestore(const std::vector<RegFilePortKey>& key
   for (const PortInFile& port : GroupByPort(keys)) {
     const KeyState now = PresentKey(registry, port.port);
     const KeyState after = AfterFile(now, port);
-    const std::string head = "Port " + std::to_string(port.port) + "  ";
     if (now.exists && !after.exists)
-      lines.push_back(head + "removed");
+      lines.push_back(Text<TextId::PortKeyRemoved>(port.port));
     else if (!now.exists && after.exists)
-      lines.push_back(head + "made again");
-    if (after.exists) AddValueChanges(head, now, after, lines);
+      lines.push_back(Text<TextId::PortKeyMadeAgain>(port.port));
+    if (after.exists) AddValueChanges(port.port, now, after, lines);
   }
   return lines;
 }
@@ -185,15 +189,10 @@ std::string DescribePutBack(const RestoreResult& result) {
     if (done.Whole() && done.Changed()) ports.push_back(done.port);
   }
   if (ports.empty()) return {};
-  std::string list;
-  for (size_t i = 0; i < ports.size(); ++i) {
-    const char* before = i == 0 ? "" : i + 1 == ports.size() ? " and " : ", ";
-    list += before + std::to_string(ports[i]);
-  }
-  return ports.size() == 1 ? "Port " + list + " was put back from the backup."
-                           : "Ports " + list + " were put back from the backup.";
+  return ports.size() == 1 ? Text<TextId::PortPutBackFromBackup>(ports.front())
+                           : Text<TextId::PortsPutBackFromBackup>(PortNumberList(ports));
 }
 
 std::string DescribeRestore(const RestoreResult& result) {
-  return DescribeResult(result, "Nothing was restored", kPutBack, kPutBack);
+  return DescribeResult(result, kPutBack, kPutBack);
 }

@@ -11,8 +11,11 @@
 #include "store/port_keys.h"
 #include "store/port_loader.h"
 #include "store/port_record.h"
+#include "texts/texts.h"
 
 using platform::Registry;
+using texts::Text;
+using texts::TextId;
 
 namespace {
 
@@ -376,34 +379,43 @@ SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessa
   return saved;
 }
 
+namespace {
+
+// "Port 3, Label: it wrote "Theirs", you set "Ours"."
+std::string LostUpdateLine(const LostUpdate& update) {
+  const std::string theirs =
+      update.theirs ? Text<TextId::TheyWrote>(*update.theirs) : Text<TextId::TheyRemovedIt>();
+  const std::string ours = update.removal ? Text<TextId::YouRemovedThePort>()
+                           : update.ours  ? Text<TextId::YouSet>(*update.ours)
+                                          : Text<TextId::YouRemovedIt>();
+  return Text<TextId::LostValue>(update.port, update.value_name, theirs, ours);
+}
+
+}  // namespace
+
 std::string LostUpdatesQuestion(const std::vector<LostUpdate>& lost) {
   auto any = [&lost](bool LostUpdate::*flag) {
     return std::any_of(lost.begin(), lost.end(), [flag](const LostUpdate& update) { return update.*flag; });
   };
-  std::string text = any(&LostUpdate::meanwhile)
-                         ? "Another program changed these values while the tool was saving:\n"
-                         : "Another program changed these values since the tool read them:\n";
-  for (const LostUpdate& update : lost) {
-    text += "\nPort " + std::to_string(update.port) + ", " + update.value_name + ": ";
-    text += update.theirs ? "it wrote \"" + *update.theirs + "\"" : std::string("it removed it");
-    if (update.removal)
-      text += ", you removed the port.";
-    else
-      text += update.ours ? ", you set \"" + *update.ours + "\"." : std::string(", you removed it.");
-  }
-  const bool removals = any(&LostUpdate::removal);
-  text += removals ? "\n\nWrite your values over them, and remove the ports you removed?"
-                   : "\n\nWrite your values over them?";
-  text += removals ? "\n\nYes writes yours and removes those ports. "
-                   : "\n\nYes writes yours. ";
-  text += "No leaves theirs and keeps your changes of them unsaved, and saves the rest. ";
-  return text + (any(&LostUpdate::meanwhile) ? "Cancel leaves theirs too, and saves nothing more."
-                                             : "Cancel saves nothing.");
+  const bool meanwhile = any(&LostUpdate::meanwhile), removals = any(&LostUpdate::removal);
+  std::string text = meanwhile ? Text<TextId::LostWhileSaving>() : Text<TextId::LostSinceRead>();
+  text += '\n';
+  for (const LostUpdate& update : lost) text += '\n' + LostUpdateLine(update);
+  text += "\n\n";
+  text += removals ? Text<TextId::WriteOverAndRemoveQuestion>() : Text<TextId::WriteOverQuestion>();
+  text += "\n\n";
+  if (removals)
+    return text + (meanwhile ? Text<TextId::LostAnswersWithRemovalsMeanwhile>()
+                             : Text<TextId::LostAnswersWithRemovals>());
+  return text + (meanwhile ? Text<TextId::LostAnswersMeanwhile>() : Text<TextId::LostAnswers>());
 }
 
 std::string DescribeSave(const SaveResult& saved) {
-  constexpr DoneWords kSaved{"was saved", "was saved in part", "was not saved", "was saved"};
-  constexpr DoneWords kRemoved{"was removed", "was removed in part", "was not removed",
-                               "was removed"};
-  return DescribeResult(saved, "Nothing was saved", kSaved, kRemoved);
+  constexpr DoneWords kSaved{TextId::PortSaved,    TextId::PortSavedInPart,
+                             TextId::PortNotSaved, TextId::PortSaved,
+                             TextId::NothingSavedRightMissing, TextId::NothingSavedRightsMissing};
+  constexpr DoneWords kRemoved{TextId::PortRemoved,    TextId::PortRemovedInPart,
+                               TextId::PortNotRemoved, TextId::PortRemoved,
+                               TextId::NothingSavedRightMissing, TextId::NothingSavedRightsMissing};
+  return DescribeResult(saved, kSaved, kRemoved);
 }

@@ -8,14 +8,14 @@
 #include "platform/registry_names.h"
 #include "platform/text.h"
 #include "store/regfile_format.h"
+#include "texts/texts.h"
 
 namespace {
 
 using namespace regfile_format;
+using texts::Text;
+using texts::TextId;
 
-constexpr char kBadBytes[] = "hex data must be bytes of two hex digits, separated by commas";
-constexpr char kCutLine[] = "the file ends in the middle of this line";
-constexpr char kNotHeader[] = "the first line is not \"Windows Registry Editor Version 5.00\"";
 
 // A zero character ends a name or a text wherever the system reads it: what stands after
 // it would be lost, or another value changed.
@@ -122,9 +122,9 @@ class FileReader {
 
 bool FileReader::ReadAll() {
   std::u16string_view line;
-  if (rest_.empty()) return Refuse(kNotHeader);
+  if (rest_.empty()) return Refuse(Text<TextId::NotTheHeader>());
   if (!TakeLine(&line)) return false;
-  if (line != std::u16string_view(kHeader)) return Refuse(kNotHeader);
+  if (line != std::u16string_view(kHeader)) return Refuse(Text<TextId::NotTheHeader>());
   while (!rest_.empty()) {
     if (!TakeLine(&line) || !ReadLine(line)) return false;
   }
@@ -135,9 +135,9 @@ bool FileReader::ReadAll() {
 bool FileReader::TakeLine(std::u16string_view* line) {
   ++line_;
   const size_t end = rest_.find_first_of(u"\r\n");
-  if (end == rest_.npos || rest_.substr(end) == u"\r") return Refuse(kCutLine);
+  if (end == rest_.npos || rest_.substr(end) == u"\r") return Refuse(Text<TextId::EndsInLine>());
   if (rest_.substr(end, 2) != std::u16string_view(kLineEnd))
-    return Refuse("a line break other than CR LF");
+    return Refuse(Text<TextId::OtherLineBreak>());
   *line = rest_.substr(0, end);
   rest_.remove_prefix(end + 2);
   return true;
@@ -161,14 +161,14 @@ bool FileReader::ReadLine(std::u16string_view line) {
 
 // "[path]" or "[-path]", the path a port key's.
 bool FileReader::ReadKeyLine(std::u16string_view line) {
-  if (line.size() < 2 || line.back() != u']') return Refuse("a key line must end in \"]\"");
+  if (line.size() < 2 || line.back() != u']') return Refuse(Text<TextId::KeyLineUnclosed>());
   line = line.substr(1, line.size() - 2);
-  if (HasZero(line)) return Refuse("a zero character inside the key's name");
+  if (HasZero(line)) return Refuse(Text<TextId::ZeroInKeyName>());
   const bool removed = line.starts_with(u'-');
   if (removed) line.remove_prefix(1);
   std::string path = platform::Utf8FromUtf16(line);
   const int port = PortOfKey(path);
-  if (port == 0) return Refuse("a key other than Port1 to Port99 below " + ports_key_);
+  if (port == 0) return Refuse(Text<TextId::KeyNotAPort>(ports_key_));
   keys_.push_back({port, {std::move(path), removed, {}, {}}});
   return true;
 }
@@ -178,16 +178,16 @@ bool FileReader::ReadValueLine(std::u16string_view line) {
   UnitCursor cursor(line);
   std::u16string name;
   if (!ReadName(cursor, &name)) return false;
-  if (keys_.empty()) return Refuse("a value before any key");
+  if (keys_.empty()) return Refuse(Text<TextId::ValueBeforeKey>());
   RegFileKey& key = keys_.back().key;
-  if (key.removed) return Refuse("a value of a key that the file removes");
-  if (!cursor.Take(u'=')) return Refuse("no \"=\" after the value's name");
+  if (key.removed) return Refuse(Text<TextId::ValueOfRemovedKey>());
+  if (!cursor.Take(u'=')) return Refuse(Text<TextId::NoEqualsSign>());
   if (cursor.rest() == u"-") {
     key.removed_values.push_back(platform::Utf8FromUtf16(name));
     return true;
   }
   if (!key.removed_values.empty())
-    return Refuse("a value set after a value removed from the same key");
+    return Refuse(Text<TextId::SetAfterRemoved>());
   RegFileValue value{platform::Utf8FromUtf16(name), platform::kRegNone, {}};
   if (!ReadData(cursor, &value)) return false;
   key.values.push_back(std::move(value));
@@ -197,10 +197,10 @@ bool FileReader::ReadValueLine(std::u16string_view line) {
 // `@` (the default value: an empty name) or a name in quotes, never empty.
 bool FileReader::ReadName(UnitCursor& cursor, std::u16string* name) {
   if (cursor.Take(u'@')) return true;
-  if (!cursor.Peek(u'"')) return Refuse("a line that is neither a key, a value nor blank");
+  if (!cursor.Peek(u'"')) return Refuse(Text<TextId::UnknownLine>());
   if (!ReadQuoted(cursor, name)) return false;
-  if (name->empty()) return Refuse("an empty name in quotes (the default value is @)");
-  if (HasZero(*name)) return Refuse("a zero character inside the value's name");
+  if (name->empty()) return Refuse(Text<TextId::EmptyQuotedName>());
+  if (HasZero(*name)) return Refuse(Text<TextId::ZeroInValueName>());
   return true;
 }
 
@@ -208,12 +208,12 @@ bool FileReader::ReadName(UnitCursor& cursor, std::u16string* name) {
 bool FileReader::ReadQuoted(UnitCursor& cursor, std::u16string* text) {
   cursor.Take(u'"');
   for (;;) {
-    if (cursor.AtEnd()) return Refuse("a quote that is not closed");
+    if (cursor.AtEnd()) return Refuse(Text<TextId::QuoteNotClosed>());
     char16_t c = cursor.Next();
     if (c == u'"') return true;
     if (c == u'\\') {
       const Escape* escape = cursor.AtEnd() ? nullptr : EscapeNamed(cursor.Next());
-      if (!escape) return Refuse("an unknown escape after a backslash in quotes");
+      if (!escape) return Refuse(Text<TextId::UnknownEscape>());
       c = escape->character;
     }
     text->push_back(c);
@@ -224,19 +224,18 @@ bool FileReader::ReadData(UnitCursor& cursor, RegFileValue* value) {
   if (cursor.Peek(u'"')) return ReadText(cursor, value);
   if (cursor.Take(u"dword:")) return ReadDword(cursor, value);
   if (cursor.Take(u"hex")) return ReadHex(cursor, value);
-  return Refuse("no text, dword:, hex: or - after \"=\"");
+  return Refuse(Text<TextId::NoValueData>());
 }
 
 // A text in quotes: a REG_SZ, stored as the text and one terminator.
 bool FileReader::ReadText(UnitCursor& cursor, RegFileValue* value) {
   std::u16string text;
   if (!ReadQuoted(cursor, &text)) return false;
-  if (!cursor.AtEnd()) return Refuse("more after the text's closing quote");
+  if (!cursor.AtEnd()) return Refuse(Text<TextId::MoreAfterText>());
   if (HasZero(text))
-    return Refuse(
-        "a zero character inside the text in quotes (the program writes such a text as hex(1))");
+    return Refuse(Text<TextId::ZeroInText>());
   if (!StandsAsText(text))
-    return Refuse("a control character or lone surrogate in a text in quotes");
+    return Refuse(Text<TextId::ControlInText>());
   value->type = platform::kRegSz;
   value->bytes = platform::Utf16leBytes(text) + std::string(2, '\0');
   return true;
@@ -247,7 +246,7 @@ bool FileReader::ReadDword(UnitCursor& cursor, RegFileValue* value) {
   const std::u16string_view digits = cursor.rest();
   if (digits.size() != 8 ||
       !std::all_of(digits.begin(), digits.end(), [](char16_t c) { return HexDigit(c) >= 0; }))
-    return Refuse("dword: must be followed by exactly eight hex digits");
+    return Refuse(Text<TextId::BadDword>());
   uint32_t number = 0;
   for (char16_t c : digits) number = number << 4 | static_cast<uint32_t>(HexDigit(c));
   value->type = platform::kRegDword;
@@ -259,7 +258,7 @@ bool FileReader::ReadDword(UnitCursor& cursor, RegFileValue* value) {
 bool FileReader::ReadHex(UnitCursor& cursor, RegFileValue* value) {
   value->type = platform::kRegBinary;
   if (cursor.Take(u'(') && !ReadType(cursor, &value->type)) return false;
-  if (!cursor.Take(u':')) return Refuse("no \":\" after hex");
+  if (!cursor.Take(u':')) return Refuse(Text<TextId::NoColonAfterHex>());
   return ReadHexBytes(cursor, &value->bytes);
 }
 
@@ -269,10 +268,10 @@ bool FileReader::ReadType(UnitCursor& cursor, uint32_t* type) {
   int digits = 0;
   for (int digit; (digit = cursor.TakeHexDigit()) >= 0; ++digits) {
     number = number << 4 | static_cast<uint64_t>(digit);
-    if (number > UINT32_MAX) return Refuse("a type number beyond 32 bits in hex(N)");
+    if (number > UINT32_MAX) return Refuse(Text<TextId::TypeBeyond32Bits>());
   }
   if (digits == 0 || !cursor.Take(u')'))
-    return Refuse("hex( must hold a type number in hex and \")\"");
+    return Refuse(Text<TextId::BadTypeNumber>());
   *type = static_cast<uint32_t>(number);
   return true;
 }
@@ -283,23 +282,23 @@ bool FileReader::ReadHexBytes(UnitCursor& cursor, std::string* bytes) {
   if (cursor.AtEnd()) return true;  // no bytes
   for (;;) {
     const int byte = cursor.TakeHexByte();
-    if (byte < 0) return Refuse(kBadBytes);
+    if (byte < 0) return Refuse(Text<TextId::BadHexBytes>());
     bytes->push_back(static_cast<char>(byte));
     if (cursor.AtEnd()) return true;
-    if (!cursor.Take(u',') || cursor.AtEnd()) return Refuse(kBadBytes);
+    if (!cursor.Take(u',') || cursor.AtEnd()) return Refuse(Text<TextId::BadHexBytes>());
     if (!cursor.Take(kContinuationMark)) continue;
-    if (!cursor.AtEnd()) return Refuse(kBadBytes);
+    if (!cursor.AtEnd()) return Refuse(Text<TextId::BadHexBytes>());
     if (!TakeContinuation(cursor)) return false;
   }
 }
 
 // The line that continues hex data: two spaces, then the bytes.
 bool FileReader::TakeContinuation(UnitCursor& cursor) {
-  if (rest_.empty()) return Refuse("hex data continued past the end of the file");
+  if (rest_.empty()) return Refuse(Text<TextId::HexPastEnd>());
   std::u16string_view line;
   if (!TakeLine(&line)) return false;
   if (!line.starts_with(kContinuationIndent))
-    return Refuse("a continued line of hex data must start with two spaces");
+    return Refuse(Text<TextId::HexContinuation>());
   cursor = UnitCursor(line.substr(std::u16string_view(kContinuationIndent).size()));
   return true;
 }
@@ -312,12 +311,12 @@ RegFileReading Refused(size_t line, std::string reason) {
 
 RegFileReading ReadRegFile(std::string_view file_bytes, std::string_view ports_key_path) {
   if (!file_bytes.starts_with(kByteOrderMark))
-    return Refused(1, "no UTF-16 byte-order mark: not the registry editor's Unicode form");
+    return Refused(1, Text<TextId::NoByteOrderMark>());
   const std::u16string text = platform::Utf16FromLeBytes(file_bytes.substr(kByteOrderMark.size()));
   FileReader reader(text, ports_key_path);
   if (!reader.ReadAll()) return {{}, reader.refusal()};
   // An odd last byte, dropped from the text, is half a unit on a line of its own.
   if (file_bytes.size() % 2 != 0)
-    return Refused(reader.lines_read() + 1, "the file ends in the middle of a character");
+    return Refused(reader.lines_read() + 1, Text<TextId::EndsInCharacter>());
   return {reader.TakeKeys(), std::nullopt};
 }

@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 #include "store/port_loader.h"
+#include "texts/texts.h"
 
 namespace {
 
@@ -48,5 +49,5 @@ std::set<int> PresentComPorts(platform::Registry& registry) {
 std::string ComAbsenceNote(std::string_view com, const std::set<int>& present) {
   const std::optional<int> number = ComPortNumber(com);
   if (present.empty() || !number || present.contains(*number)) return {};
-  return "COM " + std::to_string(*number) + " is not present on this machine";
+  return texts::Text<texts::TextId::ComNotPresent>(*number);
 }

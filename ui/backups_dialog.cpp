@@ -3,8 +3,10 @@
 #include "store/port_keys.h"
 #include "store/port_restorer.h"
 #include "ui/backups_rules.h"
-#include "ui/captions.h"
+#include "texts/texts.h"
 #include "ui/services.h"
+
+using texts::TextId;
 
 namespace {
 
@@ -15,19 +17,19 @@ constexpr int kButtonsTop = 288;
 
 BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
                              bool unsaved_edits)
-    : TForm(owner ? owner->Handle() : nullptr, {"Backups", 356, 324}),
+    : TForm(owner ? owner->Handle() : nullptr, {texts::Text<TextId::BackupsCaption>(), 356, 324}),
       folder_(folder),
       unsaved_edits_(unsaved_edits) {
   HWND form = Handle();
   // The label just before the list: the list's name for assistive technology.
-  backupsCaption.Create(form, {12, 12, 200, 13}, "&Backups of the saves:");
-  backupList.Create(form, kListPlace, {{"Written", 130}, {"Ports", 180}}, false);
-  changesCaption.Create(form, {12, 160, 300, 13}, "Restoring it now &changes:");
-  changeList.Create(form, {12, 178, 332, 98}, {{"Change", 310}}, false);
-  restoreButton.Create(form, {107, kButtonsTop, 75, 25}, "&Restore");
+  backupsCaption.Create(form, {12, 12, 200, 13}, texts::Text<TextId::BackupsOfTheSaves>());
+  backupList.Create(form, kListPlace, {{texts::Text<TextId::WrittenColumn>(), 130}, {texts::Text<TextId::PortsColumn>(), 180}}, false);
+  changesCaption.Create(form, {12, 160, 300, 13}, texts::Text<TextId::RestoringChanges>());
+  changeList.Create(form, {12, 178, 332, 98}, {{texts::Text<TextId::ChangeColumn>(), 310}}, false);
+  restoreButton.Create(form, {107, kButtonsTop, 75, 25}, texts::Text<TextId::RestoreButton>());
   restoreButton.SetDefault(true);
-  openFolderButton.Create(form, {190, kButtonsTop, 75, 25}, "&Open folder");
-  closeButton.Create(form, {269, kButtonsTop, 75, 25}, "Close");
+  openFolderButton.Create(form, {190, kButtonsTop, 75, 25}, texts::Text<TextId::OpenFolderButton>());
+  closeButton.Create(form, {269, kButtonsTop, 75, 25}, texts::Text<TextId::CloseButton>());
   closeButton.Cancel = true;
   closeButton.ModalResult = vcl::mrCancel;
   restoreButton.OnClick = [this](vcl::TObject*) { RestoreClick(); };
@@ -68,7 +70,7 @@ void BackupsDialog::ShowChanges() {
     } else {
       lines = ChangesOfRestore(listed.keys, *ui::AppServices().registry);
       restorable = !lines.empty();
-      if (lines.empty()) lines = {std::string(backups::kChangesNothing)};
+      if (lines.empty()) lines = {texts::Text<TextId::ChangesNothing>()};
     }
   }
   for (const std::string& line : lines) changeList.AddRow({line});
@@ -78,7 +80,7 @@ void BackupsDialog::ShowChanges() {
 BackupsDialog::Listed BackupsDialog::ReadBackup(const platform::BackupEntry& entry,
                                                 const std::string& ports_key) {
   if (!entry.ordered)
-    return {entry, {}, backups::kCannotBeRestored, backups::UnorderedText(entry.name)};
+    return {entry, {}, texts::Text<TextId::CannotBeRestored>(), backups::UnorderedText(entry.name)};
   RegFileReading reading;
   std::string bytes, error;
   if (folder_.Read(entry.name, &bytes, &error))
@@ -112,7 +114,7 @@ void BackupsDialog::RestoreClick() {
   const int row = backupList.Selected();
   if (!restoreButton.Enabled() || row < 0 || row >= static_cast<int>(listed_.size())) return;
   const Listed& listed = listed_[row];
-  const std::string caption(ui::kBoxCaption);
+  const std::string caption = texts::Text<TextId::BoxCaption>();
   if (!listed.refusal.empty()) {
     vcl::Application->MessageBox(listed.refusal, caption, MB_OK | MB_ICONWARNING);
     return;
@@ -128,11 +130,11 @@ void BackupsDialog::RestoreClick() {
 
 // A folder that cannot be listed is not opened: the box says why, as the dialog does.
 void BackupsDialog::OpenFolderClick() {
-  const std::string caption(ui::kBoxCaption);
+  const std::string caption = texts::Text<TextId::BoxCaption>();
   std::string error;
   if (!unlisted_.empty())
     vcl::Application->MessageBox(unlisted_, caption, MB_OK | MB_ICONWARNING);
   else if (!folder_.Show(&error))
-    vcl::Application->MessageBox("The backup folder cannot be opened: " + error + ".", caption,
+    vcl::Application->MessageBox(texts::Text<TextId::FolderNotOpened>(error), caption,
                                  MB_OK | MB_ICONWARNING);
 }

@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "texts/texts.h"
+
+using texts::Text;
+using texts::TextId;
+
 namespace backups {
 
 std::string WrittenText(const platform::LocalTime& t) {
@@ -14,7 +19,7 @@ std::string WrittenText(const platform::LocalTime& t) {
 }
 
 std::string PortsText(const RegFileReading& reading) {
-  if (reading.refusal) return kCannotBeRestored;
+  if (reading.refusal) return Text<TextId::CannotBeRestored>();
   struct Listed {
     int port;
     bool made_by_the_save;
@@ -33,37 +38,34 @@ std::string PortsText(const RegFileReading& reading) {
             [](const Listed& a, const Listed& b) { return a.port < b.port; });
   std::string text;
   for (const Listed& port : ports) {
-    if (!text.empty()) text += ", ";
-    text += std::to_string(port.port) + (port.made_by_the_save ? " (new)" : "");
+    const std::string shown = port.made_by_the_save ? Text<TextId::NewPortInBackup>(port.port)
+                                                    : std::to_string(port.port);
+    text = text.empty() ? shown : Text<TextId::ListNext>(text, shown);
   }
   return text;
 }
 
 std::string RefusalText(const std::string& file_name, const RegFileRefusal& refusal) {
-  return "\"" + file_name + "\" is not a backup that this program can restore.\n\nLine " +
-         std::to_string(refusal.line) + ": " + refusal.reason + ".\n\nNothing was changed.";
+  return Text<TextId::NotARestorableBackup>(file_name, refusal.line, refusal.reason);
 }
 
 std::string UnorderedText(const std::string& file_name) {
-  return "\"" + file_name + "\" cannot be restored: its number is too long to tell its place "
-         "among the backups.\n\nNothing was changed.";
+  return Text<TextId::NumberTooLong>(file_name);
 }
 
 std::string UnlistedText(const platform::BackupListing& listing) {
-  std::string text = "The backup folder";
-  if (!listing.folder.empty()) text += " \"" + listing.folder + "\"";
-  text += " cannot be listed: " + listing.error;
+  std::string text = listing.folder.empty()
+                         ? Text<TextId::FolderNotListed>(listing.error)
+                         : Text<TextId::FolderNamedNotListed>(listing.folder, listing.error);
   if (text.back() != '.') text += '.';
   return text;
 }
 
 std::string RestoreQuestion(const platform::BackupEntry& backup, const std::string& ports,
                             bool unsaved_edits) {
-  std::string text = "Restore the ports as they were before the save of " +
-                     WrittenText(backup.written) + " (ports " + ports + ")?\n\n"
-                     "Their present settings are backed up first.";
-  if (unsaved_edits) text += "\n\nThe edits you applied and did not save are dropped.";
-  return text;
+  const std::string written = WrittenText(backup.written);
+  if (unsaved_edits) return Text<TextId::RestoreQuestionDroppingEdits>(written, ports);
+  return Text<TextId::RestoreQuestion>(written, ports);
 }
 
 std::vector<std::string> LinesOf(std::string_view text) {

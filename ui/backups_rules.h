@@ -14,11 +14,8 @@ namespace backups {
 // "2026-12-16 14:23:05": the local date and time in the backup's name.
 std::string WrittenText(const platform::LocalTime& written);
 
-// What the list says of a backup in place of its ports.
-inline constexpr char kCannotBeRestored[] = "cannot be restored";
-
 // The ports a backup holds, ascending: "3, 5, 8 (new)", a port whose key the save made
-// (the restore removes it) marked new; kCannotBeRestored for a file that is refused.
+// (the restore removes it) marked new; "cannot be restored" for a file that is refused.
 std::string PortsText(const RegFileReading& reading);
 
 // Why a file is refused: its name, the first bad line and what is wrong there.
@@ -35,10 +32,6 @@ std::string UnlistedText(const platform::BackupListing& listing);
 // which the restore drops.
 std::string RestoreQuestion(const platform::BackupEntry& backup, const std::string& ports,
                             bool unsaved_edits);
-
-// What the change list says when restoring the backup would change nothing now.
-inline constexpr std::string_view kChangesNothing =
-    "Nothing: the registry already holds what this backup holds.";
 
 // A text as the change list shows it: a row for each of its lines that is not empty.
 std::vector<std::string> LinesOf(std::string_view text);

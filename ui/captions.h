@@ -1,15 +1,13 @@
-// The captions that the program's windows and boxes carry.
+// The caption of the boxes that refuse or ask for something in the windows, as the port
+// editor takes it until its texts, too, come by id (texts::TextId::BoxCaption).
 #pragma once
 
 #include <string_view>
 
+#include "texts/texts.h"
+
 namespace ui {
 
-// The application's title: the caption of its standard error display.
-inline constexpr std::string_view kTitle = "Orvane Configuration Ports Tool";
-// The caption of the boxes that refuse or ask for something in the windows.
-inline constexpr std::string_view kBoxCaption = "Orvanecfg";
-// The caption of the boxes about saving.
-inline constexpr std::string_view kSaveBoxCaption = "Orvane Ports Configurator";
+inline constexpr std::string_view kBoxCaption = texts::English(texts::TextId::BoxCaption);
 
 }  // namespace ui

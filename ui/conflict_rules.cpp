@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "texts/texts.h"
+
+using texts::Text;
+using texts::TextId;
+
 namespace editor {
 
 namespace {
@@ -39,14 +44,13 @@ std::optional<Claim> ClaimOf(const PortRecord& record) {
 }
 
 std::string UseText(const Claim& claim) {
-  const std::string number = std::to_string(claim.number);
   switch (claim.kind) {
-    case Claim::Kind::TcpPort: return "TCP port " + number;
-    case Claim::Kind::TlnPort: return "TLN port " + number;
-    case Claim::Kind::BpqPort: return "BPQ port " + number;
+    case Claim::Kind::TcpPort: return Text<TextId::UsesTcpPort>(claim.number);
+    case Claim::Kind::TlnPort: return Text<TextId::UsesTlnPort>(claim.number);
+    case Claim::Kind::BpqPort: return Text<TextId::UsesBpqPort>(claim.number);
     case Claim::Kind::SerialChannel: break;
   }
-  return "COM " + number + ", multi-channel " + std::to_string(claim.channel);
+  return Text<TextId::UsesComChannel>(claim.number, claim.channel);
 }
 
 // The field that holds what the port shares: the multi-channel number when this edit
@@ -63,9 +67,8 @@ Field FieldOf(const Claim& claim, const std::optional<Claim>& before) {
 }
 
 std::string PortNamed(const NumberedPort& port) {
-  std::string name = "Port " + std::to_string(port.number);
-  if (!port.record.Label.empty()) name += " (\"" + port.record.Label + "\")";
-  return name;
+  if (port.record.Label.empty()) return Text<TextId::PortNumbered>(port.number);
+  return Text<TextId::PortNamedWithLabel>(port.number, port.record.Label);
 }
 
 // The types found, each once, in alphabetical order.
@@ -74,7 +77,7 @@ std::string FoundTypes(std::span<const std::string> driver_types) {
   std::sort(types.begin(), types.end());
   types.erase(std::unique(types.begin(), types.end()), types.end());
   std::string list;
-  for (const std::string& type : types) list += (list.empty() ? "" : ", ") + type;
+  for (const std::string& type : types) list = list.empty() ? type : Text<TextId::ListNext>(list, type);
   return list;
 }
 
@@ -86,9 +89,9 @@ std::optional<ApplyConflict> DriverTypeConflict(const PortRecord& applied,
       std::find(driver_types.begin(), driver_types.end(), type) != driver_types.end()) {
     return std::nullopt;
   }
-  std::string text = "The driver type \"" + type + "\" is not in the driver folder";
-  text += driver_types.empty() ? ", where no driver type was found."
-                               : ", which holds " + FoundTypes(driver_types) + ".";
+  std::string text = driver_types.empty()
+                         ? Text<TextId::DriverTypeNotFoundInEmpty>(type)
+                         : Text<TextId::DriverTypeNotFound>(type, FoundTypes(driver_types));
   return ApplyConflict{Field::DriverType, std::move(text)};
 }
 
@@ -108,15 +111,15 @@ std::vector<ApplyConflict> ConflictsOfApply(int port, const PortRecord& applied,
   for (const NumberedPort& other : listed) {
     if (other.number == port || ClaimOf(other.record) != claim) continue;
     conflicts.push_back({FieldOf(*claim, claimed_before),
-                         PortNamed(other) + " uses " + UseText(*claim) + " too."});
+                         Text<TextId::PortUsesToo>(PortNamed(other), UseText(*claim))});
   }
   return conflicts;
 }
 
 std::string ConflictQuestion(std::span<const ApplyConflict> conflicts) {
   std::string question;
-  for (const ApplyConflict& conflict : conflicts) question += conflict.text + "\n";
-  return question + "\nApply anyway?";
+  for (const ApplyConflict& conflict : conflicts) question += conflict.text + '\n';
+  return Text<TextId::ApplyAnyway>(question);
 }
 
 }  // namespace editor

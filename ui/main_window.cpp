@@ -13,11 +13,13 @@
 #include "store/port_restorer.h"
 #include "store/port_saver.h"
 #include "ui/backups_dialog.h"
-#include "ui/captions.h"
 #include "ui/new_port_dialog.h"
 #include "ui/new_port_rules.h"
 #include "ui/port_editor.h"
 #include "ui/services.h"
+#include "texts/texts.h"
+
+using texts::TextId;
 
 namespace {
 
@@ -63,7 +65,7 @@ class LostUpdatesAsked {
       if (asked == lost) return answer;
     }
     const int button = vcl::Application->MessageBox(
-        LostUpdatesQuestion(lost), std::string(ui::kSaveBoxCaption),
+        LostUpdatesQuestion(lost), texts::Text<TextId::SaveBoxCaption>(),
         MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
     const LostUpdateAnswer answer = button == IDYES  ? LostUpdateAnswer::kWriteOurs
                                     : button == IDNO ? LostUpdateAnswer::kKeepTheirs
@@ -79,19 +81,21 @@ class LostUpdatesAsked {
 }  // namespace
 
 MainWindow::MainWindow()
-    : TForm(nullptr, {"Orvane Ports Add-in", 328, 329}),
+    : TForm(nullptr, {texts::Text<TextId::MainWindowCaption>(), 328, 329}),
       ports_watch_(*ui::AppServices().registry, kPortsKeyPath),
       reading_(std::make_unique<PortsReading>(*ui::AppServices().registry)),
       notify_message_(ui::AppServices().messages->Register("ORVANECFG_NOTIFY")) {
   HWND parent = Handle();
   // In the order of the keyboard, each label just before the control it names: that
   // is the name that assistive technology gives the control.
-  installedPortsCaption.Create(parent, {131, 20, 66, 13}, "Installed Ports");
-  portList.Create(parent, {20, 52, 289, 137}, {{"Port", 50}, {"Type", 50}, {"Label", 185}});
-  paramsButton.Create(parent, {126, 217, 75, 25}, "&Params");
-  newButton.Create(parent, {209, 217, 75, 25}, "&New");
-  removeButton.Create(parent, {126, 250, 75, 25}, "&Remove");
-  backupsButton.Create(parent, {209, 250, 75, 25}, "&Backups\xe2\x80\xa6");
+  installedPortsCaption.Create(parent, {131, 20, 66, 13}, texts::Text<TextId::InstalledPorts>());
+  portList.Create(parent, {20, 52, 289, 137},
+                  {{texts::Text<TextId::PortColumn>(), 50}, {texts::Text<TextId::TypeColumn>(), 50},
+                   {texts::Text<TextId::LabelColumn>(), 185}});
+  paramsButton.Create(parent, {126, 217, 75, 25}, texts::Text<TextId::ParamsButton>());
+  newButton.Create(parent, {209, 217, 75, 25}, texts::Text<TextId::NewButton>());
+  removeButton.Create(parent, {126, 250, 75, 25}, texts::Text<TextId::RemoveButton>());
+  backupsButton.Create(parent, {209, 250, 75, 25}, texts::Text<TextId::BackupsButton>());
   statusBar.Create(parent, {0, 310, 328, 19}, 50);
 
   // Once the window is up (the notice comes after its showing), the ports read meanwhile
@@ -177,7 +181,7 @@ void MainWindow::SelectionChanged() {
 // Whether a row is highlighted; when rows are listed and none is, the operator is told.
 bool MainWindow::PortSelected() {
   if (selected_port_ == 0 && portList.Count() > 0)
-    vcl::Application->MessageBox("Select a Port", std::string(ui::kBoxCaption), MB_OK);
+    vcl::Application->MessageBox(texts::Text<TextId::SelectAPort>(), texts::Text<TextId::BoxCaption>(), MB_OK);
   return selected_port_ != 0;
 }
 
@@ -197,7 +201,7 @@ void MainWindow::OpenEditor(int port, bool new_port, int copied) {
   if (copied) editor->OpenAsCopy(ports_[port]);
   editor->SetTop(Top() + Scaled(20));
   editor->SetLeft(Left() - Scaled(35));
-  editor->SetCaption("Port " + std::to_string(port));
+  editor->SetCaption(texts::Text<TextId::PortNumbered>(port));
   // While the editor is open its port is not read again; what changed meanwhile is
   // followed once it closes, applied or not.
   port_in_editor_ = port;
@@ -209,7 +213,7 @@ void MainWindow::OpenEditor(int port, bool new_port, int copied) {
     editor.reset();
     ShowPortRow(port);
     ask_to_save_ = true;
-    statusBar.SetPanelText(0, "Modified");
+    statusBar.SetPanelText(0, texts::Text<TextId::Modified>());
   }
   if (std::exchange(changed_in_editor_, false)) FollowRegistry();
 }
@@ -254,12 +258,9 @@ void MainWindow::RemoveClick() {
   ListPortsRead();
   if (!PortSelected()) return;
   const int port = selected_port_;
-  const std::string question =
-      "Remove port " + std::to_string(port) +
-      "?\n\nIts settings are deleted from the registry when you save, after a backup of "
-      "its registry key.";
-  const int answer = vcl::Application->MessageBox(question, std::string(ui::kBoxCaption),
-                                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  const int answer =
+      vcl::Application->MessageBox(texts::Text<TextId::RemovePortQuestion>(port), texts::Text<TextId::BoxCaption>(),
+                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer == IDYES) RemovePort(port);
 }
 
@@ -295,15 +296,16 @@ void MainWindow::BackupsClick() {
   dialog.reset();
   const RestoreResult restored = RestorePorts(keys, *services.registry, *services.messages,
                                               notify_message_, *services.backups, restored_backup);
-  const std::string caption(ui::kBoxCaption);
+  const std::string caption = texts::Text<TextId::BoxCaption>();
   auto tell = [&](const std::string& text) {
     vcl::Application->MessageBox(text, caption, MB_OK | MB_ICONWARNING);
   };
   if (!restored.missing_rights.empty()) return tell(DescribeRestore(restored));
-  if (!restored.backup_error.empty()) return tell(restored.backup_error + "\n\nNothing was restored.");
+  if (!restored.backup_error.empty())
+    return tell(texts::Text<TextId::NothingRestoredNoBackup>(restored.backup_error));
   if (ChangedNothing(restored)) {
     TellAboutBackup(restored.backup_warning);
-    return tell("Nothing was restored: the registry already holds what this backup holds.");
+    return tell(texts::Text<TextId::NothingRestoredAlreadyHeld>());
   }
   ReloadPorts(DescribePutBack(restored));
   if (!restored.Whole()) tell(DescribeRestore(restored));
@@ -377,7 +379,8 @@ void MainWindow::ShowReloadedRow(const PortChanged& change) {
 void MainWindow::AskToSave(bool& can_close) {
   if (!ask_to_save_) return;
   const int answer = vcl::Application->MessageBox(
-      "Save Configuration?", std::string(ui::kSaveBoxCaption), MB_YESNOCANCEL | MB_ICONQUESTION);
+      texts::Text<TextId::SaveConfiguration>(), texts::Text<TextId::SaveBoxCaption>(),
+      MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDNO) {
     ask_to_save_ = false;
   } else if (answer != IDYES) {
@@ -402,7 +405,7 @@ void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
   SaveResult saved = save(services.backups);
   if (!saved.backup_error.empty()) {
     const int answer = vcl::Application->MessageBox(
-        saved.backup_error + "\n\nSave without a backup?", std::string(ui::kSaveBoxCaption),
+        texts::Text<TextId::SaveWithoutBackup>(saved.backup_error), texts::Text<TextId::SaveBoxCaption>(),
         MB_YESNO | MB_ICONWARNING);
     if (answer != IDYES) {
       action = vcl::caNone;
@@ -420,19 +423,20 @@ void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
   if (saved.cancelled) return;
   if (saved.Whole()) return TellAboutBackup(saved.backup_warning);
   action = vcl::caNone;
-  const std::string warning = saved.backup_warning.empty() ? "" : "\n\n" + saved.backup_warning;
-  throw platform::Exception(DescribeSave(saved) + warning);
+  if (saved.backup_warning.empty()) throw platform::Exception(DescribeSave(saved));
+  throw platform::Exception(
+      texts::Text<TextId::ReportAndBackupWarning>(DescribeSave(saved), saved.backup_warning));
 }
 
 // What the operator must know of the backup of a save or restore that went through.
 void MainWindow::TellAboutBackup(const std::string& warning) {
   if (warning.empty()) return;
-  vcl::Application->MessageBox(warning, std::string(ui::kBoxCaption), MB_OK | MB_ICONWARNING);
+  vcl::Application->MessageBox(warning, texts::Text<TextId::BoxCaption>(), MB_OK | MB_ICONWARNING);
 }
 
 // "Modified" while an applied edit is not saved.
 void MainWindow::ShowWhetherModified() {
-  statusBar.SetPanelText(0, ports_.AnyUnsaved() ? "Modified" : "");
+  statusBar.SetPanelText(0, ports_.AnyUnsaved() ? texts::Text<TextId::Modified>() : "");
 }
 
 // The session goes on after all (another program refused to let it end): applied edits
@@ -450,17 +454,14 @@ int RunPortsTool() {
                                     [] { vcl::Application->BringToFront(); });
   if (!instance.First()) {
     if (!instance.BringFirstForward()) {
-      vcl::Application->MessageBox(
-          "Orvanecfg is already running, but it does not answer.\n\n"
-          "Wait a moment and start it again. If it still does not answer, end it in the "
-          "Task Manager (the edits it has not saved are lost) and start it again.",
-          std::string(ui::kTitle), MB_OK | MB_ICONWARNING);
+      vcl::Application->MessageBox(texts::Text<TextId::NotAnswering>(), texts::Text<TextId::AppTitle>(),
+                                   MB_OK | MB_ICONWARNING);
     }
     return 0;
   }
   try {
     vcl::Application->Initialize();
-    vcl::Application->SetTitle(std::string(ui::kTitle));
+    vcl::Application->SetTitle(texts::Text<TextId::AppTitle>());
     MainWindow* main_window = nullptr;
     vcl::Application->CreateForm(main_window);
     const std::unique_ptr<MainWindow> owned(main_window);  // ends a reading still going on

@@ -2,8 +2,10 @@
 
 #include <string>
 
-#include "ui/captions.h"
+#include "texts/texts.h"
 #include "ui/new_port_rules.h"
+
+using texts::TextId;
 
 // The copy box, when there is one, stands between the number and the buttons.
 constexpr int kCopyBoxHeight = 23;
@@ -11,21 +13,21 @@ constexpr int kCopyBoxHeight = 23;
 NewPortDialog::NewPortDialog(vcl::TForm* owner, int offered, std::vector<int> listed,
                              int highlighted)
     : TForm(owner ? owner->Handle() : nullptr,
-            {"New Port", 232, 88 + (highlighted ? kCopyBoxHeight : 0)}),
+            {texts::Text<TextId::NewPortCaption>(), 232, 88 + (highlighted ? kCopyBoxHeight : 0)}),
       listed_(std::move(listed)),
       highlighted_(highlighted) {
   HWND form = Handle();
   // The label just before its field: the field's name for assistive technology.
-  portNumberCaption.Create(form, {16, 19, 72, 13}, "Port &number:");
+  portNumberCaption.Create(form, {16, 19, 72, 13}, texts::Text<TextId::PortNumberLabel>());
   numberEdit.Create(form, {96, 15, 60, 21}, {});
   if (highlighted) {
     copyBox.Create(form, {16, 46, 200, 17}, new_port::CopyCaption(highlighted));
     copyBox.SetChecked(true);
   }
   const int buttons_top = 52 + (highlighted ? kCopyBoxHeight : 0);
-  okButton.Create(form, {36, buttons_top, 75, 25}, "OK");
+  okButton.Create(form, {36, buttons_top, 75, 25}, texts::Text<TextId::OkButton>());
   okButton.SetDefault(true);
-  cancelButton.Create(form, {121, buttons_top, 75, 25}, "Cancel");
+  cancelButton.Create(form, {121, buttons_top, 75, 25}, texts::Text<TextId::CancelButton>());
   cancelButton.Cancel = true;
   cancelButton.ModalResult = vcl::mrCancel;
   okButton.OnClick = [this](vcl::TObject*) { OkClick(); };
@@ -43,7 +45,7 @@ int NewPortDialog::CopiedPort() const {
 void NewPortDialog::OkClick() {
   const new_port::PortNumberCheck check = new_port::CheckPortNumber(numberEdit.Text(), listed_);
   if (!check.number) {
-    vcl::Application->MessageBox(check.refusal, std::string(ui::kBoxCaption),
+    vcl::Application->MessageBox(check.refusal, texts::Text<TextId::BoxCaption>(),
                                  MB_OK | MB_ICONWARNING);
     FocusControl(numberEdit);
     SendMessageW(numberEdit.Handle(), EM_SETSEL, 0, -1);

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "texts/texts.h"
+
+using texts::Text;
+using texts::TextId;
+
 namespace new_port {
 
 std::optional<int> LowestFreePort(const std::vector<int>& listed) {
@@ -19,9 +24,9 @@ PortNumberCheck CheckPortNumber(std::string_view text, const std::vector<int>& l
   const bool whole = !digits.empty() && digits.size() <= 3 &&
                      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
   const int number = whole ? std::stoi(std::string(digits)) : 0;
-  if (number < 1 || number > kHighestPort) return {std::nullopt, std::string(kNotAPortNumber)};
+  if (number < 1 || number > kHighestPort) return {std::nullopt, Text<TextId::NotAPortNumber>()};
   if (std::find(listed.begin(), listed.end(), number) != listed.end())
-    return {std::nullopt, "Port " + std::to_string(number) + " is already listed."};
+    return {std::nullopt, Text<TextId::PortAlreadyListed>(number)};
   return {number, {}};
 }
 
@@ -33,6 +38,6 @@ PortRecord CopyOfSettings(const PortRecord& source, const PortRecord& target) {
   return copy;
 }
 
-std::string CopyCaption(int source) { return "&Copy settings of port " + std::to_string(source); }
+std::string CopyCaption(int source) { return Text<TextId::CopySettingsOfPort>(source); }
 
 }  // namespace new_port

@@ -12,8 +12,6 @@
 namespace new_port {
 
 inline constexpr int kHighestPort = 99;
-inline constexpr std::string_view kNotAPortNumber =
-    "The port number must be a whole number from 1 to 99.";
 
 // The lowest port number from 1 to 99 that is not listed; nothing when all are.
 std::optional<int> LowestFreePort(const std::vector<int>& listed);

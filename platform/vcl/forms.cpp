@@ -9,6 +9,7 @@
 #include "platform/dialogs_win32.h"
 #include "platform/vcl/dpi.h"
 #include "platform/wide.h"
+#include "texts/texts.h"
 
 namespace vcl {
 
@@ -365,7 +366,7 @@ void TForm::Close() {
 bool TForm::QueryEndSession() {
   ShutdownBlockReasonDestroy(hwnd_);
   if (BringForwardWhatTakesInput()) {
-    ShutdownBlockReasonCreate(hwnd_, L"A window of the tool is open: finish or cancel it first.");
+    ShutdownBlockReasonCreate(hwnd_, platform::Wide(texts::Text<texts::TextId::WindowOpenAtLogoff>()).c_str());
     return false;
   }
   bool can_close = true;
@@ -375,7 +376,7 @@ bool TForm::QueryEndSession() {
     RunShowingErrors([&] { if (OnClose) OnClose(this, action); });
     can_close = action != caNone;
   }
-  if (!can_close) ShutdownBlockReasonCreate(hwnd_, L"Applied port settings are not saved yet.");
+  if (!can_close) ShutdownBlockReasonCreate(hwnd_, platform::Wide(texts::Text<texts::TextId::UnsavedAtLogoff>()).c_str());
   return can_close;
 }
 

@@ -1,0 +1,76 @@
+// Every text that the operator reads, by id: the English ones stand in english.inc,
+// one line each. The program asks for a text by its id with what goes in its places
+// (%1, %2, ...); one function puts them in.
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace texts {
+
+// (Windows' headers name a macro TEXT too: it is put aside while the list is read.)
+#pragma push_macro("TEXT")
+#undef TEXT
+enum class TextId {
+#define TEXT(id, english) id,
+#include "texts/english.inc"
+#undef TEXT
+};
+
+inline constexpr std::array kEnglish = {
+#define TEXT(id, english) std::string_view(english),
+#include "texts/english.inc"
+#undef TEXT
+};
+#pragma pop_macro("TEXT")
+
+constexpr std::string_view English(TextId id) { return kEnglish[static_cast<std::size_t>(id)]; }
+
+// How many arguments a text takes: the highest of its places %1 to %9.
+constexpr int ArgumentCount(std::string_view text) {
+  int count = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9')
+      count = count > text[i + 1] - '0' ? count : text[i + 1] - '0';
+  }
+  return count;
+}
+
+// `pattern` with each %N replaced by args[N - 1].
+std::string Format(std::string_view pattern, std::span<const std::string> args);
+
+// An argument as it goes into a text: a number in decimal, a text as it is.
+template <typename T>
+std::string ArgumentText(const T& value) {
+  if constexpr (std::integral<T>)
+    return std::to_string(value);
+  else
+    return std::string(value);
+}
+
+// The text `id` with `args` in its places, for an id chosen while the program runs (one
+// of a set of texts that take the same arguments).
+template <typename... Args>
+std::string TextOf(TextId id, const Args&... args) {
+  const std::array<std::string, sizeof...(Args)> shown{ArgumentText(args)...};
+  return Format(English(id), shown);
+}
+
+// The text `id` in the operator's language, with `args` in its places; the number of
+// arguments is checked against the English text when compiled.
+template <TextId id, typename... Args>
+std::string Text(const Args&... args) {
+  static_assert(sizeof...(Args) == ArgumentCount(English(id)),
+                "a text takes as many arguments as it has places");
+  return TextOf(id, args...);
+}
+
+// "3", "3 and 7", "3, 5 and 7".
+std::string ListOf(const std::vector<std::string>& items);
+
+}  // namespace texts
