@@ -28,7 +28,7 @@ BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
   restoreButton.SetDefault(true);
   openFolderButton.Create(form, {190, kButtonsTop, 75, 25}, "&Open folder");
   closeButton.Create(form, {269, kButtonsTop, 75, 25}, "Close");
-  closeButton.Cancel = true;
+  closeButton.SetCancel(true);
   closeButton.ModalResult = vcl::mrCancel;
   restoreButton.OnClick = [this](vcl::TObject*) { RestoreClick(); };
   backupList.OnReturn = [this](vcl::TObject*) { RestoreClick(); };
