@@ -2,8 +2,8 @@
 // is the active and the foreground window again. A box gets its owner enabled: the box
 // disables it itself, and enables it again before it goes, so that the system hands the
 // activation back to it; a modal form disables its owner, and enables it before it hides.
-// The real MessageBoxW, watched by a hook as it comes and goes, and every box and form
-// closed with real keys through the X server.
+// The real MessageBoxW, watched as it is called and, by a hook, as it comes and goes;
+// every box and form closed with real keys through the X server.
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dialogs_scripted.h"
+#include "platform/dialogs_win32.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/listener.h"
@@ -36,7 +37,7 @@ struct SeenBox {
   HWND box = nullptr, owner = nullptr;
   // Visible windows of the thread that took input while the box was being activated.
   std::vector<HWND> enabled_behind;
-  bool owner_enabled_when_destroyed = false;
+  bool owner_enabled_when_called = false, owner_enabled_when_destroyed = false;
 };
 SeenBox seen;
 
@@ -58,7 +59,10 @@ LRESULT CALLBACK WatchBoxes(int code, WPARAM wparam, LPARAM lparam) {
   const HWND window = reinterpret_cast<HWND>(wparam);
   if (code == HCBT_CREATEWND) {
     const CREATESTRUCTW& created = *reinterpret_cast<CBT_CREATEWNDW*>(lparam)->lpcs;
-    if (IsDialogClass(created.lpszClass)) seen = {window, created.hwndParent, {}, false};
+    if (IsDialogClass(created.lpszClass)) {
+      seen.box = window;
+      seen.owner = created.hwndParent;
+    }
   } else if (code == HCBT_ACTIVATE && window == seen.box) {
     EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, wparam);
   } else if (code == HCBT_DESTROYWND && window == seen.box) {
@@ -66,6 +70,17 @@ LRESULT CALLBACK WatchBoxes(int code, WPARAM wparam, LPARAM lparam) {
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
+
+// The system's box, as the program calls it; whether its owner was enabled at the call.
+// (The box disables its owner before it makes its window: a hook sees it disabled.)
+class SystemBoxes : public platform::Win32Dialogs {
+ public:
+  int MessageBox(platform::WindowHandle owner, const std::string& text,
+                 const std::string& caption, unsigned flags) override {
+    seen.owner_enabled_when_called = IsWindowEnabled(static_cast<HWND>(owner));
+    return Win32Dialogs::MessageBox(owner, text, caption, flags);
+  }
+};
 
 // Presses a real key in a window once it shows, from within the modal loop that runs
 // it; `window` is asked for again until it gives one.
@@ -96,7 +111,7 @@ class BackToTheOpener : public ::testing::Test {
     drivers_.Register();
     test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
     test::OpenMainWindow();
-    vcl::Application->SetDialogs(nullptr);  // the system's boxes
+    vcl::Application->SetDialogs(&system_boxes_);
     hook_ = SetWindowsHookExW(WH_CBT, WatchBoxes, nullptr, GetCurrentThreadId());
     ASSERT_TRUE(test::FocusForKeys(test::Main().Handle()));
   }
@@ -117,11 +132,13 @@ class BackToTheOpener : public ::testing::Test {
     EXPECT_FALSE(IsWindow(seen.box)) << "the box is closed";
     EXPECT_EQ(seen.owner, opener);
     EXPECT_TRUE(seen.enabled_behind.empty()) << "no window of the program takes input behind it";
-    EXPECT_TRUE(seen.owner_enabled_when_destroyed) << "the box found its owner enabled";
+    EXPECT_TRUE(seen.owner_enabled_when_called) << "the box found its owner enabled";
+    EXPECT_TRUE(seen.owner_enabled_when_destroyed) << "and enabled it again before it went";
     EXPECT_TRUE(ActiveAndInFront(opener));
   }
 
   platform::ScriptedDialogs dialogs_;
+  SystemBoxes system_boxes_;
   test::DriverFolder drivers_{"back_to_the_opener", {"BPQ.DLL"}};
   test::OwnLocalAppData local_{"orvane_back_to_the_opener_local"};
   HHOOK hook_ = nullptr;
