@@ -1,4 +1,5 @@
-// A Dialogs double for tests: answers queued in advance, every box recorded.
+// A Dialogs double for tests: answers queued in advance, every box recorded, the owner
+// disabled while a box is "open" as the system's box does.
 #pragma once
 
 #include <deque>

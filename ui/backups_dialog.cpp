@@ -30,7 +30,7 @@ BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
   restoreButton.SetDefault(true);
   openFolderButton.Create(form, {190, kButtonsTop, 75, 25}, texts::Text<TextId::OpenFolderButton>());
   closeButton.Create(form, {269, kButtonsTop, 75, 25}, texts::Text<TextId::CloseButton>());
-  closeButton.Cancel = true;
+  closeButton.SetCancel(true);
   closeButton.ModalResult = vcl::mrCancel;
   restoreButton.OnClick = [this](vcl::TObject*) { RestoreClick(); };
   backupList.OnReturn = [this](vcl::TObject*) { RestoreClick(); };

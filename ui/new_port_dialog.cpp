@@ -28,7 +28,7 @@ NewPortDialog::NewPortDialog(vcl::TForm* owner, int offered, std::vector<int> li
   okButton.Create(form, {36, buttons_top, 75, 25}, texts::Text<TextId::OkButton>());
   okButton.SetDefault(true);
   cancelButton.Create(form, {121, buttons_top, 75, 25}, texts::Text<TextId::CancelButton>());
-  cancelButton.Cancel = true;
+  cancelButton.SetCancel(true);
   cancelButton.ModalResult = vcl::mrCancel;
   okButton.OnClick = [this](vcl::TObject*) { OkClick(); };
   numberEdit.SetText(std::to_string(offered));

@@ -62,7 +62,7 @@ void PortEditor::CreateControls() {
   applyButton.SetDefault(true);
   applyButton.SetEnabled(false);
   cancelButton.Create(form, {304, 308, 75, 25}, "&Cancel");
-  cancelButton.Cancel = true;
+  cancelButton.SetCancel(true);
   cancelButton.ModalResult = vcl::mrCancel;
 }
 

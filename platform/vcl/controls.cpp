@@ -158,7 +158,20 @@ bool TWinControl::Focused() const {
   return focus && (focus == hwnd_ || IsChild(hwnd_, focus));
 }
 
-void TWinControl::SetFocus() { ::SetFocus(hwnd_); }
+// On a form, the dialog manager moves the focus and draws the default button anew. It
+// selects a field's whole text too, as Tab does; a focus set in code leaves it as it is.
+void TWinControl::SetFocus() {
+  HWND root = GetAncestor(hwnd_, GA_ROOT);
+  if (root == hwnd_ || !dynamic_cast<TForm*>(FromHandle(root))) {
+    ::SetFocus(hwnd_);
+    return;
+  }
+  const bool field = SendMessageW(hwnd_, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL;
+  DWORD start = 0, end = 0;
+  if (field) SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  SendMessageW(root, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hwnd_), TRUE);
+  if (field) SendMessageW(hwnd_, EM_SETSEL, start, end);
+}
 
 Bounds TWinControl::BoundsRect() const {
   RECT r;
@@ -233,27 +246,21 @@ void TLabel::Command(WORD code) {
 void TButton::Create(HWND parent, Bounds bounds, const std::string& caption) {
   CreateHandle(parent, L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
                bounds, caption);
-  Subclass();
+  made_id_ = GetDlgCtrlID(hwnd_);
 }
 
+// The dialog manager keeps the default button's id and draws that button so; Enter
+// presses it, or the push button that has the focus.
 void TButton::SetDefault(bool is_default) {
-  default_ = is_default;
-  ShowAsDefault(is_default);
+  HWND form = GetParent(hwnd_);
+  const int id = GetDlgCtrlID(hwnd_);
+  if (is_default || LOWORD(SendMessageW(form, DM_GETDEFID, 0, 0)) == id)
+    SendMessageW(form, DM_SETDEFID, is_default ? id : IDOK, 0);
 }
 
-void TButton::ShowAsDefault(bool shown) {
-  const DWORD style = shown ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-  if ((GetWindowLongW(hwnd_, GWL_STYLE) & BS_TYPEMASK) != style) {
-    SendMessageW(hwnd_, BM_SETSTYLE, style, TRUE);
-  }
-}
-
-// A push button that takes the focus is the one that Enter presses, and is drawn so.
-void TButton::AfterMessage(UINT message, WPARAM wparam, LPARAM) {
-  if (message != WM_SETFOCUS && message != WM_KILLFOCUS) return;
-  auto* form = dynamic_cast<TForm*>(FromHandle(GetAncestor(hwnd_, GA_ROOT)));
-  HWND focus = message == WM_SETFOCUS ? hwnd_ : reinterpret_cast<HWND>(wparam);
-  if (form) form->ShowDefaultButton(focus);
+// Esc presses the control numbered IDCANCEL.
+void TButton::SetCancel(bool is_cancel) {
+  SetWindowLongPtrW(hwnd_, GWLP_ID, is_cancel ? IDCANCEL : made_id_);
 }
 
 void TButton::Click() {

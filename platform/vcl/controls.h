@@ -136,23 +136,18 @@ class TButton : public TWinControl {
  public:
   void Create(HWND parent, Bounds bounds, const std::string& caption);
   // The form's default button: the Enter key presses it, and it is drawn as such
-  // while no other button has the focus.
-  bool Default() const { return default_; }
+  // while no other push button has the focus.
   void SetDefault(bool is_default);
-  bool Cancel = false;     // the Esc key presses it
+  // The form's cancel button: the Esc key presses it.
+  void SetCancel(bool is_cancel);
   int ModalResult = 0;     // given to the form when pressed
   TNotifyEvent OnClick;
   // Presses the button, as a click does.
   void Click();
   void Command(WORD code) override;
-  // Draws the button as the one that Enter presses, or not.
-  void ShowAsDefault(bool shown);
-
- protected:
-  void AfterMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
-  bool default_ = false;
+  int made_id_ = 0;  // the identifier it was made with
 };
 
 class TEdit : public TWinControl {

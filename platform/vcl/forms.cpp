@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 #include <cctype>
 #include <vector>
 
@@ -22,31 +23,6 @@ const DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDR
 const DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 TApplication application_instance;
-
-// Disables every enabled window of this thread but `except`; Enable() undoes it.
-class ThreadWindowsDisabled {
- public:
-  explicit ThreadWindowsDisabled(HWND except) : except_(except) {
-    EnumThreadWindows(GetCurrentThreadId(), Collect, reinterpret_cast<LPARAM>(this));
-    for (HWND window : disabled_) EnableWindow(window, FALSE);
-  }
-  void Enable() {
-    for (HWND window : disabled_) EnableWindow(window, TRUE);
-    disabled_.clear();
-  }
-  ~ThreadWindowsDisabled() { Enable(); }
-
- private:
-  static BOOL CALLBACK Collect(HWND window, LPARAM self_pointer) {
-    auto* self = reinterpret_cast<ThreadWindowsDisabled*>(self_pointer);
-    if (window != self->except_ && IsWindowVisible(window) && IsWindowEnabled(window)) {
-      self->disabled_.push_back(window);
-    }
-    return TRUE;
-  }
-  HWND except_;
-  std::vector<HWND> disabled_;
-};
 
 BOOL CALLBACK KeepIfTakingInput(HWND window, LPARAM found_pointer) {
   wchar_t window_class[32] = {};
@@ -73,9 +49,10 @@ HICON ProgramIcon(int size_metric) {
                                        size, size, LR_SHARED));
 }
 
-void RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, int extra_bytes = 0) {
   WNDCLASSEXW window_class{sizeof window_class};
   window_class.lpfnWndProc = procedure;
+  window_class.cbWndExtra = extra_bytes;
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.hIcon = ProgramIcon(SM_CXICON);
   window_class.hIconSm = ProgramIcon(SM_CXSMICON);
@@ -147,33 +124,19 @@ LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARA
   }
   auto* form = dynamic_cast<TForm*>(FromHandle(hwnd));
   if (form) return form->HandleMessage(message, wparam, lparam);
-  return DefWindowProcW(hwnd, message, wparam, lparam);
+  return DefDlgProcW(hwnd, message, wparam, lparam);
 }
 
 LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT result = 0;
   if (ReflectToControl(message, wparam, lparam, &result)) return result;
   switch (message) {
-    case WM_COMMAND:  // Enter and Esc, as the keyboard navigation sends them
-      if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) PressButton(LOWORD(wparam) == IDOK);
+    case WM_COMMAND:  // Esc on a form without a cancel button closes a modal one
+      if (LOWORD(wparam) == IDCANCEL && modal_) modal_result_ = mrCancel;
       return 0;
-    case DM_GETDEFID:  // the keyboard navigation asks which button Enter presses
-      if (TButton* button = DefaultButton()) {
-        return MAKELRESULT(GetDlgCtrlID(button->Handle()), DC_HASDEFID);
-      }
-      return 0;
-    case DM_SETDEFID:
-      SetDefaultButton(static_cast<int>(wparam));
-      return TRUE;
-    case WM_ACTIVATE:
-      if (LOWORD(wparam) == WA_INACTIVE) {
-        SaveFocus();
-        break;
-      }
-      RunShowingErrors([&] { if (OnActivate) OnActivate(this); });
-      // After OnActivate, which may disable the control that had the focus.
-      if (!HIWORD(wparam)) RestoreFocus();  // not minimised
-      return 0;
+    case WM_ACTIVATE:  // the dialog manager then gives the focus back to where it was
+      if (LOWORD(wparam) != WA_INACTIVE) RunShowingErrors([&] { if (OnActivate) OnActivate(this); });
+      break;
     case WM_CLOSE:  // also from outside (a task manager), which may come while a window is up
       if (!BringForwardWhatTakesInput()) Close();
       return 0;
@@ -208,65 +171,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     }
   }
-  return DefWindowProcW(hwnd_, message, wparam, lparam);
-}
-
-// Enter presses the button that has the focus, or else the default button; Esc presses
-// the cancel button. A disabled button is not pressed.
-void TForm::PressButton(bool default_button) {
-  auto* focused = dynamic_cast<TButton*>(FromHandle(GetFocus()));
-  if (default_button && focused && IsChild(hwnd_, focused->Handle())) {
-    focused->Click();
-    return;
-  }
-  for (TButton* button : Buttons()) {
-    if (default_button ? button->Default() : button->Cancel) {
-      if (button->Enabled()) button->Click();
-      return;
-    }
-  }
-  if (!default_button && modal_) modal_result_ = mrCancel;
-}
-
-std::vector<TButton*> TForm::Buttons() const {
-  std::vector<TButton*> buttons;
-  for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (auto* button = dynamic_cast<TButton*>(FromHandle(child))) buttons.push_back(button);
-  }
-  return buttons;
-}
-
-TButton* TForm::DefaultButton() const {
-  for (TButton* button : Buttons()) {
-    if (button->Default()) return button;
-  }
-  return nullptr;
-}
-
-void TForm::ShowDefaultButton(HWND focus) {
-  auto* focused = dynamic_cast<TButton*>(FromHandle(focus));
-  for (TButton* button : Buttons()) {
-    button->ShowAsDefault(focused ? button == focused : button->Default());
-  }
-}
-
-void TForm::SetDefaultButton(int id) {
-  for (TButton* button : Buttons()) button->SetDefault(GetDlgCtrlID(button->Handle()) == id);
-}
-
-void TForm::SaveFocus() {
-  HWND focus = GetFocus();
-  if (focus && IsChild(hwnd_, focus)) active_control_ = focus;
-}
-
-// The control that had the focus when the form was deactivated gets it back; else the
-// first control in the tab order, or the form itself when it has none.
-void TForm::RestoreFocus() {
-  HWND focus = active_control_;
-  if (!focus || !IsChild(hwnd_, focus) || !IsWindowEnabled(focus) || !IsWindowVisible(focus)) {
-    focus = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
-  }
-  ::SetFocus(focus ? focus : hwnd_);
+  return DefDlgProcW(hwnd_, message, wparam, lparam);
 }
 
 int TForm::Left() const {
@@ -301,7 +206,15 @@ void TForm::Show() {
   RunShowingErrors([&] { if (OnShow) OnShow(this); });
   KeepInsideWorkArea();
   ShowWindow(hwnd_, SW_SHOW);
+  if (first_focus_) SetActiveControl(*std::exchange(first_focus_, nullptr));
   UpdateWindow(hwnd_);
+}
+
+void TForm::SetActiveControl(TWinControl& control) {
+  if (IsWindowVisible(hwnd_))
+    control.SetFocus();
+  else
+    first_focus_ = &control;
 }
 
 // Moves the window as little as it takes to stand wholly inside the work area of the
@@ -319,8 +232,13 @@ void TForm::KeepInsideWorkArea() {
   SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// As DialogBox does: only the owner is disabled meanwhile (when the owner is modal
+// itself, its own owner waits for it already), and it is enabled again before this
+// form hides, so that the activation goes back to it.
 int TForm::ShowModal() {
-  ThreadWindowsDisabled others(hwnd_);
+  HWND owner = GetWindow(hwnd_, GW_OWNER);
+  const bool owner_disabled = owner && IsWindowEnabled(owner);
+  if (owner_disabled) EnableWindow(owner, FALSE);
   modal_ = true;
   modal_result_ = mrNone;
   Show();
@@ -334,10 +252,8 @@ int TForm::ShowModal() {
     }
     Application->Dispatch(msg);
   }
-  // Give the activation back to the owner before this window goes, as the system's
-  // dialogs do: a desktop without a window manager would otherwise leave it nowhere.
-  others.Enable();
-  HWND owner = GetWindow(hwnd_, GW_OWNER);
+  if (owner_disabled) EnableWindow(owner, TRUE);
+  // A desktop without a window manager would otherwise leave the activation nowhere.
   if (owner && GetActiveWindow() == hwnd_) SetForegroundWindow(owner);
   SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
                SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
@@ -390,7 +306,7 @@ bool TForm::BringForwardWhatTakesInput() {
   return true;
 }
 
-void TForm::FocusControl(TWinControl& control) { ::SetFocus(control.Handle()); }
+void TForm::FocusControl(TWinControl& control) { control.SetFocus(); }
 
 // ---------------------------------------------------------------- TApplication
 
@@ -403,7 +319,9 @@ void TApplication::Initialize() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
                                                      ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&controls);
-  RegisterWindowClass(kFormClass, TForm::WindowProc);
+  // A form is a dialog of the system's dialog manager, as one made from a template:
+  // the class reserves the dialog's bytes, and DefDlgProcW handles what the form does not.
+  RegisterWindowClass(kFormClass, TForm::WindowProc, DLGWINDOWEXTRA);
   RegisterWindowClass(kApplicationClass, DefWindowProcW);
   handle_ = CreateWindowExW(0, kApplicationClass, platform::Wide(title_).c_str(), WS_POPUP, 0, 0,
                             0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -425,13 +343,8 @@ void TApplication::SetDialogs(platform::Dialogs* dialogs) {
 
 void TApplication::Dispatch(MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  auto* form = root ? dynamic_cast<TForm*>(TWinControl::FromHandle(root)) : nullptr;
-  const HWND focus = form && msg.message == WM_KEYDOWN ? GetFocus() : nullptr;
-  if (form && IsDialogMessageW(root, &msg)) {
-    // A key that moved the focus: the navigation draws the buttons its own way.
-    if (focus && GetFocus() != focus) form->ShowDefaultButton(GetFocus());
+  if (root && dynamic_cast<TForm*>(TWinControl::FromHandle(root)) && IsDialogMessageW(root, &msg))
     return;
-  }
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }
@@ -499,19 +412,19 @@ void TApplication::ShowException(const std::exception& error) {
   MessageBox(text, title_, MB_OK | MB_ICONERROR);
 }
 
+// The box gets its owner enabled: MessageBoxW disables it while the box is up and enables
+// it before the box goes, so that the system activates the owner again. The owner is the
+// window that takes input: the active one, or else the main form or a modal form over it.
 int TApplication::MessageBox(const std::string& text, const std::string& caption,
                              unsigned flags) {
   Initialize();
   HWND owner = GetActiveWindow();
+  if (!owner || !IsWindowEnabled(owner)) owner = WindowTakingInput();
   if (!owner && main_form_) owner = main_form_->Handle();
-  // Disabling the windows and activating the owner again may move the focus: it goes
-  // back to the control that had it.
+  // Disabling the owner takes the focus from it: it goes back to the control that had it.
   HWND focus = GetFocus();
-  ThreadWindowsDisabled windows(nullptr);
   int answer = dialogs_->MessageBox(owner, text, caption, flags);
-  windows.Enable();
-  if (owner) SetActiveWindow(owner);
-  if (focus && IsWindow(focus)) SetFocus(focus);
+  if (focus && IsWindow(focus) && GetFocus() != focus) SetFocus(focus);
   return answer;
 }
 

@@ -57,8 +57,8 @@ class TForm : public TWinControl {
   void CentreOver(const TForm& other);
 
   void Show();
-  // Shows the form modally: every other window of the program takes no input until
-  // it closes. Returns the modal result.
+  // Shows the form modally, as a dialog box: its owner takes no input until it closes.
+  // Returns the modal result.
   int ShowModal();
   int ModalResult() const { return modal_result_; }
   void SetModalResult(int result) { modal_result_ = result; }
@@ -67,12 +67,9 @@ class TForm : public TWinControl {
   // the end is critical, which waits for no answer.
   void Close();
   void FocusControl(TWinControl& control);
-  // The control that gets the focus when the form is next activated (shown, say), in
-  // place of the first in the tab order.
-  void SetActiveControl(TWinControl& control) { active_control_ = control.Handle(); }
-  // As the dialog manager does: the push button that has the focus is drawn as the one
-  // that Enter presses; while no push button has it, the default button is.
-  void ShowDefaultButton(HWND focus);
+  // The control that has the focus once the form shows, in place of the first in the
+  // tab order; at once when it shows already.
+  void SetActiveControl(TWinControl& control);
 
   bool Modal() const { return modal_; }
 
@@ -86,12 +83,6 @@ class TForm : public TWinControl {
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
-  void PressButton(bool default_button);
-  std::vector<TButton*> Buttons() const;
-  TButton* DefaultButton() const;
-  void SetDefaultButton(int id);
-  void SaveFocus();
-  void RestoreFocus();
   void SetClientSize(int width, int height);
   void KeepInsideWorkArea();
   bool QueryEndSession();
@@ -100,7 +91,7 @@ class TForm : public TWinControl {
 
   int dpi_;
   int modal_result_ = mrNone;
-  HWND active_control_ = nullptr;  // had the focus when the form was last deactivated
+  TWinControl* first_focus_ = nullptr;  // gets the focus when the form shows
   bool modal_ = false;
 };
 
@@ -148,7 +139,8 @@ class TApplication {
   // The standard error display: the message with a full stop appended after a final
   // letter or digit, the title as caption, an error icon and an OK button.
   void ShowException(const std::exception& error);
-  // A message box that keeps every window of the program inert until answered.
+  // A message box owned by the window that takes input, which it keeps inert until
+  // answered (the windows below a modal form are inert already).
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
   // The application's own hidden window.
   HWND Handle() const { return handle_; }
