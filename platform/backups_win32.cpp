@@ -31,7 +31,8 @@ std::string SystemReason(DWORD code) {
 std::wstring EnvironmentVariable(const wchar_t* name) {
   std::wstring value(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+    const DWORD length =
+        GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
     if (length < value.size()) return value.substr(0, length);
     value.resize(length);  // the size it asks for, terminator included
   }
@@ -341,8 +342,8 @@ bool Win32BackupFolder::Show(std::string* error) {
   const ShellApartment apartment;
   auto execute = SystemFunction<ShellExecuteFunction>(L"shell32.dll", "ShellExecuteW");
   const std::wstring folder = Wide(folder_);
-  const auto result = execute ? reinterpret_cast<INT_PTR>(execute(
-                                    nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL))
+  const auto result = execute ? reinterpret_cast<INT_PTR>(execute(nullptr, L"open", folder.c_str(),
+                                                                  nullptr, nullptr, SW_SHOWNORMAL))
                               : 0;
   if (result > 32) return true;
   *error = Text<TextId::FileManagerNotOpened>(result);

@@ -188,7 +188,9 @@ namespace {
 
 // Whether a backup is to undo what is in this state: what was done and, `with_planned`,
 // what is about to be.
-bool Undoes(bool done, bool planned, bool with_planned) { return done || (with_planned && planned); }
+bool Undoes(bool done, bool planned, bool with_planned) {
+  return done || (with_planned && planned);
+}
 
 // What puts a port's key back as it was before its change: a key made is removed, a
 // key deleted is made with every value, and each value goes back to what it held, or is
@@ -456,8 +458,8 @@ constexpr int kMostRounds = 8;
 }  // namespace
 
 bool ChangeResult::Whole() const {
-  return !Refused() &&
-         std::all_of(ports.begin(), ports.end(), [](const KeyChange& change) { return change.Whole(); });
+  return !Refused() && std::all_of(ports.begin(), ports.end(),
+                                   [](const KeyChange& change) { return change.Whole(); });
 }
 
 ChangeResult CarryOut(std::vector<KeyChange> changes, PortsKey& ports, Registry& registry,
@@ -466,7 +468,8 @@ ChangeResult CarryOut(std::vector<KeyChange> changes, PortsKey& ports, Registry&
                       const Reconsider& reconsider) {
   ChangeResult result;
   for (const KeyChange& change : changes) {
-    if (change.state == KeyChange::kRefused) result.missing_rights.push_back({change.port, *change.missing});
+    if (change.state == KeyChange::kRefused)
+      result.missing_rights.push_back({change.port, *change.missing});
   }
   if (!result.missing_rights.empty()) return result;
 
@@ -588,13 +591,16 @@ std::string DescribeDone(const KeyChange& change, const DoneWords& words) {
   if (change.state == KeyChange::kChangedMeanwhile)
     return texts::TextOf(words.not_done, port, Text<TextId::KeyChangedByAnother>());
   const std::string unwritten = WhatWasNotWritten(change);
-  if (unwritten.empty()) return texts::TextOf(change.Changed() ? words.done : words.unchanged, port);
+  if (unwritten.empty())
+    return texts::TextOf(change.Changed() ? words.done : words.unchanged, port);
   if (!change.Changed()) return texts::TextOf(words.not_done, port, unwritten);
   return texts::TextOf(words.done_in_part, port, WhatWasWritten(change), unwritten);
 }
 
-std::string DescribeMissingRights(const DoneWords& words, const std::vector<MissingRight>& missing) {
-  std::string text = texts::TextOf(missing.size() == 1 ? words.right_missing : words.rights_missing);
+std::string DescribeMissingRights(const DoneWords& words,
+                                  const std::vector<MissingRight>& missing) {
+  std::string text =
+      texts::TextOf(missing.size() == 1 ? words.right_missing : words.rights_missing);
   for (const MissingRight& right : missing)
     text += '\n' + Text<TextId::PortLacksRight>(right.port, RightText(right.right));
   return text;

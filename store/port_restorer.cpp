@@ -102,7 +102,8 @@ KeyState PresentKey(Registry& registry, int port) {
   const std::string path = std::string(kPortsKeyPath) + "\\" + PortKeyName(port);
   KeyState state{false, {}};
   int32_t result = 0;
-  if (key.Open(platform::kHkeyLocalMachine, path, platform::kKeyQueryValue) == platform::kErrorSuccess)
+  if (key.Open(platform::kHkeyLocalMachine, path, platform::kKeyQueryValue) ==
+      platform::kErrorSuccess)
     state.exists = ReadAllValues(registry, key.get(), &state.values, &result);
   return state;
 }
@@ -138,7 +139,8 @@ void AddValueChanges(int port, const KeyState& now, const KeyState& after,
   }
   for (const RegFileValue& value : now.values) {
     if (!FindValue(after.values, value.name))
-      lines.push_back(Text<TextId::ValueChange>(port, value.name, Shown(value), Shown(std::nullopt)));
+      lines.push_back(
+          Text<TextId::ValueChange>(port, value.name, Shown(value), Shown(std::nullopt)));
   }
 }
 

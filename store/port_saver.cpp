@@ -156,7 +156,9 @@ class Agreed {
   void AgreeTo(int port, const std::string& name, std::optional<RegFileValue> value) {
     values_.insert_or_assign(std::pair{port, name}, std::move(value));
   }
-  void AgreeTo(int port, std::vector<RegFileValue> key) { keys_.insert_or_assign(port, std::move(key)); }
+  void AgreeTo(int port, std::vector<RegFileValue> key) {
+    keys_.insert_or_assign(port, std::move(key));
+  }
   // Whether the operator agreed to remove the port's key as it was read whole.
   bool Asked(int port) const { return keys_.contains(port); }
 
@@ -209,7 +211,8 @@ std::vector<LostUpdate> LossesBeforeWriting(const std::vector<KeyChange>& change
       continue;
     if (change.removal) {
       // What the tool read of it: the port's values; the backup holds the rest too.
-      AddRemovalLosses(change, change.present, agreed.Key(change.port), false, !agreed.Asked(change.port), lost);
+      AddRemovalLosses(change, change.present, agreed.Key(change.port), false,
+                       !agreed.Asked(change.port), lost);
       continue;
     }
     for (const ValueChange& value : change.values) {
@@ -395,7 +398,8 @@ std::string LostUpdateLine(const LostUpdate& update) {
 
 std::string LostUpdatesQuestion(const std::vector<LostUpdate>& lost) {
   auto any = [&lost](bool LostUpdate::*flag) {
-    return std::any_of(lost.begin(), lost.end(), [flag](const LostUpdate& update) { return update.*flag; });
+    return std::any_of(lost.begin(), lost.end(),
+                       [flag](const LostUpdate& update) { return update.*flag; });
   };
   const bool meanwhile = any(&LostUpdate::meanwhile), removals = any(&LostUpdate::removal);
   std::string text = meanwhile ? Text<TextId::LostWhileSaving>() : Text<TextId::LostSinceRead>();

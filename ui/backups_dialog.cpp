@@ -23,12 +23,16 @@ BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
   HWND form = Handle();
   // The label just before the list: the list's name for assistive technology.
   backupsCaption.Create(form, {12, 12, 200, 13}, texts::Text<TextId::BackupsOfTheSaves>());
-  backupList.Create(form, kListPlace, {{texts::Text<TextId::WrittenColumn>(), 130}, {texts::Text<TextId::PortsColumn>(), 180}}, false);
+  backupList.Create(
+      form, kListPlace,
+      {{texts::Text<TextId::WrittenColumn>(), 130}, {texts::Text<TextId::PortsColumn>(), 180}},
+      false);
   changesCaption.Create(form, {12, 160, 300, 13}, texts::Text<TextId::RestoringChanges>());
   changeList.Create(form, {12, 178, 332, 98}, {{texts::Text<TextId::ChangeColumn>(), 310}}, false);
   restoreButton.Create(form, {107, kButtonsTop, 75, 25}, texts::Text<TextId::RestoreButton>());
   restoreButton.SetDefault(true);
-  openFolderButton.Create(form, {190, kButtonsTop, 75, 25}, texts::Text<TextId::OpenFolderButton>());
+  openFolderButton.Create(form, {190, kButtonsTop, 75, 25},
+                          texts::Text<TextId::OpenFolderButton>());
   closeButton.Create(form, {269, kButtonsTop, 75, 25}, texts::Text<TextId::CloseButton>());
   closeButton.SetCancel(true);
   closeButton.ModalResult = vcl::mrCancel;

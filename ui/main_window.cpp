@@ -67,9 +67,10 @@ class LostUpdatesAsked {
     const int button = vcl::Application->MessageBox(
         LostUpdatesQuestion(lost), texts::Text<TextId::SaveBoxCaption>(),
         MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
-    const LostUpdateAnswer answer = button == IDYES  ? LostUpdateAnswer::kWriteOurs
-                                    : button == IDNO ? LostUpdateAnswer::kKeepTheirs
-                                                     : LostUpdateAnswer::kSaveNothing;  // Cancel, Esc, the close box
+    const LostUpdateAnswer answer =
+        button == IDYES  ? LostUpdateAnswer::kWriteOurs
+        : button == IDNO ? LostUpdateAnswer::kKeepTheirs
+                         : LostUpdateAnswer::kSaveNothing;  // Cancel, Esc, the close box
     answers_.emplace_back(lost, answer);
     return answer;
   }
@@ -154,7 +155,9 @@ void MainWindow::ShowPorts(PortsRead read) {
   UpdateNewButton();
 }
 
-void MainWindow::UpdateNewButton() { newButton.SetEnabled(portList.Count() < new_port::kHighestPort); }
+void MainWindow::UpdateNewButton() {
+  newButton.SetEnabled(portList.Count() < new_port::kHighestPort);
+}
 
 std::vector<int> MainWindow::ListedPorts() const {
   std::vector<int> ports;
@@ -181,7 +184,8 @@ void MainWindow::SelectionChanged() {
 // Whether a row is highlighted; when rows are listed and none is, the operator is told.
 bool MainWindow::PortSelected() {
   if (selected_port_ == 0 && portList.Count() > 0)
-    vcl::Application->MessageBox(texts::Text<TextId::SelectAPort>(), texts::Text<TextId::BoxCaption>(), MB_OK);
+    vcl::Application->MessageBox(texts::Text<TextId::SelectAPort>(),
+                                 texts::Text<TextId::BoxCaption>(), MB_OK);
   return selected_port_ != 0;
 }
 
@@ -258,9 +262,9 @@ void MainWindow::RemoveClick() {
   ListPortsRead();
   if (!PortSelected()) return;
   const int port = selected_port_;
-  const int answer =
-      vcl::Application->MessageBox(texts::Text<TextId::RemovePortQuestion>(port), texts::Text<TextId::BoxCaption>(),
-                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  const int answer = vcl::Application->MessageBox(texts::Text<TextId::RemovePortQuestion>(port),
+                                                  texts::Text<TextId::BoxCaption>(),
+                                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer == IDYES) RemovePort(port);
 }
 
@@ -350,7 +354,8 @@ void MainWindow::ShowFollowed(const PortsFollowed& followed, bool tell) {
   for (int row = 0; row < portList.Count(); ++row)
     portList.SetMarked(row, followed.marked.contains(PortOfRow(row)));
   portList.EndUpdate();
-  if (const int top = portList.FindRow(std::to_string(top_port)); top >= 0) portList.ScrollToTop(top);
+  if (const int top = portList.FindRow(std::to_string(top_port)); top >= 0)
+    portList.ScrollToTop(top);
   if (selected_port_ != 0) {
     selected_row_ = portList.FindRow(std::to_string(selected_port_));
     if (selected_row_ < 0) selected_port_ = selected_row_ = 0;
@@ -405,8 +410,8 @@ void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
   SaveResult saved = save(services.backups);
   if (!saved.backup_error.empty()) {
     const int answer = vcl::Application->MessageBox(
-        texts::Text<TextId::SaveWithoutBackup>(saved.backup_error), texts::Text<TextId::SaveBoxCaption>(),
-        MB_YESNO | MB_ICONWARNING);
+        texts::Text<TextId::SaveWithoutBackup>(saved.backup_error),
+        texts::Text<TextId::SaveBoxCaption>(), MB_YESNO | MB_ICONWARNING);
     if (answer != IDYES) {
       action = vcl::caNone;
       return;
@@ -454,8 +459,8 @@ int RunPortsTool() {
                                     [] { vcl::Application->BringToFront(); });
   if (!instance.First()) {
     if (!instance.BringFirstForward()) {
-      vcl::Application->MessageBox(texts::Text<TextId::NotAnswering>(), texts::Text<TextId::AppTitle>(),
-                                   MB_OK | MB_ICONWARNING);
+      vcl::Application->MessageBox(texts::Text<TextId::NotAnswering>(),
+                                   texts::Text<TextId::AppTitle>(), MB_OK | MB_ICONWARNING);
     }
     return 0;
   }

@@ -168,7 +168,9 @@ void TWinControl::SetFocus() {
   }
   const bool field = SendMessageW(hwnd_, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL;
   DWORD start = 0, end = 0;
-  if (field) SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  if (field)
+    SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
   SendMessageW(root, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hwnd_), TRUE);
   if (field) SendMessageW(hwnd_, EM_SETSEL, start, end);
 }
@@ -620,7 +622,8 @@ void TRadioGroup::Create(HWND parent, Bounds bounds, const std::string& caption,
     DWORD extra = i == 0 ? WS_GROUP | WS_TABSTOP : 0;
     auto* button = new RadioButtonControl(
         this, static_cast<int>(i), hwnd_,
-        {8, top + static_cast<int>(i) * row_height, bounds.width - 16, row_height}, items[i], extra);
+        {8, top + static_cast<int>(i) * row_height, bounds.width - 16, row_height}, items[i],
+        extra);
     button_controls_.push_back(button);
     buttons_.push_back(button->Handle());
   }
@@ -699,7 +702,9 @@ int TListView::FindRow(const std::string& caption, int after) const {
       SendMessageW(hwnd_, LVM_FINDITEMW, after, reinterpret_cast<LPARAM>(&find)));
 }
 
-int TListView::TopRow() const { return static_cast<int>(SendMessageW(hwnd_, LVM_GETTOPINDEX, 0, 0)); }
+int TListView::TopRow() const {
+  return static_cast<int>(SendMessageW(hwnd_, LVM_GETTOPINDEX, 0, 0));
+}
 
 void TListView::ScrollToTop(int row) {
   RECT wanted{LVIR_BOUNDS}, top{LVIR_BOUNDS};

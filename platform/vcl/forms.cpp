@@ -3,8 +3,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <utility>
 #include <cctype>
+#include <utility>
 #include <vector>
 
 #include "platform/dialogs_win32.h"
@@ -134,9 +134,13 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:  // Esc on a form without a cancel button closes a modal one
       if (LOWORD(wparam) == IDCANCEL && modal_) modal_result_ = mrCancel;
       return 0;
-    case WM_ACTIVATE:  // the dialog manager then gives the focus back to where it was
-      if (LOWORD(wparam) != WA_INACTIVE) RunShowingErrors([&] { if (OnActivate) OnActivate(this); });
-      break;
+    case WM_ACTIVATE: {  // the dialog manager gives the focus back to where it was
+      if (LOWORD(wparam) == WA_INACTIVE) break;
+      RunShowingErrors([&] { if (OnActivate) OnActivate(this); });
+      const LRESULT done = DefDlgProcW(hwnd_, message, wparam, lparam);
+      if (!HIWORD(wparam)) KeepFocusTakingInput();  // not minimised
+      return done;
+    }
     case WM_CLOSE:  // also from outside (a task manager), which may come while a window is up
       if (!BringForwardWhatTakesInput()) Close();
       return 0;
@@ -172,6 +176,17 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     }
   }
   return DefDlgProcW(hwnd_, message, wparam, lparam);
+}
+
+// OnActivate may have disabled or hidden the control that had the focus, and the dialog
+// manager may give the focus back to it all the same, where no key reaches anything: the
+// first control in the tab order takes it instead.
+void TForm::KeepFocusTakingInput() {
+  HWND focus = GetFocus();
+  if (focus && (!IsChild(hwnd_, focus) || (IsWindowEnabled(focus) && IsWindowVisible(focus))))
+    return;
+  if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE))
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
 }
 
 int TForm::Left() const {
@@ -282,7 +297,8 @@ void TForm::Close() {
 bool TForm::QueryEndSession() {
   ShutdownBlockReasonDestroy(hwnd_);
   if (BringForwardWhatTakesInput()) {
-    ShutdownBlockReasonCreate(hwnd_, platform::Wide(texts::Text<texts::TextId::WindowOpenAtLogoff>()).c_str());
+    ShutdownBlockReasonCreate(
+        hwnd_, platform::Wide(texts::Text<texts::TextId::WindowOpenAtLogoff>()).c_str());
     return false;
   }
   bool can_close = true;
@@ -292,7 +308,9 @@ bool TForm::QueryEndSession() {
     RunShowingErrors([&] { if (OnClose) OnClose(this, action); });
     can_close = action != caNone;
   }
-  if (!can_close) ShutdownBlockReasonCreate(hwnd_, platform::Wide(texts::Text<texts::TextId::UnsavedAtLogoff>()).c_str());
+  if (!can_close)
+    ShutdownBlockReasonCreate(
+        hwnd_, platform::Wide(texts::Text<texts::TextId::UnsavedAtLogoff>()).c_str());
   return can_close;
 }
 

@@ -83,6 +83,7 @@ class TForm : public TWinControl {
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  void KeepFocusTakingInput();
   void SetClientSize(int width, int height);
   void KeepInsideWorkArea();
   bool QueryEndSession();

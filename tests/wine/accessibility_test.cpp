@@ -48,7 +48,8 @@ class AccessibilityTest : public ::testing::Test {
 
   static Names NamesOf(const std::vector<std::pair<std::string, HWND>>& controls) {
     Names names;
-    for (const auto& [control, window] : controls) names.emplace_back(control, AccessibleName(window));
+    for (const auto& [control, window] : controls)
+      names.emplace_back(control, AccessibleName(window));
     return names;
   }
 
@@ -221,7 +222,8 @@ class SerialDeviceMap {
       saved_.push_back({name, type, std::string(reinterpret_cast<char*>(data), size)});
       RegDeleteValueW(key_, name);
     }
-    for (size_t i = 0; i < com_ports.size(); ++i) Set(L"\\Device\\Serial" + std::to_wstring(i), com_ports[i]);
+    for (size_t i = 0; i < com_ports.size(); ++i)
+      Set(L"\\Device\\Serial" + std::to_wstring(i), com_ports[i]);
   }
   ~SerialDeviceMap() {
     for (const auto& [name, type, bytes] : saved_)

@@ -230,8 +230,9 @@ TEST_F(GroupBoxTest, ItsCheckBoxesAndRadioButtonsShowTheFormsBackground) {
         HDC dc = GetDC(child);
         SetBkColor(dc, RGB(1, 2, 3));
         SetTextColor(dc, RGB(4, 5, 6));
-        auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
-            group.Handle(), message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(child)));
+        auto brush = reinterpret_cast<HBRUSH>(SendMessageA(group.Handle(), message,
+                                                           reinterpret_cast<WPARAM>(dc),
+                                                           reinterpret_cast<LPARAM>(child)));
         ASSERT_NE(brush, nullptr);
         EXPECT_EQ(BrushColor(brush), background);
         EXPECT_EQ(GetBkColor(dc), background);
@@ -279,8 +280,8 @@ TEST_F(GroupBoxTest, IsDrawnAgainWhenDisabledEnabledOrRenamed) {
       step.change();
       EXPECT_TRUE(GetUpdateRect(group.Handle(), nullptr, FALSE)) << "not due to be drawn again";
       UpdateWindow(group.Handle());
-      const ShownCaption shown =
-          FindCaption(Picture::Of(group.Handle()), step.caption, FontOn(group.Handle()), background);
+      const ShownCaption shown = FindCaption(Picture::Of(group.Handle()), step.caption,
+                                             FontOn(group.Handle()), background);
       ASSERT_GE(shown.left, 0) << "\"" << step.caption << "\" does not show";
       EXPECT_EQ(shown.left, at_first.left);
       if (step.enabled) {

@@ -325,7 +325,8 @@ TEST_F(NothingLost, ARetryAfterAPartialFailureWritesOnlyWhatFailed) {
   EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadString(PortKeyPath(1), "Paclen"), "77") << "port 1 not written again";
   EXPECT_EQ(test::ReadString(PortKeyPath(2), "Paclen"), "200");
-  EXPECT_EQ(listener_.Received(), (std::vector<std::string>{test::Listener::Line(1), test::Listener::Line(2)}));
+  EXPECT_EQ(listener_.Received(),
+            (std::vector<std::string>{test::Listener::Line(1), test::Listener::Line(2)}));
   ASSERT_EQ(local_.BackupFiles().size(), 2u);
   const std::string second = TextOfBackup(local_.BackupFiles()[1]);
   EXPECT_NE(second.find("\\Port2]"), std::string::npos) << second;

@@ -63,8 +63,9 @@ class SaveEndToEnd : public ::testing::Test {
     ASSERT_TRUE(test::SelectPort(port));
     test::WithEditor([&](PortEditor& editor) {
       HWND types = editor.ListOf(Field::DriverType).Handle();
-      test::PickItem(types, static_cast<int>(SendMessageA(types, CB_FINDSTRINGEXACT, -1,
-                                                          reinterpret_cast<LPARAM>(driver_type.c_str()))));
+      test::PickItem(types,
+                     static_cast<int>(SendMessageA(types, CB_FINDSTRINGEXACT, -1,
+                                                   reinterpret_cast<LPARAM>(driver_type.c_str()))));
       SendMessageA(editor.applyButton.Handle(), BM_CLICK, 0, 0);
     });
   }
@@ -101,7 +102,8 @@ TEST_F(SaveEndToEnd, AppliedPortsAreWrittenAndAnnouncedInAscendingOrder) {
       {"NumChannels", "7"}, {"Canal", "0"}, {"Paclen", "250"}, {"MaxFrame", "4"},
       {"NumFwdChannels", "2"}, {"MaxBlock", "50"}, {"Disabled", "false"},
       {"FwdPeriode", "00/30"}, {"Mode", "RG"}, {"Label", "TLN"}, {"Beacon", "untouched"}}));
-  EXPECT_EQ(listener_.Received(), (std::vector<std::string>{test::Listener::Line(3), test::Listener::Line(12)}));
+  EXPECT_EQ(listener_.Received(),
+            (std::vector<std::string>{test::Listener::Line(3), test::Listener::Line(12)}));
   ASSERT_EQ(local_.BackupFiles().size(), 1u);
   const std::string backup = regfile_cases::TextOfFile(test::FileContents(local_.BackupFiles()[0]));
   for (int port : {3, 12}) {
@@ -172,8 +174,9 @@ TEST_P(SessionEnd, AsksAsClosingDoes) {
   EXPECT_EQ(dialogs_.Boxes()[0].text, "Save Configuration?");
   EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), c.driver_after)
       << "before the session ends";
-  EXPECT_EQ(listener_.Received(),
-            c.answer == IDYES ? std::vector<std::string>{test::Listener::Line(12)} : std::vector<std::string>{});
+  EXPECT_EQ(listener_.Received(), c.answer == IDYES
+                                      ? std::vector<std::string>{test::Listener::Line(12)}
+                                      : std::vector<std::string>{});
   if (!may_end) {
     EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
     EXPECT_TRUE(test::Main().AsksToSave()) << "nothing lost";
@@ -440,7 +443,8 @@ TEST_F(KeptValuesEndToEnd, OnlyTheValueEnteredIsWrittenTheOthersKeepTheirTypeAnd
       {"Driver", {REG_SZ, platform::StoredString("BPQ")}},
       {"Canal", {REG_SZ, platform::StoredString("1")}},
   };
-  for (const auto& [name, expected] : stored) EXPECT_EQ(test::ReadRaw(PortKeyPath(2), name), expected) << name;
+  for (const auto& [name, expected] : stored)
+    EXPECT_EQ(test::ReadRaw(PortKeyPath(2), name), expected) << name;
 }
 
 }  // namespace
