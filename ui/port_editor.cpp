@@ -12,7 +12,6 @@ using editor::Field;
 
 using editor::FieldKind;
 using editor::FieldRow;
-using texts::Text;
 using texts::TextId;
 
 namespace {
@@ -61,13 +60,14 @@ void PortEditor::CreateControls() {
   HWND form = Handle();
   for (const FieldRow& row : editor::kFields) {
     if (row.in_options && !optionsGroup.Handle())
-      optionsGroup.Create(form, BoundsOf(editor::kOptionsGroupPlace), Text<TextId::OptionsGroup>());
+      optionsGroup.Create(form, BoundsOf(editor::kOptionsGroupPlace),
+                          texts::Text<TextId::OptionsGroup>());
     CreateField(row, row.in_options ? optionsGroup.Handle() : form);
   }
-  applyButton.Create(form, {304, 270, 75, 25}, Text<TextId::ApplyButton>());
+  applyButton.Create(form, {304, 270, 75, 25}, texts::Text<TextId::ApplyButton>());
   applyButton.SetDefault(true);
   applyButton.SetEnabled(false);
-  cancelButton.Create(form, {304, 308, 75, 25}, Text<TextId::EditorCancelButton>());
+  cancelButton.Create(form, {304, 308, 75, 25}, texts::Text<TextId::EditorCancelButton>());
   cancelButton.Cancel = true;
   cancelButton.ModalResult = vcl::mrCancel;
 }
@@ -136,7 +136,7 @@ void PortEditor::MarkPresentComPorts() {
     const std::optional<int> number = ComPortNumber(com_box.Item(index));
     if (number && present_com_ports_.contains(*number)) marked.insert(index);
   }
-  com_box.SetMarks(marked, Text<TextId::PresentMark>());
+  com_box.SetMarks(marked, texts::Text<TextId::PresentMark>());
 }
 
 // Assistive technology reads, with the COM box, when its number names no serial port
@@ -209,7 +209,7 @@ void PortEditor::CheckNumber(vcl::TEdit& field, const FieldRow& row) {
   if (editor::FieldNumber(field.Text())) return;
   FocusControl(field);
   field.SetText("");
-  vcl::Application->MessageBox(*editor::NumberMessage(row), Text<TextId::BoxCaption>(),
+  vcl::Application->MessageBox(*editor::NumberMessage(row), texts::Text<TextId::BoxCaption>(),
                                MB_OK | MB_ICONINFORMATION);
 }
 
@@ -227,7 +227,7 @@ editor::EditorContents PortEditor::Contents() {
 // Every refusal is modal to the dialog: while it is up, no window of the program takes
 // input, so that Apply cannot be pressed again behind it.
 void PortEditor::ShowRefusal(const editor::ApplyRefusal& refusal) {
-  vcl::Application->MessageBox(refusal.text, Text<TextId::BoxCaption>(), refusal.flags);
+  vcl::Application->MessageBox(refusal.text, texts::Text<TextId::BoxCaption>(), refusal.flags);
   if (refusal.focus) FocusControl(ControlOf(*refusal.focus));
 }
 
@@ -240,7 +240,7 @@ bool PortEditor::ConfirmConflicts(const PortRecord& edited) {
                                driver_types_);
   if (conflicts.empty()) return true;
   const int answer = vcl::Application->MessageBox(
-      editor::ConflictQuestion(conflicts), Text<TextId::BoxCaption>(),
+      editor::ConflictQuestion(conflicts), texts::Text<TextId::BoxCaption>(),
       editor::kConflictQuestionFlags);
   if (answer == IDYES) return true;
   FocusControl(ControlOf(conflicts.front().focus));
