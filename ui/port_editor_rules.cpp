@@ -52,6 +52,20 @@ int32_t NumberForComparison(std::string_view text) {
 }
 
 // ---------------------------------------------------------------------------------
+// The fields' texts
+
+std::vector<std::string> ItemTexts(const FieldRow& row) {
+  std::vector<std::string> shown(row.items.begin(), row.items.end());
+  for (TextId choice : row.choices) shown.push_back(texts::TextOf(choice));
+  return shown;
+}
+
+std::optional<std::string> NumberMessage(const FieldRow& row) {
+  if (!row.number_message) return std::nullopt;
+  return texts::TextOf(*row.number_message, texts::TextOf(row.name));
+}
+
+// ---------------------------------------------------------------------------------
 // Driver discovery
 
 std::string DriverTypeFromFirstEntry(std::string_view entry_name) {
@@ -231,17 +245,6 @@ EditorContents ViewOf(const PortRecord& record) {
 // ---------------------------------------------------------------------------------
 // Applying an edit
 
-std::vector<std::string> ItemTexts(const FieldRow& row) {
-  std::vector<std::string> shown(row.items.begin(), row.items.end());
-  for (TextId choice : row.choices) shown.push_back(texts::TextOf(choice));
-  return shown;
-}
-
-std::optional<std::string> NumberMessage(const FieldRow& row) {
-  if (!row.number_message) return std::nullopt;
-  return texts::TextOf(*row.number_message, texts::TextOf(row.name));
-}
-
 bool SameIn(const FieldRow& row, const EditorContents& a, const EditorContents& b) {
   const FieldValue &in_a = a[row.field], &in_b = b[row.field];
   switch (row.kind) {
@@ -260,6 +263,7 @@ std::size_t RoomFor(PortField field) {
 
 namespace {
 
+// "1 character", "26 characters"; "1 byte", "50 bytes".
 std::string CharacterCount(std::size_t n) {
   return texts::TextOf(n == 1 ? TextId::OneCharacter : TextId::Characters, n);
 }
