@@ -44,7 +44,7 @@ std::vector<ApplyConflict> ConflictsOfApply(int port, const PortRecord& applied,
                                             std::span<const std::string> driver_types);
 
 // The question that lists the conflicts, one a line, ending "Apply anyway?"; it is shown
-// with caption ui::kBoxCaption and kConflictQuestionFlags: Yes applies, No (the
+// with caption TextId::BoxCaption and kConflictQuestionFlags: Yes applies, No (the
 // default) keeps the editor open on the first conflict's field. The driver types found
 // are named each once, in alphabetical order.
 std::string ConflictQuestion(std::span<const ApplyConflict> conflicts);

@@ -5,17 +5,23 @@
 #include <vector>
 
 #include "store/serial_ports.h"
-#include "ui/captions.h"
+#include "texts/texts.h"
 #include "ui/services.h"
 
 using editor::Field;
 
 using editor::FieldKind;
 using editor::FieldRow;
+using texts::TextId;
 
 namespace {
 
-std::string Str(std::string_view text) { return std::string(text); }
+// The refusal of a use of a field that the field's kind does not allow: a fault of the
+// program.
+std::logic_error Misuse(Field field, std::string_view what) {
+  return std::logic_error("the field \"" + texts::TextOf(editor::RowOf(field).name) + "\" " +
+                          std::string(what));
+}
 
 }  // namespace
 
@@ -33,15 +39,14 @@ vcl::TWinControl& PortEditor::ControlOf(Field field) { return SlotOf(field).cont
 
 vcl::TLabel& PortEditor::LabelOf(Field field) {
   if (!SlotOf(field).label)
-    throw std::logic_error("the field \"" + Str(editor::RowOf(field).name) + "\" has no label");
+    throw Misuse(field, "has no label");
   return *SlotOf(field).label;
 }
 
 template <class Control>
 Control& PortEditor::ControlAs(Field field) {
   if (auto* control = dynamic_cast<Control*>(&ControlOf(field))) return *control;
-  throw std::logic_error("the field \"" + Str(editor::RowOf(field).name) +
-                         "\" has a control of another kind");
+  throw Misuse(field, "has a control of another kind");
 }
 
 vcl::TEdit& PortEditor::EditOf(Field field) { return ControlAs<vcl::TEdit>(field); }
@@ -55,13 +60,14 @@ void PortEditor::CreateControls() {
   HWND form = Handle();
   for (const FieldRow& row : editor::kFields) {
     if (row.in_options && !optionsGroup.Handle())
-      optionsGroup.Create(form, BoundsOf(editor::kOptionsGroupPlace), "Options");
+      optionsGroup.Create(form, BoundsOf(editor::kOptionsGroupPlace),
+                          texts::Text<TextId::OptionsGroup>());
     CreateField(row, row.in_options ? optionsGroup.Handle() : form);
   }
-  applyButton.Create(form, {304, 270, 75, 25}, "&Apply");
+  applyButton.Create(form, {304, 270, 75, 25}, texts::Text<TextId::ApplyButton>());
   applyButton.SetDefault(true);
   applyButton.SetEnabled(false);
-  cancelButton.Create(form, {304, 308, 75, 25}, "&Cancel");
+  cancelButton.Create(form, {304, 308, 75, 25}, texts::Text<TextId::EditorCancelButton>());
   cancelButton.SetCancel(true);
   cancelButton.ModalResult = vcl::mrCancel;
 }
@@ -70,7 +76,7 @@ void PortEditor::CreateField(const FieldRow& row, HWND parent) {
   FieldSlot& slot = SlotOf(row.field);
   if (editor::HasLabel(row)) {
     slot.label = std::make_unique<vcl::TLabel>();
-    slot.label->Create(parent, BoundsOf(row.caption_place), Str(row.caption));
+    slot.label->Create(parent, BoundsOf(row.caption_place), texts::TextOf(row.caption));
   }
   slot.control = MakeFieldControl(row, parent);
 }
@@ -92,10 +98,10 @@ void PortEditor::BindField(const FieldRow& row) {
   SlotOf(row.field).control->OnEdited = [this, &row] { FieldChanged(row); };
   if (row.caption_click_counts)
     LabelOf(row.field).OnClick = [this](vcl::TObject*) { FieldEdited(); };
-  if (!row.number_message.empty()) {
+  if (row.number_message) {
     vcl::TEdit& edit = EditOf(row.field);
     edit.OnKeyUp = [this, &edit, &row](vcl::TObject*, uint16_t&, vcl::TShiftState) {
-      CheckNumber(edit, row.number_message);
+      CheckNumber(edit, row);
     };
   }
 }
@@ -130,7 +136,7 @@ void PortEditor::MarkPresentComPorts() {
     const std::optional<int> number = ComPortNumber(com_box.Item(index));
     if (number && present_com_ports_.contains(*number)) marked.insert(index);
   }
-  com_box.SetMarks(marked, Str(editor::kPresentMark));
+  com_box.SetMarks(marked, texts::Text<TextId::PresentMark>());
 }
 
 // Assistive technology reads, with the COM box, when its number names no serial port
@@ -147,7 +153,7 @@ void PortEditor::ShowPort() {
   const editor::EditorContents view = editor::ViewOf(record_);
   for (const FieldRow& row : editor::kFields) SlotOf(row.field).control->Put(view[row.field]);
   const std::string& driver_type = view[Field::DriverType].text;
-  LabelOf(Field::Address).SetCaption(Str(editor::AddressCaptionOf(driver_type)));
+  LabelOf(Field::Address).SetCaption(editor::AddressCaptionOf(driver_type));
   filling_ = false;
   // What the port shows, as Apply reads it, with the driver type's layout that the
   // activation puts on it: Apply writes only what differs from this.
@@ -175,7 +181,7 @@ void PortEditor::LayOutForDriverType(bool load_defaults) {
     if (slot.label) slot.label->SetEnabled(*enabled);
     slot.control->Window().SetEnabled(*enabled);
   }
-  if (layout.address_caption) LabelOf(Field::Address).SetCaption(Str(*layout.address_caption));
+  if (layout.address_caption) LabelOf(Field::Address).SetCaption(*layout.address_caption);
   if (load_defaults) {
     const editor::DriverDefaults defaults = editor::DefaultsFor(driver_type);
     for (Field field : defaults.loaded) SlotOf(field).control->Put(defaults.values[field]);
@@ -198,12 +204,13 @@ void PortEditor::FieldEdited() {
 // Only for a key that went down in the field: the release of Tab that brought the
 // focus here, or of the Enter that closed this check's own box, is not the operator
 // typing here. An empty field is left alone: the check itself empties fields.
-void PortEditor::CheckNumber(vcl::TEdit& field, std::string_view message) {
+void PortEditor::CheckNumber(vcl::TEdit& field, const FieldRow& row) {
   if (!field.ReleasedKeyWentDownHere() || field.Text().empty()) return;
   if (editor::FieldNumber(field.Text())) return;
   FocusControl(field);
   field.SetText("");
-  vcl::Application->MessageBox(Str(message), Str(ui::kBoxCaption), MB_OK | MB_ICONINFORMATION);
+  vcl::Application->MessageBox(*editor::NumberMessage(row), texts::Text<TextId::BoxCaption>(),
+                               MB_OK | MB_ICONINFORMATION);
 }
 
 // ---------------------------------------------------------------- applying
@@ -220,7 +227,7 @@ editor::EditorContents PortEditor::Contents() {
 // Every refusal is modal to the dialog: while it is up, no window of the program takes
 // input, so that Apply cannot be pressed again behind it.
 void PortEditor::ShowRefusal(const editor::ApplyRefusal& refusal) {
-  vcl::Application->MessageBox(refusal.text, Str(ui::kBoxCaption), refusal.flags);
+  vcl::Application->MessageBox(refusal.text, texts::Text<TextId::BoxCaption>(), refusal.flags);
   if (refusal.focus) FocusControl(ControlOf(*refusal.focus));
 }
 
@@ -233,7 +240,8 @@ bool PortEditor::ConfirmConflicts(const PortRecord& edited) {
                                driver_types_);
   if (conflicts.empty()) return true;
   const int answer = vcl::Application->MessageBox(
-      editor::ConflictQuestion(conflicts), Str(ui::kBoxCaption), editor::kConflictQuestionFlags);
+      editor::ConflictQuestion(conflicts), texts::Text<TextId::BoxCaption>(),
+      editor::kConflictQuestionFlags);
   if (answer == IDYES) return true;
   FocusControl(ControlOf(conflicts.front().focus));
   return false;

@@ -71,7 +71,7 @@ class PortEditor : public vcl::TForm {
   void FieldEdited();
   void DescribeComPort();
   void MarkPresentComPorts();
-  void CheckNumber(vcl::TEdit& field, std::string_view message);
+  void CheckNumber(vcl::TEdit& field, const editor::FieldRow& row);
   editor::EditorContents Contents();
   void ShowRefusal(const editor::ApplyRefusal& refusal);
   bool ConfirmConflicts(const PortRecord& edited);

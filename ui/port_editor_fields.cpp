@@ -1,20 +1,14 @@
 #include "ui/port_editor_fields.h"
 
-#include <span>
 #include <string>
-#include <vector>
+
+#include "texts/texts.h"
 
 using editor::FieldKind;
 using editor::FieldRow;
 using editor::FieldValue;
 
 namespace {
-
-std::string Str(std::string_view text) { return std::string(text); }
-
-std::vector<std::string> Items(std::span<const std::string_view> items) {
-  return {items.begin(), items.end()};
-}
 
 // An edit box; a click in it counts as an edit where the row says so.
 class EditField final : public FieldControl {
@@ -23,7 +17,7 @@ class EditField final : public FieldControl {
     edit_.Create(parent, BoundsOf(row.place),
                  {.max_length = row.max_length, .oem_convert = row.oem_convert,
                   .upper_case = row.upper_case});
-    if (!row.hint.empty()) edit_.SetHint(Str(row.hint));
+    if (row.hint) edit_.SetHint(texts::TextOf(*row.hint));
     edit_.OnChange = [this](vcl::TObject*) { Edited(); };
     if (row.click_counts) edit_.OnClick = edit_.OnChange;
   }
@@ -43,7 +37,7 @@ class ListField final : public FieldControl {
   ListField(const FieldRow& row, HWND parent) : typed_(row.kind == FieldKind::kTypedList) {
     box_.Create(parent, BoundsOf(row.place),
                 typed_ ? vcl::TComboBox::csDropDown : vcl::TComboBox::csDropDownList,
-                Items(row.items), row.marks_present_ports);
+                editor::ItemTexts(row), row.marks_present_ports);
     box_.OnChange = [this](vcl::TObject*) { Edited(); };
   }
   vcl::TWinControl& Window() override { return box_; }
@@ -64,7 +58,7 @@ class ListField final : public FieldControl {
 class ChoiceField final : public FieldControl {
  public:
   ChoiceField(const FieldRow& row, HWND parent) {
-    group_.Create(parent, BoundsOf(row.place), Str(row.caption), Items(row.items));
+    group_.Create(parent, BoundsOf(row.place), texts::TextOf(row.caption), editor::ItemTexts(row));
     group_.OnClick = [this](vcl::TObject*) { Edited(); };
   }
   vcl::TWinControl& Window() override { return group_; }
@@ -78,7 +72,7 @@ class ChoiceField final : public FieldControl {
 class TickField final : public FieldControl {
  public:
   TickField(const FieldRow& row, HWND parent) {
-    box_.Create(parent, BoundsOf(row.place), Str(row.caption));
+    box_.Create(parent, BoundsOf(row.place), texts::TextOf(row.caption));
     box_.OnClick = [this](vcl::TObject*) { Edited(); };
   }
   vcl::TWinControl& Window() override { return box_; }

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/strtoint.h"
 #include "platform/text.h"
+#include "texts/texts.h"
 
 namespace editor {
 
@@ -48,6 +49,20 @@ std::optional<int32_t> FieldNumber(std::string_view text) { return platform::Who
 
 int32_t NumberForComparison(std::string_view text) {
   return FieldNumber(text).value_or(LenientDecimal(text));
+}
+
+// ---------------------------------------------------------------------------------
+// The fields' texts
+
+std::vector<std::string> ItemTexts(const FieldRow& row) {
+  std::vector<std::string> shown(row.items.begin(), row.items.end());
+  for (TextId choice : row.choices) shown.push_back(texts::TextOf(choice));
+  return shown;
+}
+
+std::optional<std::string> NumberMessage(const FieldRow& row) {
+  if (!row.number_message) return std::nullopt;
+  return texts::TextOf(*row.number_message, texts::TextOf(row.name));
 }
 
 // ---------------------------------------------------------------------------------
@@ -178,10 +193,10 @@ int PortUseIndex(std::string_view port_use) {
   return ShownValue(RowOf(Field::PortUse), port_use).chosen;
 }
 
-std::string_view AddressCaptionOf(std::string_view driver_type) {
-  if (driver_type == "TCP") return kTcpPortCaption;
-  if (driver_type == "TLN") return kTlnPortCaption;
-  return kHexAddressCaption;
+std::string AddressCaptionOf(std::string_view driver_type) {
+  if (driver_type == "TCP") return texts::Text<TextId::TcpPortCaption>();
+  if (driver_type == "TLN") return texts::Text<TextId::TlnPortCaption>();
+  return texts::Text<TextId::HexAddressCaption>();
 }
 
 namespace {
@@ -246,31 +261,37 @@ std::size_t RoomFor(PortField field) {
   return 0;
 }
 
+namespace {
+
+// "1 character", "26 characters"; "1 byte", "50 bytes".
+std::string CharacterCount(std::size_t n) {
+  return texts::TextOf(n == 1 ? TextId::OneCharacter : TextId::Characters, n);
+}
+
+std::string ByteCount(std::size_t n) {
+  return texts::TextOf(n == 1 ? TextId::OneByte : TextId::Bytes, n);
+}
+
+}  // namespace
+
 std::string TooLongText(std::string_view field_name, std::size_t room, std::string_view text,
                         const platform::CodePage& code_page) {
   const std::size_t bytes = code_page.ByteLength(text);
   const std::size_t characters = platform::Utf16FromUtf8(text).size();
-  auto count = [](std::size_t n, const char* what) {
-    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-  };
-  std::string message(field_name);
-  message += "\nis too long for the BBS: it has room for ";
   if (bytes == characters)
-    return message + count(room, "character") + ", and this text has " +
-           std::to_string(characters) + ".";
-  return message + count(room, "byte") + ", and this text takes " + std::to_string(bytes) +
-         " bytes in the system's code page (" + count(characters, "character") +
-         ", some of two bytes each).";
+    return texts::Text<TextId::TooLongInCharacters>(field_name, CharacterCount(room), characters);
+  return texts::Text<TextId::TooLongInBytes>(field_name, ByteCount(room), bytes,
+                                             CharacterCount(characters));
 }
 
 namespace {
 
 // How a field is named in a refusal; the address box by what its label says.
-std::string_view NameIn(const FieldRow& row, std::string_view driver_type) {
-  if (row.field != Field::Address) return row.name;
-  if (driver_type == "TCP") return "TCP port";
-  if (driver_type == "TLN") return "TLN port";
-  return row.name;
+std::string NameIn(const FieldRow& row, std::string_view driver_type) {
+  if (row.field != Field::Address) return texts::TextOf(row.name);
+  if (driver_type == "TCP") return texts::Text<TextId::TcpPortName>();
+  if (driver_type == "TLN") return texts::Text<TextId::TlnPortName>();
+  return texts::TextOf(row.name);
 }
 
 // The record field that Apply sets from a field, for the dialog's driver type; none
@@ -342,12 +363,12 @@ std::optional<ApplyRefusal> ApplyEdit(const EditorContents& shown, const EditorC
   const std::string& driver_type = dialog[Field::DriverType].text;
   if (driver_type.empty()) {
     return ApplyRefusal{ApplyRefusal::Reason::NoDriverType, std::nullopt,
-                        std::string(kNoDriverTypeMessage), platform::kMbOk};
+                        texts::Text<TextId::NoDriverType>(), platform::kMbOk};
   }
   if (NumberForComparison(dialog[Field::FwdChannels].text) >
       NumberForComparison(dialog[Field::Channels].text)) {
     return ApplyRefusal{ApplyRefusal::Reason::TooManyFwdChannels, Field::FwdChannels,
-                        std::string(kFwdChannelsMessage), platform::kMbIconWarning};
+                        texts::Text<TextId::TooManyFwdChannels>(), platform::kMbIconWarning};
   }
   PortRecord edited = record;
   for (const Assignment& set : Assignments(dialog)) {

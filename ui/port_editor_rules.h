@@ -16,26 +16,23 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "store/port_record.h"
+#include "texts/texts.h"
 
 namespace editor {
 
 // ---------------------------------------------------------------------------------
-// Texts and list items of the dialog
+// List items of the dialog: the lists offer the record's own texts; the Mode's buttons
+// carry texts of the operator's language, each with the letter that the record stores.
 
-inline constexpr std::string_view kNoDriverTypeMessage = "Plase, select a port type";
-inline constexpr std::string_view kFwdChannelsMessage =
-    "Number of Fwd Channels must be equal or minor of Num.Channels";
-
-inline constexpr std::string_view kHexAddressCaption = "Hex address:";
-inline constexpr std::string_view kTcpPortCaption = "TCP Port:";
-inline constexpr std::string_view kTlnPortCaption = "TLN Port:";
+using texts::TextId;
 
 inline constexpr std::array<std::string_view, 12> kSpeedItems = {
     "300",   "600",   "1200",  "2400",  "4800",  "9600",
     "14400", "19200", "28800", "38400", "57600", "115200"};
 inline constexpr std::array<std::string_view, 10> kComItems = {"1", "2", "3", "4", "5",
                                                                "6", "7", "8", "9", "10"};
-inline constexpr std::array<std::string_view, 3> kPortUseItems = {"Users", "Guest", "BBS"};
+inline constexpr std::array<TextId, 3> kPortUseItems = {TextId::ModeUsers, TextId::ModeGuest,
+                                                       TextId::ModeBbs};
 inline constexpr std::array<std::string_view, 3> kPortUseLetters = {"U", "G", "B"};
 
 // The editor's fields, in the order of the form: the keyboard's and the table's.
@@ -143,13 +140,14 @@ struct DefaultValue {
 struct FieldRow {
   Field field;
   FieldKind kind;
-  std::string_view caption;  // its label's (kEdit, kList, kTypedList), else its own
+  TextId caption;  // its label's (kEdit, kList, kTypedList), else its own
   Place place;
   Place caption_place{};          // its label's
   PortField record = nullptr;     // the record's field it shows and sets
-  std::string_view name;          // in messages
-  std::span<const std::string_view> items = {};    // kList, kChoice
-  std::span<const std::string_view> letters = {};  // kChoice: the record's text of each item
+  TextId name;                    // in messages
+  std::span<const std::string_view> items = {};    // kList: the record's texts offered
+  std::span<const TextId> choices = {};            // kChoice: its buttons' captions
+  std::span<const std::string_view> letters = {};  // kChoice: the record's text of each
   std::string_view ticked_text = {}, unticked_text = {};  // kTick: the record's texts
   // What can be typed in, in characters (0: no limit), and beside it the room that the
   // BBS keeps for the record's text: bytes of the system's ANSI code page, terminator
@@ -158,8 +156,9 @@ struct FieldRow {
   std::size_t room = 0;
   bool upper_case = false;         // letters typed or set are turned into capitals
   bool oem_convert = true;         // typed text passes through the OEM code page
-  std::string_view hint = {};
-  std::string_view number_message = {};  // checked at each key release, with this message
+  std::optional<TextId> hint = std::nullopt;
+  // Checked at each key release, refused with this message (its %1: the field's name).
+  std::optional<TextId> number_message = std::nullopt;
   bool click_counts = false;             // a click in it counts as an edit, changed or not
   bool caption_click_counts = false;     // a click on its label counts as an edit
   bool in_options = false;               // a box of the "Options" group
@@ -169,114 +168,118 @@ struct FieldRow {
   // Picking a driver type loads the first of these whose types hold it; none: the field
   // keeps what it holds.
   std::array<DefaultValue, 3> defaults = {};
-  std::string_view help = {};  // what the field is for, in the operator's words
+  std::optional<TextId> help = std::nullopt;  // what the field is for, in the operator's words
 };
 
 inline constexpr std::string_view kNoLetter = "";
-// Beside each COM number that names a serial port of this machine.
-inline constexpr std::string_view kPresentMark = "present";
 
 // The "Options" group, which holds the option boxes: their places are within it.
 inline constexpr Place kOptionsGroupPlace = {100, 241, 99, 92};
 
 // Every field, in the order of Field.
 inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
-    {.field = Field::Com, .kind = FieldKind::kList, .caption = "COM:",
+    {.field = Field::Com, .kind = FieldKind::kList, .caption = TextId::ComCaption,
      .place = {82, 14, 80, 21}, .caption_place = {50, 20, 27, 13},
-     .record = &PortRecord::Com, .name = "COM port", .items = kComItems, .room = 4,
+     .record = &PortRecord::Com, .name = TextId::ComName, .items = kComItems, .room = 4,
      .marks_present_ports = true,
      .enabled_for = DriverTypes{.families = kEveryDriver.families, .except = {"AGW"}},
      .defaults = {{{kOtherDrivers, "1"}, {kEveryDriver, "8"}}}},
-    {.field = Field::Channels, .kind = FieldKind::kEdit, .caption = "Num. chans:",
+    {.field = Field::Channels, .kind = FieldKind::kEdit, .caption = TextId::ChannelsCaption,
      .place = {82, 44, 80, 21}, .caption_place = {17, 48, 60, 13},
-     .record = &PortRecord::NumChannels, .name = "Number of channels", .max_length = 2,
-     .room = 4, .number_message = "Number of channels\nmust be a number",
+     .record = &PortRecord::NumChannels, .name = TextId::ChannelsName, .max_length = 2,
+     .room = 4, .number_message = TextId::MustBeANumber,
      .click_counts = true, .defaults = {{{kEveryDriver, "7"}}}},
-    {.field = Field::Paclen, .kind = FieldKind::kEdit, .caption = "Paclen:",
+    {.field = Field::Paclen, .kind = FieldKind::kEdit, .caption = TextId::PaclenCaption,
      .place = {82, 104, 80, 21}, .caption_place = {41, 108, 36, 13},
-     .record = &PortRecord::Paclen, .name = "Packet length", .max_length = 3, .room = 3,
-     .number_message = "Packet length\nmust be a number", .click_counts = true,
+     .record = &PortRecord::Paclen, .name = TextId::PaclenName, .max_length = 3, .room = 3,
+     .number_message = TextId::MustBeANumber, .click_counts = true,
      .defaults = {{{kEveryDriver, "250"}}}},
-    {.field = Field::MaxFrame, .kind = FieldKind::kEdit, .caption = "Maxframe:",
+    {.field = Field::MaxFrame, .kind = FieldKind::kEdit, .caption = TextId::MaxFrameCaption,
      .place = {294, 14, 85, 21}, .caption_place = {238, 20, 49, 13},
-     .record = &PortRecord::MaxFrame, .name = "Maxframe", .max_length = 1, .room = 1,
-     .number_message = "Maxframe must be a number", .defaults = {{{kEveryDriver, "4"}}}},
-    {.field = Field::FwdChannels, .kind = FieldKind::kEdit, .caption = "Number of fwd chans:",
+     .record = &PortRecord::MaxFrame, .name = TextId::MaxFrameName, .max_length = 1, .room = 1,
+     .number_message = TextId::MustBeANumberOnOneLine, .defaults = {{{kEveryDriver, "4"}}}},
+    {.field = Field::FwdChannels, .kind = FieldKind::kEdit, .caption = TextId::FwdChannelsCaption,
      .place = {294, 134, 85, 21}, .caption_place = {183, 140, 104, 13},
-     .record = &PortRecord::NumFwdChannels, .name = "Number of Fwd. channels",
+     .record = &PortRecord::NumFwdChannels, .name = TextId::FwdChannelsName,
      .max_length = 2, .room = 4,
-     .number_message = "Number of Fwd. channels\nmust be a number",
+     .number_message = TextId::MustBeANumber,
      .caption_click_counts = true, .defaults = {{{kEveryDriver, "2"}}}},
     // The label takes any character: no round trip through the OEM code page, which
     // would turn what that code page lacks into "?".
-    {.field = Field::Label, .kind = FieldKind::kEdit, .caption = "Label:",
+    {.field = Field::Label, .kind = FieldKind::kEdit, .caption = TextId::LabelCaption,
      .place = {112, 206, 205, 21}, .caption_place = {74, 213, 29, 13},
-     .record = &PortRecord::Label, .name = "Label", .max_length = 50, .room = 50,
+     .record = &PortRecord::Label, .name = TextId::LabelName, .max_length = 50, .room = 50,
      .oem_convert = false, .defaults = {{{kEveryDriver, {}, /*type_name=*/true}}}},
-    {.field = Field::PortUse, .kind = FieldKind::kChoice, .caption = "Mode",
-     .place = {23, 241, 67, 92}, .record = &PortRecord::PortUse, .name = "Mode",
-     .items = kPortUseItems, .letters = kPortUseLetters,
+    {.field = Field::PortUse, .kind = FieldKind::kChoice, .caption = TextId::ModeCaption,
+     .place = {23, 241, 67, 92}, .record = &PortRecord::PortUse, .name = TextId::ModeCaption,
+     .choices = kPortUseItems, .letters = kPortUseLetters,
      .defaults = {{{kEveryDriver, "G"}}}},  // "Guest"
-    {.field = Field::MaxBlock, .kind = FieldKind::kEdit, .caption = "Max Block:",
+    {.field = Field::MaxBlock, .kind = FieldKind::kEdit, .caption = TextId::MaxBlockCaption,
      .place = {294, 44, 85, 21}, .caption_place = {234, 50, 53, 13},
-     .record = &PortRecord::MaxBlock, .name = "Max. length of Fwd. block", .max_length = 3,
-     .room = 5, .number_message = "Max. length of Fwd. block\nmust be a number",
+     .record = &PortRecord::MaxBlock, .name = TextId::MaxBlockName, .max_length = 3,
+     .room = 5, .number_message = TextId::MustBeANumber,
      .defaults = {{{kEveryDriver, "50"}}}},
-    {.field = Field::FwdMinute, .kind = FieldKind::kEdit, .caption = "Fwd minute:",
+    {.field = Field::FwdMinute, .kind = FieldKind::kEdit, .caption = TextId::FwdMinuteCaption,
      .place = {294, 74, 85, 21}, .caption_place = {230, 79, 57, 13},
-     .record = &PortRecord::FwdMinute, .name = "Minute of Fwd. start", .max_length = 2,
-     .room = 3, .hint = "Minute to start Fwd.",
-     .number_message = "Minute of Fwd. start\nmust be a number",
+     .record = &PortRecord::FwdMinute, .name = TextId::FwdMinuteName, .max_length = 2,
+     .room = 3, .hint = TextId::FwdMinuteHint,
+     .number_message = TextId::MustBeANumber,
      .defaults = {{{kEveryDriver, "00"}}}},
-    {.field = Field::FwdPeriod, .kind = FieldKind::kEdit, .caption = "Fwd periode:",
+    {.field = Field::FwdPeriod, .kind = FieldKind::kEdit, .caption = TextId::FwdPeriodCaption,
      .place = {294, 104, 85, 21}, .caption_place = {226, 109, 61, 13},
-     .record = &PortRecord::FwdPeriod, .name = "Time between Fwd. sessions",
-     .max_length = 2, .room = 3, .hint = "Minutes between Fwd",
-     .number_message = "Time between Fwd. sessions\nmust be a number",
+     .record = &PortRecord::FwdPeriod, .name = TextId::FwdPeriodName,
+     .max_length = 2, .room = 3, .hint = TextId::FwdPeriodHint,
+     .number_message = TextId::MustBeANumber,
      .defaults = {{{kEveryDriver, "30"}}}},
     // For TCP and TLN the address holds the port number, stored as the speed. The BPQ
     // and AGW family keeps the address it has.
-    {.field = Field::Address, .kind = FieldKind::kEdit, .caption = kHexAddressCaption,
+    {.field = Field::Address, .kind = FieldKind::kEdit, .caption = TextId::HexAddressCaption,
      .place = {82, 134, 80, 21}, .caption_place = {15, 138, 62, 13},
-     .record = &PortRecord::HexAddress, .name = "Hex address", .room = 14,
+     .record = &PortRecord::HexAddress, .name = TextId::HexAddressName, .room = 14,
      .upper_case = true, .click_counts = true,
      .enabled_for = DriverTypes{.families = FamilyBit(DriverFamily::TcpTln) |
                                             FamilyBit(DriverFamily::Other),
                                 .except = {"DED", "KAM"}},
      .defaults = {{{kOtherDrivers, "3f8"}, {OnlyDriver("TCP"), "6300"},
                    {OnlyDriver("TLN"), "23"}}}},
-    {.field = Field::Speed, .kind = FieldKind::kList, .caption = "Bauds:",
+    {.field = Field::Speed, .kind = FieldKind::kList, .caption = TextId::SpeedCaption,
      .place = {82, 165, 80, 21}, .caption_place = {44, 170, 33, 13},
-     .record = &PortRecord::BaudRate, .name = "Speed", .items = kSpeedItems, .room = 9,
+     .record = &PortRecord::BaudRate, .name = TextId::SpeedName, .items = kSpeedItems, .room = 9,
      .enabled_for = kOtherDrivers, .defaults = {{{kOtherDrivers, "9600"}}}},
-    {.field = Field::Multi, .kind = FieldKind::kEdit, .caption = "Multi Chan:",
+    {.field = Field::Multi, .kind = FieldKind::kEdit, .caption = TextId::MultiCaption,
      .place = {82, 74, 80, 21}, .caption_place = {24, 78, 53, 13},
-     .record = &PortRecord::MultiChannel, .name = "Multi Channel", .room = 4,
-     .number_message = "Multi Channel\nmust be a number", .click_counts = true,
+     .record = &PortRecord::MultiChannel, .name = TextId::MultiName, .room = 4,
+     .number_message = TextId::MustBeANumber, .click_counts = true,
      .enabled_for = DriverTypes{.families = FamilyBit(DriverFamily::BpqAgw) |
                                             FamilyBit(DriverFamily::Other)},
      .defaults = {{{kOtherDrivers, "0"}}}},
     // Never loaded with a driver type's defaults.
-    {.field = Field::Disabled, .kind = FieldKind::kTick, .caption = "Disable",
-     .place = {212, 270, 63, 17}, .record = &PortRecord::Disabled, .name = "Disable",
+    {.field = Field::Disabled, .kind = FieldKind::kTick, .caption = TextId::DisableCaption,
+     .place = {212, 270, 63, 17}, .record = &PortRecord::Disabled,
+     .name = TextId::DisableCaption,
      .ticked_text = "true", .unticked_text = "false"},
-    {.field = Field::DriverType, .kind = FieldKind::kTypedList, .caption = "Type:",
+    {.field = Field::DriverType, .kind = FieldKind::kTypedList,
+     .caption = TextId::DriverTypeCaption,
      .place = {294, 164, 85, 21}, .caption_place = {260, 168, 27, 13},
-     .record = &PortRecord::Driver, .name = "Port type", .room = 4},
-    {.field = Field::UiLists, .kind = FieldKind::kTick, .caption = "UI Lists",
-     .place = {14, 21, 65, 14}, .record = &PortRecord::UiListsFlag, .name = "UI Lists",
+     .record = &PortRecord::Driver, .name = TextId::DriverTypeName, .room = 4},
+    {.field = Field::UiLists, .kind = FieldKind::kTick, .caption = TextId::UiListsCaption,
+     .place = {14, 21, 65, 14}, .record = &PortRecord::UiListsFlag,
+     .name = TextId::UiListsCaption,
      .ticked_text = "L", .unticked_text = kNoLetter, .in_options = true,
      .defaults = {{{kEveryDriver, kNoLetter}}}},
-    {.field = Field::Yapp, .kind = FieldKind::kTick, .caption = "YAPP",
-     .place = {14, 39, 59, 14}, .record = &PortRecord::YappFlag, .name = "YAPP",
+    {.field = Field::Yapp, .kind = FieldKind::kTick, .caption = TextId::YappCaption,
+     .place = {14, 39, 59, 14}, .record = &PortRecord::YappFlag,
+     .name = TextId::YappCaption,
      .ticked_text = "Y", .unticked_text = kNoLetter, .in_options = true,
      .defaults = {{{kEveryDriver, kNoLetter}}}},
-    {.field = Field::Gateway, .kind = FieldKind::kTick, .caption = "GATEWAY",
-     .place = {14, 56, 72, 14}, .record = &PortRecord::GatewayFlag, .name = "GATEWAY",
+    {.field = Field::Gateway, .kind = FieldKind::kTick, .caption = TextId::GatewayCaption,
+     .place = {14, 56, 72, 14}, .record = &PortRecord::GatewayFlag,
+     .name = TextId::GatewayCaption,
      .ticked_text = "W", .unticked_text = kNoLetter, .in_options = true,
      .defaults = {{{kEveryDriver, kNoLetter}}}},
-    {.field = Field::ReadOnly, .kind = FieldKind::kTick, .caption = "RD - ONLY",
-     .place = {14, 74, 72, 13}, .record = &PortRecord::ReadOnlyFlag, .name = "RD - ONLY",
+    {.field = Field::ReadOnly, .kind = FieldKind::kTick, .caption = TextId::ReadOnlyCaption,
+     .place = {14, 74, 72, 13}, .record = &PortRecord::ReadOnlyFlag,
+     .name = TextId::ReadOnlyCaption,
      .ticked_text = "R", .unticked_text = kNoLetter, .in_options = true,
      .defaults = {{{kEveryDriver, "R"}}}},
 }};
@@ -302,6 +305,13 @@ constexpr bool HoldsText(const FieldRow& row) {
 }
 // Whether a label of its own names the field: a group or a tick carries its caption.
 constexpr bool HasLabel(const FieldRow& row) { return HoldsText(row); }
+
+// The texts of a list's items or a group's buttons, as the operator reads them.
+std::vector<std::string> ItemTexts(const FieldRow& row);
+
+// The message that refuses a text of a numeric field that is no number; none for a field
+// that is not checked.
+std::optional<std::string> NumberMessage(const FieldRow& row);
 
 // Whether a field holds the same in both: its text, its item or its tick.
 bool SameIn(const FieldRow& row, const EditorContents& a, const EditorContents& b);
@@ -358,7 +368,7 @@ std::vector<std::string> DiscoverDriverTypes(platform::Registry& registry,
 // Which fields the driver type enables; a label goes with its control.
 struct DriverLayout {
   std::array<std::optional<bool>, kFieldCount> enabled;  // none: always enabled
-  std::optional<std::string_view> address_caption;  // the address's label; none: left as it is
+  std::optional<std::string> address_caption;  // the address's label; none: left as it is
   // Whether a field and its label are enabled; none for a field that is always.
   std::optional<bool> Enabled(Field field) const {
     return enabled[static_cast<std::size_t>(field)];
@@ -396,7 +406,7 @@ int PortUseIndex(std::string_view port_use);
 
 // The caption of the address field's label for a port of this driver type as it is
 // shown: "TCP Port:", "TLN Port:" or "Hex address:".
-std::string_view AddressCaptionOf(std::string_view driver_type);
+std::string AddressCaptionOf(std::string_view driver_type);
 
 // What a field shows for a text of the record: the text; for a list the item whose
 // number is the text's, else the text itself (added to the list); for a group the item
@@ -410,7 +420,7 @@ EditorContents ViewOf(const PortRecord& record);
 // ---------------------------------------------------------------------------------
 // Applying an edit
 
-// Why Apply stored nothing, and the message box to show: caption ui::kBoxCaption, `text`,
+// Why Apply stored nothing, and the message box to show: caption TextId::BoxCaption, `text`,
 // `flags` (platform::MessageBoxFlags); once it is closed, the focus moves to `focus`.
 struct ApplyRefusal {
   enum class Reason { NoDriverType, TooManyFwdChannels, TextTooLong };

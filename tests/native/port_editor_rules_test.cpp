@@ -112,9 +112,9 @@ TEST(LenientDecimal, ReadsDigitsAfterSpaceAndSignAndNeverFails) {
 // label's place, the items of a list, a letter per button, two texts of a tick.
 TEST(FieldRows, EachHoldsWhatItsKindNeeds) {
   for (const FieldRow& row : kFields) {
-    SCOPED_TRACE(std::string(row.name));
-    EXPECT_FALSE(row.name.empty());
-    EXPECT_FALSE(row.caption.empty());
+    SCOPED_TRACE(texts::TextOf(row.name));
+    EXPECT_FALSE(texts::TextOf(row.name).empty());
+    EXPECT_FALSE(texts::TextOf(row.caption).empty());
     EXPECT_GT(row.place.width, 0);
     EXPECT_GT(row.place.height, 0);
     if (HoldsText(row)) {
@@ -127,10 +127,10 @@ TEST(FieldRows, EachHoldsWhatItsKindNeeds) {
       EXPECT_EQ(RoomFor(row.record), 0u);
     }
     const bool picked = row.kind == FieldKind::kList || row.kind == FieldKind::kChoice;
-    EXPECT_EQ(row.items.empty(), !picked);
-    EXPECT_EQ(row.letters.size(), row.kind == FieldKind::kChoice ? row.items.size() : 0u);
+    EXPECT_EQ(ItemTexts(row).empty(), !picked);
+    EXPECT_EQ(row.letters.size(), row.kind == FieldKind::kChoice ? ItemTexts(row).size() : 0u);
     EXPECT_TRUE(row.kind != FieldKind::kTick || row.ticked_text != row.unticked_text);
-    EXPECT_TRUE(row.number_message.empty() || row.kind == FieldKind::kEdit)
+    EXPECT_TRUE(!row.number_message || row.kind == FieldKind::kEdit)
         << "the number check reads an edit box";
     EXPECT_TRUE(!row.caption_click_counts || HasLabel(row));
   }
@@ -154,7 +154,7 @@ TEST(FieldRows, ShowEachFieldOfTheStoredValuesOnce) {
 TEST(FieldRows, EachShowsAndStoresItsOwnRecordField) {
   const platform::ModelCodePage code_page;
   for (const FieldRow& row : kFields) {
-    SCOPED_TRACE(std::string(row.name));
+    SCOPED_TRACE(texts::TextOf(row.name));
     PortRecord record{};
     record.InUse = true;
     record.Driver = "XYZ";     // a type that fixes no value
@@ -279,7 +279,7 @@ TEST(DriverDefaults, ByFamilyWithTheDriverTypeAsLabel) {
     EXPECT_EQ(d.values[Field::FwdMinute].text, "00");
     EXPECT_EQ(d.values[Field::FwdPeriod].text, "30");
     EXPECT_EQ(d.values[Field::FwdChannels].text, "2");
-    EXPECT_EQ(kPortUseItems[d.values[Field::PortUse].chosen], "Guest");
+    EXPECT_EQ(texts::TextOf(kPortUseItems[d.values[Field::PortUse].chosen]), "Guest");
     EXPECT_FALSE(d.values[Field::UiLists].ticked || d.values[Field::Yapp].ticked || d.values[Field::Gateway].ticked);
     EXPECT_TRUE(d.values[Field::ReadOnly].ticked);
   }
@@ -295,7 +295,7 @@ TEST(ListItems, AreTheTextsTheEditorOffers) {
                    "38400", "57600", "115200"}));
   EXPECT_EQ(Items(kComItems.begin(), kComItems.end()),
             (Items{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
-  EXPECT_EQ(Items(kPortUseItems.begin(), kPortUseItems.end()), (Items{"Users", "Guest", "BBS"}));
+  EXPECT_EQ(ItemTexts(RowOf(Field::PortUse)), (std::vector<std::string>{"Users", "Guest", "BBS"}));
   EXPECT_EQ(Items(kPortUseLetters.begin(), kPortUseLetters.end()), (Items{"U", "G", "B"}));
 }
 
@@ -894,12 +894,12 @@ TEST(CheckedFields, AreTheEightNumericFieldsWithTheirMessages) {
       {Field::FwdPeriod, "Time between Fwd. sessions\nmust be a number"},
       {Field::Multi, "Multi Channel\nmust be a number"},
   };
-  std::vector<std::pair<Field, std::string_view>> checked;
+  std::vector<std::pair<Field, std::string>> checked;
   for (const FieldRow& row : kFields) {
-    if (!row.number_message.empty()) checked.emplace_back(row.field, row.number_message);
+    if (const auto message = NumberMessage(row)) checked.emplace_back(row.field, *message);
   }
-  EXPECT_EQ(checked, (std::vector<std::pair<Field, std::string_view>>(std::begin(expected),
-                                                                     std::end(expected))));
+  EXPECT_EQ(checked, (std::vector<std::pair<Field, std::string>>(std::begin(expected),
+                                                                std::end(expected))));
 }
 
 // FieldNumber: the key-release check's reading. NumberForComparison: what Apply compares,

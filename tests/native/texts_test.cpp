@@ -193,7 +193,7 @@ TEST(LiteralsOf, FindsWhatTheCompilerReadsAsAStringAndNothingElse) {
 // stores and reads, names of keys, values, files, fonts and system functions, and texts
 // that only a developer reads.
 const std::set<std::string> kDataTexts = {
-    "Label",                                   // a value name of the port keys
+    "Label", "Mode",                           // value names of the port keys
     "Port",                                    // the port keys' names: Port1 to Port99
     "Backups",                                 // the backup folder's name
     "OrvanecfgSingleInstance",                 // the session's mutex
@@ -202,16 +202,9 @@ const std::set<std::string> kDataTexts = {
     "The system cannot find the file specified",  // the memory double's copy of the system's text
     "the root cannot be deleted",              // a misuse of the memory double
     "a wait ends with the thread that asked for it",  // a debugging check
-    "wchar_t holds one UTF-16 unit",           // a compile-time check
-};
-
-// Sources whose texts are not in the table yet (the port editor's, which move once its
-// field table is rebuilt). Each must still hold a stray: a file that holds none leaves
-// this list.
-const std::set<std::string> kNotMovedYet = {
-    "ui/port_editor.cpp",
-    "ui/port_editor_rules.cpp",
-    "ui/port_editor_rules.h",
+    "wchar_t holds one UTF-16 unit",           // compile-time checks
+    "kFields: one row per Field, in its order, each with its record",
+    "the field \"", "has no label", "has a control of another kind",  // a misuse of the editor
 };
 
 // The pieces of the table's texts between their places, long enough to tell a text from
@@ -290,11 +283,8 @@ TEST(ProductSources, HoldNoOperatorTextOutsideTheTable) {
   }
   EXPECT_GT(files, 50u) << "the sources were not found under " << root;
   for (const auto& [file, found] : strays) {
-    if (kNotMovedYet.contains(file)) continue;
     for (const std::string& stray : found) ADD_FAILURE() << file << ":" << stray;
   }
-  for (const std::string& file : kNotMovedYet)
-    EXPECT_TRUE(strays.contains(file)) << file << " holds no operator text now: take it off kNotMovedYet";
 }
 
 }  // namespace

@@ -140,7 +140,8 @@ TEST_F(KeyboardFields, EveryTextFieldOfEachFamilyIsTypedAndAppliedFromTheKeys) {
       if (layout.Enabled(t.field).value_or(true)) typed[port].push_back(&t);
     }
     for (const Typed* t : typed[port]) {
-      SCOPED_TRACE(std::string(types[port - 1]) + ": " + std::string(editor::RowOf(t->field).name));
+      SCOPED_TRACE(std::string(types[port - 1]) + ": " +
+                   texts::TextOf(editor::RowOf(t->field).name));
       HWND editor = nullptr;
       ASSERT_TRUE(OpenPort(port, editor));
       HWND field = FieldIn(editor, t->field);
@@ -169,7 +170,7 @@ TEST_F(KeyboardFields, EveryTextFieldOfEachFamilyIsTypedAndAppliedFromTheKeys) {
 TEST_F(KeyboardFields, EachOptionBoxIsTickedAndAppliedFromTheKeys) {
   ASSERT_TRUE(Start());
   for (Field box : {Field::UiLists, Field::Yapp, Field::Gateway, Field::ReadOnly}) {
-    SCOPED_TRACE(std::string(editor::RowOf(box).name));
+    SCOPED_TRACE(texts::TextOf(editor::RowOf(box).name));
     HWND editor = nullptr;
     ASSERT_TRUE(OpenPort(4, editor));
     HWND button = FieldIn(editor, box);

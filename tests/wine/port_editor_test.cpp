@@ -432,7 +432,7 @@ TEST_F(EditorTest, EachRowMakesItsControlAndLabel) {
       EXPECT_EQ(bounds.height, place.height);
     };
     for (const editor::FieldRow& row : editor::kFields) {
-      SCOPED_TRACE(std::string(row.name));
+      SCOPED_TRACE(texts::TextOf(row.name));
       vcl::TWinControl& control = e.ControlOf(row.field);
       ASSERT_TRUE(IsWindow(control.Handle()));
       EXPECT_EQ(GetParent(control.Handle()), row.in_options ? e.optionsGroup.Handle() : e.Handle());
@@ -447,11 +447,13 @@ TEST_F(EditorTest, EachRowMakesItsControlAndLabel) {
           EXPECT_THROW(e.EditOf(row.field), std::logic_error);
           break;
         case editor::FieldKind::kChoice:
-          EXPECT_EQ(test::WindowText(e.ChoiceOf(row.field).Handle()), row.caption);
-          EXPECT_EQ(test::WindowText(e.ChoiceOf(row.field).Button(0)), row.items[0]);
+          EXPECT_EQ(test::WindowText(e.ChoiceOf(row.field).Handle()),
+                    texts::TextOf(row.caption));
+          EXPECT_EQ(test::WindowText(e.ChoiceOf(row.field).Button(0)),
+                    editor::ItemTexts(row)[0]);
           break;
         case editor::FieldKind::kTick:
-          EXPECT_EQ(test::WindowText(e.TickOf(row.field).Handle()), row.caption);
+          EXPECT_EQ(test::WindowText(e.TickOf(row.field).Handle()), texts::TextOf(row.caption));
           EXPECT_THROW(e.ListOf(row.field), std::logic_error);
           break;
       }
@@ -459,7 +461,7 @@ TEST_F(EditorTest, EachRowMakesItsControlAndLabel) {
         EXPECT_THROW(e.LabelOf(row.field), std::logic_error);
         continue;
       }
-      EXPECT_EQ(e.LabelOf(row.field).Caption(), row.caption);
+      EXPECT_EQ(e.LabelOf(row.field).Caption(), texts::TextOf(row.caption));
       EXPECT_EQ(GetParent(e.LabelOf(row.field).Handle()), GetParent(control.Handle()));
       expect_at(e.LabelOf(row.field).BoundsRect(), row.caption_place);
     }
