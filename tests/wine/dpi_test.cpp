@@ -228,6 +228,23 @@ void ExpectRescaledOnDpiChange(HWND form, SIZE design) {
   ExpectProgramFonts(form, 96);
 }
 
+// The list has no horizontal scroll bar, and its columns fill its inside exactly:
+// beside the vertical scroll bar when the rows need one.
+void ExpectColumnsFill(HWND list, bool vertical_bar) {
+  const LONG style = GetWindowLongA(list, GWL_STYLE);
+  EXPECT_EQ((style & WS_VSCROLL) != 0, vertical_bar);
+  EXPECT_EQ(style & WS_HSCROLL, 0) << "a horizontal scroll bar";
+  SCROLLINFO sideways{sizeof sideways, SIF_RANGE | SIF_PAGE};
+  if (GetScrollInfo(list, SB_HORZ, &sideways))
+    EXPECT_GT(static_cast<int>(sideways.nPage), sideways.nMax - sideways.nMin)
+        << "it scrolls sideways";
+  RECT inside;
+  GetClientRect(list, &inside);
+  int columns = 0;
+  for (int column = 0; column < 3; ++column) columns += ListView_GetColumnWidth(list, column);
+  EXPECT_EQ(columns, inside.right);
+}
+
 class DpiChangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -243,7 +260,40 @@ TEST_F(DpiChangeTest, TheMainWindowFollowsItsMonitor) {
   ExpectRescaledOnDpiChange(test::Main().Handle(), kMainDesign);
   EXPECT_EQ(ListView_GetColumnWidth(test::Main().portList.Handle(), 2), 185);
   MoveToMonitorOfDpi(test::Main().Handle(), 144);
-  EXPECT_EQ(ListView_GetColumnWidth(test::Main().portList.Handle(), 2), Scale(185, 144));
+  ExpectColumnsFill(test::Main().portList.Handle(), false);  // the Label column's width left
+}
+
+// Twelve ports need the vertical scroll bar, one does not: the Label column takes the
+// width left at 96 and 144 dpi, as another program adds and removes ports.
+TEST_F(DpiChangeTest, TheListOfPortsNeverScrollsSideways) {
+  const auto write_ports = [](int first, int last) {
+    for (int port = first; port <= last; ++port)
+      test::WritePortKey("Port" + std::to_string(port), {{"Driver", "BPQ"}, {"Label", "L"}});
+  };
+  write_ports(2, 12);
+  test::OpenMainWindow();
+  HWND main = test::Main().Handle();
+  HWND list = test::Main().portList.Handle();
+  const auto rows_become = [&](int count) {
+    return test::WaitUntil([&] {
+      test::ServeFor(20);  // the list follows the registry from the program's loop
+      return ListView_GetItemCount(list) == count;
+    });
+  };
+  for (int dpi : {96, 144}) {
+    SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
+    MoveToMonitorOfDpi(main, dpi);
+    ASSERT_EQ(ListView_GetItemCount(list), 12);
+    ExpectColumnsFill(list, true);
+
+    for (int port = 2; port <= 12; ++port) test::DeleteKey(test::PortKeyPath(port));
+    ASSERT_TRUE(rows_become(1));
+    ExpectColumnsFill(list, false);
+
+    write_ports(2, 12);
+    ASSERT_TRUE(rows_become(12));
+    ExpectColumnsFill(list, true);
+  }
 }
 
 TEST_F(DpiChangeTest, TheEditorFollowsItsMonitor) {
