@@ -27,6 +27,7 @@
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/driver_folder.h"
+#include "tests/wine/support/layout.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
@@ -421,6 +422,31 @@ TEST_F(BackupsDialogTest, RestoreIsDisabledWhileABackupThatCannotBeRestoredIsSel
   }
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), one);
   EXPECT_EQ(local_.BackupFiles().size(), 2u) << "no backup of the present";
+}
+
+// Twelve backups need the list's vertical scroll bar, and a long restore the change
+// list's: the last column of each takes the width left, and neither scrolls sideways.
+TEST_F(BackupsDialogTest, NeitherListScrollsSideways) {
+  std::string ports;
+  for (int port = 1; port <= 12; ++port) {
+    ports += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port" +
+             std::to_string(port) + "]\r\n\"Label\"=\"Old\"\r\n\r\n";
+  }
+  for (int backup = 1; backup <= 12; ++backup) {
+    char name[40];
+    std::snprintf(name, sizeof name, "ports-%06d-20261201-%02d0000.reg", backup, backup);
+    WriteFile(name, RegFile(ports));
+  }
+  WithBackups([&](BackupsDialog& dialog) {
+    ASSERT_EQ(dialog.backupList.Count(), 12);
+    ASSERT_GE(dialog.changeList.Count(), 12);
+    {
+      SCOPED_TRACE("the backups");
+      test::ExpectColumnsFill(dialog.backupList.Handle(), true);
+    }
+    SCOPED_TRACE("the changes");
+    test::ExpectColumnsFill(dialog.changeList.Handle(), true);
+  });
 }
 
 // A file, or a link to a folder elsewhere, in the backup folder's place.

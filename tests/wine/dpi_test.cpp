@@ -16,6 +16,7 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/vcl/dpi.h"
 #include "tests/wine/support/effects.h"
+#include "tests/wine/support/layout.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
@@ -228,23 +229,6 @@ void ExpectRescaledOnDpiChange(HWND form, SIZE design) {
   ExpectProgramFonts(form, 96);
 }
 
-// The list has no horizontal scroll bar, and its columns fill its inside exactly:
-// beside the vertical scroll bar when the rows need one.
-void ExpectColumnsFill(HWND list, bool vertical_bar) {
-  const LONG style = GetWindowLongA(list, GWL_STYLE);
-  EXPECT_EQ((style & WS_VSCROLL) != 0, vertical_bar);
-  EXPECT_EQ(style & WS_HSCROLL, 0) << "a horizontal scroll bar";
-  SCROLLINFO sideways{sizeof sideways, SIF_RANGE | SIF_PAGE};
-  if (GetScrollInfo(list, SB_HORZ, &sideways))
-    EXPECT_GT(static_cast<int>(sideways.nPage), sideways.nMax - sideways.nMin)
-        << "it scrolls sideways";
-  RECT inside;
-  GetClientRect(list, &inside);
-  int columns = 0;
-  for (int column = 0; column < 3; ++column) columns += ListView_GetColumnWidth(list, column);
-  EXPECT_EQ(columns, inside.right);
-}
-
 class DpiChangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -260,7 +244,7 @@ TEST_F(DpiChangeTest, TheMainWindowFollowsItsMonitor) {
   ExpectRescaledOnDpiChange(test::Main().Handle(), kMainDesign);
   EXPECT_EQ(ListView_GetColumnWidth(test::Main().portList.Handle(), 2), 185);
   MoveToMonitorOfDpi(test::Main().Handle(), 144);
-  ExpectColumnsFill(test::Main().portList.Handle(), false);  // the Label column's width left
+  test::ExpectColumnsFill(test::Main().portList.Handle(), false);  // the Label column's width left
 }
 
 // Twelve ports need the vertical scroll bar, one does not: the Label column takes the
@@ -284,15 +268,15 @@ TEST_F(DpiChangeTest, TheListOfPortsNeverScrollsSideways) {
     SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
     MoveToMonitorOfDpi(main, dpi);
     ASSERT_EQ(ListView_GetItemCount(list), 12);
-    ExpectColumnsFill(list, true);
+    test::ExpectColumnsFill(list, true);
 
     for (int port = 2; port <= 12; ++port) test::DeleteKey(test::PortKeyPath(port));
     ASSERT_TRUE(rows_become(1));
-    ExpectColumnsFill(list, false);
+    test::ExpectColumnsFill(list, false);
 
     write_ports(2, 12);
     ASSERT_TRUE(rows_become(12));
-    ExpectColumnsFill(list, true);
+    test::ExpectColumnsFill(list, true);
   }
 }
 
