@@ -67,7 +67,8 @@ void BackupsDialog::ShowChanges() {
   std::vector<std::string> lines;
   if (const Listed* listed = SelectedBackup()) {
     std::vector<std::string> changes;
-    if (listed->refusal.empty()) changes = ChangesOfRestore(listed->keys, *ui::AppServices().registry);
+    if (listed->refusal.empty())
+      changes = ChangesOfRestore(listed->keys, *ui::AppServices().registry);
     offer_ = backups::OfferOf(listed->refusal, changes);
     switch (offer_) {
       case backups::RestoreOffer::Ask: lines = std::move(changes); break;
