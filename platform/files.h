@@ -10,10 +10,10 @@ namespace platform {
 class FileSearch {
  public:
   virtual ~FileSearch() = default;
-  // The names (without folder) of the entries that match `pattern`, a folder and a
+  // The names (without folder) of the files that match `pattern`, a folder and a
   // file mask such as "C:\BBS\Drivers\???.dll" (see MatchesFileMask), in the order
-  // the search delivers them; subfolders count as entries. Empty when the search does
-  // not start: nothing matches or the folder is missing.
+  // the search delivers them; subfolders are left out, whatever their names. Empty when
+  // the search does not start: nothing matches or the folder is missing.
   virtual std::vector<std::string> Find(const std::string& pattern) = 0;
 };
 

@@ -8,8 +8,12 @@ std::vector<std::string> MemoryFileSearch::Find(const std::string& pattern) {
   std::vector<std::string> names;
   auto folder = folders.find(std::string(parts.folder));
   if (folder == folders.end()) return names;
+  const auto subfolders_there = subfolders.find(folder->first);
+  const auto is_subfolder = [&](const std::string& name) {
+    return subfolders_there != subfolders.end() && subfolders_there->second.contains(name);
+  };
   for (const std::string& name : folder->second) {
-    if (MatchesFileMask(parts.mask, name)) names.push_back(name);
+    if (!is_subfolder(name) && MatchesFileMask(parts.mask, name)) names.push_back(name);
   }
   return names;
 }

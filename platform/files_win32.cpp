@@ -27,15 +27,16 @@ DWORD ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
   return code;
 }
 
-// The folder is listed whole and its names filtered here: Wine's own matching takes
-// each "?" for exactly one character, so that "???.dll" would miss "ab.dll".
+// The folder is listed whole and its files' names filtered here: Wine's own matching
+// takes each "?" for exactly one character, so that "???.dll" would miss "ab.dll".
 std::vector<std::string> Win32FileSearch::Find(const std::string& pattern) {
   const FilePattern parts = SplitFilePattern(pattern);
   std::vector<FolderEntry> entries;
   ListFolder(std::string(parts.folder), &entries);
   std::vector<std::string> names;
   for (FolderEntry& entry : entries) {
-    if (MatchesFileMask(parts.mask, entry.name)) names.push_back(std::move(entry.name));
+    if (!entry.is_folder && MatchesFileMask(parts.mask, entry.name))
+      names.push_back(std::move(entry.name));
   }
   return names;
 }

@@ -37,8 +37,8 @@ BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
   closeButton.SetCancel(true);
   closeButton.ModalResult = vcl::mrCancel;
   restoreButton.OnClick = [this](vcl::TObject*) { RestoreClick(); };
-  backupList.OnReturn = [this](vcl::TObject*) { RestoreClick(); };
-  backupList.OnDblClick = [this](vcl::TObject*) { RestoreClick(); };
+  backupList.OnReturn = [this](vcl::TObject*) { OpenRow(); };
+  backupList.OnDblClick = [this](vcl::TObject*) { OpenRow(); };
   openFolderButton.OnClick = [this](vcl::TObject*) { OpenFolderClick(); };
   backupList.OnSelectItem = [this](vcl::TObject*) { ShowChanges(); };
   ListBackups();
@@ -63,22 +63,26 @@ void BackupsDialog::ListBackups() {
 
 void BackupsDialog::ShowChanges() {
   changeList.Clear();
-  const int row = backupList.Selected();
+  offer_ = backups::RestoreOffer::Nothing;
   std::vector<std::string> lines;
-  bool restorable = false;
-  if (row >= 0 && row < static_cast<int>(listed_.size())) {
-    const Listed& listed = listed_[row];
-    if (!listed.refusal.empty()) {
-      lines = backups::LinesOf(listed.refusal);
-      restorable = true;  // Restore says why not, in a box
-    } else {
-      lines = ChangesOfRestore(listed.keys, *ui::AppServices().registry);
-      restorable = !lines.empty();
-      if (lines.empty()) lines = {texts::Text<TextId::ChangesNothing>()};
+  if (const Listed* listed = SelectedBackup()) {
+    std::vector<std::string> changes;
+    if (listed->refusal.empty())
+      changes = ChangesOfRestore(listed->keys, *ui::AppServices().registry);
+    offer_ = backups::OfferOf(listed->refusal, changes);
+    switch (offer_) {
+      case backups::RestoreOffer::Ask: lines = std::move(changes); break;
+      case backups::RestoreOffer::SayWhyNot: lines = backups::LinesOf(listed->refusal); break;
+      case backups::RestoreOffer::Nothing: lines = {texts::Text<TextId::ChangesNothing>()}; break;
     }
   }
   for (const std::string& line : lines) changeList.AddRow({line});
-  restoreButton.SetEnabled(restorable);
+  restoreButton.SetEnabled(offer_ == backups::RestoreOffer::Ask);
+}
+
+const BackupsDialog::Listed* BackupsDialog::SelectedBackup() const {
+  const int row = backupList.Selected();
+  return row >= 0 && row < static_cast<int>(listed_.size()) ? &listed_[row] : nullptr;
 }
 
 BackupsDialog::Listed BackupsDialog::ReadBackup(const platform::BackupEntry& entry,
@@ -111,24 +115,30 @@ void BackupsDialog::ShowUnlisted(const std::string& text) {
   SetActiveControl(closeButton);
 }
 
-// A file that is not one of the program's own backups is refused, naming the file and
-// its first bad line; otherwise the operator is asked, No the default. A backup that
-// would change nothing is not restored (Enter in the list does nothing then).
-void BackupsDialog::RestoreClick() {
-  const int row = backupList.Selected();
-  if (!restoreButton.Enabled() || row < 0 || row >= static_cast<int>(listed_.size())) return;
-  const Listed& listed = listed_[row];
-  const std::string caption = texts::Text<TextId::BoxCaption>();
-  if (!listed.refusal.empty()) {
-    vcl::Application->MessageBox(listed.refusal, caption, MB_OK | MB_ICONWARNING);
+// Enter or a double-click on a row: a file that is not one of the program's own
+// backups is refused in a box that names the file and its first bad line (Restore is
+// disabled for it); any other backup goes as Restore goes.
+void BackupsDialog::OpenRow() {
+  const Listed* listed = SelectedBackup();
+  if (listed && offer_ == backups::RestoreOffer::SayWhyNot) {
+    vcl::Application->MessageBox(listed->refusal, texts::Text<TextId::BoxCaption>(),
+                                 MB_OK | MB_ICONWARNING);
     return;
   }
+  RestoreClick();
+}
+
+// The operator is asked, No the default. A backup that would change nothing, or cannot
+// be restored, is not restored.
+void BackupsDialog::RestoreClick() {
+  const Listed* listed = SelectedBackup();
+  if (!listed || offer_ != backups::RestoreOffer::Ask || !restoreButton.Enabled()) return;
   const int answer = vcl::Application->MessageBox(
-      backups::RestoreQuestion(listed.entry, listed.ports, unsaved_edits_), caption,
-      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+      backups::RestoreQuestion(listed->entry, listed->keys, unsaved_edits_),
+      texts::Text<TextId::BoxCaption>(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer != IDYES) return;
-  chosen_ = listed.keys;
-  chosen_name_ = listed.entry.name;
+  chosen_ = listed->keys;
+  chosen_name_ = listed->entry.name;
   SetModalResult(vcl::mrOk);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/backups.h"
 #include "platform/vcl/forms.h"
 #include "store/regfile_reader.h"
+#include "ui/backups_rules.h"
 
 class BackupsDialog : public vcl::TForm {
  public:
@@ -41,9 +42,11 @@ class BackupsDialog : public vcl::TForm {
   Listed ReadBackup(const platform::BackupEntry& entry, const std::string& ports_key);
   void ShowUnlisted(const std::string& text);
   // Below the list: what restoring the selected backup would change in the registry as
-  // it stands now, or why it cannot be restored; Restore is there unless it would change
-  // nothing.
+  // it stands now, or why it cannot be restored; Restore is there only when it can be
+  // restored and would change something.
   void ShowChanges();
+  const Listed* SelectedBackup() const;  // nullptr when no row is selected
+  void OpenRow();
   void RestoreClick();
   void OpenFolderClick();
 
@@ -51,6 +54,7 @@ class BackupsDialog : public vcl::TForm {
   bool unsaved_edits_;
   std::string unlisted_;        // why the folder cannot be listed; empty when it was
   std::vector<Listed> listed_;  // in the list's order
+  backups::RestoreOffer offer_ = backups::RestoreOffer::Nothing;  // the selected backup's
   std::vector<RegFilePortKey> chosen_;
   std::string chosen_name_;
 };

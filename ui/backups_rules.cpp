@@ -18,14 +18,17 @@ std::string WrittenText(const platform::LocalTime& t) {
   return text;
 }
 
-std::string PortsText(const RegFileReading& reading) {
-  if (reading.refusal) return Text<TextId::CannotBeRestored>();
+namespace {
+
+// Each port that a backup's keys hold, ascending, as the operator reads it: "8 (new)"
+// for a port whose key the save made (the restore removes it).
+std::vector<std::string> PortsShown(const std::vector<RegFilePortKey>& keys) {
   struct Listed {
     int port;
     bool made_by_the_save;
   };
   std::vector<Listed> ports;
-  for (const RegFilePortKey& key : reading.keys) {
+  for (const RegFilePortKey& key : keys) {
     auto listed = std::find_if(ports.begin(), ports.end(),
                                [&](const Listed& port) { return port.port == key.port; });
     if (listed == ports.end()) {
@@ -36,12 +39,21 @@ std::string PortsText(const RegFileReading& reading) {
   }
   std::sort(ports.begin(), ports.end(),
             [](const Listed& a, const Listed& b) { return a.port < b.port; });
-  std::string text;
+  std::vector<std::string> shown;
   for (const Listed& port : ports) {
-    const std::string shown = port.made_by_the_save ? Text<TextId::NewPortInBackup>(port.port)
-                                                    : std::to_string(port.port);
-    text = text.empty() ? shown : Text<TextId::ListNext>(text, shown);
+    shown.push_back(port.made_by_the_save ? Text<TextId::NewPortInBackup>(port.port)
+                                          : std::to_string(port.port));
   }
+  return shown;
+}
+
+}  // namespace
+
+std::string PortsText(const RegFileReading& reading) {
+  if (reading.refusal) return Text<TextId::CannotBeRestored>();
+  std::string text;
+  for (const std::string& shown : PortsShown(reading.keys))
+    text = text.empty() ? shown : Text<TextId::ListNext>(text, shown);
   return text;
 }
 
@@ -61,11 +73,20 @@ std::string UnlistedText(const platform::BackupListing& listing) {
   return text;
 }
 
-std::string RestoreQuestion(const platform::BackupEntry& backup, const std::string& ports,
-                            bool unsaved_edits) {
-  const std::string written = WrittenText(backup.written);
-  if (unsaved_edits) return Text<TextId::RestoreQuestionDroppingEdits>(written, ports);
-  return Text<TextId::RestoreQuestion>(written, ports);
+std::string RestoreQuestion(const platform::BackupEntry& backup,
+                            const std::vector<RegFilePortKey>& keys, bool unsaved_edits) {
+  const std::vector<std::string> ports = PortsShown(keys);
+  const bool one = ports.size() == 1;
+  const TextId question =
+      unsaved_edits ? (one ? TextId::RestoreQuestionOfPortDroppingEdits
+                           : TextId::RestoreQuestionDroppingEdits)
+                    : (one ? TextId::RestoreQuestionOfPort : TextId::RestoreQuestion);
+  return texts::TextOf(question, WrittenText(backup.written), texts::ListOf(ports));
+}
+
+RestoreOffer OfferOf(const std::string& refusal, const std::vector<std::string>& changes) {
+  if (!refusal.empty()) return RestoreOffer::SayWhyNot;
+  return changes.empty() ? RestoreOffer::Nothing : RestoreOffer::Ask;
 }
 
 std::vector<std::string> LinesOf(std::string_view text) {

@@ -28,10 +28,21 @@ std::string UnorderedText(const std::string& file_name);
 // the folder, when known, and the system's reason.
 std::string UnlistedText(const platform::BackupListing& listing);
 
-// The question before a restore; `unsaved_edits`: applied edits that are not saved yet,
-// which the restore drops.
-std::string RestoreQuestion(const platform::BackupEntry& backup, const std::string& ports,
-                            bool unsaved_edits);
+// The question before a restore of the backup that holds `keys`: "(port 10)" for one
+// port, "(ports 3 and 8 (new))" for more; `unsaved_edits`: applied edits that are not
+// saved yet, which the restore drops.
+std::string RestoreQuestion(const platform::BackupEntry& backup,
+                            const std::vector<RegFilePortKey>& keys, bool unsaved_edits);
+
+// What Restore, Enter or a double-click does for the selected backup.
+enum class RestoreOffer {
+  Ask,        // it would change something: the operator is asked
+  SayWhyNot,  // it cannot be restored: Restore is disabled, Enter tells why in a box
+  Nothing,    // it would change nothing: Restore is disabled, Enter does nothing
+};
+// The offer for a backup refused for `refusal` (empty: not refused) whose restore would
+// make `changes` in the registry now.
+RestoreOffer OfferOf(const std::string& refusal, const std::vector<std::string>& changes);
 
 // A text as the change list shows it: a row for each of its lines that is not empty.
 std::vector<std::string> LinesOf(std::string_view text);

@@ -663,6 +663,7 @@ void TListView::Create(HWND parent, Bounds bounds, const std::vector<Column>& co
     column.iSubItem = static_cast<int>(i);
     SendMessageW(hwnd_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
   }
+  FitLastColumn();
 }
 
 int TListView::Count() const {
@@ -819,6 +820,25 @@ void TListView::ScaleTo(int dpi) {
   for (std::size_t i = 0; i < column_widths_.size(); ++i) {
     SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, i, ScaleToDpi(column_widths_[i], dpi));
   }
+  FitLastColumn();
+}
+
+// The inside of the list narrows when its vertical scroll bar appears, as rows come,
+// and widens when it goes; the list is told of either by WM_SIZE.
+void TListView::FitLastColumn() {
+  if (column_widths_.empty()) return;
+  const int last = static_cast<int>(column_widths_.size()) - 1;
+  RECT inside;
+  GetClientRect(hwnd_, &inside);
+  int left = inside.right;
+  for (int i = 0; i < last; ++i) left -= ScaleToDpi(column_widths_[i], Dpi());
+  const int width = std::max(left, 0);
+  if (SendMessageW(hwnd_, LVM_GETCOLUMNWIDTH, last, 0) != width)
+    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, last, width);
+}
+
+void TListView::AfterMessage(UINT message, WPARAM, LPARAM) {
+  if (message == WM_SIZE) FitLastColumn();
 }
 
 // The columns keep their widths: the header's dividers cannot be dragged. The Enter key

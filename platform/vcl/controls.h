@@ -265,9 +265,11 @@ class TListView : public TWinControl {
     std::string caption;
     int width;
   };
-  // Report view, whole-row single selection kept visible, fixed-width columns,
-  // headers that take no clicks, captions not editable; rows sorted by caption text, or
-  // without `sorted` in the order they are added.
+  // Report view, whole-row single selection kept visible, fixed-width columns (the
+  // last one takes the width left inside the list, beside its vertical scroll bar when
+  // it has one, so that the columns never scroll sideways), headers that take no clicks,
+  // captions not editable; rows sorted by caption text, or without `sorted` in the order
+  // they are added.
   void Create(HWND parent, Bounds bounds, const std::vector<Column>& columns, bool sorted = true);
   int Count() const;
   // Adds a row: its caption, then its sub-items; returns the row's position.
@@ -303,9 +305,11 @@ class TListView : public TWinControl {
 
  protected:
   bool BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
+  void AfterMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
   void MakeMarkImage(int dpi);
+  void FitLastColumn();
 
   std::vector<int> column_widths_;  // at 96 dpi
   int update_depth_ = 0;

@@ -63,11 +63,57 @@ TEST(BackupsRules, AFolderThatCannotBeListedIsNamedWithTheReason) {
 TEST(BackupsRules, TheQuestionSaysWhenUnsavedEditsAreDropped) {
   const platform::BackupEntry backup{"ports-000004-20261216-142305.reg", {2026, 12, 16, 14, 23, 5}};
   const std::string question =
-      "Restore the ports as they were before the save of 2026-12-16 14:23:05 (ports 3, 8 "
+      "Restore the ports as they were before the save of 2026-12-16 14:23:05 (ports 3 and 8 "
       "(new))?\n\nTheir present settings are backed up first.";
-  EXPECT_EQ(backups::RestoreQuestion(backup, "3, 8 (new)", false), question);
-  EXPECT_EQ(backups::RestoreQuestion(backup, "3, 8 (new)", true),
+  const std::vector<RegFilePortKey> keys = {Key(8, true), Key(3, false)};
+  EXPECT_EQ(backups::RestoreQuestion(backup, keys, false), question);
+  EXPECT_EQ(backups::RestoreQuestion(backup, keys, true),
             question + "\n\nThe edits you applied and did not save are dropped.");
+}
+
+// One port is "port 10", more are "ports" listed with "and" before the last; a port
+// whose key is removed and made again counts once.
+TEST(BackupsRules, TheQuestionNamesOnePortOrSeveral) {
+  struct Case {
+    std::vector<RegFilePortKey> keys;
+    bool unsaved_edits;
+    const char* ports;
+  } cases[] = {
+      {{Key(10, false)}, false, "(port 10)?"},
+      {{Key(10, true)}, true, "(port 10 (new))?"},
+      {{Key(10, true), Key(10, false)}, false, "(port 10)?"},
+      {{Key(10, false), Key(3, false)}, false, "(ports 3 and 10)?"},
+      {{Key(10, false), Key(3, false)}, true, "(ports 3 and 10)?"},
+      {{Key(7, false), Key(10, false), Key(3, true)}, false, "(ports 3 (new), 7 and 10)?"},
+  };
+  const platform::BackupEntry backup{"ports-000004-20261216-142305.reg", {2026, 12, 16, 14, 23, 5}};
+  for (const Case& c : cases) {
+    const std::string question = backups::RestoreQuestion(backup, c.keys, c.unsaved_edits);
+    SCOPED_TRACE(question);
+    EXPECT_EQ(question.rfind("Restore the ports as they were before the save of "
+                             "2026-12-16 14:23:05 " + std::string(c.ports) + "\n\n", 0), 0u);
+    EXPECT_EQ(question.ends_with("The edits you applied and did not save are dropped."),
+              c.unsaved_edits);
+  }
+}
+
+// Restore is offered for a backup that would change something; one refused says why,
+// even when the registry differs from it; one that would change nothing does nothing.
+TEST(BackupsRules, OnlyABackupThatCanBeRestoredAndChangesSomethingIsOffered) {
+  using backups::RestoreOffer;
+  struct Case {
+    std::string refusal;
+    std::vector<std::string> changes;
+    RestoreOffer offer;
+  } cases[] = {
+      {"", {"Port 1  removed"}, RestoreOffer::Ask},
+      {"", {}, RestoreOffer::Nothing},
+      {"\"x.reg\" is not a backup", {}, RestoreOffer::SayWhyNot},
+      {"\"x.reg\" cannot be restored", {"Port 1  removed"}, RestoreOffer::SayWhyNot},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(backups::OfferOf(c.refusal, c.changes), c.offer) << c.refusal;
+  }
 }
 
 }  // namespace

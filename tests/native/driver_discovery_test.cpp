@@ -79,6 +79,15 @@ TEST_F(DriverDiscoveryTest, ListsTheDirectoriesFolderInSearchOrder) {
   EXPECT_EQ(files_.patterns_asked, (Names{"C:\\BBS\\Drivers\\???.dll"}));
 }
 
+// Driver types come from files: a subfolder is no driver, whatever its name, and
+// the files beside it are listed as ever.
+TEST_F(DriverDiscoveryTest, SubfoldersAreNoDrivers) {
+  registry_.SetText(kDirectories, "Drivers", "C:\\BBS\\Drivers");
+  files_.folders["C:\\BBS\\Drivers\\"] = {"DIR.dll", "bpq.dll", "old", "x_y.dll", "agw.dll"};
+  files_.subfolders["C:\\BBS\\Drivers\\"] = {"DIR.dll", "old", "x_y.dll"};
+  EXPECT_EQ(Discover(), (Names{"BPQ", "AGW"}));
+}
+
 TEST_F(DriverDiscoveryTest, TrailingBackslashIsNotDoubled) {
   registry_.SetText(kDirectories, "Drivers", "C:\\BBS\\Drivers\\");
   files_.folders["C:\\BBS\\Drivers\\"] = {"a_b.dll"};

@@ -172,7 +172,7 @@ TEST_F(BackToTheOpener, AfterABoxOfEachModalForm) {
     ASSERT_NE(dialog, nullptr);
     SCOPED_TRACE("backups dialog");
     ExpectBoxGivesActivationBack(dialog->Handle(), [&] {  // the file is refused
-      SendMessageA(dialog->restoreButton.Handle(), BM_CLICK, 0, 0);
+      test::PressKey(dialog->backupList.Handle(), VK_RETURN);  // Restore is disabled for it
     });
     dialog->SetModalResult(vcl::mrCancel);
   });

@@ -6,6 +6,7 @@
 
 #include "platform/win32.h"
 
+#include <commctrl.h>
 #include <objbase.h>
 
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/driver_folder.h"
+#include "tests/wine/support/layout.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
@@ -128,7 +130,7 @@ TEST_F(BackupsDialogTest, RestoreBringsBackWhatTheSaveChangedAndAnnouncesIt) {
   ASSERT_EQ(dialogs_.Boxes().size(), 1u);
   EXPECT_EQ(dialogs_.Boxes()[0].text,
             "Restore the ports as they were before the save of " + written +
-                " (ports 1, 2)?\n\nTheir present settings are backed up first.");
+                " (ports 1 and 2)?\n\nTheir present settings are backed up first.");
   EXPECT_EQ(dialogs_.Boxes()[0].flags,
             static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), one);
@@ -317,8 +319,8 @@ TEST_F(BackupsDialogTest, NoRestoresNothingAndTheQuestionSaysUnsavedEditsAreDrop
 }
 
 // A file that is not one of the program's own backups (a zero character inside a name,
-// another key, a bad line, a cut end) is listed as such, and Restore names it and its
-// first bad line; nothing is written.
+// another key, a bad line, a cut end) is listed as such, Restore is disabled for it, and
+// Enter in the list names it and its first bad line; nothing is written.
 TEST_F(BackupsDialogTest, FilesThatAreNotTheProgramsOwnBackupsAreRefused) {
   const std::string ports = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports";
   struct Refused {
@@ -343,7 +345,8 @@ TEST_F(BackupsDialogTest, FilesThatAreNotTheProgramsOwnBackupsAreRefused) {
                                                 {"2026-12-01 08:00:00", "cannot be restored", ""}}));
     for (int row = 0; row < 4; ++row) {
       dialog.backupList.Select(row);
-      SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+      EXPECT_FALSE(dialog.restoreButton.Enabled()) << row;
+      test::PressKey(dialog.backupList.Handle(), VK_RETURN);
     }
   });
   ASSERT_EQ(dialogs_.Boxes().size(), 4u);
@@ -372,7 +375,8 @@ TEST_F(BackupsDialogTest, OnlyTheProgramsFilesAreListedAndOneOutOfTheOrderComesL
               (std::vector<Row>{{"2026-12-01 08:00:00", "1", ""},
                                 {"2026-12-01 12:00:00", "cannot be restored", ""}}));
     dialog.backupList.Select(1);
-    SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(dialog.restoreButton.Enabled());
+    test::PressKey(dialog.backupList.Handle(), VK_RETURN);
     EXPECT_EQ(dialog.ModalResult(), vcl::mrNone) << "the dialog stays";
   });
   ASSERT_EQ(dialogs_.Boxes().size(), 1u);
@@ -380,6 +384,69 @@ TEST_F(BackupsDialogTest, OnlyTheProgramsFilesAreListedAndOneOutOfTheOrderComesL
             "\"" + too_long + "\" cannot be restored: its number is too long to tell its place "
             "among the backups.\n\nNothing was changed.");
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), one);
+}
+
+// Restore follows the selection, moved by the arrow keys: disabled on a backup that
+// cannot be restored, enabled on one that can. A double-click or Enter on the one that
+// cannot says why in a box and restores nothing; a click on the disabled Restore does
+// nothing.
+TEST_F(BackupsDialogTest, RestoreIsDisabledWhileABackupThatCannotBeRestoredIsSelected) {
+  const std::string port1 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port1]\r\n";
+  WriteFile("ports-000002-20261201-090000.reg", RegFile(port1 + "\"Label\"=x\r\n"));
+  WriteFile("ports-000001-20261201-080000.reg", RegFile(port1 + "\"Label\"=\"Old\"\r\n"));
+  const test::RawValues one = test::ReadAllRaw(PortKeyPath(1));
+  std::vector<bool> enabled;
+  WithBackups([&](BackupsDialog& dialog) {
+    HWND list = dialog.backupList.Handle();
+    ASSERT_EQ(Listed(dialog)[0].type, "cannot be restored");
+    enabled.push_back(IsWindowEnabled(dialog.restoreButton.Handle()));
+    test::PressKey(list, VK_DOWN);
+    enabled.push_back(IsWindowEnabled(dialog.restoreButton.Handle()));
+    test::PressKey(list, VK_UP);
+    enabled.push_back(IsWindowEnabled(dialog.restoreButton.Handle()));
+    ASSERT_EQ(dialog.backupList.Selected(), 0);
+
+    RECT row{LVIR_BOUNDS};
+    SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    test::DoubleClick(list, 20, (row.top + row.bottom) / 2);
+    test::PressKey(list, VK_RETURN);
+    SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(dialog.ModalResult(), vcl::mrNone) << "the dialog stays";
+  });
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
+  ASSERT_EQ(dialogs_.Boxes().size(), 2u) << "the double-click and Enter";
+  for (const auto& box : dialogs_.Boxes()) {
+    EXPECT_EQ(box.text.rfind("\"ports-000002-20261201-090000.reg\" is not a backup that this "
+                             "program can restore.", 0), 0u) << box.text;
+    EXPECT_EQ(box.flags, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
+  }
+  EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), one);
+  EXPECT_EQ(local_.BackupFiles().size(), 2u) << "no backup of the present";
+}
+
+// Twelve backups need the list's vertical scroll bar, and a long restore the change
+// list's: the last column of each takes the width left, and neither scrolls sideways.
+TEST_F(BackupsDialogTest, NeitherListScrollsSideways) {
+  std::string ports;
+  for (int port = 1; port <= 12; ++port) {
+    ports += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port" +
+             std::to_string(port) + "]\r\n\"Label\"=\"Old\"\r\n\r\n";
+  }
+  for (int backup = 1; backup <= 12; ++backup) {
+    char name[40];
+    std::snprintf(name, sizeof name, "ports-%06d-20261201-%02d0000.reg", backup, backup);
+    WriteFile(name, RegFile(ports));
+  }
+  WithBackups([&](BackupsDialog& dialog) {
+    ASSERT_EQ(dialog.backupList.Count(), 12);
+    ASSERT_GE(dialog.changeList.Count(), 12);
+    {
+      SCOPED_TRACE("the backups");
+      test::ExpectColumnsFill(dialog.backupList.Handle(), true);
+    }
+    SCOPED_TRACE("the changes");
+    test::ExpectColumnsFill(dialog.changeList.Handle(), true);
+  });
 }
 
 // A file, or a link to a folder elsewhere, in the backup folder's place.

@@ -16,6 +16,7 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/vcl/dpi.h"
 #include "tests/wine/support/effects.h"
+#include "tests/wine/support/layout.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
@@ -243,7 +244,40 @@ TEST_F(DpiChangeTest, TheMainWindowFollowsItsMonitor) {
   ExpectRescaledOnDpiChange(test::Main().Handle(), kMainDesign);
   EXPECT_EQ(ListView_GetColumnWidth(test::Main().portList.Handle(), 2), 185);
   MoveToMonitorOfDpi(test::Main().Handle(), 144);
-  EXPECT_EQ(ListView_GetColumnWidth(test::Main().portList.Handle(), 2), Scale(185, 144));
+  test::ExpectColumnsFill(test::Main().portList.Handle(), false);  // the Label column's width left
+}
+
+// Twelve ports need the vertical scroll bar, one does not: the Label column takes the
+// width left at 96 and 144 dpi, as another program adds and removes ports.
+TEST_F(DpiChangeTest, TheListOfPortsNeverScrollsSideways) {
+  const auto write_ports = [](int first, int last) {
+    for (int port = first; port <= last; ++port)
+      test::WritePortKey("Port" + std::to_string(port), {{"Driver", "BPQ"}, {"Label", "L"}});
+  };
+  write_ports(2, 12);
+  test::OpenMainWindow();
+  HWND main = test::Main().Handle();
+  HWND list = test::Main().portList.Handle();
+  const auto rows_become = [&](int count) {
+    return test::WaitUntil([&] {
+      test::ServeFor(20);  // the list follows the registry from the program's loop
+      return ListView_GetItemCount(list) == count;
+    });
+  };
+  for (int dpi : {96, 144}) {
+    SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
+    MoveToMonitorOfDpi(main, dpi);
+    ASSERT_EQ(ListView_GetItemCount(list), 12);
+    test::ExpectColumnsFill(list, true);
+
+    for (int port = 2; port <= 12; ++port) test::DeleteKey(test::PortKeyPath(port));
+    ASSERT_TRUE(rows_become(1));
+    test::ExpectColumnsFill(list, false);
+
+    write_ports(2, 12);
+    ASSERT_TRUE(rows_become(12));
+    test::ExpectColumnsFill(list, true);
+  }
 }
 
 TEST_F(DpiChangeTest, TheEditorFollowsItsMonitor) {

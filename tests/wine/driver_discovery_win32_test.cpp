@@ -146,9 +146,20 @@ TEST_F(DriverDiscoveryWin32, ListsEveryMatchingNameInCapitalsWhateverItsLength) 
   directories.SetDrivers(folder_.path());
   folder_.AddFiles({"bpq.dll", "Agw.DLL", "ab.dll", "x.dll", "KAM.dll",
                     "abcd.dll", "bpq.txt", "bpqdll", "tcp.dll.bak"});
-  folder_.AddFolder("tln.dll");  // a matching subfolder is listed like a file
 
-  EXPECT_EQ(DiscoverSorted(), (Names{"AB", "AGW", "BPQ", "KAM", "TLN", "X"}));
+  EXPECT_EQ(DiscoverSorted(), (Names{"AB", "AGW", "BPQ", "KAM", "X"}));
+}
+
+// A real folder named as a driver, beside real drivers, is not offered: the system's
+// search delivers it with the files, and only the files are driver types.
+TEST_F(DriverDiscoveryWin32, AFolderNamedAsADriverIsNoDriverType) {
+  ScopedKey directories(kDirectories);
+  directories.SetDrivers(folder_.path());
+  folder_.AddFiles({"bpq.dll", "agw.dll"});
+  folder_.AddFolder("DIR.dll");
+  folder_.AddFolder("x.dll");
+
+  EXPECT_EQ(DiscoverSorted(), (Names{"AGW", "BPQ"}));
 }
 
 TEST_F(DriverDiscoveryWin32, UnderscoreTailOnlyForEntriesAfterTheFirst) {

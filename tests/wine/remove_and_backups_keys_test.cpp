@@ -136,7 +136,7 @@ TEST_P(RemoveAndBackupsKeys, AltBOpensTheBackupsEnterAsksAndEscCloses) {
   HWND box = nullptr;
   ASSERT_TRUE(Press("Return", BoxOpened(&box)));
   EXPECT_EQ(BoxText(box).rfind("Restore the ports as they were before the save of "
-                               "2026-12-01 08:00:00 (ports 1)?", 0),
+                               "2026-12-01 08:00:00 (port 1)?", 0),
             0u)
       << BoxText(box);
   ASSERT_TRUE(Press("Return", test::Closed(box)));

@@ -198,17 +198,6 @@ class StartUpWhileAnotherProgramWrites : public ::testing::TestWithParam<Written
   platform::Registry* real_ = nullptr;
 };
 
-// Serves the main window's messages and watched events for a while, as its loop does.
-void ServeFor(UINT milliseconds) {
-  const UINT_PTR timer = SetTimer(nullptr, 0, milliseconds, nullptr);
-  MSG msg;
-  while (vcl::Application->NextMessage(msg)) {
-    if (msg.message == WM_TIMER && msg.wParam == timer) break;
-    vcl::Application->Dispatch(msg);
-  }
-  KillTimer(nullptr, timer);
-}
-
 // Port 2 is listed when the other program writes: the keys after it move under the
 // reading. The main window's watch then sees the change too, and its list stays.
 TEST_P(StartUpWhileAnotherProgramWrites, ListsEachPortOnceAsTheKeysThenStand) {
@@ -217,7 +206,7 @@ TEST_P(StartUpWhileAnotherProgramWrites, ListsEachPortOnceAsTheKeysThenStand) {
   test::WaitForPortList();
   ASSERT_TRUE(registry_.Written()) << "reg " << GetParam().arguments;
   EXPECT_EQ(test::ListedRows(), GetParam().rows);
-  ServeFor(1000);
+  test::ServeFor(1000);
   EXPECT_EQ(test::ListedRows(), GetParam().rows) << "once the watch has seen the change";
   EXPECT_EQ(test::Main().statusBar.SimpleText(), "");
 }
@@ -256,7 +245,7 @@ TEST_P(FollowingAPortListedTwice, LeavesOneRowForItAtMost) {
   test::Main().portList.AddRow({"2", "BPQ", "Label 2"});
   ASSERT_EQ(test::ListedRows().size(), 3u);
   GetParam().make();
-  ServeFor(1000);
+  test::ServeFor(1000);
   EXPECT_EQ(test::ListedRows(), GetParam().rows);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <vector>
 
 #include "tests/wine/support/outside.h"
@@ -83,6 +85,22 @@ void ExpectCaptionNames(HWND window, const std::string& caption, HWND field) {
   EXPECT_LE(at.right, beside.left) << "to the left of its field";
   const int middle = (at.top + at.bottom) / 2;
   EXPECT_TRUE(middle >= beside.top && middle < beside.bottom) << "on its field's line";
+}
+
+void ExpectColumnsFill(HWND list, bool vertical_bar) {
+  const LONG style = GetWindowLongA(list, GWL_STYLE);
+  EXPECT_EQ((style & WS_VSCROLL) != 0, vertical_bar);
+  EXPECT_EQ(style & WS_HSCROLL, 0) << "a horizontal scroll bar";
+  SCROLLINFO sideways{sizeof sideways, SIF_RANGE | SIF_PAGE};
+  if (GetScrollInfo(list, SB_HORZ, &sideways))
+    EXPECT_GT(static_cast<int>(sideways.nPage), sideways.nMax - sideways.nMin)
+        << "it scrolls sideways";
+  RECT inside;
+  GetClientRect(list, &inside);
+  int columns = 0;
+  const int count = Header_GetItemCount(ListView_GetHeader(list));
+  for (int column = 0; column < count; ++column) columns += ListView_GetColumnWidth(list, column);
+  EXPECT_EQ(columns, inside.right);
 }
 
 }  // namespace test

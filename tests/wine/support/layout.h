@@ -23,4 +23,8 @@ HWND ChildShowing(HWND window, const std::string& text);
 // to its left, where the operator reads it.
 void ExpectCaptionNames(HWND window, const std::string& caption, HWND field);
 
+// The list has no horizontal scroll bar, and its columns fill its inside exactly:
+// beside the vertical scroll bar when it has one, as `vertical_bar` says.
+void ExpectColumnsFill(HWND list, bool vertical_bar);
+
 }  // namespace test

@@ -53,6 +53,16 @@ void Pump() {
   for (int round = 0; round < 3; ++round) vcl::Application->ProcessMessages();
 }
 
+void ServeFor(UINT milliseconds) {
+  const UINT_PTR timer = SetTimer(nullptr, 0, milliseconds, nullptr);
+  MSG msg;
+  while (vcl::Application->NextMessage(msg)) {
+    if (msg.message == WM_TIMER && msg.wParam == timer) break;
+    vcl::Application->Dispatch(msg);
+  }
+  KillTimer(nullptr, timer);
+}
+
 void Click(HWND window, int x, int y) {
   PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
   PostMessageA(window, WM_LBUTTONUP, 0, Point(x, y));

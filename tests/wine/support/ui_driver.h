@@ -11,6 +11,8 @@ namespace test {
 
 // Dispatches every message waiting now, through the application's dispatch.
 void Pump();
+// Serves the program's messages and watched events for a while, as its loop does.
+void ServeFor(UINT milliseconds);
 
 // A left click (button down and up) at a point of a window's client area.
 void Click(HWND window, int x, int y);
