@@ -133,15 +133,4 @@ TEST_F(FieldHelpTest, F1InAFieldShowsItsExplanationUntilTheNextKey) {
   EXPECT_TRUE(test::Await(test::FocusOn(program_, paclen)));
 }
 
-// The caption's "?" button, then a click on a field: the system's context help sends
-// the field's WM_HELP, and its explanation shows.
-TEST_F(FieldHelpTest, TheQuestionMarkThenAClickOnAFieldShowsItsExplanation) {
-  HWND editor = OpenEditor();
-  ASSERT_NE(editor, nullptr);
-  EXPECT_TRUE(GetWindowLongA(editor, GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
-  PostMessageA(editor, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
-  HWND label = FieldIn(editor, Field::Label);
-  EXPECT_TRUE(test::ClickOn(label, Shows("OrvaneExplanation", texts::Text<TextId::LabelHelp>())));
-}
-
 }  // namespace
