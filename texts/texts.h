@@ -22,7 +22,15 @@ enum class TextId {
 #undef TEXT
 };
 
-inline constexpr std::array kEnglish = {
+// Counted rather than deduced: deducing an array of this many texts goes beyond the
+// template nesting that some compilers allow.
+inline constexpr std::size_t kTextCount = 0
+#define TEXT(id, english) +1
+#include "texts/english.inc"
+#undef TEXT
+    ;
+
+inline constexpr std::array<std::string_view, kTextCount> kEnglish = {
 #define TEXT(id, english) std::string_view(english),
 #include "texts/english.inc"
 #undef TEXT

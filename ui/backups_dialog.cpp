@@ -17,7 +17,9 @@ constexpr int kButtonsTop = 288;
 
 BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
                              bool unsaved_edits)
-    : TForm(owner ? owner->Handle() : nullptr, {texts::Text<TextId::BackupsCaption>(), 356, 324}),
+    : TForm(owner ? owner->Handle() : nullptr,
+            {.caption = texts::Text<TextId::BackupsCaption>(), .client_width = 356,
+             .client_height = 324, .context_help = true}),
       folder_(folder),
       unsaved_edits_(unsaved_edits) {
   HWND form = Handle();
@@ -36,6 +38,14 @@ BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
   closeButton.Create(form, {269, kButtonsTop, 75, 25}, texts::Text<TextId::CloseButton>());
   closeButton.SetCancel(true);
   closeButton.ModalResult = vcl::mrCancel;
+  // What each control is for: its tooltip, its description, F1 and "?".
+  backupsCaption.SetExplanation(texts::Text<TextId::BackupListHelp>());
+  backupList.SetExplanation(texts::Text<TextId::BackupListHelp>());
+  changesCaption.SetExplanation(texts::Text<TextId::ChangeListHelp>());
+  changeList.SetExplanation(texts::Text<TextId::ChangeListHelp>());
+  restoreButton.SetExplanation(texts::Text<TextId::RestoreHelp>());
+  openFolderButton.SetExplanation(texts::Text<TextId::OpenFolderHelp>());
+  closeButton.SetExplanation(texts::Text<TextId::CloseBackupsHelp>());
   restoreButton.OnClick = [this](vcl::TObject*) { RestoreClick(); };
   backupList.OnReturn = [this](vcl::TObject*) { OpenRow(); };
   backupList.OnDblClick = [this](vcl::TObject*) { OpenRow(); };

@@ -98,6 +98,13 @@ MainWindow::MainWindow()
   removeButton.Create(parent, {126, 250, 75, 25}, texts::Text<TextId::RemoveButton>());
   backupsButton.Create(parent, {209, 250, 75, 25}, texts::Text<TextId::BackupsButton>());
   statusBar.Create(parent, {0, 310, 328, 19}, 50);
+  // What each control is for: its tooltip, its description for a screen reader, F1.
+  installedPortsCaption.SetExplanation(texts::Text<TextId::PortListHelp>());
+  portList.SetExplanation(texts::Text<TextId::PortListHelp>());
+  paramsButton.SetExplanation(texts::Text<TextId::ParamsHelp>());
+  newButton.SetExplanation(texts::Text<TextId::NewHelp>());
+  removeButton.SetExplanation(texts::Text<TextId::RemoveHelp>());
+  backupsButton.SetExplanation(texts::Text<TextId::BackupsHelp>());
 
   // Once the window is up (the notice comes after its showing), the ports read meanwhile
   // are listed.

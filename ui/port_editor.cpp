@@ -27,7 +27,9 @@ std::logic_error Misuse(Field field, std::string_view what) {
 
 PortEditor::PortEditor(vcl::TForm* owner, PortRecord record, int port,
                        std::vector<editor::NumberedPort> listed)
-    : TForm(owner ? owner->Handle() : nullptr, {"", 391, 344, 577, 106}),
+    : TForm(owner ? owner->Handle() : nullptr,
+            {.caption = "", .client_width = 391, .client_height = 344, .left = 577, .top = 106,
+             .context_help = true}),
       record_(std::move(record)),
       port_(port),
       listed_(std::move(listed)) {
@@ -70,6 +72,8 @@ void PortEditor::CreateControls() {
   cancelButton.Create(form, {304, 308, 75, 25}, texts::Text<TextId::EditorCancelButton>());
   cancelButton.SetCancel(true);
   cancelButton.ModalResult = vcl::mrCancel;
+  applyButton.SetExplanation(texts::Text<TextId::ApplyHelp>());
+  cancelButton.SetExplanation(texts::Text<TextId::EditorCancelHelp>());
 }
 
 void PortEditor::CreateField(const FieldRow& row, HWND parent) {
@@ -79,6 +83,10 @@ void PortEditor::CreateField(const FieldRow& row, HWND parent) {
     slot.label->Create(parent, BoundsOf(row.caption_place), texts::TextOf(row.caption));
   }
   slot.control = MakeFieldControl(row, parent);
+  if (!row.help) return;
+  const std::string explanation = texts::TextOf(*row.help);  // the label's too
+  slot.control->Window().SetExplanation(explanation);
+  if (slot.label) slot.label->SetExplanation(explanation);
 }
 
 void PortEditor::BindEvents() {

@@ -42,7 +42,7 @@ bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CH
 inline constexpr IID kIOleWindow = {0x00000114, 0x0000, 0x0000,
                                     {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
-// The system's object for a control, under another name; everything else is the
+// The system's object for a control, under another name or description; everything else is the
 // system's object's own answer. It is one COM object: IUnknown, IDispatch, IAccessible
 // and IOleWindow all give this object, and every other interface is refused.
 class NamedAccessible final : public IAccessible, public IOleWindow {
@@ -98,9 +98,9 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
     return system_->Invoke(id, iid, locale, flags, parameters, result, exception, argument_error);
   }
 
-  // IAccessible: the name of the control itself is the label's.
+  // IAccessible: the name and description of the control itself are these, where given.
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    if (!IsSelf(child)) return system_->get_accName(child, name);
+    if (!IsSelf(child) || name_.empty()) return system_->get_accName(child, name);
     if (!name) return E_POINTER;
     *name = Library().allocate_string(name_.c_str());
     return *name ? S_OK : E_OUTOFMEMORY;
@@ -200,18 +200,17 @@ std::string LabelBefore(HWND control) {
 }
 
 bool AnswerGetObject(HWND control, WPARAM wparam, LPARAM lparam, LRESULT* result,
-                     const std::string& description) {
+                     const std::string& name, const std::string& description) {
   if (static_cast<DWORD>(lparam) != static_cast<DWORD>(OBJID_CLIENT)) return false;
-  const std::string label = LabelBefore(control);
   const AccessibilityLibrary& library = Library();
-  if (label.empty() || !library.Loaded()) return false;
+  if ((name.empty() && description.empty()) || !library.Loaded()) return false;
   IAccessible* system = nullptr;
   if (FAILED(library.create_standard(control, OBJID_CLIENT, kIAccessible,
                                      reinterpret_cast<void**>(&system)))) {
     return false;
   }
   auto* named =
-      new NamedAccessible(system, control, platform::Wide(label), platform::Wide(description));
+      new NamedAccessible(system, control, platform::Wide(name), platform::Wide(description));
   *result = library.result_from_object(kIAccessible, wparam, static_cast<IAccessible*>(named));
   named->Release();  // the result holds its own reference
   return true;

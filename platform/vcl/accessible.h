@@ -19,10 +19,11 @@ inline constexpr IID kIAccessible = {0x618736e0, 0x3c3d, 0x11cf,
 // mark; empty when no label stands there.
 std::string LabelBefore(HWND control);
 
-// Answers WM_GETOBJECT for the client object of `control`, with `description` as its
-// description when not empty. False when the message asks for another object, or the
+// Answers WM_GETOBJECT for the client object of `control`: the system's object, with
+// `name` as its name and `description` as its description where they are not empty.
+// False when both are empty, when the message asks for another object, or when the
 // system has no accessibility support: the control's own window procedure answers then.
 bool AnswerGetObject(HWND control, WPARAM wparam, LPARAM lparam, LRESULT* result,
-                     const std::string& description = {});
+                     const std::string& name, const std::string& description);
 
 }  // namespace vcl

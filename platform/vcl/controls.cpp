@@ -8,6 +8,7 @@
 
 #include "platform/vcl/accessible.h"
 #include "platform/vcl/dpi.h"
+#include "platform/vcl/explanations.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/theme.h"
 #include "platform/wide.h"
@@ -62,6 +63,7 @@ void RunShowingErrors(const std::function<void()>& handler) {
 // at WM_NCDESTROY, as it expects to.
 TWinControl::~TWinControl() {
   if (!hwnd_) return;
+  if (!explanation_.empty()) RemoveExplanationTip(hwnd_);
   if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
   if (FromHandle(hwnd_) == this) Components().erase(hwnd_);
 }
@@ -131,10 +133,27 @@ LRESULT CALLBACK TWinControl::SubclassProc(HWND hwnd, UINT message, WPARAM wpara
   if (!control || !control->class_proc_) return DefWindowProcW(hwnd, message, wparam, lparam);
   WNDPROC class_proc = control->class_proc_;
   LRESULT result = 0;
+  if (message == WM_GETOBJECT && control->AnswerAccessibleObject(wparam, lparam, &result))
+    return result;
   if (control->BeforeMessage(message, wparam, lparam, &result)) return result;
   result = CallWindowProcW(class_proc, hwnd, message, wparam, lparam);
   if (message != WM_NCDESTROY) control->AfterMessage(message, wparam, lparam);
   return result;
+}
+
+bool TWinControl::AnswerAccessibleObject(WPARAM wparam, LPARAM lparam, LRESULT* result) const {
+  return AnswerGetObject(hwnd_, wparam, lparam, result, NamedByLabel() ? LabelBefore(hwnd_) : "",
+                         Description());
+}
+
+// The control's messages pass through the component from then on, so that it answers
+// assistive technology with its description.
+void TWinControl::SetExplanation(const std::string& text) {
+  if (!explanation_.empty()) RemoveExplanationTip(hwnd_);
+  explanation_ = text;
+  if (!class_proc_) Subclass();
+  if (!text.empty() && !HasOwnTip()) AddExplanationTip(hwnd_, text);
+  NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
 }
 
 bool TWinControl::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
@@ -295,7 +314,9 @@ TEdit::~TEdit() {
   if (tooltip_ && IsWindow(tooltip_)) DestroyWindow(tooltip_);
 }
 
+// The hint shows in the explanation's place while the mouse rests on the field.
 void TEdit::SetHint(const std::string& hint) {
+  if (!Explanation().empty()) RemoveExplanationTip(hwnd_);
   if (!tooltip_) {
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -353,8 +374,8 @@ void TComboBox::Create(HWND parent, Bounds bounds, Style style,
   Subclass();
 }
 
-bool TComboBox::BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
-  return message == WM_GETOBJECT && AnswerGetObject(hwnd_, wparam, lparam, result, description_);
+std::string TComboBox::Description() const {
+  return description_.empty() ? Explanation() : description_;
 }
 
 void TComboBox::SetDescription(const std::string& text) {
@@ -629,6 +650,11 @@ void TRadioGroup::Create(HWND parent, Bounds bounds, const std::string& caption,
   }
 }
 
+void TRadioGroup::SetExplanation(const std::string& text) {
+  TGroupBox::SetExplanation(text);
+  for (TWinControl* button : button_controls_) button->SetExplanation(text);
+}
+
 TRadioGroup::~TRadioGroup() {
   for (TWinControl* button : button_controls_) delete button;
 }
@@ -845,7 +871,6 @@ void TListView::AfterMessage(UINT message, WPARAM, LPARAM) {
 // reaches the list, which opens its row with it, rather than the keyboard navigation.
 // The list is named after its label for assistive technology.
 bool TListView::BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
-  if (message == WM_GETOBJECT) return AnswerGetObject(hwnd_, wparam, lparam, result);
   if (message == WM_GETDLGCODE) {
     const auto* key = reinterpret_cast<const MSG*>(lparam);
     if (!key || key->message != WM_KEYDOWN || key->wParam != VK_RETURN) return false;

@@ -67,6 +67,11 @@ class TWinControl : public TObject {
   Bounds BoundsRect() const;  // in the parent's client area
   // Places and sizes the control, and sets its font, for `dpi` from its 96-dpi design.
   virtual void ScaleTo(int dpi);
+  // What the control is for, in a sentence or three: shown in a tooltip while the mouse
+  // rests on it, read by assistive technology as its description, and shown by F1 (or
+  // the caption's "?" button) on its form.
+  virtual void SetExplanation(const std::string& text);
+  const std::string& Explanation() const { return explanation_; }
 
   // Called by the parent for the WM_COMMAND / WM_NOTIFY that this control sent.
   virtual void Command(WORD /*code*/) {}
@@ -88,6 +93,13 @@ class TWinControl : public TObject {
   virtual bool BeforeMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
   virtual void AfterMessage(UINT, WPARAM, LPARAM) {}
   void Subclass();
+  // For assistive technology: whether the control is named by the label just before it
+  // (else the system names it), and its description.
+  virtual bool NamedByLabel() const { return false; }
+  virtual std::string Description() const { return explanation_; }
+  // Whether a tooltip of the control's own shows while the mouse rests on it, in place
+  // of its explanation's.
+  virtual bool HasOwnTip() const { return false; }
   // The dpi of the form that holds the control, or the window.
   int Dpi() const;
   static int DpiOf(HWND window);
@@ -103,7 +115,9 @@ class TWinControl : public TObject {
   static int NextChildId(HWND parent);
 
   static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
+  bool AnswerAccessibleObject(WPARAM wparam, LPARAM lparam, LRESULT* result) const;
 
+  std::string explanation_;
   WNDPROC class_proc_ = nullptr;  // the window class's own procedure, once subclassed
   int next_child_id_ = kFirstControlId;  // of the next control made below this window
 };
@@ -171,6 +185,8 @@ class TEdit : public TWinControl {
 
  protected:
   void AfterMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  bool NamedByLabel() const override { return true; }
+  bool HasOwnTip() const override { return tooltip_ != nullptr; }
 
  private:
   HWND tooltip_ = nullptr;
@@ -205,8 +221,10 @@ class TComboBox : public TWinControl {
   void Command(WORD code) override;
 
  protected:
-  // Named after its label for assistive technology.
-  bool BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
+  // Named after its label for assistive technology; described by what SetDescription
+  // set, else by its explanation.
+  bool NamedByLabel() const override { return true; }
+  std::string Description() const override;
 
  private:
   Style style_ = csDropDownList;
@@ -245,6 +263,8 @@ class TRadioGroup : public TGroupBox {
   int ItemIndex() const { return item_index_; }
   void SetItemIndex(int index);  // raises OnClick when it changes
   HWND Button(int index) const { return buttons_.at(index); }
+  // The group's buttons explain what the group is for.
+  void SetExplanation(const std::string& text) override;
 
  protected:
   void SurfaceClick() override {}  // only a change of the item index counts
@@ -306,6 +326,7 @@ class TListView : public TWinControl {
  protected:
   bool BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
   void AfterMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  bool NamedByLabel() const override { return true; }
 
  private:
   void MakeMarkImage(int dpi);

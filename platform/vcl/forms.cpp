@@ -9,6 +9,7 @@
 
 #include "platform/dialogs_win32.h"
 #include "platform/vcl/dpi.h"
+#include "platform/vcl/explanations.h"
 #include "platform/wide.h"
 #include "texts/texts.h"
 
@@ -73,7 +74,8 @@ TForm::TForm(HWND owner, const Design& design) : dpi_(kDesignDpi) {
   Application->Initialize();
   SIZE frame = FrameSize(design.client_width, design.client_height, kFormStyle, kFormExStyle,
                          kDesignDpi);
-  hwnd_ = CreateWindowExW(kFormExStyle, kFormClass, platform::Wide(design.caption).c_str(),
+  const DWORD ex_style = kFormExStyle | (design.context_help ? WS_EX_CONTEXTHELP : 0);
+  hwnd_ = CreateWindowExW(ex_style, kFormClass, platform::Wide(design.caption).c_str(),
                           kFormStyle, design.left, design.top, frame.cx, frame.cy, owner, nullptr,
                           GetModuleHandleW(nullptr), this);
   design_bounds_ = {0, 0, design.client_width, design.client_height};
@@ -160,6 +162,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case kNoticeMessage:
       RunShowingErrors([&] { if (OnNotice) OnNotice(this); });
       return 0;
+    case WM_HELP:  // F1, or a click after the "?" button; a control's reaches its form
+      Explain(static_cast<HWND>(reinterpret_cast<const HELPINFO*>(lparam)->hItemHandle));
+      return TRUE;
     case WM_DPICHANGED: {  // moved to a monitor of another dpi: placed and sized at once
       const RECT& suggested = *reinterpret_cast<RECT*>(lparam);
       SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
@@ -176,6 +181,14 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     }
   }
   return DefDlgProcW(hwnd_, message, wparam, lparam);
+}
+
+void TForm::Explain(HWND asked_about) {
+  for (HWND window = asked_about; window && window != hwnd_; window = GetParent(window)) {
+    const TWinControl* control = FromHandle(window);
+    if (control && !control->Explanation().empty())
+      return ShowExplanationPopup(window, control->Explanation());
+  }
 }
 
 // OnActivate may have disabled or hidden the control that had the focus, and the dialog
@@ -360,6 +373,7 @@ void TApplication::SetDialogs(platform::Dialogs* dialogs) {
 }
 
 void TApplication::Dispatch(MSG& msg) {
+  if (ClosesExplanationPopup(msg)) return;
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   if (root && dynamic_cast<TForm*>(TWinControl::FromHandle(root)) && IsDialogMessageW(root, &msg))
     return;

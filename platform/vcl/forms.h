@@ -24,6 +24,9 @@ class TForm : public TWinControl {
     std::string caption;
     int client_width, client_height;
     int left = CW_USEDEFAULT, top = CW_USEDEFAULT;  // screen place of the outer frame
+    // A "?" button in the caption: a click on it, then on a control, shows the control's
+    // explanation, as F1 does in it.
+    bool context_help = false;
   };
   // Creates the window, hidden, scaled to the dpi of its monitor. `owner` is the owning
   // form's window or null.
@@ -83,6 +86,9 @@ class TForm : public TWinControl {
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  // Shows the explanation of the control that F1 or the "?" button asks about, or of the
+  // nearest window around it that has one.
+  void Explain(HWND asked_about);
   void KeepFocusTakingInput();
   void SetClientSize(int width, int height);
   void KeepInsideWorkArea();
@@ -120,7 +126,8 @@ class TApplication {
   void Run();
   // Dispatches the messages waiting now, as the message loops do.
   void ProcessMessages();
-  // Dispatches one message as the message loops do: keyboard navigation first.
+  // Dispatches one message as the message loops do: a key or click that closes an
+  // explanation's popup first, then keyboard navigation.
   void Dispatch(MSG& msg);
   // Runs `signalled` on the program's thread each time `event` is signalled, between
   // messages, in the main loop and in those of modal forms; until the event is forgotten.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -137,6 +138,27 @@ TEST(FieldRows, EachHoldsWhatItsKindNeeds) {
 }
 
 // Every field of the record that a registry value stores is shown by one row.
+// Each field explains itself in words of its own, and where its explanation names a
+// typing limit ("up to 3 digits", "up to 50 characters", "one digit"), that is the
+// row's limit.
+TEST(FieldRows, EachHasAnExplanationTrueToItsLimit) {
+  std::set<std::string> explanations;
+  const std::regex limit(R"(up to (\d+) (?:digits|characters)|(one (?:decimal )?digit))");
+  for (const FieldRow& row : kFields) {
+    SCOPED_TRACE(texts::TextOf(row.name));
+    ASSERT_TRUE(row.help.has_value());
+    const std::string explanation = texts::TextOf(*row.help);
+    EXPECT_FALSE(explanation.empty());
+    EXPECT_TRUE(explanations.insert(explanation).second) << "the same as another field's";
+    std::smatch named;
+    if (std::regex_search(explanation, named, limit)) {
+      EXPECT_EQ(named[2].matched ? 1 : std::stoi(named[1]), row.max_length) << explanation;
+    } else if (row.max_length > 0 && row.number_message) {
+      ADD_FAILURE() << "a numeric field with a typing limit that its explanation leaves out";
+    }
+  }
+}
+
 TEST(FieldRows, ShowEachFieldOfTheStoredValuesOnce) {
   for (const PortValue& value : kPortValues) {
     for (int i = 0; i < value.field_count; ++i) {

@@ -17,6 +17,7 @@
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
+#include "texts/texts.h"
 #include "ui/backups_dialog.h"
 #include "ui/main_window.h"
 #include "ui/port_editor.h"
@@ -251,7 +252,8 @@ class SerialDeviceMap {
 
 // The COM list marks the numbers of this machine's serial ports, its items unchanged,
 // and tells a screen reader when its number names none of them, following the operator's
-// pick; with no serial port known it marks and says nothing.
+// pick, in place of its explanation; with no serial port known it marks nothing and
+// says only what the field is for.
 TEST_F(AccessibilityTest, TheComListMarksPresentPortsAndSaysWhenItsPortIsNot) {
   test::WritePortKey("Port1", {{"Driver", "XY"}, {"Com", "7"}, {"Label", "VHF"}});
   test::OpenMainWindow();
@@ -272,7 +274,7 @@ TEST_F(AccessibilityTest, TheComListMarksPresentPortsAndSaysWhenItsPortIsNot) {
     EXPECT_EQ(items, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
     EXPECT_EQ(marked, (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(before_pick, "COM 7 is not present on this machine");
-    EXPECT_EQ(after_pick, "");
+    EXPECT_EQ(after_pick, texts::Text<texts::TextId::ComHelp>());
   }
   SerialDeviceMap none({});
   std::string description = "(not read)";
@@ -283,8 +285,29 @@ TEST_F(AccessibilityTest, TheComListMarksPresentPortsAndSaysWhenItsPortIsNot) {
     for (int i = 0; i < e.ListOf(Field::Com).Count(); ++i)
       any_marked = any_marked || e.ListOf(Field::Com).Marked(i);
   });
-  EXPECT_EQ(description, "") << "no serial port known: nothing said";
+  EXPECT_EQ(description, texts::Text<texts::TextId::ComHelp>()) << "no serial port known";
   EXPECT_FALSE(any_marked);
+}
+
+// A screen reader reads, after each field's name, what the field is for: the field's
+// own description, and its label's.
+TEST_F(AccessibilityTest, EachFieldIsDescribedByItsExplanation) {
+  OpenMainWindow("XY");
+  SerialDeviceMap none({});  // no note on the COM port in place of its explanation
+  test::WithEditor([&](PortEditor& e) {
+    for (const editor::FieldRow& row : editor::kFields) {
+      SCOPED_TRACE(texts::TextOf(row.name));
+      const std::string explanation = texts::TextOf(*row.help);
+      EXPECT_EQ(test::AccessibleDescription(e.ControlOf(row.field).Handle()), explanation);
+      if (editor::HasLabel(row))
+        EXPECT_EQ(test::AccessibleDescription(e.LabelOf(row.field).Handle()), explanation);
+    }
+    EXPECT_EQ(test::AccessibleName(e.ControlOf(Field::Paclen).Handle()), "Paclen:")
+        << "the name stays its label's";
+    EXPECT_EQ(test::AccessibleDescription(e.ChoiceOf(Field::PortUse).Button(0)),
+              texts::Text<texts::TextId::PortUseHelp>())
+        << "each button of the Mode too";
+  });
 }
 
 }  // namespace
