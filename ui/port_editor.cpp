@@ -219,6 +219,15 @@ void PortEditor::CheckNumber(vcl::TEdit& field, const FieldRow& row) {
   field.SetText("");
   vcl::Application->MessageBox(*editor::NumberMessage(row), texts::Text<TextId::BoxCaption>(),
                                MB_OK | MB_ICONINFORMATION);
+  FocusWholeText(field);
+}
+
+// After a refusal or a question answered No: the field concerned has the focus with its
+// whole text selected, so that typing replaces it. Selected once the focus is there:
+// moving the focus keeps a field's own selection.
+void PortEditor::FocusWholeText(vcl::TWinControl& field) {
+  FocusControl(field);
+  field.SelectWholeText();
 }
 
 // ---------------------------------------------------------------- applying
@@ -236,7 +245,7 @@ editor::EditorContents PortEditor::Contents() {
 // input, so that Apply cannot be pressed again behind it.
 void PortEditor::ShowRefusal(const editor::ApplyRefusal& refusal) {
   vcl::Application->MessageBox(refusal.text, texts::Text<TextId::BoxCaption>(), refusal.flags);
-  if (refusal.focus) FocusControl(ControlOf(*refusal.focus));
+  if (refusal.focus) FocusWholeText(ControlOf(*refusal.focus));
 }
 
 // Asks before the edit makes the port use what another enabled port uses, or gives it a
@@ -251,7 +260,7 @@ bool PortEditor::ConfirmConflicts(const PortRecord& edited) {
       editor::ConflictQuestion(conflicts), texts::Text<TextId::BoxCaption>(),
       editor::kConflictQuestionFlags);
   if (answer == IDYES) return true;
-  FocusControl(ControlOf(conflicts.front().focus));
+  FocusWholeText(ControlOf(conflicts.front().focus));
   return false;
 }
 

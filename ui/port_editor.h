@@ -73,6 +73,7 @@ class PortEditor : public vcl::TForm {
   void MarkPresentComPorts();
   void CheckNumber(vcl::TEdit& field, const editor::FieldRow& row);
   editor::EditorContents Contents();
+  void FocusWholeText(vcl::TWinControl& field);
   void ShowRefusal(const editor::ApplyRefusal& refusal);
   bool ConfirmConflicts(const PortRecord& edited);
   void ApplyClick();

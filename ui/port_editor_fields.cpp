@@ -42,7 +42,10 @@ class ListField final : public FieldControl {
   }
   vcl::TWinControl& Window() override { return box_; }
   void Put(const FieldValue& value) override {
-    if (typed_) return box_.SetText(value.text);
+    if (typed_) {
+      box_.SetText(value.text);
+      return box_.SelectItemOfText();
+    }
     int index = 0;
     while (index < box_.Count() && box_.Item(index) != value.text) ++index;
     if (index == box_.Count()) box_.AddItem(value.text);

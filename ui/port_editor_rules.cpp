@@ -356,6 +356,40 @@ std::vector<Assignment> Assignments(const EditorContents& dialog) {
   return out;
 }
 
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool IsPortNumber(std::string_view text) {
+  const std::optional<int32_t> number = FieldNumber(text);
+  return number && *number >= 1 && *number <= 65535;
+}
+
+// Whether the BBS reads the address box's text as the driver type's address: a port
+// number for TCP and TLN, else a hexadecimal I/O address.
+bool AddressReadable(std::string_view driver_type, std::string_view text) {
+  if (IsTcpTln(driver_type)) return IsPortNumber(text);
+  return std::all_of(text.begin(), text.end(), IsHexDigit);
+}
+
+// The refusal of a changed numeric field's text that holds no number, as the key-release
+// check refuses it; none for an empty text.
+std::optional<ApplyRefusal> NotANumber(const FieldRow& row, const std::string& text) {
+  if (text.empty() || !row.number_message || FieldNumber(text)) return std::nullopt;
+  return ApplyRefusal{ApplyRefusal::Reason::NotANumber, row.field, *NumberMessage(row),
+                      platform::kMbOk | platform::kMbIconInformation};
+}
+
+// The refusal of a changed address that the BBS cannot read as the driver type's
+// address; none for an empty text.
+std::optional<ApplyRefusal> BadAddress(const FieldRow& row, std::string_view driver_type,
+                                       const std::string& text) {
+  if (text.empty() || row.field != Field::Address || AddressReadable(driver_type, text))
+    return std::nullopt;
+  const TextId message = IsTcpTln(driver_type) ? TextId::MustBeAPortNumber
+                                               : TextId::MustBeHexDigits;
+  return ApplyRefusal{ApplyRefusal::Reason::BadAddress, row.field,
+                      texts::TextOf(message, NameIn(row, driver_type)), platform::kMbIconWarning};
+}
+
 }  // namespace
 
 std::optional<ApplyRefusal> ApplyEdit(const EditorContents& shown, const EditorContents& dialog,
@@ -374,11 +408,17 @@ std::optional<ApplyRefusal> ApplyEdit(const EditorContents& shown, const EditorC
   for (const Assignment& set : Assignments(dialog)) {
     if (set.row && SameIn(*set.row, shown, dialog)) continue;  // kept as stored
     const bool typed = set.row && HoldsText(*set.row);
+    if (typed) {
+      if (auto refusal = NotANumber(*set.row, set.text)) return refusal;
+    }
     if (typed && code_page.ByteLength(set.text) > RoomFor(set.field)) {
       return ApplyRefusal{ApplyRefusal::Reason::TextTooLong, set.row->field,
                           TooLongText(NameIn(*set.row, driver_type),
                                       RoomFor(set.field), set.text, code_page),
                           platform::kMbIconWarning};
+    }
+    if (typed) {
+      if (auto refusal = BadAddress(*set.row, driver_type, set.text)) return refusal;
     }
     edited.*set.field = set.text;
     edited.Edited.emplace(ValueOfField(set.field).name);

@@ -444,7 +444,7 @@ EditorContents ViewOf(const PortRecord& record);
 // Why Apply stored nothing, and the message box to show: caption TextId::BoxCaption, `text`,
 // `flags` (platform::MessageBoxFlags); once it is closed, the focus moves to `focus`.
 struct ApplyRefusal {
-  enum class Reason { NoDriverType, TooManyFwdChannels, TextTooLong };
+  enum class Reason { NoDriverType, TooManyFwdChannels, NotANumber, BadAddress, TextTooLong };
   Reason reason;
   std::optional<Field> focus;
   std::string text;
@@ -465,7 +465,13 @@ std::string TooLongText(std::string_view field_name, std::size_t room, std::stri
 // opened, `shown`) and the driver type's fixed values, adds their registry values to
 // the record's Edited, and sets its Changed and InUse. Every other field keeps its text
 // as stored. A changed text longer than its field's limit, counted in bytes of the
-// system's ANSI code page as the BBS reads it, is refused. A refusal leaves `record`
+// system's ANSI code page as the BBS reads it, is refused; so is a changed text that the
+// BBS cannot read as its field's form: a numeric field's text that is no number
+// (FieldNumber, the key-release check's message: a paste skips that check), an address
+// that is no port number from 1 to 65535 for TCP and TLN, or not hexadecimal digits
+// (0-9, A-F, a-f) for another type. Only what Apply stores from a field is judged, and
+// only when it differs from what was shown: the BBS may have run on an odd stored value
+// for years. An empty text is not judged. A refusal leaves `record`
 // exactly as it was.
 std::optional<ApplyRefusal> ApplyEdit(const EditorContents& shown, const EditorContents& dialog,
                                       PortRecord& record, const platform::CodePage& code_page);

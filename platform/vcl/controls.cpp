@@ -333,6 +333,8 @@ void TEdit::SetHint(const std::string& hint) {
   SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+void TEdit::SelectWholeText() { SendMessageW(hwnd_, EM_SETSEL, 0, -1); }
+
 void TEdit::Command(WORD code) {
   if (code == EN_CHANGE) RunShowingErrors([&] { if (OnChange) OnChange(this); });
 }
@@ -442,6 +444,21 @@ int TComboBox::ItemIndex() const {
 
 void TComboBox::SetItemIndex(int index) { SendMessageW(hwnd_, CB_SETCURSEL, index, 0); }
 
+// Through the box's own list: CB_SETCURSEL would put the item's text into the edit and
+// select it all, and -1 would empty the edit.
+void TComboBox::SelectItemOfText() {
+  COMBOBOXINFO info{sizeof info};
+  if (style_ != csDropDown || !GetComboBoxInfo(hwnd_, &info)) return;
+  const std::string text = Text();
+  int index = Count() - 1;
+  while (index >= 0 && Item(index) != text) --index;
+  SendMessageW(info.hwndList, LB_SETCURSEL, index, 0);
+}
+
+void TComboBox::SelectWholeText() {
+  if (style_ == csDropDown) SendMessageW(hwnd_, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+}
+
 std::string TComboBox::Text() const {
   if (style_ == csDropDown) return TWinControl::Text();
   int index = ItemIndex();
@@ -456,6 +473,7 @@ void TComboBox::Command(WORD code) {
     RunShowingErrors([&] { if (OnChange) OnChange(this); });
     RunShowingErrors([&] { if (OnClick) OnClick(this); });
   } else if (code == CBN_EDITCHANGE && style_ == csDropDown) {
+    SelectItemOfText();
     RunShowingErrors([&] { if (OnChange) OnChange(this); });
   }
 }

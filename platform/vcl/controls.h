@@ -64,6 +64,9 @@ class TWinControl : public TObject {
   void SetText(const std::string& text);
   bool Focused() const;
   void SetFocus();
+  // Selects the whole text of a field that the operator types in, so that typing
+  // replaces it; nothing for a control without such a text.
+  virtual void SelectWholeText() {}
   Bounds BoundsRect() const;  // in the parent's client area
   // Places and sizes the control, and sets its font, for `dpi` from its 96-dpi design.
   virtual void ScaleTo(int dpi);
@@ -181,6 +184,7 @@ class TEdit : public TWinControl {
   // that went down elsewhere (Tab in the field before, Enter in a box that has closed)
   // comes up here as well.
   bool ReleasedKeyWentDownHere() const { return released_key_went_down_here_; }
+  void SelectWholeText() override;
   void Command(WORD code) override;
 
  protected:
@@ -206,6 +210,11 @@ class TComboBox : public TWinControl {
   void Clear();              // no items, empty text
   int ItemIndex() const;
   void SetItemIndex(int index);  // -1: none; raises no event
+  // An editable box: selects in its list the item whose text equals its own (compared
+  // whole, with case), none when no item does, so that the arrows step from there. The
+  // text, its selection and the caret stay as they are; no event is raised.
+  void SelectItemOfText();
+  void SelectWholeText() override;  // an editable box's
   // The edit text of an editable box, the selected item's text of a list.
   std::string Text() const;
   // What assistive technology reads as the box's description (none when empty); a

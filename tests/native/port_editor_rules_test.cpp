@@ -730,7 +730,7 @@ TEST_F(ApplyEditTest, ChecksRefuseInOrderAndChangeNothing) {
       {"BPQ", "2", "2", std::nullopt},
       {"BPQ", "0", "", std::nullopt},
       {"BPQ", "0", "-1", std::nullopt},
-      {"BPQ", " 10", "9x", std::nullopt},
+      {"BPQ", " 10", "9x", R::NotANumber},  // counted as 9, yet no number to the BBS
       // Counted as the key-release check reads them: hexadecimal too.
       {"BPQ", "0x10", "3", std::nullopt},
       {"BPQ", "0x2", "3", R::TooManyFwdChannels},
@@ -874,6 +874,7 @@ class ApplyReplacedText : public ApplyEditTest,
 
 TEST_P(ApplyReplacedText, IsNotChecked) {
   LayOut(GetParam().type);
+  dialog_[Field::Address] = shown_[Field::Address];  // as shown: not judged for any type
   dialog_[GetParam().field].text = std::string(60, '9');
   EXPECT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
   EXPECT_TRUE(record_.Changed);

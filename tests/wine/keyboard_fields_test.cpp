@@ -9,11 +9,13 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/wide.h"
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/driver_folder.h"
@@ -249,3 +251,63 @@ TEST_F(KeyboardFields, ACloseWhileABoxIsUpBringsTheBoxForward) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- after a refusal
+
+// The items of a combo box's list, in their order.
+std::vector<std::string> ItemsOf(HWND combo) {
+  std::vector<std::string> items;
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT index = 0; index < count; ++index) {
+    wchar_t text[64] = {};
+    SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    items.push_back(platform::Utf8FromWide(text));
+  }
+  return items;
+}
+
+// A TCP port number that the BBS cannot listen on is refused at Apply, and the question
+// about a port number that another port uses answered No: each time the address has
+// the focus with its whole text selected, so that what is typed next replaces it.
+TEST_F(KeyboardFields, AfterARefusalOrANoTypingReplacesTheField) {
+  test::WritePortKey("Port5", {{"Driver", "TCP"}, {"BaudRate", "6400"}, {"Disabled", "false"}});
+  ASSERT_TRUE(Start());
+  HWND editor = nullptr;
+  ASSERT_TRUE(OpenPort(2, editor));  // TCP, port number 9600
+  HWND address = FieldIn(editor, Field::Address);
+  ASSERT_TRUE(TabTo(address));
+  ASSERT_TRUE(test::SelectWholeText(address));
+  ASSERT_TRUE(test::Type(address, "64006300"));
+  ASSERT_TRUE(Press("Return", test::Opened(program_, "Orvanecfg")));
+  EXPECT_EQ(test::AnswerMessageBox("Orvanecfg", IDOK).text,
+            "TCP port\nmust be a number from 1 to 65535");
+  ASSERT_TRUE(Await(test::FocusOn(program_, address)));
+  EXPECT_TRUE(Await(test::WholeTextSelected(address)));
+
+  ASSERT_TRUE(test::Type(address, "6400"));
+  EXPECT_EQ(test::TextOf(address), "6400");
+  ASSERT_TRUE(Press("Return", test::Opened(program_, "Orvanecfg")));
+  EXPECT_EQ(test::AnswerMessageBox("Orvanecfg", IDNO).text,
+            "Port 5 uses TCP port 6400 too.\n\nApply anyway?");
+  ASSERT_TRUE(Await(test::FocusOn(program_, address)));
+  EXPECT_TRUE(Await(test::WholeTextSelected(address)));
+
+  ASSERT_TRUE(test::Type(address, "7300"));
+  ApplyWithEnter(editor);
+  CloseAndSave();
+  EXPECT_EQ(test::ReadString(test::PortKeyPath(2), "BaudRate"), "7300");
+}
+
+// The Type box of a BPQ port selects BPQ in its list: Down steps to the type after it.
+TEST_F(KeyboardFields, DownInTheTypeBoxStepsToTheNextType) {
+  ASSERT_TRUE(Start());
+  HWND editor = nullptr;
+  ASSERT_TRUE(OpenPort(1, editor));  // BPQ
+  HWND type_box = FieldIn(editor, Field::DriverType);
+  const std::vector<std::string> items = ItemsOf(type_box);
+  const auto bpq = std::find(items.begin(), items.end(), "BPQ");
+  ASSERT_TRUE(bpq != items.end() && bpq + 1 != items.end()) << "BPQ and a type after it";
+  ASSERT_TRUE(TabTo(type_box));
+  EXPECT_TRUE(Press("Down", test::TextIs(type_box, *(bpq + 1))));
+  Press("Escape", test::Closed(editor));
+}

@@ -397,6 +397,8 @@ TEST_F(CodePage932Keyboard, TheLabelLimitCountsTwoBytesForEachKanji) {
             "bytes in the system's code page (26 characters, some of two bytes each).");
   ASSERT_TRUE(test::Press("Return", test::Closed(box)));
   ASSERT_TRUE(test::Await(test::FocusOn(program_, label))) << "back in Label";
+  ASSERT_TRUE(test::Await(test::WholeTextSelected(label))) << "typing would replace it";
+  ASSERT_TRUE(test::Press("End", test::CaretAtEnd(label)));
   const std::string shorter = platform::Utf8FromUtf16(kanji.substr(0, 25));
   ASSERT_TRUE(test::Press("BackSpace", {"one kanji taken away",
                                         [&] { return test::UnicodeText(label) == shorter; }}));

@@ -21,6 +21,7 @@
 
 #include "platform/dialogs_scripted.h"
 #include "platform/win32.h"
+#include "platform/wide.h"
 #include "store/port_record.h"
 #include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/layout.h"
@@ -1022,6 +1023,56 @@ INSTANTIATE_TEST_SUITE_P(Counts, ApplyingChannels,
                          ::testing::Values(ChannelsCase{"MoreThanTheChannels", "2", "3", true},
                                            ChannelsCase{"AsManyAsTheChannels", "2", "2", false}),
                          NameOf<ChannelsCase>);
+
+// Texts that reach a field without a key released in it, as a paste with the mouse
+// brings them, in digits of other scripts too: Apply refuses each with the field's
+// message, and leaves the field focused with its whole text selected (EM_GETSEL). The
+// native rules hold every form of digits and address (ApplyEdit).
+struct PastedCase {
+  const char* name;
+  const char* driver;
+  Field field;
+  const char* control;
+  std::string text;
+  std::string message;
+};
+
+class ApplyingAPaste : public EditorTest, public ::testing::WithParamInterface<PastedCase> {};
+
+TEST_P(ApplyingAPaste, OfATextTheBbsCannotReadIsRefused) {
+  const PastedCase& c = GetParam();
+  OpenMainWindow(WithDriver(c.driver));
+  const bool still_open = WithEditor([&](PortEditor& e) {
+    HWND field = e.ControlOf(c.field).Handle();
+    const std::wstring text = platform::Wide(c.text);
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    test::Pump();
+    ASSERT_EQ(e.EditOf(c.field).Text(), c.text);
+    ClickOn(e.applyButton);
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, c.message);
+    EXPECT_EQ(FocusedControl(e), c.control);
+    DWORD start = 1, end = 0;
+    SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, text.size());
+  });
+  EXPECT_TRUE(still_open);
+  ExpectNothingApplied();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ApplyingAPaste,
+    ::testing::Values(PastedCase{"ArabicIndicThreeInMulti", "XY", Field::Multi, "multiEdit",
+                                 "\xd9\xa3", "Multi Channel\nmust be a number"},
+                      PastedCase{"FullWidthTwelveInPaclen", "XY", Field::Paclen, "Paclen",
+                                 "\xef\xbc\x91\xef\xbc\x92", "Packet length\nmust be a number"},
+                      PastedCase{"LettersAsTheTcpPort", "TCP", Field::Address, "addressEdit",
+                                 "ABC", "TCP port\nmust be a number from 1 to 65535"},
+                      PastedCase{"OtherLettersAsAHexAddress", "XY", Field::Address,
+                                 "addressEdit", "GHQ-", "Hex address\nmust be hexadecimal digits"}),
+    NameOf<PastedCase>);
 
 // What Apply stores by driver type: the fixed values of the named types, the fields as
 // far as they are enabled for any other text, and a field left as shown kept as stored.
