@@ -311,3 +311,20 @@ TEST_F(KeyboardFields, DownInTheTypeBoxStepsToTheNextType) {
   EXPECT_TRUE(Press("Down", test::TextIs(type_box, *(bpq + 1))));
   Press("Escape", test::Closed(editor));
 }
+
+// A digit of another script, typed with a real key, is not a digit: the field's check
+// refuses it at the key's release, and the field is emptied for what is typed next.
+TEST_F(KeyboardFields, ADigitOfAnotherScriptTypedIsRefusedAtItsRelease) {
+  ASSERT_TRUE(Start());
+  HWND editor = nullptr;
+  ASSERT_TRUE(OpenPort(3, editor));  // DED: Multi Chan enabled
+  HWND multi = FieldIn(editor, Field::Multi);
+  ASSERT_TRUE(TabTo(multi));
+  ASSERT_TRUE(test::SelectWholeText(multi));
+  const test::Effect box = test::Opened(program_, "Orvanecfg");
+  ASSERT_TRUE(test::Xdotool("type '\xD9\xA3'"));  // U+0663, Arabic-Indic three
+  ASSERT_TRUE(Await(box));
+  EXPECT_EQ(test::AnswerMessageBox("Orvanecfg", IDOK).text, "Multi Channel\nmust be a number");
+  EXPECT_TRUE(Await(test::TextIs(multi, "")));
+  Press("Escape", test::Closed(editor));
+}
