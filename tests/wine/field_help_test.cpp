@@ -46,15 +46,6 @@ class FieldHelpTest : public ::testing::Test {
     return editor;
   }
 
-  // The control of a field, found at its place in the form.
-  static HWND FieldIn(HWND editor, Field field) {
-    const editor::FieldRow& row = editor::RowOf(field);
-    const editor::Place& group = editor::kOptionsGroupPlace;  // it holds the option boxes
-    const int left = row.place.left + (row.in_options ? group.left : 0);
-    const int top = row.place.top + (row.in_options ? group.top : 0);
-    return test::ControlAt(editor, left + row.place.width / 2, top + row.place.height / 2);
-  }
-
   // The text of the program's visible window of this class, as it answers WM_GETTEXT
   // (what assistive technology reads of it); empty while there is none.
   std::string ShownText(const char* window_class) const {
@@ -83,7 +74,7 @@ TEST_F(FieldHelpTest, AScreenReaderInAnotherProcessReadsEachFieldsExplanation) {
   ASSERT_NE(editor, nullptr);
   for (const editor::FieldRow& row : editor::kFields) {
     SCOPED_TRACE(texts::TextOf(row.name));
-    HWND control = FieldIn(editor, row.field);
+    HWND control = test::FieldAt(editor, row.field);
     ASSERT_NE(control, nullptr);
     if (row.field == Field::Com) continue;  // or a note that its port is not present
     EXPECT_EQ(test::AccessibleDescription(control), texts::TextOf(*row.help));
@@ -102,7 +93,7 @@ TEST_F(FieldHelpTest, AMouseRestingOnAFieldOrItsLabelShowsItsExplanation) {
     ClientToScreen(window, &at);
     return test::Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
   };
-  HWND paclen_field = FieldIn(editor, Field::Paclen);
+  HWND paclen_field = test::FieldAt(editor, Field::Paclen);
   RECT field;
   GetClientRect(paclen_field, &field);
   ASSERT_TRUE(rest_on(paclen_field, field.right / 2, field.bottom / 2));
@@ -122,7 +113,7 @@ TEST_F(FieldHelpTest, AMouseRestingOnAFieldOrItsLabelShowsItsExplanation) {
 TEST_F(FieldHelpTest, F1InAFieldShowsItsExplanationUntilTheNextKey) {
   HWND editor = OpenEditor();
   ASSERT_NE(editor, nullptr);
-  HWND paclen = FieldIn(editor, Field::Paclen);
+  HWND paclen = test::FieldAt(editor, Field::Paclen);
   ASSERT_TRUE(test::ClickOn(paclen, test::FocusOn(program_, paclen)));
   const std::string explanation = texts::Text<TextId::PaclenHelp>();
   ASSERT_TRUE(test::Press("F1", Shows("OrvaneExplanation", explanation)));

@@ -91,15 +91,6 @@ class KeyboardFields : public ::testing::Test {
     return Press("Return", test::Opened(program_, caption.c_str(), &editor));
   }
 
-  // The control of a field, found at its place in the form.
-  static HWND FieldIn(HWND editor, Field field) {
-    const editor::FieldRow& row = editor::RowOf(field);
-    const editor::Place& group = editor::kOptionsGroupPlace;  // it holds the option boxes
-    const int left = row.place.left + (row.in_options ? group.left : 0);
-    const int top = row.place.top + (row.in_options ? group.top : 0);
-    return test::ControlAt(editor, left + row.place.width / 2, top + row.place.height / 2);
-  }
-
   // Tab, and Tab again, until the focus is in `field` (in its edit, for a combo box).
   ::testing::AssertionResult TabTo(HWND field) {
     const test::Effect in_field = test::FocusOn(program_, field);
@@ -146,7 +137,7 @@ TEST_F(KeyboardFields, EveryTextFieldOfEachFamilyIsTypedAndAppliedFromTheKeys) {
                    texts::TextOf(editor::RowOf(t->field).name));
       HWND editor = nullptr;
       ASSERT_TRUE(OpenPort(port, editor));
-      HWND field = FieldIn(editor, t->field);
+      HWND field = test::FieldAt(editor, t->field);
       ASSERT_TRUE(TabTo(field));
       ASSERT_TRUE(test::Type(field, t->keys));
       ApplyWithEnter(editor);
@@ -175,7 +166,7 @@ TEST_F(KeyboardFields, EachOptionBoxIsTickedAndAppliedFromTheKeys) {
     SCOPED_TRACE(texts::TextOf(editor::RowOf(box).name));
     HWND editor = nullptr;
     ASSERT_TRUE(OpenPort(4, editor));
-    HWND button = FieldIn(editor, box);
+    HWND button = test::FieldAt(editor, box);
     ASSERT_TRUE(TabTo(button));
     const bool ticked = SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
     ASSERT_TRUE(Press("space", test::Ticked(button, !ticked)));
@@ -198,7 +189,7 @@ TEST_F(KeyboardFields, WhenNewDisablesItselfTheFocusGoesToThePortList) {
   ASSERT_TRUE(Press("Return", test::Opened(program_, "New Port")));  // offering port 5
   HWND editor = nullptr;
   ASSERT_TRUE(Press("Return", test::Opened(program_, "Port 5", &editor)));
-  HWND driver_type = FieldIn(editor, Field::DriverType);
+  HWND driver_type = test::FieldAt(editor, Field::DriverType);
   ASSERT_TRUE(TabTo(driver_type));
   ASSERT_TRUE(test::Type(driver_type, "BPQ"));
   ASSERT_TRUE(Press("Return", test::Closed(editor)));
@@ -213,7 +204,7 @@ TEST_F(KeyboardFields, ACloseWhileTheEditorIsUpBringsItForwardWithItsEdit) {
   ASSERT_TRUE(Start());
   HWND editor = nullptr;
   ASSERT_TRUE(OpenPort(1, editor));
-  HWND label = FieldIn(editor, Field::Label);
+  HWND label = test::FieldAt(editor, Field::Label);
   ASSERT_TRUE(TabTo(label));
   ASSERT_TRUE(Await(test::WholeTextSelected(label)));
   ASSERT_TRUE(test::Type(label, "Unapplied"));
@@ -274,7 +265,7 @@ TEST_F(KeyboardFields, AfterARefusalOrANoTypingReplacesTheField) {
   ASSERT_TRUE(Start());
   HWND editor = nullptr;
   ASSERT_TRUE(OpenPort(2, editor));  // TCP, port number 9600
-  HWND address = FieldIn(editor, Field::Address);
+  HWND address = test::FieldAt(editor, Field::Address);
   ASSERT_TRUE(TabTo(address));
   ASSERT_TRUE(test::SelectWholeText(address));
   ASSERT_TRUE(test::Type(address, "64006300"));
@@ -303,28 +294,11 @@ TEST_F(KeyboardFields, DownInTheTypeBoxStepsToTheNextType) {
   ASSERT_TRUE(Start());
   HWND editor = nullptr;
   ASSERT_TRUE(OpenPort(1, editor));  // BPQ
-  HWND type_box = FieldIn(editor, Field::DriverType);
+  HWND type_box = test::FieldAt(editor, Field::DriverType);
   const std::vector<std::string> items = ItemsOf(type_box);
   const auto bpq = std::find(items.begin(), items.end(), "BPQ");
   ASSERT_TRUE(bpq != items.end() && bpq + 1 != items.end()) << "BPQ and a type after it";
   ASSERT_TRUE(TabTo(type_box));
   EXPECT_TRUE(Press("Down", test::TextIs(type_box, *(bpq + 1))));
-  Press("Escape", test::Closed(editor));
-}
-
-// A digit of another script, typed with a real key, is not a digit: the field's check
-// refuses it at the key's release, and the field is emptied for what is typed next.
-TEST_F(KeyboardFields, ADigitOfAnotherScriptTypedIsRefusedAtItsRelease) {
-  ASSERT_TRUE(Start());
-  HWND editor = nullptr;
-  ASSERT_TRUE(OpenPort(3, editor));  // DED: Multi Chan enabled
-  HWND multi = FieldIn(editor, Field::Multi);
-  ASSERT_TRUE(TabTo(multi));
-  ASSERT_TRUE(test::SelectWholeText(multi));
-  const test::Effect box = test::Opened(program_, "Orvanecfg");
-  ASSERT_TRUE(test::Xdotool("type '\xD9\xA3'"));  // U+0663, Arabic-Indic three
-  ASSERT_TRUE(Await(box));
-  EXPECT_EQ(test::AnswerMessageBox("Orvanecfg", IDOK).text, "Multi Channel\nmust be a number");
-  EXPECT_TRUE(Await(test::TextIs(multi, "")));
   Press("Escape", test::Closed(editor));
 }

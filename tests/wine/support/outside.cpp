@@ -35,6 +35,14 @@ HWND ControlAt(HWND window, int x, int y) {
   return deeper ? deeper : found;
 }
 
+HWND FieldAt(HWND editor, editor::Field field) {
+  const editor::FieldRow& row = editor::RowOf(field);
+  const editor::Place& group = editor::kOptionsGroupPlace;  // it holds the option boxes
+  const int left = row.place.left + (row.in_options ? group.left : 0);
+  const int top = row.place.top + (row.in_options ? group.top : 0);
+  return ControlAt(editor, left + row.place.width / 2, top + row.place.height / 2);
+}
+
 POINT FirstListRow(HWND list) {
   RECT header;
   GetWindowRect(ListView_GetHeader(list), &header);

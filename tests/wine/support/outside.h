@@ -10,6 +10,7 @@
 
 #include "platform/win32.h"
 #include "tests/wine/support/effects.h"
+#include "ui/port_editor_rules.h"
 
 namespace test {
 
@@ -18,6 +19,8 @@ std::string ClassOf(HWND window);
 // The visible control under a point of a window's client area, searched into the
 // groups that hold controls.
 HWND ControlAt(HWND window, int x, int y);
+// The control of an editor's field, found at the place its row gives it (at 96 dpi).
+HWND FieldAt(HWND editor, editor::Field field);
 
 // A point in a list view's first row, a few pixels below its column headers.
 POINT FirstListRow(HWND list);
