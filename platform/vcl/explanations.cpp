@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <map>
+#include <string>
+
 #include "platform/vcl/dpi.h"
 #include "platform/vcl/forms.h"
 #include "platform/wide.h"
@@ -19,15 +22,18 @@ const wchar_t kPopupClass[] = L"OrvaneExplanation";
 HWND popup = nullptr;
 
 // The tooltip of every explanation, owned by the application's window so that it lives
-// as long as the program and stays clear of each form's own windows.
-HWND ExplanationTip() {
-  static HWND tip = nullptr;
-  if (tip && IsWindow(tip)) return tip;
+// as long as the program and stays clear of each form's own windows. It is made when the
+// mouse first comes over a form: making it costs a good part of the program's start-up,
+// and a program used from the keys never needs it.
+HWND tip = nullptr;
+// The explanations of the controls made while there was no tooltip yet.
+std::map<HWND, std::wstring> waiting_tips;
+
+void MakeExplanationTip() {
   tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                         Application->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, kTipShownFor);
-  return tip;
 }
 
 TOOLINFOW ToolOf(HWND control) {
@@ -114,18 +120,37 @@ POINT PopupPlace(HWND control, SIZE size) {
 
 }  // namespace
 
-void AddExplanationTip(HWND control, const std::string& text) {
-  HWND tip = ExplanationTip();
+namespace {
+
+void AddTool(HWND control, std::wstring text) {
   SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, ScaleToDpi(kTipWidth, WindowDpi(control)));
-  std::wstring wide = platform::Wide(text);
   TOOLINFOW tool = ToolOf(control);
-  tool.lpszText = wide.data();
+  tool.lpszText = text.data();
   SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+}  // namespace
+
+void AddExplanationTip(HWND control, const std::string& text) {
+  if (tip && IsWindow(tip))
+    AddTool(control, platform::Wide(text));
+  else
+    waiting_tips[control] = platform::Wide(text);
+}
+
 void RemoveExplanationTip(HWND control) {
+  if (waiting_tips.erase(control) || !tip) return;
   TOOLINFOW tool = ToolOf(control);
-  SendMessageW(ExplanationTip(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void ShowExplanationTips() {
+  if (tip && IsWindow(tip)) return;
+  MakeExplanationTip();
+  for (auto& [control, text] : waiting_tips) {
+    if (IsWindow(control)) AddTool(control, std::move(text));
+  }
+  waiting_tips.clear();
 }
 
 void ShowExplanationPopup(HWND control, const std::string& text) {

@@ -14,6 +14,9 @@ namespace vcl {
 // on the control.
 void AddExplanationTip(HWND control, const std::string& text);
 void RemoveExplanationTip(HWND control);
+// Makes the tooltip, with the tools added so far: called when the mouse comes over a
+// form (until then the tools wait, and cost nothing).
+void ShowExplanationTips();
 
 // Shows `text` in a popup just below `control`, in place of one shown already, until the
 // next key or click. The popup is a window whose text is the explanation, which is the

@@ -162,6 +162,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case kNoticeMessage:
       RunShowingErrors([&] { if (OnNotice) OnNotice(this); });
       return 0;
+    case WM_SETCURSOR:  // the mouse over the form or one of its controls
+      ShowExplanationTips();
+      break;
     case WM_HELP:  // F1, or a click after the "?" button; a control's reaches its form
       Explain(static_cast<HWND>(reinterpret_cast<const HELPINFO*>(lparam)->hItemHandle));
       return TRUE;
