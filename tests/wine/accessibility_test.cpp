@@ -69,6 +69,28 @@ TEST_F(AccessibilityTest, TheMainWindowsControlsHaveNames) {
                    {"backupsButton", "Backups\xe2\x80\xa6"}}));
 }
 
+// A control and the explanation that a screen reader reads after its name.
+struct Described {
+  const char* control;
+  HWND handle;
+  texts::TextId explanation;
+};
+void ExpectDescribed(const std::vector<Described>& controls) {
+  for (const Described& c : controls) {
+    EXPECT_EQ(test::AccessibleDescription(c.handle), texts::TextOf(c.explanation)) << c.control;
+  }
+}
+
+TEST_F(AccessibilityTest, TheMainWindowsControlsAreDescribedByTheirExplanations) {
+  OpenMainWindow("BPQ");
+  using texts::TextId;
+  ExpectDescribed({{"portList", test::Main().portList.Handle(), TextId::PortListHelp},
+                   {"paramsButton", test::Main().paramsButton.Handle(), TextId::ParamsHelp},
+                   {"newButton", test::Main().newButton.Handle(), TextId::NewHelp},
+                   {"removeButton", test::Main().removeButton.Handle(), TextId::RemoveHelp},
+                   {"backupsButton", test::Main().backupsButton.Handle(), TextId::BackupsHelp}});
+}
+
 TEST_F(AccessibilityTest, TheBackupsDialogsControlsHaveNames) {
   OpenMainWindow("BPQ");
   bool shown = false;
@@ -85,6 +107,13 @@ TEST_F(AccessibilityTest, TheBackupsDialogsControlsHaveNames) {
                      {"changeList", "Restoring it now changes:"},
                      {"restoreButton", "Restore"},
                      {"openFolderButton", "Open folder"}, {"closeButton", "Close"}}));
+    using texts::TextId;
+    ExpectDescribed({{"backupList", dialog->backupList.Handle(), TextId::BackupListHelp},
+                     {"changeList", dialog->changeList.Handle(), TextId::ChangeListHelp},
+                     {"restoreButton", dialog->restoreButton.Handle(), TextId::RestoreHelp},
+                     {"openFolderButton", dialog->openFolderButton.Handle(),
+                      TextId::OpenFolderHelp},
+                     {"closeButton", dialog->closeButton.Handle(), TextId::CloseBackupsHelp}});
     dialog->SetModalResult(vcl::mrCancel);
   });
   SendMessageA(test::Main().backupsButton.Handle(), BM_CLICK, 0, 0);

@@ -124,4 +124,19 @@ TEST_F(FieldHelpTest, F1InAFieldShowsItsExplanationUntilTheNextKey) {
   EXPECT_TRUE(test::Await(test::FocusOn(program_, paclen)));
 }
 
+// The main window explains its controls the same way: F1 in its port list, where the
+// keyboard starts, shows what the list is for.
+TEST_F(FieldHelpTest, F1InTheMainWindowsListShowsItsExplanation) {
+  HWND main = program_.Start();
+  ASSERT_NE(main, nullptr);
+  HWND list = test::ControlAt(main, 30, 120);
+  ASSERT_TRUE(test::FocusForKeys(main));
+  ASSERT_TRUE(test::Await(test::FocusOn(program_, list)));
+  const std::string explanation = texts::Text<TextId::PortListHelp>();
+  ASSERT_TRUE(test::Press("F1", Shows("OrvaneExplanation", explanation)));
+  HWND popup = FindWindowA("OrvaneExplanation", nullptr);
+  ASSERT_TRUE(test::Press("Escape", test::Closed(popup)));
+  EXPECT_TRUE(test::Await(test::FocusOn(program_, list)));
+}
+
 }  // namespace
