@@ -11,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 
 namespace {
@@ -38,6 +39,86 @@ TEST(EnglishTexts, EachIdHasATextWithItsPlacesNumberedFromOne) {
     for (int place = 1; place <= static_cast<int>(places.size()); ++place) consecutive.insert(place);
     EXPECT_EQ(places, consecutive) << "text " << id << ": " << text;
     EXPECT_EQ(texts::ArgumentCount(text), static_cast<int>(places.size())) << text;
+  }
+}
+
+// --- The translations -----------------------------------------------------------------
+
+// A line of a language's table, as it stands there.
+struct Line {
+  std::string_view id;
+  std::string_view text;
+};
+
+#pragma push_macro("TEXT")
+#undef TEXT
+#define TEXT(id, text) Line{#id, text},
+constexpr Line kEnglishLines[] = {
+#include "texts/english.inc"
+};
+constexpr Line kSpanishLines[] = {
+#include "texts/spanish.inc"
+};
+constexpr Line kFrenchLines[] = {
+#include "texts/french.inc"
+};
+constexpr Line kGermanLines[] = {
+#include "texts/german.inc"
+};
+constexpr Line kItalianLines[] = {
+#include "texts/italian.inc"
+};
+constexpr Line kPortugueseLines[] = {
+#include "texts/portuguese.inc"
+};
+#undef TEXT
+#pragma pop_macro("TEXT")
+
+struct Language {
+  std::string_view name;
+  std::span<const Line> lines;
+};
+const Language kLanguages[] = {{"Spanish", kSpanishLines},
+                                {"French", kFrenchLines},
+                                {"German", kGermanLines},
+                                {"Italian", kItalianLines},
+                                {"Portuguese", kPortugueseLines}};
+
+// The places a text holds, in the order in which it holds them.
+std::vector<int> PlaceOrder(std::string_view text) {
+  std::vector<int> order;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') order.push_back(text[i + 1] - '0');
+  }
+  return order;
+}
+
+// Whether a text marks an access key: an "&" before a letter ("&&" is an ampersand).
+bool HasAccessKey(std::string_view text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '&' && text[i + 1] == '&') ++i;
+    else if (text[i] == '&') return true;
+  }
+  return false;
+}
+
+// Each language's table has every id of the English one, in its order and no other, and
+// each text the English one's places in the same order, its line breaks and its access key.
+TEST(Translations, HoldEveryTextWithItsPlacesInTheEnglishOrder) {
+  for (const Language& language : kLanguages) {
+    SCOPED_TRACE(language.name);
+    ASSERT_EQ(language.lines.size(), std::size(kEnglishLines));
+    for (size_t i = 0; i < std::size(kEnglishLines); ++i) {
+      const Line& english = kEnglishLines[i];
+      const Line& translated = language.lines[i];
+      ASSERT_EQ(translated.id, english.id) << "line " << i;
+      EXPECT_FALSE(translated.text.empty()) << english.id;
+      EXPECT_EQ(PlaceOrder(translated.text), PlaceOrder(english.text)) << english.id;
+      EXPECT_EQ(std::count(translated.text.begin(), translated.text.end(), '\n'),
+                std::count(english.text.begin(), english.text.end(), '\n'))
+          << english.id;
+      EXPECT_EQ(HasAccessKey(translated.text), HasAccessKey(english.text)) << english.id;
+    }
   }
 }
 
