@@ -46,9 +46,11 @@ class ListField final : public FieldControl {
       box_.SetText(value.text);
       return box_.SelectItemOfText();
     }
-    int index = 0;
-    while (index < box_.Count() && box_.Item(index) != value.text) ++index;
-    if (index == box_.Count()) box_.AddItem(value.text);
+    int index = box_.FindItem(value.text);
+    if (index < 0) {
+      box_.AddItem(value.text);
+      index = box_.Count() - 1;
+    }
     box_.SetItemIndex(index);
   }
   FieldValue Take() const override { return {.text = box_.Text()}; }

@@ -390,6 +390,21 @@ std::optional<ApplyRefusal> BadAddress(const FieldRow& row, std::string_view dri
                       texts::TextOf(message, NameIn(row, driver_type)), platform::kMbIconWarning};
 }
 
+// The refusal of a changed text that the operator typed or pasted: no number where the
+// field takes one, longer than the BBS's room, or an address the BBS cannot read, in
+// this order.
+std::optional<ApplyRefusal> TypedTextRefusal(const Assignment& set, std::string_view driver_type,
+                                             const platform::CodePage& code_page) {
+  if (auto refusal = NotANumber(*set.row, set.text)) return refusal;
+  if (code_page.ByteLength(set.text) > RoomFor(set.field)) {
+    return ApplyRefusal{ApplyRefusal::Reason::TextTooLong, set.row->field,
+                        TooLongText(NameIn(*set.row, driver_type), RoomFor(set.field), set.text,
+                                    code_page),
+                        platform::kMbIconWarning};
+  }
+  return BadAddress(*set.row, driver_type, set.text);
+}
+
 }  // namespace
 
 std::optional<ApplyRefusal> ApplyEdit(const EditorContents& shown, const EditorContents& dialog,
@@ -407,18 +422,8 @@ std::optional<ApplyRefusal> ApplyEdit(const EditorContents& shown, const EditorC
   PortRecord edited = record;
   for (const Assignment& set : Assignments(dialog)) {
     if (set.row && SameIn(*set.row, shown, dialog)) continue;  // kept as stored
-    const bool typed = set.row && HoldsText(*set.row);
-    if (typed) {
-      if (auto refusal = NotANumber(*set.row, set.text)) return refusal;
-    }
-    if (typed && code_page.ByteLength(set.text) > RoomFor(set.field)) {
-      return ApplyRefusal{ApplyRefusal::Reason::TextTooLong, set.row->field,
-                          TooLongText(NameIn(*set.row, driver_type),
-                                      RoomFor(set.field), set.text, code_page),
-                          platform::kMbIconWarning};
-    }
-    if (typed) {
-      if (auto refusal = BadAddress(*set.row, driver_type, set.text)) return refusal;
+    if (set.row && HoldsText(*set.row)) {
+      if (auto refusal = TypedTextRefusal(set, driver_type, code_page)) return refusal;
     }
     edited.*set.field = set.text;
     edited.Edited.emplace(ValueOfField(set.field).name);

@@ -420,6 +420,12 @@ bool TComboBox::DrawItem(const DRAWITEMSTRUCT& item) {
 
 int TComboBox::Count() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCOUNT, 0, 0)); }
 
+int TComboBox::FindItem(const std::string& text) const {
+  int index = Count() - 1;
+  while (index >= 0 && Item(index) != text) --index;
+  return index;
+}
+
 std::string TComboBox::Item(int index) const {
   LRESULT length = SendMessageW(hwnd_, CB_GETLBTEXTLEN, index, 0);
   if (length == CB_ERR) return {};
@@ -449,10 +455,7 @@ void TComboBox::SetItemIndex(int index) { SendMessageW(hwnd_, CB_SETCURSEL, inde
 void TComboBox::SelectItemOfText() {
   COMBOBOXINFO info{sizeof info};
   if (style_ != csDropDown || !GetComboBoxInfo(hwnd_, &info)) return;
-  const std::string text = Text();
-  int index = Count() - 1;
-  while (index >= 0 && Item(index) != text) --index;
-  SendMessageW(info.hwndList, LB_SETCURSEL, index, 0);
+  SendMessageW(info.hwndList, LB_SETCURSEL, FindItem(Text()), 0);
 }
 
 void TComboBox::SelectWholeText() {
@@ -887,8 +890,7 @@ void TListView::AfterMessage(UINT message, WPARAM, LPARAM) {
 
 // The columns keep their widths: the header's dividers cannot be dragged. The Enter key
 // reaches the list, which opens its row with it, rather than the keyboard navigation.
-// The list is named after its label for assistive technology.
-bool TListView::BeforeMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+bool TListView::BeforeMessage(UINT message, WPARAM, LPARAM lparam, LRESULT* result) {
   if (message == WM_GETDLGCODE) {
     const auto* key = reinterpret_cast<const MSG*>(lparam);
     if (!key || key->message != WM_KEYDOWN || key->wParam != VK_RETURN) return false;

@@ -206,6 +206,8 @@ class TComboBox : public TWinControl {
               bool marks = false);
   int Count() const;
   std::string Item(int index) const;
+  // The last item whose text is `text` (compared whole, with case), -1 when none is.
+  int FindItem(const std::string& text) const;
   void AddItem(const std::string& text);
   void Clear();              // no items, empty text
   int ItemIndex() const;

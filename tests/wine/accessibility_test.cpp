@@ -328,8 +328,9 @@ TEST_F(AccessibilityTest, EachFieldIsDescribedByItsExplanation) {
       SCOPED_TRACE(texts::TextOf(row.name));
       const std::string explanation = texts::TextOf(*row.help);
       EXPECT_EQ(test::AccessibleDescription(e.ControlOf(row.field).Handle()), explanation);
-      if (editor::HasLabel(row))
+      if (editor::HasLabel(row)) {
         EXPECT_EQ(test::AccessibleDescription(e.LabelOf(row.field).Handle()), explanation);
+      }
     }
     EXPECT_EQ(test::AccessibleName(e.ControlOf(Field::Paclen).Handle()), "Paclen:")
         << "the name stays its label's";

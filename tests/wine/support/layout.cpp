@@ -92,9 +92,10 @@ void ExpectColumnsFill(HWND list, bool vertical_bar) {
   EXPECT_EQ((style & WS_VSCROLL) != 0, vertical_bar);
   EXPECT_EQ(style & WS_HSCROLL, 0) << "a horizontal scroll bar";
   SCROLLINFO sideways{sizeof sideways, SIF_RANGE | SIF_PAGE};
-  if (GetScrollInfo(list, SB_HORZ, &sideways))
+  if (GetScrollInfo(list, SB_HORZ, &sideways)) {
     EXPECT_GT(static_cast<int>(sideways.nPage), sideways.nMax - sideways.nMin)
         << "it scrolls sideways";
+  }
   RECT inside;
   GetClientRect(list, &inside);
   int columns = 0;
