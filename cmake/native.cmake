@@ -27,7 +27,7 @@ endforeach()
 set(gtest_dir /usr/src/googletest/googletest)
 add_executable(loader_test_tsan tests/native/loader_test.cpp store/port_loader.cpp
   store/port_record.cpp platform/registry_memory.cpp platform/registry_names.cpp platform/text.cpp
-  texts/texts.cpp
+  texts/texts.cpp texts/languages.cpp
   ${gtest_dir}/src/gtest-all.cc ${gtest_dir}/src/gtest_main.cc)
 target_include_directories(loader_test_tsan PRIVATE tests ${gtest_dir} ${gtest_dir}/include)
 target_compile_options(loader_test_tsan PRIVATE -fsanitize=thread -O1 -g)

@@ -1,6 +1,7 @@
 // Every text that the operator reads, by id: the English ones stand in english.inc,
-// one line each. The program asks for a text by its id with what goes in its places
-// (%1, %2, ...); one function puts them in.
+// one line each, and each other language's in a file of its own with the same ids
+// (languages.cpp lists them). The program asks for a text by its id with what goes in
+// its places (%1, %2, ...); one function puts them in, in the language shown.
 #pragma once
 
 #include <array>
@@ -39,6 +40,25 @@ inline constexpr std::array<std::string_view, kTextCount> kEnglish = {
 
 constexpr std::string_view English(TextId id) { return kEnglish[static_cast<std::size_t>(id)]; }
 
+// A language the program speaks.
+struct Language {
+  std::string_view code;  // the language part of its tags: "es" in "es-ES", "es-419"
+  std::string_view name;  // in itself: "Español"
+  std::span<const std::string_view, kTextCount> texts;  // by id
+};
+
+// Every language the program speaks, English first.
+std::span<const Language> Languages();
+// The language that the texts are shown in: English until another is chosen.
+const Language& ShownLanguage();
+// Shows the first of `preferred` (language tags such as "es-ES", the first preferred
+// first) whose language the program speaks, English when it speaks none; returns it.
+const Language& ChooseLanguage(std::span<const std::string> preferred);
+// Shows `language` (one of Languages()).
+void ShowLanguage(const Language& language);
+// The text `id` in the language shown, its places not filled.
+std::string_view Shown(TextId id);
+
 // How many arguments a text takes: the highest of its places %1 to %9.
 constexpr int ArgumentCount(std::string_view text) {
   int count = 0;
@@ -66,11 +86,12 @@ std::string ArgumentText(const T& value) {
 template <typename... Args>
 std::string TextOf(TextId id, const Args&... args) {
   const std::array<std::string, sizeof...(Args)> shown{ArgumentText(args)...};
-  return Format(English(id), shown);
+  return Format(Shown(id), shown);
 }
 
-// The text `id` in the operator's language, with `args` in its places; the number of
-// arguments is checked against the English text when compiled.
+// The text `id` in the language shown, with `args` in its places; the number of
+// arguments is checked against the English text when compiled (and every translation
+// has the English text's places).
 template <TextId id, typename... Args>
 std::string Text(const Args&... args) {
   static_assert(sizeof...(Args) == ArgumentCount(English(id)),

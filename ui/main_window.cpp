@@ -8,6 +8,7 @@
 #include "platform/exception.h"
 #include "platform/single_instance_win32.h"
 #include "platform/strtoint.h"
+#include "platform/ui_languages_win32.h"
 #include "store/port_loader.h"
 #include "store/port_list.h"
 #include "store/port_restorer.h"
@@ -459,6 +460,7 @@ void MainWindow::SessionEndCancelled() {
 }
 
 int RunPortsTool() {
+  texts::ChooseLanguage(platform::PreferredUiLanguages());
   // Before anything else: a second start in the session loads nothing, brings the
   // first forward and ends; when the first does not answer, the operator is told why
   // nothing comes forward.

@@ -44,46 +44,6 @@ TEST(EnglishTexts, EachIdHasATextWithItsPlacesNumberedFromOne) {
 
 // --- The translations -----------------------------------------------------------------
 
-// A line of a language's table, as it stands there.
-struct Line {
-  std::string_view id;
-  std::string_view text;
-};
-
-#pragma push_macro("TEXT")
-#undef TEXT
-#define TEXT(id, text) Line{#id, text},
-constexpr Line kEnglishLines[] = {
-#include "texts/english.inc"
-};
-constexpr Line kSpanishLines[] = {
-#include "texts/spanish.inc"
-};
-constexpr Line kFrenchLines[] = {
-#include "texts/french.inc"
-};
-constexpr Line kGermanLines[] = {
-#include "texts/german.inc"
-};
-constexpr Line kItalianLines[] = {
-#include "texts/italian.inc"
-};
-constexpr Line kPortugueseLines[] = {
-#include "texts/portuguese.inc"
-};
-#undef TEXT
-#pragma pop_macro("TEXT")
-
-struct Language {
-  std::string_view name;
-  std::span<const Line> lines;
-};
-const Language kLanguages[] = {{"Spanish", kSpanishLines},
-                                {"French", kFrenchLines},
-                                {"German", kGermanLines},
-                                {"Italian", kItalianLines},
-                                {"Portuguese", kPortugueseLines}};
-
 // The places a text holds, in the order in which it holds them.
 std::vector<int> PlaceOrder(std::string_view text) {
   std::vector<int> order;
@@ -102,24 +62,48 @@ bool HasAccessKey(std::string_view text) {
   return false;
 }
 
-// Each language's table has every id of the English one, in its order and no other, and
-// each text the English one's places in the same order, its line breaks and its access key.
+// Every language's table holds every id of the English one and no other (the build
+// refuses one that does not); each text has the English one's places in the same order,
+// its line breaks and its access key.
 TEST(Translations, HoldEveryTextWithItsPlacesInTheEnglishOrder) {
-  for (const Language& language : kLanguages) {
+  ASSERT_EQ(texts::Languages().front().code, "en");
+  ASSERT_GT(texts::Languages().size(), 1u);
+  for (const texts::Language& language : texts::Languages().subspan(1)) {
     SCOPED_TRACE(language.name);
-    ASSERT_EQ(language.lines.size(), std::size(kEnglishLines));
-    for (size_t i = 0; i < std::size(kEnglishLines); ++i) {
-      const Line& english = kEnglishLines[i];
-      const Line& translated = language.lines[i];
-      ASSERT_EQ(translated.id, english.id) << "line " << i;
-      EXPECT_FALSE(translated.text.empty()) << english.id;
-      EXPECT_EQ(PlaceOrder(translated.text), PlaceOrder(english.text)) << english.id;
-      EXPECT_EQ(std::count(translated.text.begin(), translated.text.end(), '\n'),
-                std::count(english.text.begin(), english.text.end(), '\n'))
-          << english.id;
-      EXPECT_EQ(HasAccessKey(translated.text), HasAccessKey(english.text)) << english.id;
+    for (size_t id = 0; id < texts::kTextCount; ++id) {
+      const std::string_view english = texts::kEnglish[id], translated = language.texts[id];
+      EXPECT_FALSE(translated.empty()) << english;
+      EXPECT_NE(translated.find_first_not_of(" "), std::string_view::npos) << english;
+      EXPECT_EQ(PlaceOrder(translated), PlaceOrder(english)) << english;
+      EXPECT_EQ(std::count(translated.begin(), translated.end(), '\n'),
+                std::count(english.begin(), english.end(), '\n'))
+          << english;
+      EXPECT_EQ(HasAccessKey(translated), HasAccessKey(english)) << english;
     }
   }
+}
+
+// The language shown is the first of the operator's that the program speaks, by the
+// language part of its tag alone; English when none.
+TEST(Translations, ShowTheFirstPreferredLanguageSpoken) {
+  const struct {
+    std::vector<std::string> preferred;
+    std::string_view shown;
+  } cases[] = {
+      {{"es-ES"}, "es"},           {{"de-DE", "en-US"}, "de"},     {{"en-GB", "fr-FR"}, "en"},
+      {{"ja-JP", "pt-BR"}, "pt"},  {{"es-419"}, "es"},             {{"FR-ca"}, "fr"},
+      {{"it_IT"}, "it"},           {{"ja-JP", "zh-Hant-TW"}, "en"}, {{}, "en"},
+      {{"e"}, "en"},               {{"esp"}, "en"},                {{"", "de"}, "de"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(texts::ChooseLanguage(c.preferred).code, c.shown) << testing::PrintToString(c.preferred);
+    EXPECT_EQ(texts::ShownLanguage().code, c.shown);
+  }
+  texts::ChooseLanguage(std::vector<std::string>{"de-DE"});
+  EXPECT_EQ(texts::Text<TextId::SelectAPort>(), "Bitte w\xc3\xa4hlen Sie einen Port aus");
+  EXPECT_EQ(texts::ListOf({"1", "2"}), "1 und 2");
+  texts::ShowLanguage(texts::Languages().front());
+  EXPECT_EQ(texts::Text<TextId::SelectAPort>(), "Select a Port");
 }
 
 struct Formatting {
