@@ -4,7 +4,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
+
+#include "platform/wide.h"
 
 #include "tests/wine/support/outside.h"
 #include "tests/wine/support/ui_driver.h"
@@ -43,7 +47,105 @@ bool PlacesItsOwnParts(HWND window) {
   return name == "ComboBox" || name == "SysListView32";
 }
 
+// The extent of `text` in `window`'s font: on one line, "&" marking an access key unless
+// `flags` say otherwise; within `width` when the flags wrap it.
+SIZE TextExtent(HWND window, const std::wstring& text, UINT flags, int width = 0) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old_font =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+  RECT extent = {0, 0, width, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &extent, DT_CALCRECT | flags);
+  SelectObject(dc, old_font);
+  ReleaseDC(window, dc);
+  return {extent.right, extent.bottom};
+}
+
+std::wstring WideText(HWND window) {
+  std::wstring text(GetWindowTextLengthW(window) + 1, L'\0');
+  text.resize(GetWindowTextW(window, text.data(), static_cast<int>(text.size())));
+  return text;
+}
+
+int Width(const RECT& rect) { return rect.right - rect.left; }
+
+// A label: on one line within its width, or wrapped within its rectangle.
+void ExpectLabelFits(HWND label, const RECT& inside) {
+  const LONG style = GetWindowLongW(label, GWL_STYLE);
+  const UINT prefix = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+  if ((style & SS_TYPEMASK) == SS_LEFTNOWORDWRAP) {
+    EXPECT_LE(TextExtent(label, WideText(label), DT_SINGLELINE | prefix).cx, Width(inside));
+    return;
+  }
+  const SIZE wrapped = TextExtent(label, WideText(label), DT_WORDBREAK | prefix, Width(inside));
+  EXPECT_LE(wrapped.cx, Width(inside)) << "a word wider than the label";
+  EXPECT_LE(wrapped.cy, inside.bottom - inside.top) << "lines below the label";
+}
+
+// A button's caption, beside its mark or inside its edges.
+void ExpectButtonFits(HWND button, const RECT& inside, int dpi) {
+  const LONG type = GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
+  const bool marked = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                      type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
+  const int beside = marked ? MulDiv(17, dpi, 96)    // the mark and the gap after it
+                     : type == BS_GROUPBOX ? MulDiv(12, dpi, 96)  // the caption's indent, both ends
+                                           : MulDiv(6, dpi, 96);  // a push button's edges
+  EXPECT_LE(TextExtent(button, WideText(button), DT_SINGLELINE).cx + beside, Width(inside));
+}
+
+void ExpectColumnTitlesFit(HWND list, int dpi) {
+  HWND header = ListView_GetHeader(list);
+  for (int column = 0; column < Header_GetItemCount(header); ++column) {
+    wchar_t title[128] = L"";
+    HDITEMW item{HDI_TEXT};
+    item.pszText = title;
+    item.cchTextMax = 128;
+    SendMessageW(header, HDM_GETITEMW, column, reinterpret_cast<LPARAM>(&item));
+    SCOPED_TRACE(platform::Utf8FromWide(title));
+    EXPECT_LE(TextExtent(header, title, DT_SINGLELINE | DT_NOPREFIX).cx + MulDiv(12, dpi, 96),
+              ListView_GetColumnWidth(list, column));
+  }
+}
+
+void ExpectItemsFit(HWND combo, int dpi) {
+  const int list_width =
+      std::max<int>(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0), Width(ChildRect(combo)));
+  for (int item = 0; item < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++item) {
+    std::wstring text(SendMessageW(combo, CB_GETLBTEXTLEN, item, 0) + 1, L'\0');
+    text.resize(SendMessageW(combo, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data())));
+    SCOPED_TRACE(platform::Utf8FromWide(text));
+    EXPECT_LE(TextExtent(combo, text, DT_SINGLELINE | DT_NOPREFIX).cx + MulDiv(4, dpi, 96),
+              list_width);
+  }
+}
+
+void ExpectPanelTextsFit(HWND bar) {
+  if (SendMessageW(bar, SB_ISSIMPLE, 0, 0)) return;  // a status line, of any length
+  for (int panel = 0; panel < SendMessageW(bar, SB_GETPARTS, 0, 0); ++panel) {
+    std::wstring text(LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, panel, 0)) + 1, L'\0');
+    text.resize(LOWORD(SendMessageW(bar, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(text.data()))));
+    RECT part{};
+    SendMessageW(bar, SB_GETRECT, panel, reinterpret_cast<LPARAM>(&part));
+    SCOPED_TRACE(platform::Utf8FromWide(text));
+    EXPECT_LE(TextExtent(bar, text, DT_SINGLELINE | DT_NOPREFIX).cx, Width(part));
+  }
+}
+
 }  // namespace
+
+void ExpectTextsFit(HWND window, int dpi) {
+  for (HWND control : VisibleChildren(window)) {
+    SCOPED_TRACE(Describe(control) + " in " + Describe(window));
+    RECT inside;
+    GetClientRect(control, &inside);
+    const std::string name = ClassOf(control);
+    if (name == "Static") ExpectLabelFits(control, inside);
+    else if (name == "Button") ExpectButtonFits(control, inside, dpi);
+    else if (name == "SysListView32") ExpectColumnTitlesFit(control, dpi);
+    else if (name == "ComboBox") ExpectItemsFit(control, dpi);
+    else if (name == "msctls_statusbar32") ExpectPanelTextsFit(control);
+    if (!PlacesItsOwnParts(control)) ExpectTextsFit(control, dpi);
+  }
+}
 
 void ExpectControlsClearInside(HWND window) {
   RECT client;

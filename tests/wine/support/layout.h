@@ -15,6 +15,13 @@ namespace test {
 // parts.
 void ExpectControlsClearInside(HWND window);
 
+// Every text that a visible control of `window` shows, at `dpi`, fits in the control:
+// measured in the control's own font against its rectangle (less a check box's or radio
+// button's mark, a push button's edges, a group's caption indent), a list's column titles
+// against their columns, a combo box's items against its list, the status bar's panel
+// texts against their panels. Goes into the groups.
+void ExpectTextsFit(HWND window, int dpi);
+
 // The visible child of `window` that shows exactly `text`, or null.
 HWND ChildShowing(HWND window, const std::string& text);
 
