@@ -66,6 +66,7 @@ void PortEditor::CreateControls() {
                           texts::Text<TextId::OptionsGroup>());
     CreateField(row, row.in_options ? optionsGroup.Handle() : form);
   }
+  LabelOf(Field::Address).ReserveRoomFor(editor::AddressCaptions());
   applyButton.Create(form, {304, 270, 75, 25}, texts::Text<TextId::ApplyButton>());
   applyButton.SetDefault(true);
   applyButton.SetEnabled(false);

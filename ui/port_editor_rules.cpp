@@ -199,6 +199,10 @@ std::string AddressCaptionOf(std::string_view driver_type) {
   return texts::Text<TextId::HexAddressCaption>();
 }
 
+std::vector<std::string> AddressCaptions() {
+  return {AddressCaptionOf("TCP"), AddressCaptionOf("TLN"), AddressCaptionOf("")};
+}
+
 namespace {
 
 bool IsTcpTln(std::string_view driver_type) {

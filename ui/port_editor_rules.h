@@ -428,6 +428,8 @@ int PortUseIndex(std::string_view port_use);
 // The caption of the address field's label for a port of this driver type as it is
 // shown: "TCP Port:", "TLN Port:" or "Hex address:".
 std::string AddressCaptionOf(std::string_view driver_type);
+// Every caption that the Address field's label shows, for some driver type.
+std::vector<std::string> AddressCaptions();
 
 // What a field shows for a text of the record: the text; for a list the item whose
 // number is the text's, else the text itself (added to the list); for a group the item

@@ -32,8 +32,8 @@ const wchar_t kGroupBoxClass[] = L"OrvaneGroupBox";
 
 // The width of a window's text on one line in its font, as a static control draws it
 // (an "&" marks the access key).
-int TextWidth(HWND window) {
-  const std::wstring text = WideWindowText(window);
+// The width of `text` on one line in the window's font, "&" marking an access key.
+int TextWidth(HWND window, const std::wstring& text) {
   HDC dc = GetDC(window);
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
   HGDIOBJ old_font = SelectObject(dc, font);
@@ -44,6 +44,15 @@ int TextWidth(HWND window) {
   ReleaseDC(window, dc);
   return extent.right;
 }
+
+int TextWidth(HWND window) { return TextWidth(window, WideWindowText(window)); }
+
+// What a control shows beside its caption, at 96 dpi: a check box's or radio button's
+// mark and the gap after it, a push button's edges and the space inside them, a
+// group's indent before and after its caption.
+constexpr int kMarkWidth = 17, kButtonEdges = 12, kCaptionIndents = 16;
+// A status bar panel's borders and the space inside them.
+constexpr int kPanelBorders = 8;
 
 }  // namespace
 
@@ -229,7 +238,6 @@ bool ReflectToControl(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* resul
 void TLabel::Create(HWND parent, Bounds bounds, const std::string& caption) {
   CreateHandle(parent, L"STATIC", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0,
                bounds, caption);
-  FitCaption();
 }
 
 void TLabel::CreateWrapping(HWND parent, Bounds bounds, const std::string& text) {
@@ -243,18 +251,21 @@ void TLabel::SetCaption(const std::string& caption) {
   FitCaption();
 }
 
-void TLabel::ScaleTo(int dpi) {
-  TWinControl::ScaleTo(dpi);
-  FitCaption();
+void TLabel::ReserveRoomFor(const std::vector<std::string>& captions) { reserved_ = captions; }
+
+int TLabel::WidthForText() const {
+  if (wraps_) return 0;
+  int width = TextWidth(hwnd_);
+  for (const std::string& caption : reserved_) width = std::max(width, TextWidth(hwnd_, Wide(caption)));
+  return width;
 }
 
 void TLabel::FitCaption() {
   if (wraps_) return;
-  const int width = std::max(ScaledBounds(Dpi()).width, TextWidth(hwnd_));
   RECT shown;
   GetWindowRect(hwnd_, &shown);
-  if (width == shown.right - shown.left) return;
-  SetWindowPos(hwnd_, nullptr, 0, 0, width, shown.bottom - shown.top,
+  if (TextWidth(hwnd_) <= shown.right - shown.left) return;
+  SetWindowPos(hwnd_, nullptr, 0, 0, TextWidth(hwnd_), shown.bottom - shown.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -263,6 +274,8 @@ void TLabel::Command(WORD code) {
 }
 
 // ---------------------------------------------------------------- TButton
+
+int TButton::WidthForText() const { return TextWidth(hwnd_) + ScaleToDpi(kButtonEdges, Dpi()); }
 
 void TButton::Create(HWND parent, Bounds bounds, const std::string& caption) {
   CreateHandle(parent, L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
@@ -488,6 +501,8 @@ void TCheckBox::Create(HWND parent, Bounds bounds, const std::string& caption) {
                bounds, caption);
 }
 
+int TCheckBox::WidthForText() const { return TextWidth(hwnd_) + ScaleToDpi(kMarkWidth, Dpi()); }
+
 bool TCheckBox::Checked() const {
   return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
@@ -591,6 +606,10 @@ void TGroupBox::Create(HWND parent, Bounds bounds, const std::string& caption) {
                WS_EX_CONTROLPARENT, bounds, caption);
 }
 
+int TGroupBox::WidthForText() const {
+  return GetWindowTextLengthW(hwnd_) ? TextWidth(hwnd_) + ScaleToDpi(kCaptionIndents, Dpi()) : 0;
+}
+
 void TGroupBox::SurfaceClick() {
   RunShowingErrors([&] { if (OnClick) OnClick(this); });
 }
@@ -648,6 +667,7 @@ class RadioButtonControl : public TWinControl {
   void Command(WORD code) override {
     if (code == BN_CLICKED) group_->SetItemIndex(index_);
   }
+  int WidthForText() const override { return TextWidth(hwnd_) + ScaleToDpi(kMarkWidth, Dpi()); }
 
  private:
   TRadioGroup* group_;
@@ -920,12 +940,25 @@ void TStatusBar::Create(HWND parent, Bounds bounds, int panel_width) {
 
 void TStatusBar::ScaleTo(int dpi) {
   TWinControl::ScaleTo(dpi);
-  int right_edges[] = {ScaleToDpi(panel_width_, dpi)};
-  SendMessageW(hwnd_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
+  FitPanel();
+}
+
+// The panel as wide as its design, or as its text and the bar's borders beside it need.
+void TStatusBar::FitPanel() {
+  const int dpi = Dpi();
+  int right_edges[] = {std::max(ScaleToDpi(panel_width_, dpi),
+                                TextWidth(hwnd_, panel_text_) + ScaleToDpi(kPanelBorders, dpi))};
+  int now[1] = {};
+  SendMessageW(hwnd_, SB_GETPARTS, 1, reinterpret_cast<LPARAM>(now));
+  if (now[0] != right_edges[0]) SendMessageW(hwnd_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
 }
 
 void TStatusBar::SetPanelText(int panel, const std::string& text) {
   SendMessageW(hwnd_, SB_SIMPLE, FALSE, 0);
+  if (panel == 0) {
+    panel_text_ = Wide(text);
+    FitPanel();
+  }
   SendMessageW(hwnd_, SB_SETTEXTW, panel, reinterpret_cast<LPARAM>(Wide(text).c_str()));
 }
 

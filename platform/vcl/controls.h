@@ -75,6 +75,11 @@ class TWinControl : public TObject {
   // the caption's "?" button) on its form.
   virtual void SetExplanation(const std::string& text);
   const std::string& Explanation() const { return explanation_; }
+  // The width that the control needs at its dpi to show its text whole; 0: any width.
+  virtual int WidthForText() const { return 0; }
+  // Whether the control may grow to the left for its text: a label, which ends by what
+  // it names.
+  virtual bool MayGrowLeft() const { return false; }
 
   // Called by the parent for the WM_COMMAND / WM_NOTIFY that this control sent.
   virtual void Command(WORD /*code*/) {}
@@ -136,17 +141,21 @@ class TLabel : public TWinControl {
   void CreateWrapping(HWND parent, Bounds bounds, const std::string& text);
   std::string Caption() const { return Text(); }
   void SetCaption(const std::string& caption);
+  // Makes the label as wide as the widest of `captions` needs, as well as its own: for
+  // a label whose caption changes, so that the form's layout holds each of them.
+  void ReserveRoomFor(const std::vector<std::string>& captions);
   TNotifyEvent OnClick;
   void Command(WORD code) override;
-  void ScaleTo(int dpi) override;
+  int WidthForText() const override;
+  bool MayGrowLeft() const override { return !wraps_; }
 
  private:
-  // A label shows its caption on one line, whole: it is widened to the right when the
-  // caption is wider than its scaled design width (a font at another dpi is seldom
-  // exactly proportional). A wrapping label keeps its width.
+  // A caption set after the form was laid out shows on one line, whole: the label is
+  // widened to the right when it needs it. A wrapping label keeps its width.
   void FitCaption();
 
   bool wraps_ = false;
+  std::vector<std::string> reserved_;
 };
 
 class TButton : public TWinControl {
@@ -162,6 +171,7 @@ class TButton : public TWinControl {
   // Presses the button, as a click does.
   void Click();
   void Command(WORD code) override;
+  int WidthForText() const override;
 
  private:
   int made_id_ = 0;  // the identifier it was made with
@@ -251,6 +261,7 @@ class TCheckBox : public TWinControl {
   void SetChecked(bool checked);  // raises OnClick when the tick changes
   TNotifyEvent OnClick;
   void Command(WORD code) override;
+  int WidthForText() const override;
 };
 
 // A frame with a caption, holding child controls. Its own surface takes clicks.
@@ -258,6 +269,7 @@ class TGroupBox : public TWinControl {
  public:
   void Create(HWND parent, Bounds bounds, const std::string& caption);
   TNotifyEvent OnClick;
+  int WidthForText() const override;  // its caption's: its controls' are laid out in it
 
  protected:
   // A click on the group's own surface, outside its children.
@@ -359,7 +371,10 @@ class TStatusBar : public TWinControl {
   void ScaleTo(int dpi) override;
 
  private:
+  void FitPanel();
+
   int panel_width_ = 0;  // at 96 dpi
+  std::wstring panel_text_;  // the first panel's
 };
 
 }  // namespace vcl

@@ -10,6 +10,7 @@
 #include "platform/dialogs_win32.h"
 #include "platform/vcl/dpi.h"
 #include "platform/vcl/explanations.h"
+#include "platform/vcl/layout.h"
 #include "platform/wide.h"
 #include "texts/texts.h"
 
@@ -89,6 +90,20 @@ void TForm::ScaleTo(int dpi) {
   SetClientSize(Scaled(design_bounds_.width), Scaled(design_bounds_.height));
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontForDpi(dpi)), FALSE);
   EnumChildWindows(hwnd_, ScaleChild, dpi);
+  MakeRoomForTexts();
+}
+
+void TForm::MakeRoomForTexts() {
+  SetClientSize(vcl::MakeRoomForTexts(hwnd_, dpi_), Scaled(design_bounds_.height));
+}
+
+// The client width at `dpi`: the design's, or as much wider as the texts need now.
+int TForm::ClientWidthAt(int dpi) const {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const int design = ScaleToDpi(design_bounds_.width, dpi);
+  return client.right > Scaled(design_bounds_.width) ? std::max(design, MulDiv(client.right, dpi, dpi_))
+                                                     : design;
 }
 
 BOOL CALLBACK TForm::ScaleChild(HWND child, LPARAM dpi) {
@@ -115,6 +130,7 @@ TForm::~TForm() {
 void TForm::PostNotice() const { PostMessageW(hwnd_, kNoticeMessage, 0, 0); }
 
 void TForm::AfterConstruction() {
+  MakeRoomForTexts();
   RunShowingErrors([&] { if (OnCreate) OnCreate(this); });
 }
 
@@ -178,8 +194,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_GETDPISCALEDSIZE: {  // the frame whose client area is the design at the new dpi
       const int dpi = static_cast<int>(wparam);
       *reinterpret_cast<SIZE*>(lparam) =
-          FrameSize(ScaleToDpi(design_bounds_.width, dpi), ScaleToDpi(design_bounds_.height, dpi),
-                    kFormStyle, kFormExStyle, dpi);
+          FrameSize(ClientWidthAt(dpi), ScaleToDpi(design_bounds_.height, dpi), kFormStyle,
+                    kFormExStyle, dpi);
       return TRUE;
     }
   }

@@ -91,6 +91,9 @@ class TForm : public TWinControl {
   void Explain(HWND asked_about);
   void KeepFocusTakingInput();
   void SetClientSize(int width, int height);
+  // Widens what is too narrow for its text, and the form when that needs it.
+  void MakeRoomForTexts();
+  int ClientWidthAt(int dpi) const;
   void KeepInsideWorkArea();
   bool QueryEndSession();
   bool BringForwardWhatTakesInput();

@@ -92,6 +92,12 @@ void ExpectButtonFits(HWND button, const RECT& inside, int dpi) {
   EXPECT_LE(TextExtent(button, WideText(button), DT_SINGLELINE).cx + beside, Width(inside));
 }
 
+// A group's caption, indented at both ends as the group draws it.
+void ExpectCaptionFits(HWND group, const RECT& inside, int dpi) {
+  EXPECT_LE(TextExtent(group, WideText(group), DT_SINGLELINE).cx + MulDiv(16, dpi, 96),
+            Width(inside));
+}
+
 void ExpectColumnTitlesFit(HWND list, int dpi) {
   HWND header = ListView_GetHeader(list);
   for (int column = 0; column < Header_GetItemCount(header); ++column) {
@@ -140,6 +146,7 @@ void ExpectTextsFit(HWND window, int dpi) {
     const std::string name = ClassOf(control);
     if (name == "Static") ExpectLabelFits(control, inside);
     else if (name == "Button") ExpectButtonFits(control, inside, dpi);
+    else if (name == "OrvaneGroupBox") ExpectCaptionFits(control, inside, dpi);
     else if (name == "SysListView32") ExpectColumnTitlesFit(control, dpi);
     else if (name == "ComboBox") ExpectItemsFit(control, dpi);
     else if (name == "msctls_statusbar32") ExpectPanelTextsFit(control);
