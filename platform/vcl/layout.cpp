@@ -1,6 +1,7 @@
 #include "platform/vcl/layout.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/vcl/controls.h"
@@ -89,6 +90,12 @@ class Layout {
 
   void Grow(Placed& grown, int by) {
     RECT wider = grown.rect;
+    if (Centred(grown)) {  // a title over the window's middle stays there
+      wider.left -= by / 2;
+      wider.right += by - by / 2;
+      if (wider.left >= margin_left_ && Clear(grown, wider)) return Place(grown, wider);
+      wider = grown.rect;
+    }
     wider.right += by;
     if (Clear(grown, wider)) return Place(grown, wider);
     if (grown.control->MayGrowLeft()) {
@@ -101,19 +108,31 @@ class Layout {
     MoveRightOf(grown, by);
   }
 
-  // Whether `grown` at `rect` stays clear of every control that it was clear of.
+  // Whether `grown` at `rect` stays a little away from every control that it was clear of.
   bool Clear(const Placed& grown, const RECT& rect) const {
+    const int apart = ScaleToDpi(3, dpi_);
+    RECT reach = rect, before = grown.rect;
+    InflateRect(&reach, apart, 0);
+    InflateRect(&before, apart, 0);
     for (const Placed& p : placed_) {
-      if (&p != &grown && !Spans(p) && Overlap(p.rect, rect) && !Overlap(p.rect, grown.rect))
+      if (&p != &grown && !Spans(p) && Overlap(p.rect, reach) && !Overlap(p.rect, before))
         return false;
     }
     return true;
   }
 
+  // A label whose middle is the parent's.
+  bool Centred(const Placed& p) const {
+    return p.control->MayGrowLeft() && std::abs(p.rect.left + p.rect.right - client_.right) <= 2;
+  }
+
+  // The least space kept between controls side by side.
+  int Gap() const { return ScaleToDpi(4, dpi_); }
+
   // How far left a label may reach: the margin, or a gap away from the control before
   // it in its row.
   int LeftLimit(const Placed& label) const {
-    const int gap = ScaleToDpi(4, dpi_);
+    const int gap = Gap();
     int limit = margin_left_;
     for (const Placed& p : placed_) {
       if (&p != &label && !Spans(p) && SideBySide(p.rect, label.rect) &&

@@ -88,8 +88,8 @@ std::vector<Place> ControlPlaces(HWND form) {
 
 // Each control at `dpi` where its 96-dpi place puts it: left, top, width and height
 // scaled (a combo box's height is its selection field's, which its font decides). A
-// label is wider only when its whole caption needs it; controls apart at 96 dpi stay
-// apart.
+// label is wider only when its whole caption needs it (a title centred over the window
+// grows on both sides); controls apart at 96 dpi stay apart.
 void ExpectScaledPlaces(const std::vector<Place>& at_96, const std::vector<Place>& scaled,
                         int dpi) {
   ASSERT_EQ(at_96.size(), scaled.size());
@@ -98,9 +98,15 @@ void ExpectScaledPlaces(const std::vector<Place>& at_96, const std::vector<Place
     const RECT& shown = scaled[i].rect;
     SCOPED_TRACE(at_96[i].window_class + " \"" + at_96[i].text + "\"");
     EXPECT_EQ(scaled[i].text, at_96[i].text);
-    EXPECT_EQ(shown.left, Scale(design.left, dpi));
-    EXPECT_EQ(shown.top, Scale(design.top, dpi));
     const int width = Scale(design.right - design.left, dpi);
+    if (IsLabel(scaled[i]) && scaled[i].text_width > width) {  // a title stays centred
+      EXPECT_NEAR(shown.left, Scale(design.left, dpi), (scaled[i].text_width - width + 1) / 2);
+    } else if (IsLabel(scaled[i]) && scaled[i].text_width < 0) {  // not measured from here
+      EXPECT_NEAR(shown.left, Scale(design.left, dpi), 1);
+    } else {
+      EXPECT_EQ(shown.left, Scale(design.left, dpi));
+    }
+    EXPECT_EQ(shown.top, Scale(design.top, dpi));
     if (!IsLabel(scaled[i])) {
       EXPECT_EQ(shown.right - shown.left, width);
     } else if (scaled[i].text_width >= 0) {
