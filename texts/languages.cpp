@@ -19,17 +19,14 @@ struct Entry {
 
 using Table = std::array<std::string_view, kTextCount>;
 
-// Whether a translated text has the places of the English one, as many times each.
-consteval bool SamePlaces(std::string_view translated, std::string_view english) {
-  for (char place = '1'; place <= '9'; ++place) {
-    const auto count = [place](std::string_view text) {
-      int n = 0;
-      for (std::size_t i = 0; i + 1 < text.size(); ++i) n += text[i] == '%' && text[i + 1] == place;
-      return n;
-    };
-    if (count(translated) != count(english)) return false;
+// How many times a text holds each of the places %1 to %9.
+consteval std::array<int, 9> PlaceCounts(std::string_view text) {
+  std::array<int, 9> counts{};
+  const char* c = text.data();
+  for (const char* end = c + text.size(); c + 1 < end; ++c) {
+    if (*c == '%' && c[1] >= '1' && c[1] <= '9') ++counts[c[1] - '1'];
   }
-  return true;
+  return counts;
 }
 
 // A language's texts by id, from its file's lines; a line missing, extra or out of
@@ -38,7 +35,7 @@ consteval Table TableOf(const Entry (&entries)[kTextCount + 1]) {
   Table table{};
   for (std::size_t i = 0; i < kTextCount; ++i) {
     if (static_cast<std::size_t>(entries[i].id) != i) throw "a text is missing or out of order";
-    if (entries[i].text.empty() || !SamePlaces(entries[i].text, kEnglish[i]))
+    if (entries[i].text.empty() || PlaceCounts(entries[i].text) != PlaceCounts(kEnglish[i]))
       throw "a text is empty or has other places than the English one";
     table[i] = entries[i].text;
   }

@@ -40,31 +40,20 @@ class Layout {
       placed_.push_back({child, control, rect});
     }
     margin_left_ = client_.right;
-    int right = 0;
     for (const Placed& p : placed_) {
-      if (Spans(p)) continue;
-      margin_left_ = std::min<int>(margin_left_, p.rect.left);
-      right = std::max<int>(right, p.rect.right);
+      if (!Spans(p)) margin_left_ = std::min<int>(margin_left_, p.rect.left);
     }
-    margin_right_ = std::max<int>(client_.right - right, 0);
+    margin_right_ = std::max(static_cast<int>(client_.right) - RightmostEdge(), 0);
   }
 
   int MakeRoom() {
     for (Placed& p : placed_) {
-      if (Spans(p)) continue;
-      const int needed = NeededWidth(p);
+      const int needed = Spans(p) ? 0 : NeededWidth(p);
       if (needed > Width(p.rect)) Grow(p, needed - Width(p.rect));
     }
-    int right = 0;
-    for (const Placed& p : placed_) {
-      if (!Spans(p)) right = std::max<int>(right, p.rect.right);
-    }
-    const int width = std::max<int>(client_.right, right + margin_right_);
+    const int width = std::max<int>(client_.right, RightmostEdge() + margin_right_);
     for (Placed& p : placed_) {
-      if (Spans(p) && width != client_.right) {
-        p.rect.right = width;
-        p.moved = true;
-      }
+      if (Spans(p) && width != client_.right) Place(p, {p.rect.left, p.rect.top, width, p.rect.bottom});
     }
     for (const Placed& p : placed_) {
       if (p.moved) {
@@ -76,6 +65,14 @@ class Layout {
   }
 
  private:
+  int RightmostEdge() const {
+    int right = 0;
+    for (const Placed& p : placed_) {
+      if (!Spans(p)) right = std::max<int>(right, p.rect.right);
+    }
+    return right;
+  }
+
   // A control across the whole parent, as a status bar is: it follows the parent's width.
   bool Spans(const Placed& p) const { return p.rect.left <= 0 && p.rect.right >= client_.right; }
 
