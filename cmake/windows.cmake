@@ -79,7 +79,9 @@ if(ORVANE_TESTS)
     target_link_options(${name} PRIVATE ${static_runtime})
     add_dependencies(${name} orvanecfg ${helper_targets})
     add_test(NAME wine.${name} COMMAND ${name})
-    set_tests_properties(wine.${name} PROPERTIES TIMEOUT 300)
+    # In English whatever the locale of the shell that runs them: Wine takes the user's
+    # interface language from it.
+    set_tests_properties(wine.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
   endforeach()
   # Opens and closes the editor five hundred times: slow on a busy machine.
   set_tests_properties(wine.leak_test PROPERTIES TIMEOUT 900)
