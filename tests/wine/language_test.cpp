@@ -14,7 +14,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
