@@ -79,7 +79,9 @@ if(ORVANE_TESTS)
     target_link_options(${name} PRIVATE ${static_runtime})
     add_dependencies(${name} orvanecfg ${helper_targets})
     add_test(NAME wine.${name} COMMAND ${name})
-    set_tests_properties(wine.${name} PROPERTIES TIMEOUT 300)
+    # In English whatever the locale of the shell that runs them: Wine takes the user's
+    # interface language from it.
+    set_tests_properties(wine.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
   endforeach()
   # Opens and closes the editor five hundred times: slow on a busy machine.
   set_tests_properties(wine.leak_test PROPERTIES TIMEOUT 900)
@@ -101,4 +103,29 @@ if(ORVANE_TESTS)
     --gtest_filter=CodePage932*)
   set_tests_properties(wine.regfile_restore_test.cp932 wine.unicode_ui_test.cp932
     wine.nothing_lost_test.cp932 PROPERTIES TIMEOUT 300 ENVIRONMENT "${code_page_932}")
+
+  # The windows started in a Spanish and in a German locale: Wine takes the user's
+  # interface language from it. These tests run once more in each.
+  set(tests_in_each_language language_test)
+  foreach(locale es_ES de_DE)
+    add_custom_command(OUTPUT ${locales}/${locale}.UTF-8/LC_CTYPE
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${locales}
+      COMMAND localedef -i ${locale} -f UTF-8 ${locales}/${locale}.UTF-8
+      VERBATIM)
+    list(APPEND language_locales ${locales}/${locale}.UTF-8/LC_CTYPE)
+  endforeach()
+  add_custom_target(language_locales ALL DEPENDS ${language_locales})
+  foreach(language es de)
+    string(TOUPPER ${language} country)
+    set(started_in "LANG=${language}_${country}.UTF-8;LC_ALL=${language}_${country}.UTF-8")
+    foreach(name ${tests_in_each_language})
+      add_test(NAME wine.${name}.${language} COMMAND ${name})
+      set_tests_properties(wine.${name}.${language} PROPERTIES TIMEOUT 300 ENVIRONMENT
+        "${started_in};LOCPATH=${locales};ORVANE_EXPECTED_LANGUAGE=${language}")
+    endforeach()
+  endforeach()
+  # A language that the program does not speak: English, as in the plain run.
+  add_test(NAME wine.language_test.ja COMMAND language_test --gtest_filter=*TheSystems*)
+  set_tests_properties(wine.language_test.ja PROPERTIES TIMEOUT 300
+    ENVIRONMENT "${code_page_932};ORVANE_EXPECTED_LANGUAGE=en")
 endif()
