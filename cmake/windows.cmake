@@ -106,7 +106,7 @@ if(ORVANE_TESTS)
 
   # The windows started in a Spanish and in a German locale: Wine takes the user's
   # interface language from it. These tests run once more in each.
-  set(tests_in_each_language language_test)
+  set(tests_in_each_language language_test translated_layout_test)
   foreach(locale es_ES de_DE)
     add_custom_command(OUTPUT ${locales}/${locale}.UTF-8/LC_CTYPE
       COMMAND ${CMAKE_COMMAND} -E make_directory ${locales}
