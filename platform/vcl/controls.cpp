@@ -53,6 +53,8 @@ int TextWidth(HWND window) { return TextWidth(window, WideWindowText(window)); }
 constexpr int kMarkWidth = 17, kButtonEdges = 12, kCaptionIndents = 16;
 // A status bar panel's borders and the space inside them.
 constexpr int kPanelBorders = 8;
+// A combo box item's margins, the gap before its mark, a list's vertical scroll bar.
+constexpr int kItemMargins = 4, kMarkGap = 8, kScrollBarWidth = 17;
 
 }  // namespace
 
@@ -402,7 +404,28 @@ void TComboBox::SetDescription(const std::string& text) {
 void TComboBox::SetMarks(const std::set<int>& marked, const std::string& mark) {
   marked_ = marked;
   mark_ = Wide(mark);
+  FitListToMarks();
   InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TComboBox::ScaleTo(int dpi) {
+  TWinControl::ScaleTo(dpi);
+  FitListToMarks();
+}
+
+// The width that an item needs with its mark beside it, in the list or the box's field.
+int TComboBox::MarkedItemWidth(int index) const {
+  return TextWidth(hwnd_, Wide(Item(index))) + ScaleToDpi(kMarkGap, Dpi()) +
+         TextWidth(hwnd_, mark_) + ScaleToDpi(kItemMargins, Dpi());
+}
+
+// The drop-down list as wide as the box, or as a marked item needs beside a scroll bar.
+void TComboBox::FitListToMarks() {
+  int width = ScaledBounds(Dpi()).width;
+  for (int index : marked_) {
+    width = std::max(width, MarkedItemWidth(index) + ScaleToDpi(kScrollBarWidth, Dpi()));
+  }
+  SendMessageW(hwnd_, CB_SETDROPPEDWIDTH, width, 0);
 }
 
 // The item's text as the system draws it, and the mark dimmed at the right.
@@ -421,7 +444,10 @@ bool TComboBox::DrawItem(const DRAWITEMSTRUCT& item) {
     SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT
                                  : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     DrawTextW(dc, text.c_str(), -1, &room, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    if (Marked(index)) {
+    // In the box's own field, a mark that does not fit beside the text is left out.
+    const bool mark_fits = !(item.itemState & ODS_COMBOBOXEDIT) ||
+                           MarkedItemWidth(index) <= item.rcItem.right - item.rcItem.left;
+    if (Marked(index) && mark_fits) {
       if (!selected) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
       DrawTextW(dc, mark_.c_str(), -1, &room, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     }

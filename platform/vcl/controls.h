@@ -240,6 +240,7 @@ class TComboBox : public TWinControl {
   TNotifyEvent OnChange;
   TNotifyEvent OnClick;
   void Command(WORD code) override;
+  void ScaleTo(int dpi) override;
 
  protected:
   // Named after its label for assistive technology; described by what SetDescription
@@ -248,6 +249,9 @@ class TComboBox : public TWinControl {
   std::string Description() const override;
 
  private:
+  int MarkedItemWidth(int index) const;
+  void FitListToMarks();
+
   Style style_ = csDropDownList;
   std::string description_;
   std::set<int> marked_;

@@ -14,6 +14,7 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/vcl/accessible.h"
 #include "tests/wine/support/accessible.h"
+#include "tests/wine/support/serial_device_map.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
@@ -237,48 +238,6 @@ TEST_F(AccessibilityTest, TheNamingObjectKeepsItsComIdentity) {
   object->Release();
 }
 
-// The system's serial device map, as a test wants it; what it held is put back after.
-class SerialDeviceMap {
- public:
-  explicit SerialDeviceMap(const std::vector<std::wstring>& com_ports) {
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPath, 0, nullptr, REG_OPTION_VOLATILE,
-                    KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key_, nullptr);
-    wchar_t name[256];
-    BYTE data[256];
-    for (;;) {
-      DWORD name_length = 256, size = sizeof data, type = 0;
-      if (RegEnumValueW(key_, 0, name, &name_length, nullptr, &type, data, &size) != ERROR_SUCCESS)
-        break;
-      saved_.push_back({name, type, std::string(reinterpret_cast<char*>(data), size)});
-      RegDeleteValueW(key_, name);
-    }
-    for (size_t i = 0; i < com_ports.size(); ++i)
-      Set(L"\\Device\\Serial" + std::to_wstring(i), com_ports[i]);
-  }
-  ~SerialDeviceMap() {
-    for (const auto& [name, type, bytes] : saved_)
-      RegSetValueExW(key_, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                     static_cast<DWORD>(bytes.size()));
-    RegCloseKey(key_);
-  }
-  SerialDeviceMap(const SerialDeviceMap&) = delete;
-  SerialDeviceMap& operator=(const SerialDeviceMap&) = delete;
-
- private:
-  static constexpr wchar_t kPath[] = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
-  void Set(const std::wstring& name, const std::wstring& text) {
-    RegSetValueExW(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-  }
-  struct Saved {
-    std::wstring name;
-    DWORD type;
-    std::string bytes;
-  };
-  HKEY key_ = nullptr;
-  std::vector<Saved> saved_;
-};
-
 // The COM list marks the numbers of this machine's serial ports, its items unchanged,
 // and tells a screen reader when its number names none of them, following the operator's
 // pick, in place of its explanation; with no serial port known it marks nothing and
@@ -288,7 +247,7 @@ TEST_F(AccessibilityTest, TheComListMarksPresentPortsAndSaysWhenItsPortIsNot) {
   test::OpenMainWindow();
   test::ClickRow(0);
   {
-    SerialDeviceMap map({L"COM1", L"COM3"});
+    test::SerialDeviceMap map({L"COM1", L"COM3"});
     std::string before_pick, after_pick;
     std::vector<std::string> items, marked;
     test::WithEditor([&](PortEditor& e) {
@@ -305,7 +264,7 @@ TEST_F(AccessibilityTest, TheComListMarksPresentPortsAndSaysWhenItsPortIsNot) {
     EXPECT_EQ(before_pick, "COM 7 is not present on this machine");
     EXPECT_EQ(after_pick, texts::Text<texts::TextId::ComHelp>());
   }
-  SerialDeviceMap none({});
+  test::SerialDeviceMap none({});
   std::string description = "(not read)";
   bool any_marked = true;
   test::WithEditor([&](PortEditor& e) {
@@ -322,7 +281,7 @@ TEST_F(AccessibilityTest, TheComListMarksPresentPortsAndSaysWhenItsPortIsNot) {
 // own description, and its label's.
 TEST_F(AccessibilityTest, EachFieldIsDescribedByItsExplanation) {
   OpenMainWindow("XY");
-  SerialDeviceMap none({});  // no note on the COM port in place of its explanation
+  test::SerialDeviceMap none({});  // no note on the COM port in place of its explanation
   test::WithEditor([&](PortEditor& e) {
     for (const editor::FieldRow& row : editor::kFields) {
       SCOPED_TRACE(texts::TextOf(row.name));

@@ -16,12 +16,14 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/text.h"
 #include "platform/ui_languages_win32.h"
+#include "platform/wide.h"
 #include "platform/vcl/dpi.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/layout.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/serial_device_map.h"
 #include "tests/wine/support/ui_driver.h"
 #include "texts/texts.h"
 #include "ui/backups_dialog.h"
@@ -131,13 +133,52 @@ TEST_F(TranslatedLayoutTest, TheMainWindow) {
   });
 }
 
-// A port of each kind of address: hexadecimal, a TCP port, a TLN port.
+int TextWidth(HWND window, const std::string& text) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old_font =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+  const std::wstring wide = platform::Wide(text);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+  SelectObject(dc, old_font);
+  ReleaseDC(window, dc);
+  return extent.cx;
+}
+
+// Each item of the COM list, every one marked as a port of this machine, shows whole
+// with its mark beside it in the drop-down list, beside the list's scroll bar.
+void ExpectMarkedItemsFit(PortEditor& editor, int dpi) {
+  MoveToMonitorOfDpi(editor.Handle(), dpi);
+  const vcl::TComboBox& com = editor.ListOf(editor::Field::Com);
+  const int mark = TextWidth(com.Handle(), texts::Text<texts::TextId::PresentMark>());
+  const int list = static_cast<int>(SendMessageW(com.Handle(), CB_GETDROPPEDWIDTH, 0, 0));
+  int marked = 0;
+  for (int item = 0; item < com.Count(); ++item) {
+    if (!com.Marked(item)) continue;
+    ++marked;
+    SCOPED_TRACE(com.Item(item) + " at " + std::to_string(dpi) + " dpi");
+    EXPECT_LE(TextWidth(com.Handle(), com.Item(item)) + MulDiv(4, dpi, 96) + mark +
+                  GetSystemMetrics(SM_CXVSCROLL),
+              list);
+  }
+  EXPECT_EQ(marked, 10);
+}
+
+// A port of each kind of address: hexadecimal, a TCP port, a TLN port; on a machine
+// whose serial ports are COM1 to COM10, all marked in the COM list.
 TEST_F(TranslatedLayoutTest, TheEditorOfEachKindOfAddress) {
+  std::vector<std::wstring> com_ports;
+  for (int n = 1; n <= 10; ++n) com_ports.push_back(L"COM" + std::to_wstring(n));
+  test::SerialDeviceMap map(com_ports);
   InEachLanguage([](bool english) {
     for (int port : {1, 2, 3}) {
       SCOPED_TRACE("port " + std::to_string(port));
-      EXPECT_TRUE(test::WithEditorOn(
-          port, [&](PortEditor& editor) { ExpectLaidOut(editor.Handle(), {391, 344}, english); }));
+      EXPECT_TRUE(test::WithEditorOn(port, [&](PortEditor& editor) {
+        ExpectLaidOut(editor.Handle(), {391, 344}, english);
+        if (port == 1) {  // a BPQ port has a COM port
+          for (int dpi : {96, 144}) ExpectMarkedItemsFit(editor, dpi);
+        }
+      }));
     }
   });
 }
