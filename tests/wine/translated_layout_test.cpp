@@ -1,7 +1,7 @@
 // Every window in every language that the program speaks, at 100 % and 150 %: each
-// control's text fits in it whole and no control hides another; in English each window
-// keeps its design's size. Run once more started in a Spanish and in a German locale,
-// where the language is the one the system gives.
+// control's text fits in it whole, no control hides another and no two share an access
+// key; in English each window keeps its design's size. Run once more started in a
+// Spanish and in a German locale, where the language is the one the system gives.
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
@@ -63,8 +63,10 @@ SIZE ClientSize(HWND window) {
 }
 
 // The window at 96 and at 144 dpi, then back: every text fits and nothing overlaps; in
-// English the client area is the design's, scaled.
+// English the client area is the design's, scaled. No two of its controls share an
+// access key.
 void ExpectLaidOut(HWND form, SIZE design, bool english) {
+  test::ExpectAccessKeysApart(form);
   for (int dpi : {96, 144, 96}) {
     SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
     MoveToMonitorOfDpi(form, dpi);

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwctype>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -136,7 +138,36 @@ void ExpectPanelTextsFit(HWND bar) {
   }
 }
 
+// The access key that a control's text marks ("&" before it; "&&" is an ampersand), or 0.
+wchar_t AccessKeyOf(HWND control) {
+  if (ClassOf(control) == "Static" && (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX)) return 0;
+  const std::wstring text = WideText(control);
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == L'&' && text[i + 1] == L'&') ++i;
+    else if (text[i] == L'&') return static_cast<wchar_t>(towupper(text[i + 1]));
+  }
+  return 0;
+}
+
+void CollectAccessKeys(HWND window, std::vector<std::pair<wchar_t, HWND>>& keys) {
+  for (HWND control : VisibleChildren(window)) {
+    if (const wchar_t key = AccessKeyOf(control)) keys.push_back({key, control});
+    if (!PlacesItsOwnParts(control)) CollectAccessKeys(control, keys);
+  }
+}
+
 }  // namespace
+
+void ExpectAccessKeysApart(HWND form) {
+  std::vector<std::pair<wchar_t, HWND>> keys;
+  CollectAccessKeys(form, keys);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      EXPECT_NE(keys[i].first, keys[j].first)
+          << Describe(keys[i].second) << " and " << Describe(keys[j].second) << " in " << Describe(form);
+    }
+  }
+}
 
 void ExpectTextsFit(HWND window, int dpi) {
   for (HWND control : VisibleChildren(window)) {

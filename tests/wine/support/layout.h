@@ -22,6 +22,10 @@ void ExpectControlsClearInside(HWND window);
 // texts against their panels. Goes into the groups.
 void ExpectTextsFit(HWND window, int dpi);
 
+// No two visible controls of the window `form` (its groups' included) mark the same
+// access key: Alt and the letter reaches one control only.
+void ExpectAccessKeysApart(HWND form);
+
 // The visible child of `window` that shows exactly `text`, or null.
 HWND ChildShowing(HWND window, const std::string& text);
 
