@@ -258,7 +258,8 @@ void TLabel::ReserveRoomFor(const std::vector<std::string>& captions) { reserved
 int TLabel::WidthForText() const {
   if (wraps_) return 0;
   int width = TextWidth(hwnd_);
-  for (const std::string& caption : reserved_) width = std::max(width, TextWidth(hwnd_, Wide(caption)));
+  for (const std::string& caption : reserved_)
+    width = std::max(width, TextWidth(hwnd_, Wide(caption)));
   return width;
 }
 
@@ -976,7 +977,8 @@ void TStatusBar::FitPanel() {
                                 TextWidth(hwnd_, panel_text_) + ScaleToDpi(kPanelBorders, dpi))};
   int now[1] = {};
   SendMessageW(hwnd_, SB_GETPARTS, 1, reinterpret_cast<LPARAM>(now));
-  if (now[0] != right_edges[0]) SendMessageW(hwnd_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
+  if (now[0] != right_edges[0])
+    SendMessageW(hwnd_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(right_edges));
 }
 
 void TStatusBar::SetPanelText(int panel, const std::string& text) {

@@ -102,8 +102,9 @@ int TForm::ClientWidthAt(int dpi) const {
   RECT client;
   GetClientRect(hwnd_, &client);
   const int design = ScaleToDpi(design_bounds_.width, dpi);
-  return client.right > Scaled(design_bounds_.width) ? std::max(design, MulDiv(client.right, dpi, dpi_))
-                                                     : design;
+  return client.right > Scaled(design_bounds_.width)
+             ? std::max(design, MulDiv(client.right, dpi, dpi_))
+             : design;
 }
 
 BOOL CALLBACK TForm::ScaleChild(HWND child, LPARAM dpi) {

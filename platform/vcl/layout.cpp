@@ -53,7 +53,8 @@ class Layout {
     }
     const int width = std::max<int>(client_.right, RightmostEdge() + margin_right_);
     for (Placed& p : placed_) {
-      if (Spans(p) && width != client_.right) Place(p, {p.rect.left, p.rect.top, width, p.rect.bottom});
+      if (Spans(p) && width != client_.right)
+        Place(p, {p.rect.left, p.rect.top, width, p.rect.bottom});
     }
     for (const Placed& p : placed_) {
       if (p.moved) {

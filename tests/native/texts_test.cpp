@@ -96,7 +96,8 @@ TEST(Translations, ShowTheFirstPreferredLanguageSpoken) {
       {{"e"}, "en"},               {{"esp"}, "en"},                {{"", "de"}, "de"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(texts::ChooseLanguage(c.preferred).code, c.shown) << testing::PrintToString(c.preferred);
+    EXPECT_EQ(texts::ChooseLanguage(c.preferred).code, c.shown)
+        << testing::PrintToString(c.preferred);
     EXPECT_EQ(texts::ShownLanguage().code, c.shown);
   }
   texts::ChooseLanguage(std::vector<std::string>{"de-DE"});

@@ -130,7 +130,8 @@ void ExpectPanelTextsFit(HWND bar) {
   if (SendMessageW(bar, SB_ISSIMPLE, 0, 0)) return;  // a status line, of any length
   for (int panel = 0; panel < SendMessageW(bar, SB_GETPARTS, 0, 0); ++panel) {
     std::wstring text(LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, panel, 0)) + 1, L'\0');
-    text.resize(LOWORD(SendMessageW(bar, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(text.data()))));
+    text.resize(
+        LOWORD(SendMessageW(bar, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(text.data()))));
     RECT part{};
     SendMessageW(bar, SB_GETRECT, panel, reinterpret_cast<LPARAM>(&part));
     SCOPED_TRACE(platform::Utf8FromWide(text));
@@ -164,7 +165,8 @@ void ExpectAccessKeysApart(HWND form) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       EXPECT_NE(keys[i].first, keys[j].first)
-          << Describe(keys[i].second) << " and " << Describe(keys[j].second) << " in " << Describe(form);
+          << Describe(keys[i].second) << " and " << Describe(keys[j].second) << " in "
+          << Describe(form);
     }
   }
 }
