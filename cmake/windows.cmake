@@ -104,10 +104,10 @@ if(ORVANE_TESTS)
   set_tests_properties(wine.regfile_restore_test.cp932 wine.unicode_ui_test.cp932
     wine.nothing_lost_test.cp932 PROPERTIES TIMEOUT 300 ENVIRONMENT "${code_page_932}")
 
-  # The windows started in a Spanish and in a German locale: Wine takes the user's
+  # The windows started in a locale of each language spoken: Wine takes the user's
   # interface language from it. These tests run once more in each.
   set(tests_in_each_language language_test translated_layout_test)
-  foreach(locale es_ES de_DE)
+  foreach(locale es_ES de_DE fr_FR it_IT pt_PT)
     add_custom_command(OUTPUT ${locales}/${locale}.UTF-8/LC_CTYPE
       COMMAND ${CMAKE_COMMAND} -E make_directory ${locales}
       COMMAND localedef -i ${locale} -f UTF-8 ${locales}/${locale}.UTF-8
@@ -115,7 +115,7 @@ if(ORVANE_TESTS)
     list(APPEND language_locales ${locales}/${locale}.UTF-8/LC_CTYPE)
   endforeach()
   add_custom_target(language_locales ALL DEPENDS ${language_locales})
-  foreach(language es de)
+  foreach(language es de fr it pt)
     string(TOUPPER ${language} country)
     set(started_in "LANG=${language}_${country}.UTF-8;LC_ALL=${language}_${country}.UTF-8")
     foreach(name ${tests_in_each_language})

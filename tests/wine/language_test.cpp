@@ -1,5 +1,5 @@
 // The program in the operator's language. This test runs in the plain environment and
-// once more under Wine started in a Spanish and in a German locale; ORVANE_EXPECTED_LANGUAGE
+// once more under Wine started in a locale of each language spoken; ORVANE_EXPECTED_LANGUAGE
 // names the language that it must find there (English when unset). The language comes
 // from the system as start-up takes it; the main window, the editor, the save question
 // and the refusals show that language's texts, read from the real controls and the

@@ -1,7 +1,7 @@
 // Every window in every language that the program speaks, at 100 % and 150 %: each
 // control's text fits in it whole, no control hides another and no two share an access
 // key; in English each window keeps its design's size. Run once more started in a
-// Spanish and in a German locale, where the language is the one the system gives.
+// locale of each language spoken, where the language is the one the system gives.
 #include <gtest/gtest.h>
 
 #include "platform/win32.h"
