@@ -248,10 +248,6 @@ void TLabel::CreateWrapping(HWND parent, Bounds bounds, const std::string& text)
                bounds, text);
 }
 
-void TLabel::SetCaption(const std::string& caption) {
-  SetText(caption);
-  FitCaption();
-}
 
 void TLabel::ReserveRoomFor(const std::vector<std::string>& captions) { reserved_ = captions; }
 
@@ -261,15 +257,6 @@ int TLabel::WidthForText() const {
   for (const std::string& caption : reserved_)
     width = std::max(width, TextWidth(hwnd_, Wide(caption)));
   return width;
-}
-
-void TLabel::FitCaption() {
-  if (wraps_) return;
-  RECT shown;
-  GetWindowRect(hwnd_, &shown);
-  if (TextWidth(hwnd_) <= shown.right - shown.left) return;
-  SetWindowPos(hwnd_, nullptr, 0, 0, TextWidth(hwnd_), shown.bottom - shown.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TLabel::Command(WORD code) {

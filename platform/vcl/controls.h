@@ -140,7 +140,9 @@ class TLabel : public TWinControl {
   // A text of several lines, shown as it is ("&" too), wrapped at the label's width.
   void CreateWrapping(HWND parent, Bounds bounds, const std::string& text);
   std::string Caption() const { return Text(); }
-  void SetCaption(const std::string& caption);
+  // A caption set after the form was laid out shows whole when the label reserved room
+  // for it.
+  void SetCaption(const std::string& caption) { SetText(caption); }
   // Makes the label as wide as the widest of `captions` needs, as well as its own: for
   // a label whose caption changes, so that the form's layout holds each of them.
   void ReserveRoomFor(const std::vector<std::string>& captions);
@@ -150,10 +152,6 @@ class TLabel : public TWinControl {
   bool MayGrowLeft() const override { return !wraps_; }
 
  private:
-  // A caption set after the form was laid out shows on one line, whole: the label is
-  // widened to the right when it needs it. A wrapping label keeps its width.
-  void FitCaption();
-
   bool wraps_ = false;
   std::vector<std::string> reserved_;
 };

@@ -94,11 +94,8 @@ TEST_F(AccessibilityTest, TheMainWindowsControlsAreDescribedByTheirExplanations)
 
 TEST_F(AccessibilityTest, TheBackupsDialogsControlsHaveNames) {
   OpenMainWindow("BPQ");
-  bool shown = false;
-  test::WhenModal([&] {
-    BackupsDialog* dialog = test::ModalForm<BackupsDialog>();
-    if (!dialog) return ADD_FAILURE() << "no backups dialog";
-    shown = true;
+  test::WithBackups([&](BackupsDialog& backups) {
+    BackupsDialog* dialog = &backups;
     EXPECT_EQ(NamesOf({{"backupList", dialog->backupList.Handle()},
                        {"changeList", dialog->changeList.Handle()},
                        {"restoreButton", dialog->restoreButton.Handle()},
@@ -115,11 +112,7 @@ TEST_F(AccessibilityTest, TheBackupsDialogsControlsHaveNames) {
                      {"openFolderButton", dialog->openFolderButton.Handle(),
                       TextId::OpenFolderHelp},
                      {"closeButton", dialog->closeButton.Handle(), TextId::CloseBackupsHelp}});
-    dialog->SetModalResult(vcl::mrCancel);
   });
-  SendMessageA(test::Main().backupsButton.Handle(), BM_CLICK, 0, 0);
-  test::Pump();
-  EXPECT_TRUE(shown);
 }
 
 TEST_F(AccessibilityTest, EachEditorFieldIsNamedByItsLabel) {

@@ -61,22 +61,6 @@ class BackupsDialogTest : public ::testing::Test {
   }
   void TearDown() override { test::EndProgram(); }
 
-  // Presses Backups… and runs `action` on the dialog while it is up; a dialog still open
-  // after it is closed.
-  void WithBackups(const std::function<void(BackupsDialog&)>& action) {
-    bool ran = false;
-    test::WhenModal([&] {
-      BackupsDialog* dialog = test::ModalForm<BackupsDialog>();
-      if (!dialog) return ADD_FAILURE() << "no backups dialog";
-      ran = true;
-      action(*dialog);
-      if (dialog->ModalResult() == vcl::mrNone) dialog->SetModalResult(vcl::mrCancel);
-    });
-    SendMessageA(test::Main().backupsButton.Handle(), BM_CLICK, 0, 0);
-    test::Pump();
-    if (!ran) test::CancelWhenModal();
-    EXPECT_TRUE(ran);
-  }
   static std::vector<Row> Listed(BackupsDialog& dialog) {
     std::vector<Row> rows;
     for (int row = 0; row < dialog.backupList.Count(); ++row)
@@ -119,7 +103,7 @@ TEST_F(BackupsDialogTest, RestoreBringsBackWhatTheSaveChangedAndAnnouncesIt) {
                               name.substr(19, 2) + " " + name.substr(22, 2) + ":" +
                               name.substr(24, 2) + ":" + name.substr(26, 2);
 
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     EXPECT_EQ(test::WindowText(dialog.Handle()), "Backups");
     EXPECT_EQ(GetWindow(dialog.Handle(), GW_OWNER), test::Main().Handle());
     EXPECT_EQ(Listed(dialog), (std::vector<Row>{{written, "1, 2", ""}}));
@@ -160,7 +144,7 @@ TEST_F(BackupsDialogTest, TheBackupRestoredIsNeverPruned) {
     WriteFile(name, bytes);
   }
 
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     ASSERT_EQ(dialog.backupList.Count(), 21);
     dialog.backupList.Select(20);  // the oldest, last
     dialogs_.QueueAnswer(IDYES);
@@ -215,7 +199,7 @@ TEST_F(BackupsDialogTest, APortRemovedAndAddedAgainIsChangedInPlaceAndPutBack) {
 
   test::RestartProgram();
   dialogs_.Clear();
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     dialogs_.QueueAnswer(IDYES);
     SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
   });
@@ -242,7 +226,7 @@ TEST_F(BackupsDialogTest, ARestoreWithoutARightWritesNothingAndNamesIt) {
   test::ApplyLabel(1, "Unsaved");
   const test::RawValues one = test::ReadAllRaw(PortKeyPath(1)), two = test::ReadAllRaw(PortKeyPath(2));
   test::DenyRights(PortKeyPath(2), KEY_SET_VALUE);
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     dialogs_.QueueAnswer(IDYES);
     SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
   });
@@ -269,7 +253,7 @@ TEST_F(BackupsDialogTest, ABackupThatWouldChangeNothingSaysSoAndIsNotRestored) {
   test::ApplyLabel(1, "Unsaved");
   std::vector<std::string> changes;
   bool restore_there = true;
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     for (int row = 0; row < dialog.changeList.Count(); ++row)
       changes.push_back(dialog.changeList.Caption(row));
     restore_there = IsWindowEnabled(dialog.restoreButton.Handle());
@@ -294,7 +278,7 @@ TEST_F(BackupsDialogTest, TheChangeListShowsWhatRestoreWouldChangeNow) {
                     "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port1]\r\n\r\n"));
   test::WriteString(PortKeyPath(2), "Label", "Changed since");  // another program
   std::vector<std::string> changes;
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     for (int row = 0; row < dialog.changeList.Count(); ++row)
       changes.push_back(dialog.changeList.Caption(row));
   });
@@ -304,7 +288,7 @@ TEST_F(BackupsDialogTest, TheChangeListShowsWhatRestoreWouldChangeNow) {
 TEST_F(BackupsDialogTest, NoRestoresNothingAndTheQuestionSaysUnsavedEditsAreDropped) {
   SaveARemovalAndAnEdit();
   test::ApplyLabel(1, "Unsaved");
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     dialogs_.QueueAnswer(IDNO);
     SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
     EXPECT_EQ(dialog.ModalResult(), vcl::mrNone) << "the dialog stays";
@@ -338,7 +322,7 @@ TEST_F(BackupsDialogTest, FilesThatAreNotTheProgramsOwnBackupsAreRefused) {
   };
   for (const Refused& file : refused) WriteFile(file.name, RegFile(file.body));
   const test::RawValues one = test::ReadAllRaw(PortKeyPath(1));
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     EXPECT_EQ(Listed(dialog), (std::vector<Row>{{"2026-12-01 11:00:00", "cannot be restored", ""},
                                                 {"2026-12-01 10:00:00", "cannot be restored", ""},
                                                 {"2026-12-01 09:00:00", "cannot be restored", ""},
@@ -370,7 +354,7 @@ TEST_F(BackupsDialogTest, OnlyTheProgramsFilesAreListedAndOneOutOfTheOrderComesL
   WriteFile(too_long, RegFile(port1 + "\"Label\"=\"y\"\r\n"));
   std::filesystem::create_directory(local_.Backups() / "ports-000002-20261201-090000.reg");
   const test::RawValues one = test::ReadAllRaw(PortKeyPath(1));
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     EXPECT_EQ(Listed(dialog),
               (std::vector<Row>{{"2026-12-01 08:00:00", "1", ""},
                                 {"2026-12-01 12:00:00", "cannot be restored", ""}}));
@@ -396,7 +380,7 @@ TEST_F(BackupsDialogTest, RestoreIsDisabledWhileABackupThatCannotBeRestoredIsSel
   WriteFile("ports-000001-20261201-080000.reg", RegFile(port1 + "\"Label\"=\"Old\"\r\n"));
   const test::RawValues one = test::ReadAllRaw(PortKeyPath(1));
   std::vector<bool> enabled;
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     HWND list = dialog.backupList.Handle();
     ASSERT_EQ(Listed(dialog)[0].type, "cannot be restored");
     enabled.push_back(IsWindowEnabled(dialog.restoreButton.Handle()));
@@ -437,7 +421,7 @@ TEST_F(BackupsDialogTest, NeitherListScrollsSideways) {
     std::snprintf(name, sizeof name, "ports-%06d-20261201-%02d0000.reg", backup, backup);
     WriteFile(name, RegFile(ports));
   }
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     ASSERT_EQ(dialog.backupList.Count(), 12);
     ASSERT_GE(dialog.changeList.Count(), 12);
     {
@@ -472,7 +456,7 @@ TEST_P(BackupsDialogUnlisted, TheReasonIsShownInTheListsPlace) {
       "The backup folder \"" + folder + "\" cannot be listed: " +
       (link ? platform::LinkedFolderReason(folder) : "\"" + folder + "\" is a file, not a folder") +
       ".";
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     HWND text = dialog.unlistedText.Handle();
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(IsWindowVisible(text));
@@ -507,7 +491,7 @@ TEST_F(BackupsDialogTest, AFolderThatCannotBeReadIsNotOpened) {
   ui::AppServices().backups = &folder;
   const std::string why =
       "The backup folder \"" + folder.path + "\" cannot be listed: Access is denied.";
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     EXPECT_EQ(test::UnicodeText(dialog.unlistedText.Handle()), why);
     EXPECT_EQ(dialog.backupList.Count(), 0);
     SendMessageA(dialog.openFolderButton.Handle(), BM_CLICK, 0, 0);
@@ -522,7 +506,7 @@ TEST_F(BackupsDialogTest, OpenFolderShowsTheBackupFolder) {
   platform::MemoryBackupFolder folder;
   platform::BackupFolder* system_folder = ui::AppServices().backups;
   ui::AppServices().backups = &folder;
-  WithBackups([&](BackupsDialog& dialog) {
+  test::WithBackups([&](BackupsDialog& dialog) {
     EXPECT_EQ(dialog.backupList.Count(), 0);
     EXPECT_FALSE(dialog.restoreButton.Enabled()) << "nothing to restore";
     SendMessageA(dialog.openFolderButton.Handle(), BM_CLICK, 0, 0);

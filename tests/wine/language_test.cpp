@@ -119,16 +119,9 @@ void ReadAndCloseNextBox(const std::string& caption, int button, SeenBox& seen, 
 }
 
 void PickItem(vcl::TComboBox& combo, const std::string& item) {
-  const LRESULT index = SendMessageW(combo.Handle(), CB_FINDSTRINGEXACT, -1,
-                                     reinterpret_cast<LPARAM>(platform::Wide(item).c_str()));
-  ASSERT_NE(index, CB_ERR) << item;
-  test::PickItem(combo.Handle(), static_cast<int>(index));
-}
-
-void ClickOn(HWND button) {
-  RECT r;
-  GetClientRect(button, &r);
-  test::Click(button, 5, r.bottom / 2);
+  const int index = combo.FindItem(item);
+  ASSERT_NE(index, -1) << item;
+  test::PickItem(combo.Handle(), index);
 }
 
 // The name of a backup with its digits (number, date and time) masked.
@@ -185,9 +178,9 @@ class LanguageTest : public ::testing::Test {
     EXPECT_FALSE(test::WithEditorOn(1, [](PortEditor& e) {
       test::Retype(e.EditOf(Field::Paclen).Handle(), "128");
       test::Retype(e.EditOf(Field::Label).Handle(), "");
-      ClickOn(e.ChoiceOf(Field::PortUse).Button(2));
-      ClickOn(e.TickOf(Field::Yapp).Handle());
-      ClickOn(e.TickOf(Field::Disabled).Handle());
+      test::ClickMiddle(e.ChoiceOf(Field::PortUse).Button(2));
+      test::ClickMiddle(e.TickOf(Field::Yapp).Handle());
+      test::ClickMiddle(e.TickOf(Field::Disabled).Handle());
       test::PickItem(e.ListOf(Field::Com).Handle(), 3);
       SendMessageW(e.applyButton.Handle(), BM_CLICK, 0, 0);
     })) << "port 1 applied";
@@ -210,20 +203,11 @@ class LanguageTest : public ::testing::Test {
 
   // Restores the newest backup through the Backups dialog, confirmed.
   void RestoreTheNewestBackup() {
-    bool ran = false;
-    test::WhenModal([&] {
-      BackupsDialog* dialog = test::ModalForm<BackupsDialog>();
-      if (!dialog) return;
-      ran = true;
-      dialog->backupList.Select(0);
+    test::WithBackups([&](BackupsDialog& dialog) {
+      dialog.backupList.Select(0);
       dialogs_.QueueAnswer(IDYES);
-      SendMessageW(dialog->restoreButton.Handle(), BM_CLICK, 0, 0);
-      if (dialog->ModalResult() == vcl::mrNone) dialog->SetModalResult(vcl::mrCancel);
+      SendMessageW(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
     });
-    SendMessageW(test::Main().backupsButton.Handle(), BM_CLICK, 0, 0);
-    test::Pump();
-    if (!ran) test::CancelWhenModal();
-    EXPECT_TRUE(ran) << "the backups dialog did not open";
   }
 
   platform::ScriptedDialogs dialogs_;

@@ -159,11 +159,7 @@ std::string FocusedControl(PortEditor& e) {
 // ---------------------------------------------------------------- the operator's actions
 
 // A click in the middle of a control.
-void ClickOn(vcl::TWinControl& control) {
-  RECT r;
-  GetClientRect(control.Handle(), &r);
-  test::Click(control.Handle(), r.right / 2, r.bottom / 2);
-}
+void ClickOn(vcl::TWinControl& control) { test::ClickMiddle(control.Handle()); }
 
 // Keys typed into a control that has the focus. A combo box takes them in its edit.
 void TypeInto(vcl::TWinControl& control, const std::string& text) {

@@ -16,7 +16,6 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/text.h"
 #include "platform/ui_languages_win32.h"
-#include "platform/wide.h"
 #include "platform/vcl/dpi.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/driver_folder.h"
@@ -108,20 +107,6 @@ class TranslatedLayoutTest : public ::testing::Test {
     }
   }
 
-  static void WithBackups(const std::function<void(BackupsDialog&)>& action) {
-    bool ran = false;
-    test::WhenModal([&] {
-      BackupsDialog* dialog = test::ModalForm<BackupsDialog>();
-      if (!dialog) return ADD_FAILURE() << "no backups dialog";
-      ran = true;
-      action(*dialog);
-      dialog->SetModalResult(vcl::mrCancel);
-    });
-    SendMessageW(test::Main().backupsButton.Handle(), BM_CLICK, 0, 0);
-    test::Pump();
-    if (!ran) test::CancelWhenModal();
-    EXPECT_TRUE(ran);
-  }
 
   test::DriverFolder drivers_{"translated-layout", {"BPQ.DLL", "TCP.DLL", "TLN.DLL"}};
   platform::ScriptedDialogs dialogs_;
@@ -135,31 +120,19 @@ TEST_F(TranslatedLayoutTest, TheMainWindow) {
   });
 }
 
-int TextWidth(HWND window, const std::string& text) {
-  HDC dc = GetDC(window);
-  HGDIOBJ old_font =
-      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
-  const std::wstring wide = platform::Wide(text);
-  SIZE extent{};
-  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
-  SelectObject(dc, old_font);
-  ReleaseDC(window, dc);
-  return extent.cx;
-}
-
 // Each item of the COM list, every one marked as a port of this machine, shows whole
 // with its mark beside it in the drop-down list, beside the list's scroll bar.
 void ExpectMarkedItemsFit(PortEditor& editor, int dpi) {
   MoveToMonitorOfDpi(editor.Handle(), dpi);
   const vcl::TComboBox& com = editor.ListOf(editor::Field::Com);
-  const int mark = TextWidth(com.Handle(), texts::Text<texts::TextId::PresentMark>());
+  const int mark = test::TextWidth(com.Handle(), texts::Text<texts::TextId::PresentMark>());
   const int list = static_cast<int>(SendMessageW(com.Handle(), CB_GETDROPPEDWIDTH, 0, 0));
   int marked = 0;
   for (int item = 0; item < com.Count(); ++item) {
     if (!com.Marked(item)) continue;
     ++marked;
     SCOPED_TRACE(com.Item(item) + " at " + std::to_string(dpi) + " dpi");
-    EXPECT_LE(TextWidth(com.Handle(), com.Item(item)) + MulDiv(4, dpi, 96) + mark +
+    EXPECT_LE(test::TextWidth(com.Handle(), com.Item(item)) + MulDiv(4, dpi, 96) + mark +
                   GetSystemMetrics(SM_CXVSCROLL),
               list);
   }
@@ -206,14 +179,14 @@ TEST_F(TranslatedLayoutTest, TheBackupsDialog) {
                              "Windows Registry Editor Version 5.00\r\n\r\n"
                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port1]"
                              "\r\n\"Paclen\"=\"128\"\r\n\r\n"));
-    WithBackups([&](BackupsDialog& dialog) {
+    test::WithBackups([&](BackupsDialog& dialog) {
       ASSERT_EQ(dialog.backupList.Count(), 1);
       dialog.backupList.Select(0);
       ExpectLaidOut(dialog.Handle(), {356, 324}, english);
     });
     std::filesystem::remove_all(local_.Backups());
     std::ofstream(local_.Backups()) << "a file where the folder goes";
-    WithBackups([&](BackupsDialog& dialog) {
+    test::WithBackups([&](BackupsDialog& dialog) {
       ASSERT_TRUE(IsWindowVisible(dialog.unlistedText.Handle()));
       ExpectLaidOut(dialog.Handle(), {356, 324}, english);
     });

@@ -159,6 +159,10 @@ void CollectAccessKeys(HWND window, std::vector<std::pair<wchar_t, HWND>>& keys)
 
 }  // namespace
 
+int TextWidth(HWND window, const std::string& text) {
+  return TextExtent(window, platform::Wide(text), DT_SINGLELINE).cx;
+}
+
 void ExpectAccessKeysApart(HWND form) {
   std::vector<std::pair<wchar_t, HWND>> keys;
   CollectAccessKeys(form, keys);

@@ -22,6 +22,10 @@ void ExpectControlsClearInside(HWND window);
 // texts against their panels. Goes into the groups.
 void ExpectTextsFit(HWND window, int dpi);
 
+// The width of `text` on one line in `window`'s font, as the window draws it ("&" marking
+// an access key); in this process only, which alone may use the window's font.
+int TextWidth(HWND window, const std::string& text);
+
 // No two visible controls of the window `form` (its groups' included) mark the same
 // access key: Alt and the letter reaches one control only.
 void ExpectAccessKeysApart(HWND form);

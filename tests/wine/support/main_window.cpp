@@ -10,6 +10,7 @@
 
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/ui_driver.h"
+#include "ui/backups_dialog.h"
 #include "ui/main_window.h"
 #include "ui/new_port_dialog.h"
 #include "ui/port_editor.h"
@@ -130,6 +131,23 @@ bool WithEditor(const std::function<void(PortEditor&)>& action) {
     ADD_FAILURE() << "the editor did not run modally";
   }
   return still_open;
+}
+
+void WithBackups(const std::function<void(BackupsDialog&)>& action) {
+  bool ran = false;
+  WhenModal([&] {
+    BackupsDialog* dialog = ModalForm<BackupsDialog>();
+    if (!dialog) return ADD_FAILURE() << "no backups dialog";
+    ran = true;
+    action(*dialog);
+    if (dialog->ModalResult() == vcl::mrNone) dialog->SetModalResult(vcl::mrCancel);
+  });
+  SendMessageA(Main().backupsButton.Handle(), BM_CLICK, 0, 0);
+  Pump();
+  if (!ran) {
+    CancelWhenModal();
+    ADD_FAILURE() << "the backups dialog did not run modally";
+  }
 }
 
 std::string PressNew(const std::function<void(NewPortDialog&)>& in_dialog,

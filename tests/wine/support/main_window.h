@@ -10,6 +10,7 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/vcl/forms.h"
 
+class BackupsDialog;
 class MainWindow;
 class NewPortDialog;
 class PortEditor;
@@ -75,6 +76,9 @@ PortEditor* ModalEditor();
 bool WithEditor(const std::function<void(PortEditor&)>& action);
 // Selects a listed port, then WithEditor.
 bool WithEditorOn(int port, const std::function<void(PortEditor&)>& action);
+// Presses Backups… and runs `action` on the Backups dialog while it is up; a dialog
+// still open after it is closed.
+void WithBackups(const std::function<void(BackupsDialog&)>& action);
 // Presses New and runs `in_dialog` on the new-port dialog while it is up; when it ends
 // with OK, `in_editor` runs on the editor that opens. Returns what the dialog's field
 // offered. A dialog or editor still open after its action is cancelled.

@@ -69,6 +69,12 @@ void Click(HWND window, int x, int y) {
   Pump();
 }
 
+void ClickMiddle(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  Click(window, r.right / 2, r.bottom / 2);
+}
+
 void DoubleClick(HWND window, int x, int y) {
   PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
   PostMessageA(window, WM_LBUTTONUP, 0, Point(x, y));

@@ -16,6 +16,8 @@ void ServeFor(UINT milliseconds);
 
 // A left click (button down and up) at a point of a window's client area.
 void Click(HWND window, int x, int y);
+// A left click in the middle of a window.
+void ClickMiddle(HWND window);
 // A double-click at a point: down, up, double-click, up.
 void DoubleClick(HWND window, int x, int y);
 // A click in a field, then its whole text selected, so that what is typed next takes
