@@ -361,6 +361,16 @@ void MemoryRegistry::SetRaw(std::string_view path, std::string_view name, uint32
   Report(&node, kNotifyChangeLastSet);
 }
 
+void MemoryRegistry::RemoveValue(std::string_view path, std::string_view name) {
+  const std::lock_guard lock(mutex_);
+  Node* node = Find(path);
+  if (node == nullptr) return;
+  const auto it = node->values.find(name);
+  if (it == node->values.end()) return;
+  node->values.erase(it);
+  Report(node, kNotifyChangeLastSet);
+}
+
 void MemoryRegistry::DeleteTree(std::string_view path) {
   const std::lock_guard lock(mutex_);
   auto parts = SplitPath(path);

@@ -67,6 +67,7 @@ class MemoryRegistry : public Registry {
   void SetText(std::string_view path, std::string_view name, std::string_view text);
   void SetRaw(std::string_view path, std::string_view name, uint32_t type,
               std::string_view bytes);
+  void RemoveValue(std::string_view path, std::string_view name);  // when it is there
   void DeleteTree(std::string_view path);  // open handles to it then see it deleted
   bool KeyExists(std::string_view path) const;
   std::optional<StoredValue> ReadValue(std::string_view path, std::string_view name) const;

@@ -146,16 +146,42 @@ KeyRead OpenPortKey(Registry& registry, const PortsKey& ports, uint32_t read, ui
     change.Fail(KeyFailure::kUnreadable, result);
   } else {
     change.key = std::move(key);
+    change.access = change.write_refused ? read : read | write;
     return KeyRead::kOpen;
   }
   return KeyRead::kFailed;
 }
 
-bool ReadAgain(Registry& registry, KeyChange& change) {
+namespace {
+
+// The change's key, deleted by another program, opened again by its name with the same
+// rights: when another program made it again, the change goes on in the new key. The
+// registry's result; kErrorFileNotFound when the key is gone.
+int32_t Reopen(Registry& registry, const PortsKey& ports, KeyChange& change) {
+  auto key = std::make_shared<ScopedKey>(registry);
+  const int32_t result = key->Open(ports.get(), PortKeyName(change.port), change.access);
+  if (result == kErrorSuccess) change.key = std::move(key);
+  return result;
+}
+
+// Every value of the change's key as it stands, read in the key that holds the port's
+// name now. False, with the registry's result, when none can be read.
+bool ReadKeyNow(Registry& registry, const PortsKey& ports, KeyChange& change,
+                std::vector<RegFileValue>* values, int32_t* result) {
+  if (ReadAllValues(registry, change.key->get(), values, result)) return true;
+  if (*result != platform::kErrorKeyDeleted) return false;
+  values->clear();
+  *result = Reopen(registry, ports, change);
+  return *result == kErrorSuccess && ReadAllValues(registry, change.key->get(), values, result);
+}
+
+}  // namespace
+
+bool ReadAgain(Registry& registry, const PortsKey& ports, KeyChange& change) {
   if (!change.key) return false;
   std::vector<RegFileValue> values;
   int32_t result = kErrorSuccess;
-  if (!ReadAllValues(registry, change.key->get(), &values, &result)) return false;
+  if (!ReadKeyNow(registry, ports, change, &values, &result)) return false;
   change.present = std::move(values);
   return true;
 }
@@ -192,15 +218,29 @@ bool Undoes(bool done, bool planned, bool with_planned) {
   return done || (with_planned && planned);
 }
 
-// What puts a port's key back as it was before its change: a key made is removed, a
-// key deleted is made with every value, and each value goes back to what it held, or is
-// removed.
+// Whether a key made holds no value but those the change wrote into it, over nothing, as
+// it was last read: then removing it undoes the change, and takes nothing of another
+// program's but what it wrote there after the change (as any later change of a value
+// that a backup puts back).
+bool HoldsOnlyItsOwn(const KeyChange& change) {
+  return std::all_of(change.present.begin(), change.present.end(), [&](const RegFileValue& held) {
+    return std::any_of(change.values.begin(), change.values.end(), [&](const ValueChange& value) {
+      return value.state == ValueChange::kDone && !value.expected &&
+             platform::SameRegistryName(value.name, held.name);
+    });
+  });
+}
+
+// What puts a port's key back as it was before its change: a key made is removed (or,
+// when another program wrote in it too, each value written is removed, or put back to
+// what it held), a key deleted is made with every value, and each value goes back to
+// what it held, or is removed.
 std::optional<RegFileKey> Undo(const KeyChange& change, bool with_planned, bool is_64_bit_windows) {
   const bool undone = Undoes(change.state == KeyChange::kDone,
                              change.state == KeyChange::kPlanned, with_planned);
   if (!undone || change.action == KeyChange::kNone) return std::nullopt;
   RegFileKey key{EditorPortKeyPath(change.port, is_64_bit_windows), false, {}, {}};
-  if (change.action == KeyChange::kMake) {
+  if (change.action == KeyChange::kMake && HoldsOnlyItsOwn(change)) {
     key.removed = true;
     return key;
   }
@@ -272,14 +312,15 @@ class ChangeBackup {
     std::string error;
     const bool matched = Write(truth, &error);
     result.backup_file = file_;
-    std::string lie;
-    if (!matched)
-      lie = Lie(changes, file_, keys_, truth, error);
-    else if (!left_.empty())
-      lie = Lie(changes, left_, left_keys_, truth, Text<TextId::BackupNotDeleted>());
-    if (lie.empty()) return;
-    if (!result.backup_warning.empty()) result.backup_warning += '\n';
-    result.backup_warning += lie;
+    std::vector<std::string> lies;
+    if (!matched) lies.push_back(Lie(changes, file_, keys_, truth, error));
+    for (const auto& [file, keys] : left_) {
+      if (keys != truth) lies.push_back(Lie(changes, file, keys, truth, Text<TextId::BackupNotDeleted>()));
+    }
+    for (const std::string& lie : lies) {
+      if (!result.backup_warning.empty()) result.backup_warning += '\n';
+      result.backup_warning += lie;
+    }
   }
 
  private:
@@ -303,10 +344,7 @@ class ChangeBackup {
       *error = written.error;
       return false;
     }
-    if (!written.old_left.empty()) {
-      left_ = written.old_left;
-      left_keys_ = keys_;
-    }
+    if (!written.old_left.empty()) left_.emplace_back(written.old_left, keys_);
     file_ = written.file;
     keys_ = keys;
     return true;
@@ -328,72 +366,94 @@ class ChangeBackup {
   platform::BackupFolder* folder_;
   std::string file_;              // the full name of the backup written, if any
   std::vector<RegFileKey> keys_;  // what it holds
-  std::string left_;              // a backup replaced that could not be deleted
-  std::vector<RegFileKey> left_keys_;
+  // Every backup replaced that could not be deleted, with what it holds.
+  std::vector<std::pair<std::string, std::vector<RegFileKey>>> left_;
 };
 
 // --- Carrying out ------------------------------------------------------------------
 
-// The value as it stands in an open key now; none when the key lacks it.
-std::optional<RegFileValue> ValueNow(Registry& registry, RegKey key, const std::string& name) {
-  RegFileValue value{name, platform::kRegNone, {}};
-  if (registry.QueryValue(key, name, &value.type, &value.bytes) != kErrorSuccess)
-    return std::nullopt;
-  return value;
+// The change's key was deleted under it: the change goes on in the key that another
+// program made again in its place, if any, where what it wrote or found there is to be
+// compared again. False when the key is gone.
+bool GoOnInKeyMadeAgain(Registry& registry, const PortsKey& ports, KeyChange& change) {
+  if (Reopen(registry, ports, change) != kErrorSuccess) return false;
+  for (ValueChange& value : change.values) {
+    if (value.state == ValueChange::kDone || value.state == ValueChange::kHeldAlready)
+      value.state = ValueChange::kPlanned;
+  }
+  return true;
 }
 
-// Compare, then set: in a key that existed, the value is written only while it holds what
-// it held when it was read. One read just before the write; the registry offers no
-// narrower way.
-void WriteValue(Registry& registry, RegKey key, bool existed, ValueChange& value) {
-  if (existed) {
-    std::optional<RegFileValue> now = ValueNow(registry, key, value.name);
-    if (SameValue(now, value.target)) {
-      value.state = ValueChange::kHeldAlready;
-      return;
-    }
-    if (!SameValue(now, value.expected)) {
-      value.state = value.fill_in ? ValueChange::kLeft : ValueChange::kChangedMeanwhile;
-      value.found = std::move(now);
-      return;
-    }
+// Compare, then set: in the key it found or made, the value is written only while it
+// holds what it held when it was read (nothing, in a key made). One read just before the
+// write; the registry offers no narrower way. False when the key is gone; a key made
+// again leaves the value planned, to be compared in it.
+bool WriteValue(Registry& registry, const PortsKey& ports, KeyChange& change, ValueChange& value) {
+  RegFileValue now{value.name, platform::kRegNone, {}};
+  int32_t result = registry.QueryValue(change.key->get(), value.name, &now.type, &now.bytes);
+  if (result == platform::kErrorKeyDeleted) return GoOnInKeyMadeAgain(registry, ports, change);
+  const std::optional<RegFileValue> held =
+      result == kErrorSuccess ? std::optional(std::move(now)) : std::nullopt;
+  if (SameValue(held, value.target)) {
+    value.state = ValueChange::kHeldAlready;
+    return true;
   }
-  int32_t result = kErrorSuccess;
+  if (!SameValue(held, value.expected)) {
+    value.state = value.fill_in ? ValueChange::kLeft : ValueChange::kChangedMeanwhile;
+    value.found = held;
+    return true;
+  }
+  const RegKey key = change.key->get();
   if (value.target)
     result = registry.SetValue(key, value.name, value.target->type, value.target->bytes);
   else
     result = registry.DeleteValue(key, value.name);
+  if (result == platform::kErrorKeyDeleted) return GoOnInKeyMadeAgain(registry, ports, change);
   if (result == kErrorSuccess)
     value.state = ValueChange::kDone;
   else if (!value.target && result == platform::kErrorFileNotFound)
     value.state = ValueChange::kHeldAlready;  // gone already
   else
     value.state = ValueChange::kFailed;
+  return true;
 }
 
-void WriteValues(Registry& registry, RegKey key, bool existed, KeyChange& change) {
+// Every value still planned; a key that another program deleted meanwhile, and did not
+// make again, fails the change: nothing of it stands. In a key made again, what was
+// written is compared and written again, a few times at most.
+void WriteValues(Registry& registry, const PortsKey& ports, KeyChange& change) {
+  auto planned = [](const ValueChange& value) { return value.state == ValueChange::kPlanned; };
+  for (int pass = 0; pass < 4 && std::any_of(change.values.begin(), change.values.end(), planned);
+       ++pass) {
+    for (ValueChange& value : change.values) {
+      if (planned(value) && !WriteValue(registry, ports, change, value))
+        return change.Fail(KeyFailure::kMissing);
+    }
+  }
   for (ValueChange& value : change.values) {
-    if (value.state == ValueChange::kPlanned) WriteValue(registry, key, existed, value);
+    if (planned(value)) value.state = ValueChange::kFailed;
   }
 }
 
 void MakeKey(Registry& registry, PortsKey& ports, KeyChange& change) {
   RegKey parent = 0, made = 0;
   bool created = false;
+  constexpr uint32_t kAccess = platform::kKeyQueryValue | platform::kKeySetValue;
   int32_t result = ports.ForMaking(&parent);
   if (result == kErrorSuccess)
-    result = registry.CreateKey(parent, PortKeyName(change.port), platform::kKeySetValue, &made,
-                                &created);
+    result = registry.CreateKey(parent, PortKeyName(change.port), kAccess, &made, &created);
   if (result != kErrorSuccess) return change.Fail(KeyFailure::kNotMade, result);
-  ScopedKey key(registry);
-  key.Adopt(made);
+  change.key = std::make_shared<ScopedKey>(registry);
+  change.key->Adopt(made);
+  change.access = kAccess;
   if (!created) return change.Fail(KeyFailure::kMadeByAnother);
   change.state = KeyChange::kDone;
-  WriteValues(registry, key.get(), false, change);
+  WriteValues(registry, ports, change);
 }
 
 // Deletes the key when it still holds what it held when it was read: the backup holds
-// that. A key that is gone already leaves nothing to do.
+// that. A key that is gone already leaves nothing to do; one that another program made
+// again is changed: it is that key that is compared, and asked about.
 void DeleteKey(Registry& registry, const PortsKey& ports, KeyChange& change) {
   auto gone_already = [&change] {
     change.action = KeyChange::kNone;
@@ -401,8 +461,8 @@ void DeleteKey(Registry& registry, const PortsKey& ports, KeyChange& change) {
   };
   std::vector<RegFileValue> now;
   int32_t result = kErrorSuccess;
-  if (!ReadAllValues(registry, change.key->get(), &now, &result)) {
-    if (result == platform::kErrorKeyDeleted) return gone_already();
+  if (!ReadKeyNow(registry, ports, change, &now, &result)) {
+    if (result == platform::kErrorFileNotFound) return gone_already();
     return change.Fail(KeyFailure::kUnreadable, result);
   }
   if (!SameValues(now, change.present)) {
@@ -426,14 +486,25 @@ void Carry(Registry& registry, PortsKey& ports, KeyChange& change) {
       break;
     case KeyChange::kEdit:
       change.state = KeyChange::kDone;
-      WriteValues(registry, change.key->get(), true, change);
+      WriteValues(registry, ports, change);
       break;
     case KeyChange::kMake:
-      if (planned) MakeKey(registry, ports, change);
+      if (planned)
+        MakeKey(registry, ports, change);
+      else
+        WriteValues(registry, ports, change);
       break;
     case KeyChange::kDelete:
       if (planned) DeleteKey(registry, ports, change);
       break;
+  }
+}
+
+// A key made is read again after its round, so that its backup takes nothing of what
+// another program wrote in it meanwhile.
+void ReadMadeKeys(Registry& registry, const PortsKey& ports, std::vector<KeyChange>& changes) {
+  for (KeyChange& change : changes) {
+    if (change.Made()) ReadAgain(registry, ports, change);
   }
 }
 
@@ -481,6 +552,7 @@ ChangeResult CarryOut(std::vector<KeyChange> changes, PortsKey& ports, Registry&
   }
   for (int round = 0;; ++round) {
     for (KeyChange& change : changes) Carry(registry, ports, change);
+    ReadMadeKeys(registry, ports, changes);
     if (round + 1 == kMostRounds || !reconsider || !reconsider(changes)) break;
     if (!backup.Cover(changes, &error)) {
       WithholdPlanned(changes);

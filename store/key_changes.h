@@ -87,6 +87,12 @@ struct KeyChange {
 
   int port = 0;
   bool removal = false;  // the operator removed the port (the save's words for it)
+  // The change is of the key whole (a removal, or a port removed and added again): what
+  // another program changed in any of its values since the tool read it is its concern.
+  bool whole = false;
+  // The port's key was removed by another program since the tool read it: it is made
+  // again only once the operator agrees.
+  bool made_again = false;
   Action action = kNone;
   State state = kPlanned;
   std::vector<ValueChange> values;    // kEdit, kMake: written in this order
@@ -95,8 +101,10 @@ struct KeyChange {
   std::optional<KeyFailure> failure;  // kFailed
   int32_t result = 0;                 // the registry's result for the failure
   std::optional<Right> missing;       // kRefused
-  // The key, open with the rights to read it and, unless refused, to carry out the action.
+  // The key, open with the rights to read it and, unless refused, to carry out the action
+  // (`access`); a key made is open to read and set its values.
   std::shared_ptr<platform::ScopedKey> key;
+  uint32_t access = 0;
   std::optional<Right> write_refused;  // the right to write that the key was not opened with
 
   void Fail(KeyFailure why, int32_t code = 0);
@@ -151,8 +159,10 @@ KeyRead OpenPortKey(platform::Registry& registry, const PortsKey& ports, uint32_
                     uint32_t write, Right write_right, KeyChange& change);
 
 // Reads the change's key again into its `present`; false when it has no key open or the
-// key cannot be read, which keeps what was read before.
-bool ReadAgain(platform::Registry& registry, KeyChange& change);
+// key cannot be read, which keeps what was read before. A key that another program
+// deleted and made again is read in its new form (the change goes on in it); one that
+// is gone for good gives false.
+bool ReadAgain(platform::Registry& registry, const PortsKey& ports, KeyChange& change);
 
 // Plans a key that exists to end with exactly the values `target`: those that differ
 // are set, those that it holds beyond them deleted. kNone when it holds them already.

@@ -43,7 +43,10 @@ PortsFollowed PortFollower::Follow(platform::Registry& registry, PortTable& tabl
       continue;
     }
     const auto told = told_.find(port);
-    if (told == told_.end() || told->second != now) followed.newly_marked.push_back(port);
+    if (told == told_.end() || told->second != now) {
+      followed.newly_marked.push_back(port);
+      if (!now) followed.removed.insert(port);
+    }
     told_[port] = now;
   }
   for (const auto& [port, key] : told_) followed.marked.insert(port);
@@ -70,8 +73,11 @@ std::string DescribeFollowed(const PortsFollowed& followed) {
   const size_t reloaded = followed.reloaded.size();
   const size_t marked = followed.newly_marked.size();
   if (reloaded == 1 && marked == 0) return ChangedByAnother(followed.reloaded.front());
-  if (reloaded == 0 && marked == 1)
-    return Text<TextId::PortChangedSinceEdit>(followed.newly_marked.front());
+  if (reloaded == 0 && marked == 1) {
+    const int port = followed.newly_marked.front();
+    return followed.removed.contains(port) ? Text<TextId::PortRemovedSinceEdit>(port)
+                                           : Text<TextId::PortChangedSinceEdit>(port);
+  }
   if (reloaded == 0 && marked > 1) return Text<TextId::EditedPortsChanged>(marked);
   if (reloaded + marked == 0) return {};
   return Text<TextId::PortsChangedByAnother>(reloaded + marked);

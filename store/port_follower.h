@@ -30,6 +30,8 @@ struct PortsFollowed {
   // Ports applied or removed here whose key another program changed since it was read
   // or written here, told for the first time: their entries stay as the operator left them.
   std::vector<int> newly_marked;
+  // Those of them whose key another program removed.
+  std::set<int> removed;
   // Every port applied or removed here that another program has changed and that is
   // still not saved: the ports whose rows carry a mark.
   std::set<int> marked;

@@ -1,5 +1,7 @@
 #include "store/port_keys.h"
 
+#include <set>
+
 #include "store/port_record.h"
 
 std::string PortKeyName(int port) { return "Port" + std::to_string(port); }
@@ -14,15 +16,34 @@ std::string EditorPortKeyPath(int port, bool is_64_bit_windows) {
   return EditorPortsKeyPath(is_64_bit_windows) + "\\" + PortKeyName(port);
 }
 
-bool ReadAllValues(platform::Registry& registry, platform::RegKey key,
-                   std::vector<RegFileValue>* values, int32_t* result) {
+namespace {
+
+// One pass over the key's values; false when a value came twice: another program added
+// or removed one meanwhile, which moves the values after it under the enumeration.
+bool ReadValuesOnce(platform::Registry& registry, platform::RegKey key,
+                    std::vector<RegFileValue>* values, int32_t* result) {
+  std::set<std::string> met;
   for (uint32_t index = 0;; ++index) {
     RegFileValue value;
     *result = registry.EnumValue(key, index, &value.name, &value.type, &value.bytes);
     if (*result == platform::kErrorNoMoreItems) return true;
-    if (*result != platform::kErrorSuccess) return false;
+    if (*result != platform::kErrorSuccess) return true;
+    if (!met.insert(value.name).second) return false;
     values->push_back(std::move(value));
   }
+}
+
+}  // namespace
+
+bool ReadAllValues(platform::Registry& registry, platform::RegKey key,
+                   std::vector<RegFileValue>* values, int32_t* result) {
+  const size_t kept = values->size();
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    values->resize(kept);
+    if (ReadValuesOnce(registry, key, values, result)) break;
+  }
+  if (*result == platform::kErrorNoMoreItems) return true;
+  return *result == platform::kErrorSuccess;
 }
 
 std::optional<RegFileValue> FindValue(const std::vector<RegFileValue>& values,

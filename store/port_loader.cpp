@@ -51,29 +51,25 @@ std::string ShownForm(uint32_t type, const std::string& bytes) {
 
 namespace {
 
-// The value's text as it is shown, or nothing when the key lacks it; the value as it is
-// stored goes to the record's Loaded.
-std::optional<std::string> ReadValue(Registry& registry, RegKey key, const std::string& name,
-                                     PortRecord& record) {
-  LoadedValue loaded;
-  if (registry.QueryValue(key, name, &loaded.type, &loaded.bytes) != kErrorSuccess)
-    return std::nullopt;
-  std::string shown = ShownForm(loaded.type, loaded.bytes);
-  record.Loaded.insert_or_assign(name, std::move(loaded));
-  return shown;
-}
-
-// Reads one port key; nothing when it cannot be opened. A value that is missing leaves
-// its fields empty.
+// Reads one port key whole; nothing when it cannot be opened. Every value it holds goes
+// to the record's Loaded as stored (a port's value under its own name, however the key
+// spells it), so that the save can tell any value that another program changed later; a
+// port's value that is missing leaves its fields empty.
 std::optional<PortRead> ReadPort(Registry& registry, RegKey ports, const std::string& key_name,
                                  int number) {
   ScopedKey port(registry);
   if (port.Open(ports, key_name, platform::kKeyQueryValue) != kErrorSuccess) return std::nullopt;
   PortRead read{number, {}};
   read.record.InUse = true;
-  for (const PortValue& value : kPortValues) {
-    if (auto text = ReadValue(registry, port.get(), std::string(value.name), read.record))
-      SetFieldsFromText(value, *text, read.record);
+  for (uint32_t index = 0;; ++index) {
+    std::string name;
+    LoadedValue loaded;
+    if (registry.EnumValue(port.get(), index, &name, &loaded.type, &loaded.bytes) != kErrorSuccess)
+      break;
+    const PortValue* value = PortValueNamed(name);
+    if (value != nullptr)
+      SetFieldsFromText(*value, ShownForm(loaded.type, loaded.bytes), read.record);
+    read.record.Loaded.insert_or_assign(value ? std::string(value->name) : name, std::move(loaded));
   }
   return read;
 }
@@ -103,6 +99,7 @@ class PortsReading::Readers {
   // What the reading found at one place of the enumeration of the ports key.
   struct KeyFound {
     int32_t result = kErrorSuccess;  // of the enumeration
+    std::string name;                // of the key found there
     std::optional<PortRead> port;    // a port key, read
     std::exception_ptr error;        // an error that escaped the reading there
   };
@@ -116,7 +113,7 @@ class PortsReading::Readers {
       opened = ports.Open(kHkeyLocalMachine, kPortsKeyPath,
                           platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys);
     } catch (...) {
-      Note(next_++, {kErrorSuccess, std::nullopt, std::current_exception()});
+      Note(next_++, {kErrorSuccess, {}, std::nullopt, std::current_exception()});
     }
     // A reader that comes once the keys have ended takes no place, and counts nothing.
     if (opened != kErrorSuccess || ended_) return opened;
@@ -144,11 +141,13 @@ class PortsReading::Readers {
     if (opened == platform::kErrorFileNotFound) read.found = {PortsFound::kKeyMissing};
     else if (opened != kErrorSuccess) read.found = {PortsFound::kKeyUnreadable, opened};
     std::set<int> met;
+    std::set<std::string> names;
     for (auto& [index, found] : found_) {
       if (found.error) {
         read.error = found.error;
         break;
       }
+      if (found.result == kErrorSuccess) names.insert(found.name);
       if (opened == kErrorSuccess && found.port) {
         if (met.insert(found.port->number).second) read.ports.push_back(std::move(*found.port));
         else reading.keys_changed = true;
@@ -159,6 +158,7 @@ class PortsReading::Readers {
     if (opened == kErrorSuccess) {
       read.found = {read.ports.empty() ? PortsFound::kNoPort : PortsFound::kPorts};
       reading.keys_changed |= !CountsAlike();
+      if (!reading.keys_changed && !read.error) reading.keys_changed = !HoldsNow(names);
     }
     return reading;
   }
@@ -170,6 +170,7 @@ class PortsReading::Readers {
       std::string name;
       found.result = registry_.EnumKey(ports, index, &name);
       if (found.result != kErrorSuccess) return found;
+      found.name = name;
       if (const std::optional<int> number = PortNumberOfKeyName(name))
         found.port = ReadPort(registry_, ports, name, *number);
     } catch (...) {
@@ -201,6 +202,34 @@ class PortsReading::Readers {
 
   // Whether every count was told, and the same.
   bool CountsAlike() const { return counts_.size() == 1 && counts_.begin()->has_value(); }
+
+  // Whether the ports key holds now the very keys that the reading met: a key removed
+  // and another added meanwhile keep the count, and may hide from the reading a key that
+  // was there throughout.
+  bool HoldsNow(const std::set<std::string>& met) {
+    try {
+      ScopedKey ports(registry_);
+      if (ports.Open(kHkeyLocalMachine, kPortsKeyPath, platform::kKeyEnumerateSubKeys) !=
+          kErrorSuccess)
+        return false;
+      std::set<std::string> now;
+      size_t untaken = 0;
+      for (uint32_t index = 0; index <= met.size() + untaken; ++index) {
+        std::string name;
+        const int32_t result = registry_.EnumKey(ports.get(), index, &name);
+        if (result == platform::kErrorNoMoreItems) return now == met;
+        if (result == kErrorMoreData) {
+          ++untaken;  // a name no reading takes
+          continue;
+        }
+        if (result != kErrorSuccess) return false;
+        now.insert(std::move(name));
+      }
+      return false;  // more keys than the reading met
+    } catch (...) {
+      return false;  // told as keys that changed: the reading is made again
+    }
+  }
 
   Registry& registry_;
   std::atomic<bool> stop_{false};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/registry_names.h"
+
 namespace {
 
 bool IsBlank(char c) {
@@ -57,7 +59,7 @@ const PortValue& ValueOfField(PortField field) {
 
 const PortValue* PortValueNamed(std::string_view name) {
   for (const PortValue& value : kPortValues) {
-    if (value.name == name) return &value;
+    if (platform::SameRegistryName(value.name, name)) return &value;
   }
   return nullptr;
 }

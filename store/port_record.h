@@ -116,7 +116,8 @@ inline constexpr std::array<PortValue, 14> kPortValues = {{
 // The value that a field is stored in.
 const PortValue& ValueOfField(PortField field);
 
-// The value of this name; none for a name that is not one of the fourteen.
+// The value of this name, compared as the registry compares names; none for a name that
+// is not one of the fourteen.
 const PortValue* PortValueNamed(std::string_view name);
 
 // What the fields of a value hold, as they stand, joined as the value stores them;

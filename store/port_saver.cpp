@@ -31,18 +31,28 @@ std::vector<RegFileValue> FourteenValues(const PortRecord& record) {
   return values;
 }
 
-// An applied port: the values entered that differ from the key's, and those it lacks.
+// A port whose key another program removed since the tool read it: made again with
+// every value, once the operator agrees.
+void PlanMadeAgain(const PortRecord& record, KeyChange& change) {
+  change.action = KeyChange::kMake;
+  change.made_again = true;
+  for (const RegFileValue& value : FourteenValues(record)) change.Plan(value, std::nullopt);
+}
+
+// An applied port: the values entered that differ from the key's, and those it lacked
+// when the tool read it (a value that another program deleted since is its change, left
+// as it is). A key that another program removed is made again, when the operator agrees.
 KeyChange PlanApplied(Registry& registry, const PortsKey& ports, int port,
                       const PortRecord& record) {
   KeyChange change{port};
   const KeyRead read = OpenPortKey(registry, ports, platform::kKeyQueryValue,
                                    platform::kKeySetValue, Right::kSetValues, change);
-  if (read == KeyRead::kAbsent) change.Fail(KeyFailure::kMissing);
+  if (read == KeyRead::kAbsent) PlanMadeAgain(record, change);
   if (read != KeyRead::kOpen) return change;
   for (const PortValue& value : kPortValues) {
     const bool entered = record.Edited.contains(value.name);
     std::optional<RegFileValue> prior = FindValue(change.present, value.name);
-    if (prior && !entered) continue;
+    if (!entered && (prior || record.Loaded.contains(value.name))) continue;
     RegFileValue written = StringValue(value.name, WrittenText(record, value));
     if (prior && SameValue(*prior, written)) continue;  // no change
     change.Plan(std::move(written), std::move(prior), !entered);
@@ -63,6 +73,7 @@ KeyChange PlanNew(Registry& registry, const PortsKey& ports, int port, const Por
                                    Right::kSetValues, change);
   if (read == KeyRead::kFailed) return change;
   if (read == KeyRead::kOpen) {
+    change.whole = replacing;
     if (replacing)
       PlanExactValues(values, change);
     else
@@ -81,7 +92,7 @@ KeyChange PlanNew(Registry& registry, const PortsKey& ports, int port, const Por
 // A removed port: its key deleted, unless it holds keys of its own. A key that is gone
 // already leaves nothing to do.
 KeyChange PlanRemoval(Registry& registry, const PortsKey& ports, int port) {
-  KeyChange change{port, true};
+  KeyChange change{port, true, true};
   const KeyRead read =
       OpenPortKey(registry, ports, platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys,
                   platform::kDelete, Right::kDelete, change);
@@ -114,9 +125,11 @@ std::vector<KeyChange> PlanSave(const PortTable& table, Registry& registry,
   return changes;
 }
 
-bool AnyNewPort(const PortTable& table) {
+// Whether the save may make a key: a new port's, or an applied port's that another
+// program removed.
+bool AnyAppliedPort(const PortTable& table) {
   for (int port = 1; port < kPortCount; ++port) {
-    if (table[port].InUse && table[port].Changed && table[port].New) return true;
+    if (table[port].InUse && table[port].Changed) return true;
   }
   return false;
 }
@@ -159,37 +172,37 @@ class Agreed {
   void AgreeTo(int port, std::vector<RegFileValue> key) {
     keys_.insert_or_assign(port, std::move(key));
   }
-  // Whether the operator agreed to remove the port's key as it was read whole.
-  bool Asked(int port) const { return keys_.contains(port); }
+  // A port whose key another program removed, to be made again.
+  void AgreeToMakeAgain(int port) { made_again_.insert(port); }
+  bool AgreedToMakeAgain(int port) const { return made_again_.contains(port); }
+  const PortTable& table() const { return table_; }
 
  private:
   const PortTable& table_;
   std::map<std::pair<int, std::string>, std::optional<RegFileValue>> values_;
   std::map<int, std::vector<RegFileValue>> keys_;
+  std::set<int> made_again_;
 };
 
 // Whether the save asks about a change of this port before writing: an applied port's
-// values and a removed port's key are compared with what the tool read; a new port's key
-// is the operator's own.
+// values, a removed port's key and the key of a port removed and added again are
+// compared with what the tool read; a new port's key is the operator's own.
 bool ComparedWithWhatWasRead(const KeyChange& change, const PortRecord& record) {
-  if (change.removal) return change.action == KeyChange::kDelete;
-  return change.action == KeyChange::kEdit && !record.New && !record.Removed;
+  if (change.whole) return change.action == KeyChange::kDelete || change.action == KeyChange::kEdit;
+  return change.action == KeyChange::kEdit && !record.New;
 }
 
-// A lost update for each value of a removed port's key that differs from `agreed`; with
-// `port_values_only`, of the port's own values, the only ones that the tool read.
+// A lost update for each value of a key that the operator's change replaces whole (a
+// removed port's, say) that differs from `agreed`.
 void AddRemovalLosses(const KeyChange& change, const std::vector<RegFileValue>& now,
                       const std::vector<RegFileValue>& agreed, bool meanwhile,
-                      bool port_values_only, std::vector<LostUpdate>& lost) {
-  auto compared = [port_values_only](const std::string& name) {
-    return !port_values_only || PortValueNamed(name) != nullptr;
-  };
+                      std::vector<LostUpdate>& lost) {
   for (const RegFileValue& value : now) {
-    if (compared(value.name) && !SameValue(FindValue(agreed, value.name), value))
+    if (!SameValue(FindValue(agreed, value.name), value))
       lost.push_back({change.port, value.name, Shown(value), std::nullopt, true, meanwhile});
   }
   for (const RegFileValue& value : agreed) {
-    if (compared(value.name) && !FindValue(now, value.name))
+    if (!FindValue(now, value.name))
       lost.push_back({change.port, value.name, std::nullopt, std::nullopt, true, meanwhile});
   }
 }
@@ -207,12 +220,15 @@ std::vector<LostUpdate> LossesBeforeWriting(const std::vector<KeyChange>& change
                                             const PortTable& table, const Agreed& agreed) {
   std::vector<LostUpdate> lost;
   for (const KeyChange& change : changes) {
-    if (change.state != KeyChange::kPlanned || !ComparedWithWhatWasRead(change, table[change.port]))
+    if (change.state != KeyChange::kPlanned) continue;
+    if (change.made_again) {
+      if (!agreed.AgreedToMakeAgain(change.port))
+        lost.push_back({change.port, {}, std::nullopt, std::nullopt, false, false, true});
       continue;
-    if (change.removal) {
-      // What the tool read of it: the port's values; the backup holds the rest too.
-      AddRemovalLosses(change, change.present, agreed.Key(change.port), false,
-                       !agreed.Asked(change.port), lost);
+    }
+    if (!ComparedWithWhatWasRead(change, table[change.port])) continue;
+    if (change.whole) {
+      AddRemovalLosses(change, change.present, agreed.Key(change.port), false, lost);
       continue;
     }
     for (const ValueChange& value : change.values) {
@@ -229,7 +245,7 @@ std::vector<LostUpdate> LossesWhileWriting(const std::vector<KeyChange>& changes
   std::vector<LostUpdate> lost;
   for (const KeyChange& change : changes) {
     if (change.state == KeyChange::kChangedMeanwhile) {
-      AddRemovalLosses(change, change.found, change.present, true, false, lost);
+      AddRemovalLosses(change, change.found, change.present, true, lost);
       continue;
     }
     for (const ValueChange& value : change.values) {
@@ -254,7 +270,13 @@ bool Answer(std::vector<KeyChange>& changes, const std::vector<LostUpdate>& lost
   const bool write = answer == LostUpdateAnswer::kWriteOurs;
   bool planned = false;
   for (KeyChange& change : changes) {
-    if (change.removal && change.action == KeyChange::kDelete && Lists(lost, change.port, {})) {
+    if (change.made_again && Lists(lost, change.port, {})) {
+      if (write) agreed.AgreeToMakeAgain(change.port);
+      else change.state = KeyChange::kWithheld;
+      planned |= write;
+      continue;
+    }
+    if (change.whole && Lists(lost, change.port, {})) {
       const bool meanwhile = change.state == KeyChange::kChangedMeanwhile;
       std::vector<RegFileValue> theirs = meanwhile ? change.found : change.present;
       if (write) {
@@ -285,10 +307,16 @@ bool Answer(std::vector<KeyChange>& changes, const std::vector<LostUpdate>& lost
 }
 
 // The keys read again after a question: each value still planned is compared with the
-// key as it now stands.
-void ReadAgainAfterQuestion(Registry& registry, std::vector<KeyChange>& changes) {
+// key as it now stands; a key to end with exactly the port's values is planned anew.
+void ReadAgainAfterQuestion(Registry& registry, const PortsKey& ports, const PortTable& table,
+                            std::vector<KeyChange>& changes) {
   for (KeyChange& change : changes) {
-    if (change.state != KeyChange::kPlanned || !ReadAgain(registry, change)) continue;
+    if (change.state != KeyChange::kPlanned || !ReadAgain(registry, ports, change)) continue;
+    if (change.whole && change.action != KeyChange::kDelete) {
+      change.values.clear();
+      PlanExactValues(FourteenValues(table[change.port]), change);
+      continue;
+    }
     for (ValueChange& value : change.values) {
       if (value.state != ValueChange::kPlanned) continue;
       value.expected = FindValue(change.present, value.name);
@@ -303,14 +331,15 @@ void ReadAgainAfterQuestion(Registry& registry, std::vector<KeyChange>& changes)
 // The questions before anything is written, until nothing new is found; false when the
 // operator chose to save nothing.
 bool AskBeforeWriting(std::vector<KeyChange>& changes, const PortTable& table,
-                      Registry& registry, const AskAboutLostUpdates& ask, Agreed& agreed) {
+                      Registry& registry, const PortsKey& ports, const AskAboutLostUpdates& ask,
+                      Agreed& agreed) {
   for (;;) {
     const std::vector<LostUpdate> lost = LossesBeforeWriting(changes, table, agreed);
     if (lost.empty() || !ask) return true;
     const LostUpdateAnswer answer = ask(lost);
     if (answer == LostUpdateAnswer::kSaveNothing) return false;
     Answer(changes, lost, answer, agreed);
-    ReadAgainAfterQuestion(registry, changes);  // the operator may have taken a while
+    ReadAgainAfterQuestion(registry, ports, table, changes);  // the operator may have taken a while
   }
 }
 
@@ -345,11 +374,16 @@ void NoteWritten(PortRecord& record, const KeyChange& change) {
 // key exists; a removed port applied as new again stays so, to end again with exactly
 // its values. A removal that was not carried out stays unsaved.
 void MarkSaved(PortRecord& record, const KeyChange& change) {
-  if (change.removal) {
-    if (change.state == KeyChange::kDone) record = PortRecord{};
+  // A port left removed at the operator's word; a removal that cannot be carried out
+  // while the key holds keys of its own, so that the port is listed again as it stands.
+  const bool dropped = (change.made_again && change.state == KeyChange::kWithheld) ||
+                       change.failure == KeyFailure::kHasSubkeys;
+  if (change.removal || dropped) {
+    if (change.state == KeyChange::kDone || dropped) record = PortRecord{};
     return;
   }
   if (!change.Changed() && change.state != KeyChange::kDone) return;  // every edit stays
+  if (change.Made()) record.Loaded.clear();  // the key made holds nothing else of before
   NoteWritten(record, change);
   std::set<std::string, std::less<>> unsaved;
   for (const ValueChange& value : change.values) {
@@ -367,10 +401,10 @@ void MarkSaved(PortRecord& record, const KeyChange& change) {
 SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessages& messages,
                      uint32_t notify_message, platform::BackupFolder* backups,
                      const AskAboutLostUpdates& ask) {
-  PortsKey ports(registry, AnyNewPort(table));
+  PortsKey ports(registry, AnyAppliedPort(table));
   std::vector<KeyChange> changes = PlanSave(table, registry, ports);
   Agreed agreed(table);
-  if (!AnyRefused(changes) && !AskBeforeWriting(changes, table, registry, ask, agreed)) {
+  if (!AnyRefused(changes) && !AskBeforeWriting(changes, table, registry, ports, ask, agreed)) {
     SaveResult cancelled;
     cancelled.cancelled = true;
     return cancelled;
@@ -382,10 +416,21 @@ SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessa
   return saved;
 }
 
+std::string WhyNotRemovable(Registry& registry, int port) {
+  platform::ScopedKey key(registry);
+  const std::string path = std::string(kPortsKeyPath) + "\\" + PortKeyName(port);
+  if (key.Open(platform::kHkeyLocalMachine, path, platform::kKeyEnumerateSubKeys) !=
+          platform::kErrorSuccess ||
+      !HasSubkey(registry, key.get()))
+    return {};
+  return Text<TextId::PortCannotBeRemoved>(port);
+}
+
 namespace {
 
 // "Port 3, Label: it wrote "Theirs", you set "Ours"."
 std::string LostUpdateLine(const LostUpdate& update) {
+  if (update.key_removed) return Text<TextId::LostPort>(update.port);
   const std::string theirs =
       update.theirs ? Text<TextId::TheyWrote>(*update.theirs) : Text<TextId::TheyRemovedIt>();
   const std::string ours = update.removal ? Text<TextId::YouRemovedThePort>()
@@ -402,6 +447,8 @@ std::string LostUpdatesQuestion(const std::vector<LostUpdate>& lost) {
                        [flag](const LostUpdate& update) { return update.*flag; });
   };
   const bool meanwhile = any(&LostUpdate::meanwhile), removals = any(&LostUpdate::removal);
+  const std::string made_again =
+      any(&LostUpdate::key_removed) ? "\n\n" + Text<TextId::LostAnswersMadeAgain>() : "";
   std::string text = meanwhile ? Text<TextId::LostWhileSaving>() : Text<TextId::LostSinceRead>();
   text += '\n';
   for (const LostUpdate& update : lost) text += '\n' + LostUpdateLine(update);
@@ -410,8 +457,9 @@ std::string LostUpdatesQuestion(const std::vector<LostUpdate>& lost) {
   text += "\n\n";
   if (removals)
     return text + (meanwhile ? Text<TextId::LostAnswersWithRemovalsMeanwhile>()
-                             : Text<TextId::LostAnswersWithRemovals>());
-  return text + (meanwhile ? Text<TextId::LostAnswersMeanwhile>() : Text<TextId::LostAnswers>());
+                             : Text<TextId::LostAnswersWithRemovals>()) + made_again;
+  return text + (meanwhile ? Text<TextId::LostAnswersMeanwhile>() : Text<TextId::LostAnswers>()) +
+         made_again;
 }
 
 std::string DescribeSave(const SaveResult& saved) {

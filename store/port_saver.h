@@ -28,6 +28,7 @@ struct LostUpdate {
   std::optional<std::string> ours;
   bool removal = false;    // the operator removed the port
   bool meanwhile = false;  // found while the save was writing, after the question before it
+  bool key_removed = false;  // another program removed the port's key; the operator changed it
   bool operator==(const LostUpdate&) const = default;
 };
 
@@ -79,6 +80,10 @@ using AskAboutLostUpdates = std::function<LostUpdateAnswer(const std::vector<Los
 SaveResult SavePorts(PortTable& table, platform::Registry& registry,
                      platform::WindowMessages& messages, uint32_t notify_message,
                      platform::BackupFolder* backups, const AskAboutLostUpdates& ask = {});
+
+// Why the port's key cannot be removed as it stands, for the operator: it holds keys of
+// its own, which the save never deletes. Empty when it can be, or when there is no key.
+std::string WhyNotRemovable(platform::Registry& registry, int port);
 
 // The question about lost updates: a line for each value, with what the other program
 // left and what the operator set; the same question, in its words, for what was found

@@ -270,6 +270,12 @@ void MainWindow::RemoveClick() {
   ListPortsRead();
   if (!PortSelected()) return;
   const int port = selected_port_;
+  if (ports_[port].HasKey()) {
+    if (const std::string why = WhyNotRemovable(*ui::AppServices().registry, port); !why.empty()) {
+      vcl::Application->MessageBox(why, texts::Text<TextId::BoxCaption>(), MB_OK | MB_ICONWARNING);
+      return;
+    }
+  }
   const int answer = vcl::Application->MessageBox(texts::Text<TextId::RemovePortQuestion>(port),
                                                   texts::Text<TextId::BoxCaption>(),
                                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
@@ -429,8 +435,12 @@ void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
   ask_to_save_ = ports_.AnyUnsaved();
   // The list follows the keys as the save left them, the tool's own writes told to
   // nobody: the rows of the edits left unsaved keep their marks where another program
-  // changed their keys.
-  if (ask_to_save_ && !saved.cancelled) FollowRegistry(false);
+  // changed their keys, a port left removed goes, one that could not be removed comes
+  // back.
+  if (!saved.cancelled && (ask_to_save_ || !saved.Whole())) {
+    DropRowsOfPortsGone(saved);
+    FollowRegistry(false);
+  }
   ShowWhetherModified();
   if (saved.cancelled || ask_to_save_) action = vcl::caNone;  // edits kept unsaved stay
   if (saved.cancelled) return;
@@ -439,6 +449,15 @@ void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
   if (saved.backup_warning.empty()) throw platform::Exception(DescribeSave(saved));
   throw platform::Exception(
       texts::Text<TextId::ReportAndBackupWarning>(DescribeSave(saved), saved.backup_warning));
+}
+
+// The rows of the ports that the save left without an entry.
+void MainWindow::DropRowsOfPortsGone(const SaveResult& saved) {
+  for (const KeyChange& change : saved.ports) {
+    if (ports_[change.port].InUse) continue;
+    if (const int row = portList.FindRow(std::to_string(change.port)); row >= 0)
+      portList.DeleteRow(row);
+  }
 }
 
 // What the operator must know of the backup of a save or restore that went through.

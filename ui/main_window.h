@@ -13,6 +13,7 @@
 #include "store/port_follower.h"
 #include "store/port_loader.h"
 #include "store/port_record.h"
+#include "store/port_saver.h"
 
 class MainWindow : public vcl::TForm {
  public:
@@ -72,6 +73,7 @@ class MainWindow : public vcl::TForm {
   void AskToSave(bool& can_close);
   void SaveOnClose(vcl::TCloseAction& action);
   void TellAboutBackup(const std::string& warning);
+  void DropRowsOfPortsGone(const SaveResult& saved);
   // New is there while fewer than 99 ports are listed.
   void UpdateNewButton();
   void ShowWhetherModified();

@@ -373,11 +373,14 @@ TEST(ReadingOnTwoThreads, GivesThePortsAsOneReaderInTheOrderOfTheirKeys) {
   registry.OnEachCall([&] { if (++calls % 3 == 0) std::this_thread::yield(); });
   PortTable one_reader;
   const std::vector<ListRow> expected = Listed(ReadPorts(registry), one_reader);
+  const int all_calls = calls;
   ASSERT_EQ(expected.size(), 97u) << "ports 17 and 64 cannot be opened";
   EXPECT_EQ(expected[0], (ListRow{"1", "BPQ", "Label 1"}));
   EXPECT_EQ(expected[1], (ListRow{"10", "TCP", "Label 10"}));
   EXPECT_EQ(expected.back(), (ListRow{"99", "BPQ", "Label 99"}));
-  for (int head_start : {0, 1, 50, 800, 1500}) {  // of some 1660 calls
+  // The caller joins at once, early, midway or late in one reader's calls (which are
+  // fewer than those of a whole reading, that looks at the keys once more at its end).
+  for (int head_start : {0, 1, all_calls / 30, all_calls / 2, all_calls * 3 / 4}) {
     for (int round = 0; round < 10; ++round) {
       calls = 0;
       PortTable table;

@@ -62,32 +62,57 @@ Keys Snapshot(MemoryRegistry& registry) {
   return keys;
 }
 
-// What another program does: a value set (or a key made) in the registry, and the same
-// done to a snapshot. `acts` says whether it does it to a registry as it stands.
+std::string TextOf(const std::optional<StoredValue>& value) {
+  return value ? platform::TextOfStoredString(value->bytes) : "(none)";
+}
+
+// What another program does: a value set or deleted, a key made, or a key deleted and
+// made again, in the registry, and the same done to a snapshot. `Acts` says whether it
+// does it to a registry as it stands.
 struct OtherWrite {
+  enum When {
+    kAlways,
+    kOnlyANewKey,  // a program that makes a port key, when there is none
+    kOnlyInAKey,   // a program that writes in a port key once there is one (one just made)
+  };
   const char* name;
   int port;
   const char* value;
-  const char* text;
-  // What the save and the restore write there: a text, "-" for the key deleted; none
-  // when they write nothing there.
+  const char* text;  // none: the value deleted
+  // What the save and the restore write there: a text, "(none)" for the value deleted,
+  // "-" for the key deleted; none when they write nothing there.
   const char* saved;
   const char* restored;
-  bool only_a_new_key = false;  // a program that makes a port key, when there is none
+  When when = kAlways;
+  bool remade = false;  // the key deleted and made again, holding only this value
 
   bool Acts(const MemoryRegistry& registry) const {
-    return !only_a_new_key || !registry.KeyExists(Key(port));
+    if (when == kOnlyANewKey) return !registry.KeyExists(Key(port));
+    if (when == kOnlyInAKey) return registry.KeyExists(Key(port));
+    return true;
   }
   // Whether the save or restore has written there already (`ours`): the other program's
   // write then comes after it, as a later change of its own.
   bool After(const MemoryRegistry& registry, const char* ours) const {
     if (ours == nullptr) return false;
     if (std::string(ours) == "-") return !registry.KeyExists(Key(port));
-    return registry.ReadText(Key(port), value) == ours;
+    return TextOf(registry.ReadValue(Key(port), value)) == ours;
   }
-  void Do(MemoryRegistry& registry) const { registry.SetText(Key(port), value, text); }
+  // What the other program left there, as TextOf shows it.
+  std::string Theirs() const { return text ? text : "(none)"; }
+  void Do(MemoryRegistry& registry) const {
+    if (remade) registry.DeleteTree(Key(port));
+    if (text)
+      registry.SetText(Key(port), value, text);
+    else
+      registry.RemoveValue(Key(port), value);
+  }
   void Do(Keys& keys) const {
-    keys[port][value] = Stored(platform::kRegSz, platform::StoredString(text));
+    if (remade) keys[port].clear();
+    if (text)
+      keys[port][value] = Stored(platform::kRegSz, platform::StoredString(text));
+    else if (keys.contains(port))
+      keys[port].erase(value);
   }
 };
 
@@ -95,9 +120,19 @@ const std::vector<OtherWrite> kOtherWrites = {
     {"EditedValue", 3, "Paclen", "199", "250", "80"},
     {"AnotherEditedValue", 3, "Label", "Theirs", "New", "Back"},
     {"UntouchedValue", 3, "MaxFrame", "7", nullptr, nullptr},
+    {"DeletedValue", 3, "MaxFrame", nullptr, nullptr, nullptr},
+    {"DeletedEditedValue", 3, "Paclen", nullptr, "250", "80"},
+    {"KeyMadeAgain", 3, "Paclen", "199", "250", "80", OtherWrite::kAlways, true},
     {"ValueTheKeyLacked", 4, "Mode", "B", "G", nullptr},
     {"RemovedPortsValue", 5, "Label", "Still here", "-", "-"},
-    {"NewPortsKey", 6, "Label", "Made by another", nullptr, nullptr, true},
+    {"RemovedPortsAddedValue", 5, "Extra", "Theirs", "-", "-"},
+    {"RemovedPortMadeAgain", 5, "Label", "Made again", "-", "-", OtherWrite::kAlways, true},
+    {"NewPortsKey", 6, "Label", "Made by another", nullptr, nullptr, OtherWrite::kOnlyANewKey},
+    {"MadeKeysValue", 6, "Label", "Made by another", "Ours", "Again", OtherWrite::kOnlyInAKey},
+    {"MadeKeysAddedValue", 6, "Extra", "Theirs", nullptr, nullptr, OtherWrite::kOnlyInAKey},
+    {"ReaddedPortsValue", 7, "Label", "Theirs", "Readded", nullptr},
+    {"ReaddedPortsOtherValue", 7, "Extra", "Changed", "(none)", nullptr},
+    {"ReaddedPortsAddedValue", 7, "Other", "Theirs", nullptr, nullptr},
 };
 
 // Calls the hook's `at`-th registry call (counted from 1) the other program writes;
@@ -129,10 +164,6 @@ class OtherProgram {
   bool after_ = false;
 };
 
-std::string TextOf(const std::optional<StoredValue>& value) {
-  return value ? platform::TextOfStoredString(value->bytes) : "(none)";
-}
-
 // --- The save -------------------------------------------------------------------------
 
 // Port 3 applied (Paclen and Label changed), port 4 applied (Com changed; its key lacks
@@ -146,6 +177,8 @@ class SaveUnderWrites {
     Load(4, "Com", "1");
     Load(5, "Label", "Old");
     Load(5, "Com", "2");
+    Load(7, "Label", "Seven");
+    Load(7, "Extra", "Kept");
     PortRecord& p3 = table_[3];
     p3.Changed = true;
     p3.Edited = {"Paclen", "Label"};
@@ -159,6 +192,9 @@ class SaveUnderWrites {
     table_[5].Removed = true;
     table_[6].InUse = table_[6].Changed = table_[6].New = true;
     table_[6].Label = "Ours";
+    PortRecord& p7 = table_[7];  // removed, then added again: its key ends with its values
+    p7.Removed = p7.Changed = p7.New = true;
+    p7.Label = "Readded";
   }
 
   SaveResult Save(LostUpdateAnswer answer) {
@@ -169,10 +205,13 @@ class SaveUnderWrites {
                      });
   }
 
-  // Whether a question named this value of the port with what the other program wrote.
+  // Whether a question named this value of the port with what the other program left
+  // ("(none)": it removed it), or named the port's key removed.
   bool Asked(int port, const std::string& name, const std::string& theirs) const {
     for (const LostUpdate& update : asked_) {
-      if (update.port == port && update.value_name == name && update.theirs == theirs) return true;
+      if (update.port != port) continue;
+      if (update.key_removed) return true;
+      if (update.value_name == name && update.theirs.value_or("(none)") == theirs) return true;
     }
     return false;
   }
@@ -231,20 +270,45 @@ std::vector<std::pair<SaveStep, int>> EverySaveStep() {
 // Whether the change wrote the value (or deleted the key) after its compare found it
 // holding what was read, which was not what the other program wrote.
 bool WrittenAfterComparingWith(const ChangeResult& saved, const OtherWrite& write) {
+  auto shown = [](const std::optional<RegFileValue>& value) {
+    return value ? platform::TextOfStoredString(value->bytes) : "(none)";
+  };
   for (const KeyChange& change : saved.ports) {
     if (change.port != write.port) continue;
-    if (change.Deleted()) return !FindValue(change.present, write.value) ||
-                                 platform::TextOfStoredString(FindValue(change.present, write.value)->bytes) != write.text;
+    if (change.Deleted()) return shown(FindValue(change.present, write.value)) != write.Theirs();
     for (const ValueChange& value : change.values) {
       if (value.name != write.value || value.state != ValueChange::kDone) continue;
-      return !value.expected || platform::TextOfStoredString(value.expected->bytes) != write.text;
+      return shown(value.expected) != write.Theirs();
     }
   }
   return false;
 }
 
+// The backups restored leave the keys as the other program left them: `theirs`, where a
+// write of the other program's after the save's or restore's own there is undone with
+// it, or left when the backup does not name it. A key that another program made again
+// after the save or restore was done with it is not the backup's to know; nor is a value
+// that another program adds to a key that the save or restore made, once it has read it
+// back whole, when only the closing of the keys remains (a call for each, counted in
+// `closing`).
+void ExpectUndone(const Keys& undone, const Keys& before, const Keys& theirs,
+                  const OtherWrite& write, bool later, int& closing) {
+  if (later && write.remade) return;
+  if (undone == theirs) return;
+  // A later write of a value that the backup does not name stays, as the backup leaves it.
+  Keys with_theirs = before;
+  write.Do(with_theirs);
+  if (later && undone == with_theirs) return;
+  constexpr int kClosingCalls = 6;  // the keys of ports 3 to 7, and the ports key
+  if (write.when == OtherWrite::kOnlyInAKey && undone == before && ++closing <= kClosingCalls)
+    return;
+  ADD_FAILURE() << "the backups put back " << ::testing::PrintToString(undone) << " for "
+                << ::testing::PrintToString(theirs);
+}
+
 TEST(SaveWhileAnotherProgramWrites, NothingIsWrittenOverUnaskedAndTheBackupIsTrue) {
   std::map<std::pair<std::string, LostUpdateAnswer>, int> in_the_set_calls;
+  std::map<std::pair<const OtherWrite*, LostUpdateAnswer>, int> closing;
   for (const auto& [step, at] : EverySaveStep()) {
     const OtherWrite& write = *step.write;
     SCOPED_TRACE(std::string(write.name) + " at call " + std::to_string(at) +
@@ -270,11 +334,11 @@ TEST(SaveWhileAnotherProgramWrites, NothingIsWrittenOverUnaskedAndTheBackupIsTru
     // found it unchanged, and writes.
     if (wrote && !later) {
       const std::optional<StoredValue> now = save.registry_.ReadValue(Key(write.port), write.value);
-      if (TextOf(now) != write.text && !save.Asked(write.port, write.value, write.text)) {
+      if (TextOf(now) != write.Theirs() && !save.Asked(write.port, write.value, write.Theirs())) {
         const bool in_the_set = WrittenAfterComparingWith(saved, write);
         EXPECT_TRUE(in_the_set) << write.value << " now holds " << TextOf(now);
         // A key to delete is compared by reading it whole: its values and the end.
-        const int window = std::string(write.saved) == "-" ? 4 : 1;
+        const int window = write.saved && std::string(write.saved) == "-" ? 4 : 1;
         if (in_the_set && ++in_the_set_calls[{write.name, step.answer}] > window)
           ADD_FAILURE() << "a wider window than between the compare and the write";
         continue;
@@ -284,15 +348,21 @@ TEST(SaveWhileAnotherProgramWrites, NothingIsWrittenOverUnaskedAndTheBackupIsTru
     const std::map<std::string, std::string> edits = {{"Paclen", "250"}, {"Label", "New"}};
     for (const auto& [name, ours] : edits) {
       const bool written = TextOf(save.registry_.ReadValue(Key(3), name)) == ours;
-      if (!written && !(later && name == write.value)) {
+      if (!written && !(later && write.port == 3 && (name == write.value || write.remade))) {
         EXPECT_TRUE(save.table_[3].Edited.contains(name)) << name << " lost";
       }
     }
     if (after.contains(5) && after.at(5).contains("Com")) {
       EXPECT_TRUE(save.table_[5].Removed) << "removal lost";
     }
+    // Port 7, removed and added again, is saved holding its values, or stays to be saved.
+    if (save.table_[7].Changed) {
+      EXPECT_TRUE(save.table_[7].Removed && save.table_[7].New) << "port 7's edit lost";
+    } else if (!(later && write.port == 7)) {
+      EXPECT_EQ(TextOf(save.registry_.ReadValue(Key(7), "Label")), "Readded");
+    }
     // Every port whose key changed is announced, and only those.
-    for (int port : {3, 4, 5, 6}) {
+    for (int port : {3, 4, 5, 6, 7}) {
       const bool changed = after.contains(port) != theirs.contains(port) ||
                            (after.contains(port) && after.at(port) != theirs.at(port));
       if (changed) {
@@ -307,7 +377,7 @@ TEST(SaveWhileAnotherProgramWrites, NothingIsWrittenOverUnaskedAndTheBackupIsTru
       continue;
     }
     RestoreEveryBackup(save.registry_, save.backups_);
-    EXPECT_EQ(Snapshot(save.registry_), theirs);
+    ExpectUndone(Snapshot(save.registry_), before, theirs, write, later, closing[{step.write, step.answer}]);
   }
 }
 
@@ -372,6 +442,7 @@ TEST(SaveWhileAnotherProgramWrites, ASaveThatWritesNothingPrunesNoBackup) {
   const std::map<std::string, std::string> older = save.backups_.files;
   save.registry_.FailSetValues(Key(3));
   save.registry_.FailSetValues(Key(4));
+  save.registry_.FailSetValues(Key(7));
   save.registry_.FailCreateKeys(kPortsKeyPath);
   save.registry_.SetText(Key(5), "Label", "Changed");  // the removal asked about, and kept
   save.Save(LostUpdateAnswer::kKeepTheirs);
@@ -403,6 +474,7 @@ TEST(RestoreWhileAnotherProgramWrites, LeavesWhatItWroteAndSaysSo) {
     calls = none.Calls();
   }
   std::map<std::string, int> in_the_write_calls;
+  std::map<const OtherWrite*, int> closing;
   for (const OtherWrite& write : kOtherWrites) {
     for (int at = 1; at <= calls + 1; ++at) {
       SCOPED_TRACE(std::string(write.name) + " at call " + std::to_string(at));
@@ -434,13 +506,14 @@ TEST(RestoreWhileAnotherProgramWrites, LeavesWhatItWroteAndSaysSo) {
       const bool in_the_write = !later && WrittenAfterComparingWith(restored, write);
       RestoreEveryBackup(restore.registry_, restore.backups_);
       const Keys undone = Snapshot(restore.registry_);
-      if (undone != theirs) {
+      if (in_the_write && undone != theirs) {
         // Only in the call that writes right after the compare, as for the save.
-        const int window = std::string(write.restored) == "-" ? 4 : 1;
-        EXPECT_TRUE(in_the_write) << ::testing::PrintToString(undone);
-        if (in_the_write && ++in_the_write_calls[write.name] > window)
+        const int window = write.restored && std::string(write.restored) == "-" ? 4 : 1;
+        if (++in_the_write_calls[write.name] > window)
           ADD_FAILURE() << "a wider window than between the compare and the write";
+        continue;
       }
+      ExpectUndone(undone, before, theirs, write, later, closing[&write]);
     }
   }
 }

@@ -78,7 +78,7 @@ const FollowCase kFollowCases[] = {
      "Port 2 was changed by another program since your edit"},
     {"AnAppliedPortRemovedIsMarked", [](PortTable& t) { ApplyLabel(t, 2, "Mine"); },
      [](MemoryRegistry& r) { r.DeleteTree(Key(2)); }, {}, {2},
-     "Port 2 was changed by another program since your edit"},
+     "Port 2 was removed by another program since your edit"},
     {"ARemovedPortChangedIsMarked", [](PortTable& t) { Remove(t, 3); },
      [](MemoryRegistry& r) { r.SetText(Key(3), "Label", "Theirs"); }, {}, {3},
      "Port 3 was changed by another program since your edit"},

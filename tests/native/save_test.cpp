@@ -104,6 +104,15 @@ class SaveTest : public ::testing::Test {
   SaveResult SaveWith(platform::BackupFolder* backups) {
     return SavePorts(table_, registry_, messages_, kNotify, backups);
   }
+  // The save, every question answered `answer`; the questions asked in `asked_`.
+  SaveResult SaveAnswering(LostUpdateAnswer answer) {
+    return SavePorts(table_, registry_, messages_, kNotify, &backups_,
+                     [this, answer](const std::vector<LostUpdate>& lost) {
+                       asked_.push_back(lost);
+                       return answer;
+                     });
+  }
+  std::vector<std::vector<LostUpdate>> asked_;
   // The save with a backup folder that takes every backup.
   SaveResult Save() {
     SaveResult saved = SaveWith(&backups_);
@@ -272,29 +281,65 @@ TEST_F(SaveTest, AnnouncesAppliedPortsInAscendingOrderOnly) {
   EXPECT_TRUE(table_[3].Edited.empty());
 }
 
-TEST_F(SaveTest, MissingKeysAreReportedNeverCreatedNorAnnounced) {
-  AddKey(2);
-  Applied(2);
-  Applied(6);
-  Loaded(7);
-  EXPECT_EQ(DescribeSave(Save()),
-            "Port 2 was saved.\n"
-            "Port 6 was not saved: its registry key is missing.");
+// An applied port whose key another program removed is asked about: No leaves it removed
+// and drops the edit, nothing made or announced for it; Yes makes it again with every
+// value. A port that was only loaded is never written, whatever became of its key.
+class KeyRemovedByAnother : public SaveTest {
+ protected:
+  void SetUp() override {
+    AddKey(2);
+    Applied(2);
+    Applied(6).Label = "Gone";
+    Loaded(7);
+  }
+  void ExpectAsked() {
+    EXPECT_EQ(asked_, (std::vector<std::vector<LostUpdate>>{
+                          {{6, "", std::nullopt, std::nullopt, false, false, true}}}));
+    const std::string question = LostUpdatesQuestion(asked_.at(0));
+    EXPECT_NE(question.find("\nPort 6: it removed the port, you changed it.\n"), std::string::npos)
+        << question;
+    EXPECT_NE(question.find("Yes makes the port again with your settings"), std::string::npos);
+    EXPECT_FALSE(registry_.KeyExists(Key(7)));
+    EXPECT_EQ(Stored(2), kFixedTexts);
+  }
+};
+
+TEST_F(KeyRemovedByAnother, NoLeavesItRemovedAndDropsTheEdit) {
+  const SaveResult saved = SaveAnswering(LostUpdateAnswer::kKeepTheirs);
+  ExpectAsked();
+  EXPECT_TRUE(saved.Whole()) << DescribeSave(saved);
   EXPECT_FALSE(registry_.KeyExists(Key(6)));
-  EXPECT_FALSE(registry_.KeyExists(Key(7)));
-  EXPECT_EQ(Stored(2), kFixedTexts);
+  EXPECT_EQ(OnlyBackup().find("Port6"), std::string::npos);
+  EXPECT_FALSE(table_[6].InUse);
+  EXPECT_FALSE(table_.AnyUnsaved());
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(2)});
 }
 
-TEST_F(SaveTest, WithoutPortsKeyEveryAppliedPortIsReported) {
+TEST_F(KeyRemovedByAnother, YesMakesItAgainWithEveryValue) {
+  const SaveResult saved = SaveAnswering(LostUpdateAnswer::kWriteOurs);
+  ExpectAsked();
+  EXPECT_TRUE(saved.Whole()) << DescribeSave(saved);
+  Values six = kFixedTexts;
+  six["Label"] = "Gone";
+  EXPECT_EQ(Stored(6), six);
+  EXPECT_FALSE(table_.AnyUnsaved());
+  EXPECT_EQ(messages_.posted, (std::vector<Posted>{Announced(2), Announced(6)}));
+}
+
+// With the ports key gone too, Yes makes it again below the key above it.
+TEST_F(SaveTest, WithoutPortsKeyEveryAppliedPortIsAskedAbout) {
   registry_.CreateKey("Software\\Orvane");
   Applied(1);
   Applied(40);
-  EXPECT_EQ(DescribeSave(Save()),
-            "Port 1 was not saved: its registry key is missing.\n"
-            "Port 40 was not saved: its registry key is missing.");
+  EXPECT_TRUE(SaveAnswering(LostUpdateAnswer::kKeepTheirs).Whole());
+  EXPECT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_.at(0).size(), 2u);
   EXPECT_FALSE(registry_.KeyExists(kPorts));
   EXPECT_TRUE(messages_.posted.empty());
+  Applied(1);
+  EXPECT_TRUE(SaveAnswering(LostUpdateAnswer::kWriteOurs).Whole());
+  EXPECT_EQ(Stored(1), kFixedTexts);
+  EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(1)});
 }
 
 // A set that fails half-way through a port: the key and every value it held are still
@@ -318,7 +363,6 @@ TEST_F(SaveTest, ASetThatFailsHalfWayLeavesEveryKeyAndTellsWhatBecameOfEachPort)
   AddKey(4, {{"Com", "1"}});
   registry_.FailSetValues(Key(4));
   Applied(4);
-  Applied(6);  // its key is missing
 
   const SaveResult saved = Save();
 
@@ -329,8 +373,7 @@ TEST_F(SaveTest, ASetThatFailsHalfWayLeavesEveryKeyAndTellsWhatBecameOfEachPort)
             "Port 4 was not saved: the values \"Com\", \"Driver\", \"HexAddress\", "
             "\"BaudRate\", \"NumChannels\", \"Canal\", \"Paclen\", \"MaxFrame\", "
             "\"NumFwdChannels\", \"MaxBlock\", \"Disabled\", \"FwdPeriode\", \"Mode\", "
-            "\"Label\" could not be written.\n"
-            "Port 6 was not saved: its registry key is missing.");
+            "\"Label\" could not be written.");
   Values written = two;
   written["Com"] = "2";
   written["Label"] = "\xe6\x97\xa5\xe6\x9c\xac";
@@ -349,7 +392,7 @@ TEST_F(SaveTest, ASetThatFailsHalfWayLeavesEveryKeyAndTellsWhatBecameOfEachPort)
   EXPECT_TRUE(table_[2].Changed);
   EXPECT_EQ(table_[2].Edited, (std::set<std::string, std::less<>>{"Driver"}));
   EXPECT_FALSE(table_[3].Changed);
-  EXPECT_TRUE(table_[4].Changed && table_[6].Changed);
+  EXPECT_TRUE(table_[4].Changed);
 
   registry_.DeleteTree(Key(2));  // the fault goes with the key
   AddKey(2, written);
@@ -453,14 +496,18 @@ TEST_F(SaveTest, ARetryAfterAPartialFailureSavesOnlyThePortsThatFailed) {
   AddKey(2, {{"Paclen", "80"}});
   Applied(1, {"Paclen"}).Paclen = "128";
   Applied(2, {"Paclen"}).Paclen = "256";
-  registry_.DeleteTree(Key(2));  // by another program
+  registry_.FailSetValues(Key(2));
 
   EXPECT_EQ(DescribeSave(Save()),
             "Port 1 was saved.\n"
-            "Port 2 was not saved: its registry key is missing.");
+            "Port 2 was not saved: the values \"Com\", \"Driver\", \"HexAddress\", "
+            "\"BaudRate\", \"NumChannels\", \"Canal\", \"Paclen\", \"MaxFrame\", "
+            "\"NumFwdChannels\", \"MaxBlock\", \"Disabled\", \"FwdPeriode\", \"Mode\", "
+            "\"Label\" could not be written.");
   EXPECT_FALSE(table_[1].Changed);
   EXPECT_TRUE(table_[2].Changed);
 
+  registry_.DeleteTree(Key(2));  // the fault goes with the key
   AddKey(2, {{"Paclen", "80"}});
   registry_.SetText(Key(1), "Paclen", "99");  // port 1 is not written again
   backups_.now.second = 6;
@@ -598,7 +645,6 @@ INSTANTIATE_TEST_SUITE_P(
                    t.AddKey(2, {{"Com", "1"}});
                    t.Loaded(2);
                  }},
-        Arranged{"AppliedPortWhoseKeyIsMissing", [](SaveTest& t) { t.Applied(4); }},
         Arranged{"NewPortWhoseKeyAnotherProgramMadeFirst",
                  [](SaveTest& t) {
                    t.AddKey(7, {{"Driver", "XYZ"}});
@@ -765,7 +811,7 @@ INSTANTIATE_TEST_SUITE_P(
                     t.registry_.DeleteTree(kPorts);
                     t.registry_.FailCreateKeys("Software\\Orvane");
                   },
-                  "Port 3 was not saved: its registry key is missing.\n"
+                  "Port 3 was not saved: its registry key could not be made (error 29).\n"
                   "Port 7 was not saved: its registry key could not be made (error 29).",
                   false}),
     [](const ::testing::TestParamInfo<UnmadeKey>& info) { return info.param.name; });
@@ -819,7 +865,8 @@ TEST_F(SaveTest, ANewPortMadeByAnEarlierSaveIsAnOrdinaryPortAfterwards) {
   backups_.files.clear();
   EXPECT_TRUE(Save().Whole());
   EXPECT_EQ(registry_.ReadText(Key(7), "Driver"), "BPQ");
-  EXPECT_EQ(Stored(3), kFixedTexts);
+  // What the first save wrote and another program deleted since stays deleted.
+  EXPECT_EQ(Stored(3), (Values{{"Label", "Default"}}));
   EXPECT_EQ(messages_.posted,
             (std::vector<Posted>{Announced(3), Announced(7), Announced(3), Announced(7)}));
   const std::string second_backup = OnlyBackup();
@@ -856,8 +903,9 @@ TEST_F(SaveTest, ARemovedPortsKeyIsDeletedAfterABackupOfTheWholeKey) {
   EXPECT_FALSE(table_.AnyUnsaved());
 }
 
-// A key that holds a key of its own is not deleted: the port is reported and stays
-// removed in the list, so that a later save tries again; every other edit is saved.
+// A key that holds a key of its own is not deleted: the port is reported, and its
+// removal dropped, so that the list shows it again as its key stands; every other edit
+// is saved.
 TEST_F(SaveTest, ARemovedPortsKeyThatHoldsAKeyIsLeftAndReported) {
   AddKey(5, {{"Driver", "BPQ"}});
   registry_.SetText(Key(5) + "\\Channels", "Note", "kept");
@@ -872,7 +920,8 @@ TEST_F(SaveTest, ARemovedPortsKeyThatHoldsAKeyIsLeftAndReported) {
   EXPECT_EQ(registry_.ReadText(Key(5) + "\\Channels", "Note"), "kept");
   EXPECT_EQ(registry_.ReadText(Key(7), "Paclen"), "200");
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(7)});
-  EXPECT_TRUE(table_[5].Removed && table_.AnyUnsaved());
+  EXPECT_FALSE(table_[5].InUse);
+  EXPECT_FALSE(table_.AnyUnsaved());
   EXPECT_EQ(OnlyBackup().find("Port5"), std::string::npos) << "nothing of port 5 was done";
 }
 
@@ -1087,13 +1136,9 @@ TEST_F(SaveTest, ARightForAWriteThatIsNotMadeIsNotMissing) {
   AddKey(3, kFixedTexts);
   Applied(3);
   registry_.DenyAccess(Key(3), platform::kKeySetValue);
-  Applied(6);
   AddKey(8, {{"Com", "1"}});
   Applied(8, {"Com"}).Com = "2";
-  EXPECT_EQ(DescribeSave(Save()),
-            "Port 3 was saved.\n"
-            "Port 6 was not saved: its registry key is missing.\n"
-            "Port 8 was saved.");
+  EXPECT_TRUE(Save().Whole());
   EXPECT_EQ(registry_.ReadText(Key(8), "Com"), "2");
 }
 
