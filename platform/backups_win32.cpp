@@ -27,27 +27,30 @@ std::string SystemReason(DWORD code) {
   return reason;
 }
 
-// An environment variable's value, whole; empty when it is not set.
-std::wstring EnvironmentVariable(const wchar_t* name) {
-  std::wstring value(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-    if (length < value.size()) return value.substr(0, length);
-    value.resize(length);  // the size it asks for, terminator included
-  }
-}
-
-// The user's local application data folder: LOCALAPPDATA, as every program of the
-// session sees it, or else what the shell says.
+// The user's local application data folder, as the system knows it for the user of
+// this process, and not as the environment says: whoever started the tool (elevated,
+// perhaps) may have set LOCALAPPDATA to point elsewhere. It is not looked for first: a
+// folder that is missing is told when the backup folder cannot be made in it. Should
+// the known folder not be given, the shell's older call is asked.
 std::string LocalAppData() {
-  std::wstring folder = EnvironmentVariable(L"LOCALAPPDATA");
+  using GetKnownFolderPath = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, PWSTR*);
+  using TaskMemFree = void(WINAPI*)(void*);
+  constexpr GUID kLocalAppData = {0xf1b32785, 0x6fba, 0x4fcf,
+                                  {0x9d, 0x55, 0x7b, 0x8e, 0x7f, 0x15, 0x70, 0x91}};
+  constexpr DWORD kDontVerify = 0x4000;  // KF_FLAG_DONT_VERIFY
+  std::wstring folder;
+  if (auto get = SystemFunction<GetKnownFolderPath>(L"shell32.dll", "SHGetKnownFolderPath")) {
+    PWSTR path = nullptr;
+    if (get(kLocalAppData, kDontVerify, nullptr, &path) == S_OK && path) folder = path;
+    // The system's to free, whether the call succeeded or not.
+    if (auto free = SystemFunction<TaskMemFree>(L"ole32.dll", "CoTaskMemFree")) free(path);
+  }
   if (folder.empty()) {
     using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-    constexpr int kLocalAppData = 0x1c;  // CSIDL_LOCAL_APPDATA
+    constexpr int kLocalAppDataUnverified = 0x1c | 0x4000;  // CSIDL_LOCAL_APPDATA, DONT_VERIFY
     auto get = SystemFunction<GetFolderPath>(L"shell32.dll", "SHGetFolderPathW");
     wchar_t path[MAX_PATH] = L"";
-    if (get && get(nullptr, kLocalAppData, nullptr, 0, path) == S_OK) folder = path;
+    if (get && get(nullptr, kLocalAppDataUnverified, nullptr, 0, path) == S_OK) folder = path;
   }
   while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
   return Utf8FromWide(folder);

@@ -1,7 +1,8 @@
-// The backup folder of the running system: %LOCALAPPDATA%\Orvane\Backups, any of its
-// folders' names in any script. Until MakeFolder has made it, there is no folder: List
-// and CreateNew fail with the reason and Remove deletes nothing. A name
-// with a folder in it is refused: nothing is written or deleted outside the folder.
+// The backup folder of the running system: Orvane\Backups in the user's local application
+// data folder as the system knows it (not as LOCALAPPDATA says), any of its folders'
+// names in any script. Until MakeFolder has made it, there is no folder: List and
+// CreateNew fail with the reason and Remove deletes nothing. A name with a folder in it
+// is refused: nothing is written or deleted outside the folder.
 //
 // Each function opens the program's folder and the backup folder as themselves, checks
 // that neither is a link nor reached through one, and holds them open without leave to

@@ -25,7 +25,7 @@ KeyWatch::KeyWatch(Registry& registry, std::string path, ChangeEvent& key_change
                    ChangeEvent& above_changed, int64_t now_ms)
     : registry_(registry),
       path_(std::move(path)),
-      key_{key_changed, true, kNotifyChangeName | kNotifyChangeLastSet},
+      key_{key_changed},
       above_{above_changed, false, kNotifyChangeName},
       thread_(std::this_thread::get_id()) {
   Arm(true, now_ms);
@@ -107,8 +107,18 @@ KeyWatch::Trouble KeyWatch::Look() {
   std::string nearest;
   if (Trouble trouble = FindNearest(&nearest)) return trouble;
   watched_ = nearest;
+  WatchWhole(nearest == path_);
   if (Trouble trouble = Keep(key_, nearest)) return trouble;
   return Keep(above_, Above(nearest));
+}
+
+// The key watched with everything below it; a key above it, while it is missing, for
+// the names of its own keys only, so that another program's writes elsewhere below it
+// wake nothing (below HKLM\Software, that is every program's). The wait changes with
+// the key it stands on, which is opened anew then.
+void KeyWatch::WatchWhole(bool whole) {
+  key_.subtree = whole;
+  key_.filter = whole ? kNotifyChangeName | kNotifyChangeLastSet : kNotifyChangeName;
 }
 
 KeyWatch::Trouble KeyWatch::FindNearest(std::string* nearest) {

@@ -1,7 +1,8 @@
 // Tells when a key of HKEY_LOCAL_MACHINE, or anything below it, changes: another program
 // adds, removes or sets a key or a value there. While the key does not exist, the nearest
-// key above it that exists is watched, so that its making is seen too; the key above the
-// one watched is watched for its keys' names, so that the one watched is seen going.
+// key above it that exists is watched for its keys' names only, so that the making of
+// the next key on the way is seen, and the watch moves down to it; the key above the one
+// watched is watched for its keys' names, so that the one watched is seen going.
 //
 // The registry signals a wait once, so each of the two waits is asked for again once its
 // event was seen signalled, and only then: on Windows a wait asked for while the last one
@@ -32,8 +33,9 @@ struct WatchFailure {
 
 class KeyWatch {
  public:
-  // The two waits: on the key watched and everything below it, and on the names of the
-  // keys of the key above it.
+  // The two waits: on the key watched and everything below it (on the names of its keys
+  // while it is a key above the one to watch), and on the names of the keys of the key
+  // above it.
   enum Scope { kKey, kAbove };
   // Changes are followed once they settle: this long after the last one seen, or at the
   // latest this long after the first one not yet followed, while changes keep coming.
@@ -68,8 +70,8 @@ class KeyWatch {
  private:
   struct Wait {
     ChangeEvent& event;
-    bool subtree;
-    uint32_t filter;
+    bool subtree = false;
+    uint32_t filter = kNotifyChangeName;
     RegKey key = 0;
     std::string path;      // of `key`
     bool pending = false;  // asked for, and its event not seen signalled since
@@ -84,6 +86,7 @@ class KeyWatch {
   // Arms anew, after a failure; false once it failed too often, and stopped.
   bool Retry(int64_t now_ms);
   Trouble Look();
+  void WatchWhole(bool whole);
   Trouble FindNearest(std::string* nearest);
   Trouble Keep(Wait& wait, const std::optional<std::string>& path);
   bool Deleted(const Wait& wait);

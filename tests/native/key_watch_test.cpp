@@ -34,8 +34,10 @@ struct WatchLoop {
   void RunUntil(int64_t until) {
     for (;;) {
       if (key_event.TakeSignal()) {
+        ++wakes;
         watch.Signalled(KeyWatch::kKey, now);
       } else if (above_event.TakeSignal()) {
+        ++wakes;
         watch.Signalled(KeyWatch::kAbove, now);
       } else if (const std::optional<int64_t> due = watch.NextDue(); due && *due <= until) {
         now = std::max(now, *due);
@@ -53,6 +55,7 @@ struct WatchLoop {
   MemoryEvent above_event;
   KeyWatch watch;
   int64_t now = 0;
+  int wakes = 0;                 // events seen signalled
   std::vector<int64_t> follows;  // when the changes were followed
   std::vector<int64_t> stops;
 };
@@ -156,6 +159,82 @@ TEST_P(KeyWatchChanges, ReArmsOnlyTheWaitThatEndedAndKeepsFollowing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, KeyWatchChanges, ::testing::ValuesIn(kChangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A key on the way to the ports key missing: the nearest key above that exists, what
+// another program writes elsewhere below it, one write after the other, and the keys
+// still to make.
+using Write = std::function<void(MemoryRegistry&)>;
+struct MissingKeyCase {
+  const char* name;
+  Write keys;
+  std::vector<Write> writes_elsewhere;
+  std::vector<std::string> to_make;
+};
+
+const std::string kOther = "Software\\Other";
+const MissingKeyCase kMissingKeyCases[] = {
+    {"NoOrvaneKey", [](MemoryRegistry& r) { r.SetText(kOther + "\\Settings", "Size", "1"); },
+     {[](MemoryRegistry& r) { r.SetText(kOther + "\\Settings", "Size", "2"); },
+      [](MemoryRegistry& r) { r.SetText(kOther, "Note", "x"); },
+      [](MemoryRegistry& r) { r.CreateKey(kOther + "\\Settings\\Deeper"); },
+      [](MemoryRegistry& r) { r.DeleteTree(kOther + "\\Settings\\Deeper"); },
+      [](MemoryRegistry& r) { r.SetText("Software", "Note", "x"); }},
+     {kOrvane, kPorts}},
+    {"NoPortsKey", [](MemoryRegistry& r) { r.SetText(kOrvane + "\\Directories", "Root", "C:"); },
+     {[](MemoryRegistry& r) { r.SetText(kOrvane + "\\Directories", "Root", "D:"); },
+      [](MemoryRegistry& r) { r.CreateKey(kOrvane + "\\Directories\\Drivers"); },
+      [](MemoryRegistry& r) { r.SetText(kOrvane, "Note", "x"); }},
+     {kPorts}},
+};
+
+void PrintTo(const MissingKeyCase& c, std::ostream* out) { *out << c.name; }
+
+class KeyWatchMissingKey : public KeyWatchTest,
+                           public ::testing::WithParamInterface<MissingKeyCase> {};
+
+// Above the missing key only the names of the nearest key's keys are watched, not what
+// lies below them: another program's writes elsewhere wake nothing. Each key made on the
+// way moves the watch down, and the ports made with the ports key are listed.
+TEST_P(KeyWatchMissingKey, WritesElsewhereWakeNothingAndTheKeysMadeAreFollowed) {
+  const MissingKeyCase& c = GetParam();
+  c.keys(registry_);
+  WatchLoop& loop = Start();
+  int64_t at = 100;
+  for (const Write& write : c.writes_elsewhere) {
+    loop.RunUntil(at += 100);
+    write(registry_);
+  }
+  loop.RunUntil(1000);
+  EXPECT_EQ(loop.wakes, 0) << "of " << c.writes_elsewhere.size() << " writes";
+  EXPECT_TRUE(loop.follows.empty());
+  ExpectWatching();
+
+  at = 1000;
+  for (const std::string& key : c.to_make) {
+    if (key == kPorts) {
+      registry_.SetText(Key(1), "Label", "One");
+      registry_.SetText(Key(2), "Label", "Two");
+    } else {
+      registry_.CreateKey(key);
+    }
+    loop.RunUntil(at += 1000);
+    EXPECT_EQ(loop.follows.size(), static_cast<size_t>(at / 1000 - 1)) << key << " made";
+  }
+  PortTable table;
+  PortFollower follower;
+  EXPECT_EQ(follower.Follow(registry_, table, 0).reloaded,
+            (std::vector<PortChanged>{{1, PortChanged::kAdded}, {2, PortChanged::kAdded}}));
+
+  const int wakes = loop.wakes;
+  registry_.SetText(Key(1), "Label", "Changed");
+  loop.RunUntil(at += 1000);
+  EXPECT_EQ(loop.wakes, wakes + 1) << "below the ports key, the whole subtree";
+  EXPECT_EQ(loop.follows.back(), at - 1000 + KeyWatch::kSettleMs);
+  ExpectWatching();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyWatchMissingKey, ::testing::ValuesIn(kMissingKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // When changes below the ports key come, and when the list follows them: once they

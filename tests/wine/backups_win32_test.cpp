@@ -1,5 +1,5 @@
-// The backup folder on the real file system of the Wine prefix, below a LOCALAPPDATA of
-// the test's own: the folders made when missing, the bytes on the disk, the numbers in
+// The backup folder on the real file system of the Wine prefix, below a local application
+// data folder of the test's own: the folders made when missing, the bytes on the disk, the numbers in
 // the names, the newest twenty kept, a folder that cannot be made, links to other places
 // never followed, and the folder opened in the file manager.
 #include "platform/backups_win32.h"
@@ -135,8 +135,40 @@ TEST_F(BackupsOnWin32, AFolderThatCannotBeListedGivesTheSystemsReason) {
   EXPECT_EQ(Contents(Backups()), "a file in the folder's place");
 }
 
+// LOCALAPPDATA of the environment, set by whoever started the tool, points elsewhere:
+// the backups go to the folder that the system knows all the same, and nothing is
+// written where the variable points.
+class LocalAppDataVariable {
+ public:
+  explicit LocalAppDataVariable(const fs::path& folder) {
+    wchar_t saved[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", saved, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) saved_ = std::wstring(saved, length);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", folder.wstring().c_str());
+  }
+  ~LocalAppDataVariable() {
+    SetEnvironmentVariableW(L"LOCALAPPDATA", saved_.empty() ? nullptr : saved_.c_str());
+  }
+
+ private:
+  std::wstring saved_;
+};
+
+TEST_F(BackupsOnWin32, GoToTheKnownFolderWhereverLocalAppDataPoints) {
+  const fs::path elsewhere = fs::temp_directory_path() / "orvane_backups_elsewhere";
+  fs::remove_all(elsewhere);
+  fs::create_directories(elsewhere);
+  const LocalAppDataVariable variable(elsewhere);
+  const platform::BackupWritten written = platform::WriteBackup(folder_, "backup bytes");
+  ASSERT_EQ(written.error, "");
+  EXPECT_EQ(written.file, (Backups() / "ports-000001-20240517-093005.reg").string());
+  EXPECT_EQ(Listed(), std::vector<std::string>{"ports-000001-20240517-093005.reg"});
+  EXPECT_TRUE(fs::is_empty(elsewhere)) << "written where LOCALAPPDATA points";
+  fs::remove_all(elsewhere);
+}
+
 // What really stops the folder under Wine, which ignores read-only folders: a file where
-// a folder must go, or a LOCALAPPDATA that does not exist.
+// a folder must go, or a local application data folder that does not exist.
 TEST_F(BackupsOnWin32, AFolderThatCannotBeMadeIsReportedWithTheFolderAndTheReason) {
   Write(local_.path() / "Orvane", "a file in the way");
   const platform::BackupWritten blocked = platform::WriteBackup(folder_, "text");
@@ -147,7 +179,7 @@ TEST_F(BackupsOnWin32, AFolderThatCannotBeMadeIsReportedWithTheFolderAndTheReaso
   EXPECT_EQ(Contents(local_.path() / "Orvane"), "a file in the way");
 
   const fs::path missing = local_.path() / "missing";
-  SetEnvironmentVariableA("LOCALAPPDATA", missing.string().c_str());
+  const test::KnownLocalAppData pointed(missing);
   const platform::BackupWritten nowhere = platform::WriteBackup(folder_, "text");
   EXPECT_EQ(nowhere.file, "");
   const std::string start = "No backup of the ports could be written in \"" +
@@ -179,7 +211,7 @@ std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
 // folder as a reparse point to GetFileAttributesW, and opens what it leads to).
 struct LinkedFolderCase {
   const char* name;
-  const char* linked;  // below LOCALAPPDATA
+  const char* linked;  // below the local application data folder
 };
 
 void PrintTo(const LinkedFolderCase& linked, std::ostream* out) { *out << linked.name; }

@@ -39,10 +39,33 @@ Served Serve(platform::SystemKeyWatch& watch, ULONGLONG within_ms) {
   return served;
 }
 
+constexpr char kBeside[] = "Software\\Orvane\\Directories";
+// Below HKLM\Software, where every 32-bit program writes, and not below the ports key.
+constexpr char kElsewhere[] = "Software\\OrvaneWatchTestNeighbour";
+
+// How often the watch woke while another program set a value in `key` (which exists),
+// made a key below it and removed that again, each after the last was served.
+int WakesOfWritesBelow(platform::SystemKeyWatch& watch, const std::string& key) {
+  int wakes = 0;
+  test::WriteString(key, "Size", "2");
+  wakes += Serve(watch, 300).changes;
+  test::WriteString(key + "\\Deeper", "Size", "3");
+  wakes += Serve(watch, 300).changes;
+  test::DeleteKey(key + "\\Deeper");
+  wakes += Serve(watch, 300).changes;
+  return wakes;
+}
+
 class KeyWatchTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::RemoveOrvaneKeys(); }
-  void TearDown() override { test::RemoveOrvaneKeys(); }
+  void SetUp() override {
+    test::RemoveOrvaneKeys();
+    test::DeleteKey(kElsewhere);
+  }
+  void TearDown() override {
+    test::RemoveOrvaneKeys();
+    test::DeleteKey(kElsewhere);
+  }
 
   platform::Win32Registry registry_;
 };
@@ -66,15 +89,18 @@ TEST_F(KeyWatchTest, AChangeIsFollowedOnceAndAskingAgainIsQuiet) {
   EXPECT_FALSE(watch.Failure().has_value());
 }
 
-// The key removed, then made again: the key above it is watched meanwhile, and the key
-// made again is watched in its place.
+// The key removed, then made again: the key above it is watched meanwhile, for the names
+// of its keys only (writes in a key beside wake nothing), and the key made again is
+// watched in its place.
 TEST_F(KeyWatchTest, TheKeyGoneAndMadeAgainIsFollowed) {
   test::WritePortKey("Port1", {{"Label", "One"}});
+  test::WriteString(kBeside, "Root", "C:\\Orvane");
   platform::SystemKeyWatch watch(registry_, kPorts);
   test::DeleteKey(kPorts);
   EXPECT_EQ(Serve(watch, 1000).follows, 1);
   const Served after_the_move = Serve(watch, 500);
   EXPECT_EQ(after_the_move.changes, 0) << "the keys closed for the move signalled";
+  EXPECT_EQ(WakesOfWritesBelow(watch, kBeside), 0);
 
   test::WritePortKey("Port3", {{"Label", "Back"}});
   EXPECT_EQ(Serve(watch, 1000).follows, 1);
@@ -94,6 +120,21 @@ TEST_F(KeyWatchTest, AnEmptyKeyDeletedAndMadeAgainAtOnceIsWatchedAnew) {
   EXPECT_EQ(Serve(watch, 1000).follows, 1);
   test::WriteString(test::PortKeyPath(2), "Label", "Changed");
   EXPECT_EQ(Serve(watch, 1000).follows, 1) << "below the key made again";
+}
+
+// No Orvane key: HKLM\Software is watched for the names of its keys only, so that the
+// writes of other programs below it wake nothing; the ports made later are followed.
+TEST_F(KeyWatchTest, WithoutTheOrvaneKeyWritesElsewhereBelowSoftwareWakeNothing) {
+  test::WriteString(kElsewhere, "Size", "1");
+  platform::SystemKeyWatch watch(registry_, kPorts);
+  EXPECT_EQ(WakesOfWritesBelow(watch, kElsewhere), 0);
+
+  test::WritePortKey("Port1", {{"Label", "One"}});
+  EXPECT_GE(Serve(watch, 1500).follows, 1) << "the Orvane key made with its ports";
+  test::WriteString(test::PortKeyPath(1), "Label", "Changed");
+  EXPECT_EQ(Serve(watch, 1000).follows, 1) << "below the ports key";
+  EXPECT_EQ(WakesOfWritesBelow(watch, kElsewhere), 0);
+  EXPECT_FALSE(watch.Failure().has_value());
 }
 
 }  // namespace

@@ -222,24 +222,41 @@ BOOL CALLBACK AddShownControl(HWND control, LPARAM controls_pointer) {
   return TRUE;
 }
 
+// The box of a later start that got no answer, once it shows with its caption; null
+// when the start shows another window or ends first.
+HWND NoAnswerBoxOf(test::OutsideProgram& start) {
+  HWND box = nullptr, other = nullptr;
+  WaitUntil([&] {
+    PumpMessages();
+    HWND shown = VisibleWindowOf(start.ProcessId());
+    const bool is_box = shown && test::ClassOf(shown) == "#32770" && test::TextOf(shown) == kTitle;
+    (is_box ? box : other) = shown;
+    // A box is visible a moment before its caption is set: wait for the caption.
+    return is_box || start.ExitCode() != STILL_ACTIVE;
+  });
+  EXPECT_NE(box, nullptr) << "other window: " << test::ClassOf(other) << " \""
+                          << test::TextOf(other) << "\", status " << start.ExitCode();
+  if (box) {
+    EXPECT_EQ(test::TextOf(GetDlgItem(box, 0xFFFF)), kNoAnswer);
+  }
+  return box;
+}
+
+// The closed boxes' X windows are gone before the next test's windows take the focus.
+bool NoAnswerBoxGone() {
+  return WaitUntil([] {
+    return !test::Xdotool(std::string("search --onlyvisible --name '^") + kTitle + "$'");
+  });
+}
+
 TEST_P(SingleInstanceSilentFirstTest, SecondStartSaysTheFirstDoesNotAnswerAndEnds) {
   const OnExit release(GetParam().hold(first_));
   ASSERT_TRUE(release.Armed());
   const Stored before = ReadStored();
   test::OutsideProgram second;
   ASSERT_TRUE(second.Launch());
-  HWND box = nullptr, other = nullptr;
-  WaitUntil([&] {
-    PumpMessages();
-    HWND shown = VisibleWindowOf(second.ProcessId());
-    const bool is_box = shown && test::ClassOf(shown) == "#32770" && test::TextOf(shown) == kTitle;
-    (is_box ? box : other) = shown;
-    // A box is visible a moment before its caption is set: wait for the caption.
-    return is_box || second.ExitCode() != STILL_ACTIVE;
-  });
-  ASSERT_NE(box, nullptr) << "other window: " << test::ClassOf(other) << " \""
-                          << test::TextOf(other) << "\", status " << second.ExitCode();
-  EXPECT_EQ(test::TextOf(GetDlgItem(box, 0xFFFF)), kNoAnswer);
+  HWND box = NoAnswerBoxOf(second);
+  ASSERT_NE(box, nullptr);
   BoxControls controls;
   EnumChildWindows(box, AddShownControl, reinterpret_cast<LPARAM>(&controls));
   EXPECT_EQ(controls.buttons, std::vector<std::string>{"OK"});
@@ -256,10 +273,7 @@ TEST_P(SingleInstanceSilentFirstTest, SecondStartSaysTheFirstDoesNotAnswerAndEnd
   EXPECT_TRUE(second.Ended(10000));
   EXPECT_EQ(second.ExitCode(), 0u);
   EXPECT_EQ(ReadStored(), before);
-  // The closed box's X window is gone before the next test's windows take the focus.
-  EXPECT_TRUE(WaitUntil([] {
-    return !test::Xdotool(std::string("search --onlyvisible --name '^") + kTitle + "$'");
-  }));
+  EXPECT_TRUE(NoAnswerBoxGone());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -276,13 +290,16 @@ INSTANTIATE_TEST_SUITE_P(
                             EXPECT_EQ(first.ExitCode(), STILL_ACTIVE);
                           };
                         }},
-        // The mutex taken by this test, with no window to ask.
+        // The mutex owned by this test, with no window to ask.
         SilentFirstCase{"MutexWithoutWindow",
                         [](test::OutsideProgram&) -> std::function<void()> {
                           HANDLE mutex =
-                              CreateMutexW(nullptr, FALSE, L"Local\\OrvanecfgSingleInstance");
+                              CreateMutexW(nullptr, TRUE, L"Local\\OrvanecfgSingleInstance");
                           if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) return {};
-                          return [mutex] { CloseHandle(mutex); };
+                          return [mutex] {
+                            ReleaseMutex(mutex);
+                            CloseHandle(mutex);
+                          };
                         }}),
     [](const ::testing::TestParamInfo<SilentFirstCase>& info) {
       return std::string(info.param.name);
@@ -300,6 +317,99 @@ TEST_F(SingleInstanceTest, AfterTheFirstEndsTheNextStartRunsOnItsOwn) {
     EXPECT_EQ(program.ExitCode(), 0u);
   }
 }
+
+// Three starts while the first hangs: the second and the third say that it does not
+// answer. Once the first is gone, a start runs as the first while their boxes are still
+// up (they hold nothing that marks a first start), and a start after it comes to it.
+TEST_F(SingleInstanceTest, OnceAHangingFirstIsGoneTheNextStartIsFirstWhileBoxesAreUp) {
+  ASSERT_NE(first_.Start(), nullptr);
+  ASSERT_NE(SuspendThread(first_.Thread()), static_cast<DWORD>(-1));
+  test::OutsideProgram second, third;
+  ASSERT_TRUE(second.Launch());
+  ASSERT_NE(NoAnswerBoxOf(second), nullptr);
+  ASSERT_TRUE(third.Launch());
+  HWND third_box = NoAnswerBoxOf(third);
+  ASSERT_NE(third_box, nullptr);
+
+  ASSERT_TRUE(first_.Kill());
+  test::OutsideProgram next;
+  HWND main = next.Start();
+  EXPECT_NE(main, nullptr) << "shown by the next start: "
+                           << test::TextOf(VisibleWindowOf(next.ProcessId()));
+  EXPECT_EQ(second.ExitCode(), STILL_ACTIVE) << "the second's box is still up";
+  EXPECT_TRUE(IsWindowVisible(third_box));
+  if (main) {
+    ASSERT_TRUE(AnotherProgramInFront());
+    EXPECT_TRUE(SecondStartEndsAtOnce());
+    EXPECT_TRUE(WaitUntil([&] {
+      PumpMessages();
+      return GetForegroundWindow() == main;
+    }));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(next.Ended());
+  }
+
+  for (test::OutsideProgram* waiting : {&second, &third}) {
+    HWND box = VisibleWindowOf(waiting->ProcessId());
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(waiting->Ended(10000));
+    EXPECT_EQ(waiting->ExitCode(), 0u);
+  }
+  EXPECT_TRUE(NoAnswerBoxGone());
+}
+
+// A handle to the mutex held by a program that does not own it: as a start that got no
+// answer held it before, or after its owner ended without letting go (abandoned). Neither
+// keeps a start from running as the first.
+struct LeftHandleCase {
+  const char* name;
+  bool owned_by_an_ended_thread;
+};
+
+void PrintTo(const LeftHandleCase& left, std::ostream* out) { *out << left.name; }
+
+class SingleInstanceLeftHandleTest : public SingleInstanceTest,
+                                     public ::testing::WithParamInterface<LeftHandleCase> {};
+
+const wchar_t kMutex[] = L"Local\\OrvanecfgSingleInstance";
+
+// Takes the mutex and ends without letting go of it.
+DWORD WINAPI OwnAndEnd(void* handle) {
+  *static_cast<HANDLE*>(handle) = CreateMutexW(nullptr, TRUE, kMutex);
+  return 0;
+}
+
+TEST_P(SingleInstanceLeftHandleTest, AStartRunsAsTheFirst) {
+  HANDLE handles[2] = {CreateMutexW(nullptr, FALSE, kMutex), nullptr};
+  const OnExit close([&handles] {
+    for (HANDLE handle : handles)
+      if (handle) CloseHandle(handle);
+  });
+  ASSERT_NE(handles[0], nullptr);
+  if (GetParam().owned_by_an_ended_thread) {
+    HANDLE owner = CreateThread(nullptr, 0, OwnAndEnd, &handles[1], 0, nullptr);
+    ASSERT_NE(owner, nullptr);
+    WaitForSingleObject(owner, INFINITE);
+    CloseHandle(owner);
+    ASSERT_NE(handles[1], nullptr);
+  }
+
+  HWND main = first_.Start();
+  ASSERT_NE(main, nullptr) << "shown: " << test::TextOf(VisibleWindowOf(first_.ProcessId()));
+  ASSERT_TRUE(AnotherProgramInFront());
+  EXPECT_TRUE(SecondStartEndsAtOnce());
+  EXPECT_TRUE(WaitUntil([&] {
+    PumpMessages();
+    return GetForegroundWindow() == main;
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Handles, SingleInstanceLeftHandleTest,
+                         ::testing::Values(LeftHandleCase{"HeldWithoutOwning", false},
+                                           LeftHandleCase{"AbandonedByItsOwner", true}),
+                         [](const ::testing::TestParamInfo<LeftHandleCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A window of the first that takes input in place of its main window, and how the
 // operator opens it there: the step awaited to have `opened` as its effect.

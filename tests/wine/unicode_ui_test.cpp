@@ -300,23 +300,6 @@ TEST(DriverFolder, NamesOutsideTheCodePageAreListedAsTheyAre) {
   EXPECT_EQ(found, expected);
 }
 
-// LOCALAPPDATA of this process names a folder of its own for as long as it lives.
-class ScopedLocalAppData {
- public:
-  explicit ScopedLocalAppData(const fs::path& folder) {
-    wchar_t saved[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", saved, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) saved_ = std::wstring(saved, length);
-    SetEnvironmentVariableW(L"LOCALAPPDATA", folder.wstring().c_str());
-  }
-  ~ScopedLocalAppData() {
-    SetEnvironmentVariableW(L"LOCALAPPDATA", saved_.empty() ? nullptr : saved_.c_str());
-  }
-
- private:
-  std::wstring saved_;
-};
-
 class FixedClockFolder : public platform::Win32BackupFolder {
  public:
   platform::LocalTime Now() override { return {2024, 5, 17, 9, 30, 5}; }
@@ -324,7 +307,7 @@ class FixedClockFolder : public platform::Win32BackupFolder {
 
 TEST(BackupFolder, IsMadeAndWrittenBelowAFolderNamedOutsideTheCodePage) {
   const ScopedWideFolder local("orvane-Zo\xc3\xab-\xe6\x97\xa5\xe6\x9c\xac-\xf0\x9f\x93\xa1");
-  const ScopedLocalAppData scoped(local.path());
+  const test::KnownLocalAppData scoped(local.path());
   FixedClockFolder folder;
   const platform::BackupWritten written = platform::WriteBackup(folder, "backup bytes");
   ASSERT_EQ(written.error, "");
@@ -364,7 +347,7 @@ TEST(BackupFolder, WritesAndDeletesNothingOutsideTheFolder) {
   EXPECT_NE(GetFileAttributesW(root_file), INVALID_FILE_ATTRIBUTES) << "deleted at the root";
 
   const ScopedWideFolder local("orvane-backups-\xce\xa9");
-  const ScopedLocalAppData scoped(local.path());
+  const test::KnownLocalAppData scoped(local.path());
   local.AddFile("Orvane", "a file where the folder goes");
   platform::Win32BackupFolder blocked;
   std::string path;

@@ -1,5 +1,6 @@
 #include "tests/wine/support/backups.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -10,19 +11,47 @@
 
 namespace test {
 
+namespace {
+
+const wchar_t kShellFolders[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+const wchar_t kLocalAppData[] = L"Local AppData";
+
+}  // namespace
+
+KnownLocalAppData::KnownLocalAppData(const std::filesystem::path& folder) {
+  std::wstring saved(32768, L'\0');
+  DWORD type = 0, size = static_cast<DWORD>(saved.size() * sizeof(wchar_t));
+  if (RegGetValueW(HKEY_CURRENT_USER, kShellFolders, kLocalAppData,
+                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type, saved.data(),
+                   &size) == ERROR_SUCCESS) {
+    saved_ = saved.c_str();
+    saved_type_ = type;
+  }
+  const std::wstring path = folder.wstring();
+  EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kShellFolders, kLocalAppData, REG_SZ,
+                            path.c_str(), static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+}
+
+KnownLocalAppData::~KnownLocalAppData() {
+  if (!saved_type_) {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kShellFolders, kLocalAppData);
+    return;
+  }
+  RegSetKeyValueW(HKEY_CURRENT_USER, kShellFolders, kLocalAppData, saved_type_, saved_.c_str(),
+                  static_cast<DWORD>((saved_.size() + 1) * sizeof(wchar_t)));
+}
+
 OwnLocalAppData::OwnLocalAppData(const std::string& name)
     : path_(std::filesystem::temp_directory_path() / name) {
-  char saved[MAX_PATH];
-  const DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", saved, sizeof saved);
-  was_set_ = length > 0 && length < sizeof saved;
-  if (was_set_) saved_.assign(saved, length);
   std::filesystem::remove_all(path_);
   std::filesystem::create_directories(path_);
-  SetEnvironmentVariableA("LOCALAPPDATA", path_.string().c_str());
+  known_.emplace(path_);
 }
 
 OwnLocalAppData::~OwnLocalAppData() {
-  SetEnvironmentVariableA("LOCALAPPDATA", was_set_ ? saved_.c_str() : nullptr);
+  known_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

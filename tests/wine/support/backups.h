@@ -1,17 +1,34 @@
-// The backups of the saves, for the Windows tests: LOCALAPPDATA pointed at a folder of
-// the test's own, and the prefix's registry editor run on a file as an operator would
-// (or another of its programs).
+// The backups of the saves, for the Windows tests: the user's local application data
+// folder pointed at a folder of the test's own, and the prefix's registry editor run on
+// a file as an operator would (or another of its programs).
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace test {
 
-// For as long as it lives, LOCALAPPDATA of this process names a new, empty folder of
-// its own; at the end the folder is removed and LOCALAPPDATA is as it was.
+// For as long as it lives, the user's local application data folder as the system
+// knows it (its "Local AppData" among the user's shell folders, which a program that
+// asks for the known folder gets) is `folder`, for this program and those it starts; at
+// the end it is as it was. LOCALAPPDATA of the environment is left as it is.
+class KnownLocalAppData {
+ public:
+  explicit KnownLocalAppData(const std::filesystem::path& folder);
+  ~KnownLocalAppData();
+  KnownLocalAppData(const KnownLocalAppData&) = delete;
+  KnownLocalAppData& operator=(const KnownLocalAppData&) = delete;
+
+ private:
+  std::wstring saved_;
+  unsigned long saved_type_ = 0;  // none: the value was missing
+};
+
+// For as long as it lives, the user's local application data folder names a new, empty
+// folder of its own; at the end the folder is removed and the known folder is as it was.
 class OwnLocalAppData {
  public:
   explicit OwnLocalAppData(const std::string& name);
@@ -26,8 +43,7 @@ class OwnLocalAppData {
 
  private:
   std::filesystem::path path_;
-  std::string saved_;
-  bool was_set_ = false;
+  std::optional<KnownLocalAppData> known_;
 };
 
 // What stands where a folder of the backups must go, in tests of what the operator is

@@ -250,6 +250,11 @@ bool OutsideProgram::Ended(DWORD timeout_ms) {
   return WaitForSingleObject(process_.hProcess, timeout_ms) == WAIT_OBJECT_0;
 }
 
+bool OutsideProgram::Kill() {
+  TerminateProcess(process_.hProcess, 1);
+  return Ended();
+}
+
 DWORD OutsideProgram::ExitCode() const {
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(process_.hProcess, &code);

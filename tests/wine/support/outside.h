@@ -86,6 +86,8 @@ class OutsideProgram {
   // Starts it and returns at once: false when it could not be started.
   bool Launch();
   bool Ended(DWORD timeout_ms = 20000);
+  // Ends it at once, as the Task Manager does; true once it has ended.
+  bool Kill();
   // Its exit code once it has ended; STILL_ACTIVE while it runs.
   DWORD ExitCode() const;
   DWORD ProcessId() const { return process_.dwProcessId; }
