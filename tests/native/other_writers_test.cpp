@@ -167,10 +167,14 @@ class OtherProgram {
 // --- The save -------------------------------------------------------------------------
 
 // Port 3 applied (Paclen and Label changed), port 4 applied (Com changed; its key lacks
-// Mode, which the save fills in), port 5 removed, port 6 new.
+// Mode, which the save fills in), port 5 removed, port 6 new, port 7 removed and added
+// again. `alone`: port 6 alone, with no ports key, which the save makes first.
 class SaveUnderWrites {
  public:
-  SaveUnderWrites() {
+  explicit SaveUnderWrites(bool alone = false) {
+    table_[6].InUse = table_[6].Changed = table_[6].New = true;
+    table_[6].Label = "Ours";
+    if (alone) return;
     const std::map<std::string, std::string> port3 = {
         {"Paclen", "128"}, {"Label", "VHF"}, {"MaxFrame", "3"}, {"Com", "1"}};
     for (const auto& [name, text] : port3) Load(3, name, text);
@@ -190,8 +194,6 @@ class SaveUnderWrites {
     table_[4].Edited = {"Com"};
     table_[4].Com = "2";
     table_[5].Removed = true;
-    table_[6].InUse = table_[6].Changed = table_[6].New = true;
-    table_[6].Label = "Ours";
     PortRecord& p7 = table_[7];  // removed, then added again: its key ends with its values
     p7.Removed = p7.Changed = p7.New = true;
     p7.Label = "Readded";
@@ -250,11 +252,12 @@ struct SaveStep {
 };
 
 // Every step of the save, for each kind of write and each answer.
-std::vector<std::pair<SaveStep, int>> EverySaveStep() {
+std::vector<std::pair<SaveStep, int>> EverySaveStep(bool alone) {
   std::vector<std::pair<SaveStep, int>> steps;
   for (const OtherWrite& write : kOtherWrites) {
+    if (alone && write.port != 6) continue;
     for (LostUpdateAnswer answer : {LostUpdateAnswer::kWriteOurs, LostUpdateAnswer::kKeepTheirs}) {
-      SaveUnderWrites counting;
+      SaveUnderWrites counting(alone);
       int calls = 0;
       {
         OtherProgram none(counting.registry_, nullptr, 0);
@@ -306,14 +309,14 @@ void ExpectUndone(const Keys& undone, const Keys& before, const Keys& theirs,
                 << ::testing::PrintToString(theirs);
 }
 
-TEST(SaveWhileAnotherProgramWrites, NothingIsWrittenOverUnaskedAndTheBackupIsTrue) {
+void SaveAtEveryStep(bool alone) {
   std::map<std::pair<std::string, LostUpdateAnswer>, int> in_the_set_calls;
   std::map<std::pair<const OtherWrite*, LostUpdateAnswer>, int> closing;
-  for (const auto& [step, at] : EverySaveStep()) {
+  for (const auto& [step, at] : EverySaveStep(alone)) {
     const OtherWrite& write = *step.write;
     SCOPED_TRACE(std::string(write.name) + " at call " + std::to_string(at) +
                  (step.answer == LostUpdateAnswer::kWriteOurs ? ", Yes" : ", No"));
-    SaveUnderWrites save;
+    SaveUnderWrites save(alone);
     const Keys before = Snapshot(save.registry_);
     SaveResult saved;
     bool wrote = false, later = false;
@@ -346,20 +349,25 @@ TEST(SaveWhileAnotherProgramWrites, NothingIsWrittenOverUnaskedAndTheBackupIsTru
     }
     // No edit dropped: an edited value not written stays an unsaved edit.
     const std::map<std::string, std::string> edits = {{"Paclen", "250"}, {"Label", "New"}};
-    for (const auto& [name, ours] : edits) {
-      const bool written = TextOf(save.registry_.ReadValue(Key(3), name)) == ours;
-      if (!written && !(later && write.port == 3 && (name == write.value || write.remade))) {
-        EXPECT_TRUE(save.table_[3].Edited.contains(name)) << name << " lost";
+    if (alone && TextOf(save.registry_.ReadValue(Key(6), "Label")) != "Ours" && !later) {
+      EXPECT_TRUE(save.table_[6].Changed) << "port 6's edit lost";
+    }
+    if (!alone) {
+      for (const auto& [name, ours] : edits) {
+        const bool written = TextOf(save.registry_.ReadValue(Key(3), name)) == ours;
+        if (!written && !(later && write.port == 3 && (name == write.value || write.remade))) {
+          EXPECT_TRUE(save.table_[3].Edited.contains(name)) << name << " lost";
+        }
       }
-    }
-    if (after.contains(5) && after.at(5).contains("Com")) {
-      EXPECT_TRUE(save.table_[5].Removed) << "removal lost";
-    }
-    // Port 7, removed and added again, is saved holding its values, or stays to be saved.
-    if (save.table_[7].Changed) {
-      EXPECT_TRUE(save.table_[7].Removed && save.table_[7].New) << "port 7's edit lost";
-    } else if (!(later && write.port == 7)) {
-      EXPECT_EQ(TextOf(save.registry_.ReadValue(Key(7), "Label")), "Readded");
+      if (after.contains(5) && after.at(5).contains("Com")) {
+        EXPECT_TRUE(save.table_[5].Removed) << "removal lost";
+      }
+      // Port 7, removed and added again, is saved holding its values, or stays to be saved.
+      if (save.table_[7].Changed) {
+        EXPECT_TRUE(save.table_[7].Removed && save.table_[7].New) << "port 7's edit lost";
+      } else if (!(later && write.port == 7)) {
+        EXPECT_EQ(TextOf(save.registry_.ReadValue(Key(7), "Label")), "Readded");
+      }
     }
     // Every port whose key changed is announced, and only those.
     for (int port : {3, 4, 5, 6, 7}) {
@@ -377,8 +385,19 @@ TEST(SaveWhileAnotherProgramWrites, NothingIsWrittenOverUnaskedAndTheBackupIsTru
       continue;
     }
     RestoreEveryBackup(save.registry_, save.backups_);
-    ExpectUndone(Snapshot(save.registry_), before, theirs, write, later, closing[{step.write, step.answer}]);
+    ExpectUndone(Snapshot(save.registry_), before, theirs, write, later,
+                 closing[{step.write, step.answer}]);
   }
+}
+
+TEST(SaveWhileAnotherProgramWrites, NothingIsWrittenOverUnaskedAndTheBackupIsTrue) {
+  SaveAtEveryStep(false);
+}
+
+// The ports key made first, then port 6's key in it: what another program writes in
+// either meanwhile is compared with like any other value.
+TEST(SaveWhileAnotherProgramWrites, WithoutPortsKeyANewPortIsWrittenAsCarefully) {
+  SaveAtEveryStep(true);
 }
 
 // When the backup cannot be corrected (the disk full by then), the operator is told which
@@ -400,6 +419,42 @@ TEST(SaveWhileAnotherProgramWrites, ABackupThatCannotBeCorrectedIsToldWithThePor
             std::string::npos)
       << saved.backup_warning;
   EXPECT_NE(saved.backup_warning.find("There is not enough space on the disk."), std::string::npos);
+}
+
+// Another program writes Paclen again as each backup is written, the operator answers Yes
+// each time, no backup replaced can be deleted and the last correction fails: every file
+// left in the folder that would not put back what the save did is named to the operator.
+TEST(SaveWhileAnotherProgramWrites, EveryBackupLeftThatWouldRestoreWronglyIsNamed) {
+  SaveUnderWrites save;
+  const Keys before = Snapshot(save.registry_);
+  const std::vector<const char*> theirs = {"199", "200"};
+  size_t writes = 0;
+  save.backups_.while_writing = [&](const std::string& name) {
+    save.backups_.undeletable.insert(name);
+    if (writes < theirs.size()) save.registry_.SetText(Key(3), "Paclen", theirs[writes]);
+    // The backup before the last round is written; the correction after it is not.
+    if (++writes == theirs.size() + 2) save.backups_.write_failure = "The disk is full.";
+  };
+  const SaveResult saved = save.Save(LostUpdateAnswer::kWriteOurs);
+  EXPECT_EQ(save.registry_.ReadText(Key(3), "Paclen"), "250");
+  ASSERT_GE(save.backups_.files.size(), 3u) << "each one left";
+  Keys truth = before;
+  truth[3]["Paclen"] = Stored(platform::kRegSz, platform::StoredString(theirs.back()));
+  for (const auto& [name, bytes] : save.backups_.files) {
+    MemoryRegistry restored;
+    for (const auto& [port, values] : Snapshot(save.registry_)) {
+      for (const auto& [value, stored] : values) {
+        restored.SetText(Key(port), value, stored.substr(stored.find(':') + 1));
+      }
+    }
+    platform::MemoryBackupFolder single;
+    single.files[name] = bytes;
+    RestoreEveryBackup(restored, single);
+    if (Snapshot(restored) != truth) {
+      EXPECT_NE(saved.backup_warning.find(name), std::string::npos)
+          << name << " would restore wrongly and is not named: " << saved.backup_warning;
+    }
+  }
 }
 
 // A backup of a save that in the end did nothing, and that cannot be deleted, is told.
