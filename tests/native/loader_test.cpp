@@ -505,6 +505,22 @@ const KeyChange kKeyChanges[] = {
     {"FirstPortRemoved", [](MemoryRegistry& r) { r.DeleteTree(kPorts + "\\Port2"); }},
     {"PortAmongRemoved", [](MemoryRegistry& r) { r.DeleteTree(kPorts + "\\Port40"); }},
     {"OtherKeyBeforeThePortsRemoved", [](MemoryRegistry& r) { r.DeleteTree(kPorts + "\\Beacon"); }},
+    // One key removed and another added at once: the count stays.
+    {"FirstPortRemovedAndOneAddedLast",
+     [](MemoryRegistry& r) {
+       r.DeleteTree(kPorts + "\\Port2");
+       AddPortKey(r, "Port99");
+     }},
+    {"OtherKeyRemovedAndAPortAddedAmong",
+     [](MemoryRegistry& r) {
+       r.DeleteTree(kPorts + "\\Beacon");
+       AddPortKey(r, "Port4");
+     }},
+    {"PortAddedFirstAndOneRemovedLast",
+     [](MemoryRegistry& r) {
+       AddPortKey(r, "Port1");
+       r.DeleteTree(kPorts + "\\Port5");
+     }},
 };
 
 const ReadingPath kReadingPaths[] = {
