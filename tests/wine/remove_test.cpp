@@ -10,6 +10,7 @@
 
 #include "platform/dialogs_scripted.h"
 #include "platform/registry.h"
+#include "store/port_record.h"
 #include "shared/regfile_cases.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
@@ -133,12 +134,28 @@ TEST_F(RemoveTest, ARemovedPortThatAnotherProgramChangedIsAskedAbout) {
   EXPECT_TRUE(test::ReadAllRaw(PortKeyPath(1)).empty()) << "deleted once agreed";
 }
 
-// A key that holds a key of its own is left as it is and reported by the port's number;
-// every other edit is saved, and the window stays open with the removal still to do.
-TEST_F(RemoveTest, AKeyThatHoldsAKeyIsKeptAndReported) {
+// A key that holds a key of its own cannot be removed: Remove says so at once, and the
+// row stays, with nothing to save.
+TEST_F(RemoveTest, AKeyThatHoldsAKeyIsNotRemovedAndRemoveSaysWhy) {
   test::WriteString(PortKeyPath(2) + "\\Channels", "Note", "kept");
   ASSERT_TRUE(test::SelectPort(2));
+  PressRemove(IDOK);
+  ASSERT_EQ(dialogs_.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs_.Boxes()[0].text,
+            "Port 2 cannot be removed: its registry key holds keys of its own, which the tool "
+            "does not remove.");
+  EXPECT_EQ(dialogs_.Boxes()[0].flags, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
+  EXPECT_EQ(test::ListedRows().size(), 3u);
+  EXPECT_FALSE(test::Main().AsksToSave());
+}
+
+// A key that another program gives a key of its own after Remove is left as it is at the
+// save and reported by the port's number; every other edit is saved, and the port is
+// listed again, with nothing left to save.
+TEST_F(RemoveTest, AKeyGivenAKeyAfterRemoveIsKeptReportedAndListedAgain) {
+  ASSERT_TRUE(test::SelectPort(2));
   PressRemove(IDYES);
+  test::WriteString(PortKeyPath(2) + "\\Channels", "Note", "kept");  // another program
   test::ApplyLabel(1, "Changed");
   CloseMainWindow(IDYES);
   ASSERT_EQ(dialogs_.Boxes().size(), 3u);
@@ -150,8 +167,50 @@ TEST_F(RemoveTest, AKeyThatHoldsAKeyIsKeptAndReported) {
   EXPECT_EQ(test::ReadString(PortKeyPath(2) + "\\Channels", "Note"), "kept");
   EXPECT_EQ(test::ReadAllStrings(PortKeyPath(2)).at("Driver"), "AGW");
   EXPECT_EQ(test::ReadAllStrings(PortKeyPath(1)).at("Label"), "Changed");
-  EXPECT_TRUE(test::Main().AsksToSave());
-  EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
+  EXPECT_EQ(test::ListedRows(), (std::vector<Row>{{"1", "BPQ", "Changed"},
+                                                  {"2", "AGW", "\xce\xa9mega"},
+                                                  {"3", "TCP", "Net"}}));
+  EXPECT_FALSE(test::Main().AsksToSave());
+  EXPECT_EQ(test::Main().statusBar.PanelText(0), "");
+}
+
+// An applied port whose key another program removed is asked about with the others: No
+// leaves it removed and its row goes; Yes, at the next close, makes it again.
+TEST_F(RemoveTest, AnAppliedPortWhoseKeyAnotherProgramRemovedIsAskedAbout) {
+  ASSERT_TRUE(listener_.Ready());
+  test::ApplyLabel(1, "Mine");
+  test::ApplyLabel(3, "Ours");
+  test::DeleteKey(PortKeyPath(1));                      // another program, meanwhile
+  test::WriteString(PortKeyPath(3), "Label", "Theirs");  // and another change
+  dialogs_.QueueAnswer(IDYES);  // Save Configuration?
+  dialogs_.QueueAnswer(IDNO);   // what another program did
+  test::CloseMainWindow();
+  ASSERT_EQ(dialogs_.Boxes().size(), 2u);
+  EXPECT_EQ(dialogs_.Boxes()[1].text,
+            "Another program changed these values since the tool read them:\n"
+            "\nPort 1: it removed the port, you changed it."
+            "\nPort 3, Label: it wrote \"Theirs\", you set \"Ours\"."
+            "\n\nWrite your values over them?"
+            "\n\nYes writes yours. No leaves theirs and keeps your changes of them unsaved, and "
+            "saves the rest. Cancel saves nothing."
+            "\n\nFor a port that it removed, Yes makes the port again with your settings, and "
+            "No leaves it removed and drops your changes of it.");
+  EXPECT_TRUE(IsWindowVisible(test::Main().Handle())) << "port 3's edit is kept unsaved";
+  EXPECT_TRUE(test::ReadAllRaw(PortKeyPath(1)).empty()) << "left removed";
+  EXPECT_EQ(test::ListedRows(), (std::vector<Row>{{"2", "AGW", "\xce\xa9mega"},
+                                                  {"3", "TCP", "Ours"}}));
+  // Port 3's key got the values it lacked; port 1, nothing.
+  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(3)});
+
+  test::DeleteKey(PortKeyPath(3));  // and now port 3's key too
+  dialogs_.QueueAnswer(IDYES);
+  dialogs_.QueueAnswer(IDYES);
+  test::CloseMainWindow();
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
+  EXPECT_EQ(test::ReadAllStrings(PortKeyPath(3)).at("Label"), "Ours");
+  EXPECT_EQ(test::ReadAllStrings(PortKeyPath(3)).size(), kPortValues.size()) << "every value";
+  EXPECT_EQ(listener_.Received(),
+            (std::vector<std::string>{test::Listener::Line(3), test::Listener::Line(3)}));
 }
 
 // A port applied as new and removed before the save leaves no trace: nothing is asked at
