@@ -286,10 +286,11 @@ TEST_F(NothingLost, ASaveThatChangesNothingWritesNothing) {
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(1)), before);
 }
 
-// Ports 1 and 2 edited, Port2's key removed by another program before the save: port 1
-// is saved and port 2 reported. Once Port2 is back, the next close writes, backs up and
-// announces port 2 alone.
-TEST_F(NothingLost, ARetryAfterAPartialFailureWritesOnlyWhatFailed) {
+// Ports 1 and 2 edited, port 2's Paclen changed by another program before the save, and
+// No answered: port 1 is saved, port 2 gets only the values its key lacked, and its edit
+// is kept unsaved. The next close, answered Yes, writes, backs up and announces port 2's
+// Paclen alone.
+TEST_F(NothingLost, ARetryAfterAPartialSaveWritesOnlyWhatWasLeft) {
   ASSERT_TRUE(listener_.Ready());
   const test::Values port = {{"Driver", "BPQ"}, {"Paclen", "128"}, {"Label", "VHF"}};
   test::WritePortKey("Port1", port);
@@ -298,38 +299,42 @@ TEST_F(NothingLost, ARetryAfterAPartialFailureWritesOnlyWhatFailed) {
   for (int n : {1, 2}) {
     EditAndApply(n, [](PortEditor& e) { Retype(e.EditOf(Field::Paclen), "200"); });
   }
-  test::DeleteKey(PortKeyPath(2));
+  test::WriteString(PortKeyPath(2), "Paclen", "150");  // another program
 
-  CloseAndSave();
+  dialogs_.QueueAnswer(IDYES);  // Save Configuration?
+  dialogs_.QueueAnswer(IDNO);   // leave theirs
+  test::CloseMainWindow();
 
   ASSERT_EQ(dialogs_.Boxes().size(), 2u);
-  EXPECT_EQ(dialogs_.Boxes()[1].text,
-            "Port 1 was saved.\n"
-            "Port 2 was not saved: its registry key is missing.");
   EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
   EXPECT_EQ(test::ReadString(PortKeyPath(1), "Paclen"), "200");
-  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(1)});
+  EXPECT_EQ(test::ReadString(PortKeyPath(2), "Paclen"), "150");
+  EXPECT_EQ(test::ReadString(PortKeyPath(2), "Mode"), "G") << "a value it lacked";
+  EXPECT_EQ(listener_.Received(),
+            (std::vector<std::string>{test::Listener::Line(1), test::Listener::Line(2)}));
   ASSERT_EQ(local_.BackupFiles().size(), 1u);
   const std::string first = TextOfBackup(local_.BackupFiles()[0]);
   EXPECT_NE(first.find("\\Port1]"), std::string::npos) << first;
-  EXPECT_EQ(first.find("\\Port2]"), std::string::npos) << first;
+  EXPECT_EQ(first.find("\"Paclen\"=\"150\""), std::string::npos) << first;
 
   test::WriteString(PortKeyPath(1), "Paclen", "77");  // another program, after the save
-  test::WritePortKey("Port2", port);
   const test::RawValues port2_before = test::ReadAllRaw(PortKeyPath(2));
 
-  CloseAndSave();
+  dialogs_.QueueAnswer(IDYES);  // Save Configuration?
+  dialogs_.QueueAnswer(IDYES);  // write yours over theirs
+  test::CloseMainWindow();
 
-  ASSERT_EQ(dialogs_.Boxes().size(), 3u) << "asked again, and no error";
+  ASSERT_EQ(dialogs_.Boxes().size(), 4u) << "asked again, and no error";
   EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadString(PortKeyPath(1), "Paclen"), "77") << "port 1 not written again";
   EXPECT_EQ(test::ReadString(PortKeyPath(2), "Paclen"), "200");
   EXPECT_EQ(listener_.Received(),
-            (std::vector<std::string>{test::Listener::Line(1), test::Listener::Line(2)}));
+            (std::vector<std::string>{test::Listener::Line(1), test::Listener::Line(2),
+                                      test::Listener::Line(2)}));
   ASSERT_EQ(local_.BackupFiles().size(), 2u);
   const std::string second = TextOfBackup(local_.BackupFiles()[1]);
-  EXPECT_NE(second.find("\\Port2]"), std::string::npos) << second;
+  EXPECT_NE(second.find("\\Port2]\r\n\"Paclen\"=\"150\"\r\n\r\n"), std::string::npos) << second;
   EXPECT_EQ(second.find("\\Port1]"), std::string::npos) << second;
   Restore(local_.BackupFiles()[1]);
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(2)), port2_before);

@@ -199,9 +199,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, SessionEnd,
                            return std::string(info.param.name);
                          });
 
-// An applied port whose key another program removed: the operator is told, the window
-// stays open with its edit kept, the other port is saved and only it is announced.
-TEST_F(SaveEndToEnd, AnAppliedPortThatCannotBeWrittenIsReportedAndKept) {
+// An applied port whose key another program removed is asked about at the save: No
+// leaves it removed and drops the edit, and the rest is saved; nothing is written or
+// announced for it.
+TEST_F(SaveEndToEnd, AnAppliedPortWhoseKeyIsGoneIsAskedAboutAndLeftRemovedOnNo) {
   ASSERT_TRUE(listener_.Ready());
   ApplyDriverType(12, "TCP");
   ApplyDriverType(3, "TLN");
@@ -211,26 +212,19 @@ TEST_F(SaveEndToEnd, AnAppliedPortThatCannotBeWrittenIsReportedAndKept) {
   RegDeleteTreeA(ports, "Port12");
   RegCloseKey(ports);
 
-  CloseMainWindow(IDYES);
+  dialogs_.QueueAnswer(IDYES);  // Save Configuration?
+  dialogs_.QueueAnswer(IDNO);   // leave port 12 removed
+  test::CloseMainWindow();
 
   ASSERT_EQ(dialogs_.Boxes().size(), 2u);
-  const platform::RecordedBox& error = dialogs_.Boxes()[1];
-  EXPECT_EQ(error.text,
-            "Port 3 was saved.\n"
-            "Port 12 was not saved: its registry key is missing.");
-  EXPECT_EQ(error.caption, kTitle);
-  EXPECT_EQ(error.flags, static_cast<unsigned>(MB_OK | MB_ICONERROR));
-  EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
-  EXPECT_TRUE(test::Main().AsksToSave());
-  EXPECT_TRUE(test::Main().Ports()[12].Changed) << "still unsaved";
-  EXPECT_FALSE(test::Main().Ports()[3].Changed) << "saved for good";
+  const platform::RecordedBox& question = dialogs_.Boxes()[1];
+  EXPECT_NE(question.text.find("\nPort 12: it removed the port, you changed it.\n"),
+            std::string::npos)
+      << question.text;
+  EXPECT_EQ(question.flags, static_cast<unsigned>(MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2));
+  EXPECT_FALSE(IsWindowVisible(test::Main().Handle())) << "everything else saved";
   EXPECT_FALSE(test::ReadString(PortKeyPath(12), "Driver").has_value());
   EXPECT_EQ(test::ReadString(PortKeyPath(3), "Driver"), "TLN");
-  EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(3)});
-
-  CloseMainWindow(IDNO);  // the next close asks again; No discards
-  EXPECT_EQ(dialogs_.Boxes().size(), 3u);
-  EXPECT_FALSE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(3)});
 }
 

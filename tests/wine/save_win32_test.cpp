@@ -85,7 +85,9 @@ TEST_F(SaveOnWin32, WritesAppliedPortsAndAnnouncesThemInAscendingOrder) {
   EXPECT_FALSE(Stored(5, "Label").has_value()) << "not applied: not written";
 }
 
-TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsReportedAndNotAnnounced) {
+// In the real registry: an applied port whose key another program removed after the
+// loading is made again only on Yes; on No nothing is made or announced for it.
+TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsMadeAgainOnlyOnYes) {
   ASSERT_TRUE(listener_.Ready());
   fixture_.SetText(Key(3), "Driver", "BPQ");
   fixture_.SetText(Key(12), "Driver", "AGW");
@@ -94,17 +96,27 @@ TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsReportedAndNotAnnounced) {
   ASSERT_EQ(list.rows.size(), 2u);
   table_[3].Changed = table_[12].Changed = true;
   table_[3].Edited = {"Com"};
+  const PortRecord twelve = table_[12];
   fixture_.DeleteTree(Key(12));  // another program removes it after the loading
+  auto answering = [](LostUpdateAnswer answer) {
+    return [answer](const std::vector<LostUpdate>&) { return answer; };
+  };
 
-  const SaveResult saved = SavePorts(table_, registry_, messages_, notify_, nullptr);
-
-  EXPECT_EQ(DescribeSave(saved),
-            "Port 3 was saved.\n"
-            "Port 12 was not saved: its registry key is missing.");
+  EXPECT_TRUE(SavePorts(table_, registry_, messages_, notify_, nullptr,
+                        answering(LostUpdateAnswer::kKeepTheirs)).Whole());
   EXPECT_FALSE(fixture_.KeyExists(Key(12)));
+  EXPECT_FALSE(table_[12].InUse);
   EXPECT_EQ(Stored(3, "Driver"), "BPQ");
   EXPECT_EQ(Stored(3, "Com"), "0");
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(3)});
+
+  table_[12] = twelve;
+  EXPECT_TRUE(SavePorts(table_, registry_, messages_, notify_, nullptr,
+                        answering(LostUpdateAnswer::kWriteOurs)).Whole());
+  EXPECT_EQ(Stored(12, "Driver"), "AGW");
+  EXPECT_EQ(Stored(12, "Label"), "Default");
+  EXPECT_EQ(listener_.Received(),
+            (std::vector<std::string>{test::Listener::Line(3), test::Listener::Line(12)}));
 }
 
 // The backup of a save, imported with the prefix's own registry editor as an operator
