@@ -406,10 +406,10 @@ void MemoryRegistry::CreateKey(std::string_view path) {
 void MemoryRegistry::MakeLink(std::string_view path, std::string_view target) {
   const std::lock_guard lock(mutex_);
   const std::vector<std::string_view> parts = SplitPath(path);
-  if (parts.empty()) throw std::invalid_argument("the root cannot be a link");
+  if (parts.empty()) throw std::invalid_argument("no link can be made there");
   const std::string_view name = parts.back();
   Node& parent = FindOrCreate(path.substr(0, name.data() - path.data()));
-  if (parent.children.contains(name)) throw std::invalid_argument("the key exists already");
+  if (parent.children.contains(name)) throw std::invalid_argument("no link can be made there");
   NodePtr link = AddKey(parent, name);
   link->link = true;
   link->values.emplace(kLinkTargetValue,

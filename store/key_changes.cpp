@@ -140,7 +140,10 @@ KeyRead OpenPortKey(Registry& registry, const PortsKey& ports, uint32_t read, ui
     change.missing = Right::kRead;
     return KeyRead::kFailed;
   }
-  if (result != kErrorSuccess) {
+  if (result == platform::kErrorStoppedOnSymlink) {
+    change.Fail(ports.result() == platform::kErrorStoppedOnSymlink ? KeyFailure::kPortsKeyLink
+                                                                  : KeyFailure::kLink);
+  } else if (result != kErrorSuccess) {
     change.Fail(KeyFailure::kNotOpened, result);
   } else if (!ReadAllValues(registry, key->get(), &change.present, &result)) {
     change.Fail(KeyFailure::kUnreadable, result);
@@ -381,9 +384,11 @@ void MakeKey(Registry& registry, PortsKey& ports, KeyChange& change) {
   RegKey parent = 0, made = 0;
   bool created = false;
   int32_t result = ports.ForMaking(&parent);
+  if (result == platform::kErrorStoppedOnSymlink) return change.Fail(KeyFailure::kPortsKeyLink);
   if (result == kErrorSuccess)
     result = registry.CreateKey(parent, PortKeyName(change.port), platform::kKeySetValue, &made,
                                 &created);
+  if (result == platform::kErrorStoppedOnSymlink) return change.Fail(KeyFailure::kLink);
   if (result != kErrorSuccess) return change.Fail(KeyFailure::kNotMade, result);
   ScopedKey key(registry);
   key.Adopt(made);
@@ -412,6 +417,7 @@ void DeleteKey(Registry& registry, const PortsKey& ports, KeyChange& change) {
   }
   result = registry.DeleteKey(ports.get(), PortKeyName(change.port));
   if (result == platform::kErrorFileNotFound) return gone_already();
+  if (result == platform::kErrorStoppedOnSymlink) return change.Fail(KeyFailure::kLink);
   if (result != kErrorSuccess) return change.Fail(KeyFailure::kNotDeleted, result);
   change.state = KeyChange::kDone;
 }
@@ -522,6 +528,10 @@ std::string Reason(KeyFailure failure, int32_t result) {
       return Text<TextId::KeyMissing>();
     case KeyFailure::kNotOpened:
       return WithCode(Text<TextId::KeyNotOpened>(), result);
+    case KeyFailure::kLink:
+      return Text<TextId::KeyIsLink>();
+    case KeyFailure::kPortsKeyLink:
+      return Text<TextId::PortsKeyIsLink>();
     case KeyFailure::kUnreadable:
       return WithCode(Text<TextId::KeyUnreadable>(), result);
     case KeyFailure::kHasSubkeys:

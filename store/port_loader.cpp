@@ -63,8 +63,9 @@ std::optional<std::string> ReadValue(Registry& registry, RegKey key, const std::
   return shown;
 }
 
-// Reads one port key; nothing when it cannot be opened. A value that is missing leaves
-// its fields empty.
+// Reads one port key; nothing when it cannot be opened, as for a key that is a link to
+// another key (never followed: what it leads to is no port's). A value that is missing
+// leaves its fields empty.
 std::optional<PortRead> ReadPort(Registry& registry, RegKey ports, const std::string& key_name,
                                  int number) {
   ScopedKey port(registry);
@@ -287,6 +288,7 @@ PortsRead PortsReading::Take() {
 }
 
 std::string DescribeRegistryError(int32_t error) {
+  if (error == platform::kErrorStoppedOnSymlink) return Text<TextId::IsLinkNotFollowed>();
   return error == platform::kErrorAccessDenied ? Text<TextId::AccessDenied>()
                                                 : Text<TextId::ErrorNumber>(error);
 }
