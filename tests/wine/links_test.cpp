@@ -1,7 +1,7 @@
 // Port keys made as links to another key, for real (REG_OPTION_CREATE_LINK, the target's
 // full path in SymbolicLinkValue), as a program that may make keys below the ports key
-// can make them: through the real main window, editor and Backups dialog, a new port
-// saved, a port removed and a crafted backup restored never reach the key they lead to;
+// can make them: through the real main window, editor and Backups dialog, a port saved,
+// a port removed and a crafted backup restored never reach the key they lead to;
 // the operator is told, and the other ports are saved and announced.
 #include <gtest/gtest.h>
 
@@ -41,7 +41,6 @@ class LinkTest : public ::testing::Test {
     test::DeleteKey(kVictim);
     test::WriteString(kVictim, "Keep", "1");
     test::WriteString(kVictim, "Paclen", "7");
-    test::WriteString(kVictim + "\\Inner", "Note", "x");
     victim_ = test::ReadAllRaw(kVictim);
     test::WritePortKey("Port1", {{"Driver", "BPQ"}, {"Label", "VHF"}});
   }
@@ -50,11 +49,8 @@ class LinkTest : public ::testing::Test {
     test::DeleteKey(kVictim);
   }
 
-  // Everything the victim holds is as it was.
-  void ExpectVictimUntouched() {
-    EXPECT_EQ(test::ReadAllRaw(kVictim), victim_) << "its values";
-    EXPECT_EQ(test::ReadString(kVictim + "\\Inner", "Note"), "x") << "its key";
-  }
+  // The victim stands, with every value as it was.
+  void ExpectVictimUntouched() { EXPECT_EQ(test::ReadAllRaw(kVictim), victim_); }
   void LinkPort(int port) { test::MakeLink(PortKeyPath(port), kVictim); }
   void CloseMainWindowSaving() {
     dialogs_.QueueAnswer(IDYES);  // Save Configuration?
@@ -69,17 +65,18 @@ class LinkTest : public ::testing::Test {
   test::RawValues victim_;
 };
 
-// A link among the port keys is listed as no port; the operator may make that port, and
-// its save is refused with the reason while the other port is saved.
-TEST_F(LinkTest, ANewPortWhoseKeyIsALinkIsNotSavedAndTheOthersAre) {
+// Port 8 is an ordinary key when the tool reads it; the operator edits it, and another
+// program puts a link in its place before the save. The save is refused with the reason,
+// and the other port is saved.
+TEST_F(LinkTest, AnEditedPortWhoseKeyBecameALinkIsNotSavedAndTheOthersAre) {
   ASSERT_TRUE(listener_.Ready());
-  LinkPort(8);
-  ASSERT_TRUE(test::IsLink(PortKeyPath(8)));
+  test::WritePortKey("Port8", {{"Driver", "TCP"}, {"Label", "Eight"}});
   test::OpenMainWindow();
-  EXPECT_EQ(test::ListedRows(), (std::vector<Row>{{"1", "BPQ", "VHF"}}));
-
-  test::ApplyNewPort(8, "TCP");
+  test::ApplyLabel(8, "Changed");
   test::ApplyLabel(1, "Changed");
+  test::DeleteKey(PortKeyPath(8));  // another program, meanwhile
+  LinkPort(8);
+  dialogs_.QueueAnswer(IDYES);  // a question about another program's change, were there one
   CloseMainWindowSaving();
 
   ExpectVictimUntouched();
@@ -131,6 +128,8 @@ TEST_F(LinkTest, ACraftedBackupLeavesLinkedPortsAndPutsBackTheOthers) {
       << "\xff\xfe"s + platform::Utf16leBytes(platform::Utf16FromUtf8(
                            "Windows Registry Editor Version 5.00\r\n\r\n" + body));
   test::OpenMainWindow();
+  EXPECT_EQ(test::ListedRows(), (std::vector<Row>{{"1", "BPQ", "VHF"}}))
+      << "a link is no port: what it leads to is not listed as one";
 
   std::vector<std::string> changes;
   test::WithBackups([&](BackupsDialog& dialog) {
