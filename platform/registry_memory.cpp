@@ -473,9 +473,11 @@ std::optional<std::string> MemoryRegistry::ReadText(std::string_view path,
   return TextOfStoredString(value->bytes);
 }
 
+// The key itself, a link or not: its permissions are its own.
 void MemoryRegistry::DenyAccess(std::string_view path, uint32_t rights) {
   const std::lock_guard lock(mutex_);
-  FindOrCreate(path).denied_rights |= rights;
+  const NodePtr itself = Walk(root_, path, true);
+  (itself ? *itself : FindOrCreate(path)).denied_rights |= rights;
 }
 
 void MemoryRegistry::FailSetValue(std::string_view path, std::string_view name) {

@@ -87,7 +87,8 @@ class MemoryRegistry : public Registry {
   std::optional<std::string> ReadText(std::string_view path, std::string_view name) const;
 
   // Faults. Opening the key with any of `rights` gives kErrorAccessDenied; with
-  // KEY_CREATE_SUB_KEY among them, no key can be made below it either.
+  // KEY_CREATE_SUB_KEY among them, no key can be made below it either. A link is
+  // denied them itself.
   void DenyAccess(std::string_view path, uint32_t rights);
   // Setting this value (or, without a name, any value) under the key gives
   // kErrorWriteFault and changes nothing.

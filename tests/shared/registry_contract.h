@@ -487,6 +487,24 @@ TYPED_TEST_P(RegistryContract, ALinkNamedIsRefusedAndWhereItLeadsIsLeftAlone) {
   EXPECT_EQ(bytes, Utf16("2"));
 }
 
+// A link whose permissions deny reading its values cannot be told from a key: it is
+// opened as itself all the same, and then takes no value, and deleting it deletes the
+// link alone.
+TYPED_TEST_P(RegistryContract, ALinkThatCannotBeToldIsTakenAsItselfAndLeadsNowhere) {
+  this->SetText(this->Path("Victim"), "Keep", "1");
+  this->fixture_.MakeLink(this->Path("Ports\\Port7"), this->Path("Victim"));
+  this->fixture_.DenyRights(this->Path("Ports\\Port7"), kKeyQueryValue);
+  platform::Registry& registry = this->registry();
+  platform::RegKey ports = this->Open("Ports", kKeyQueryValue);
+  platform::RegKey key = 0;
+  ASSERT_EQ(registry.OpenKey(ports, "Port7", kKeySetValue, &key), kErrorSuccess);
+  EXPECT_EQ(registry.SetString(key, "Keep", "2"), kErrorAccessDenied);
+  EXPECT_EQ(registry.CloseKey(key), kErrorSuccess);
+  EXPECT_EQ(registry.DeleteKey(ports, "Port7"), kErrorSuccess);
+  EXPECT_FALSE(this->fixture_.IsLink(this->Path("Ports\\Port7")));
+  EXPECT_EQ(this->fixture_.Read(this->Path("Victim"), "Keep")->bytes, Utf16("1"));
+}
+
 TYPED_TEST_P(RegistryContract, DeleteValueTakesOneValueAndNeedsTheRightToSet) {
   this->SetText(this->Path("K"), "Paclen", "128");
   this->SetText(this->Path("K"), "Label", "VHF");
@@ -728,6 +746,7 @@ REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
                             EnumValueGivesEveryValueWithItsTypeAndBytes,
                             DeleteKeyTakesOnlyAKeyWithoutSubkeys,
                             ALinkNamedIsRefusedAndWhereItLeadsIsLeftAlone,
+                            ALinkThatCannotBeToldIsTakenAsItselfAndLeadsNowhere,
                             DeleteValueTakesOneValueAndNeedsTheRightToSet,
                             NamesWithAZeroInsideAreRefusedNeverCut,
                             ValueNamesBeyondAsciiAreOneAsTheRegistryFoldsThem,

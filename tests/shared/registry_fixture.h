@@ -47,7 +47,8 @@ class RegistryFixture {
   virtual void MakeLink(const std::string& path, const std::string& target) = 0;
   // Whether the key at `path`, taken as itself, is a link.
   virtual bool IsLink(const std::string& path) = 0;
-  // Makes the key (when missing) and refuses `rights` to whoever opens it from then on.
+  // Makes the key (when missing) and refuses `rights` to whoever opens it from then on;
+  // a link is refused them itself.
   virtual void DenyRights(const std::string& path, uint32_t rights) = 0;
   // An event that the registry's change notification can signal, and whether it is
   // signalled (seen, the signal goes).

@@ -138,8 +138,8 @@ class Win32RegistryFixture : public contract::RegistryFixture {
   // A security descriptor that denies `rights` to everyone and grants the rest.
   void DenyRights(const std::string& path, uint32_t rights) override {
     MakeKey(path);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0,
+    HKEY key = nullptr;  // the key itself, a link or not
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), REG_OPTION_OPEN_LINK,
                             WRITE_DAC | KEY_WOW64_32KEY, &key),
               ERROR_SUCCESS);
     char everyone[] = "EVERYONE";
