@@ -20,6 +20,7 @@ enum RegResult : int32_t {
   kErrorInvalidParameter = 87,  // a name or path with a zero character inside
   kErrorMoreData = 234,
   kErrorNoMoreItems = 259,
+  kErrorStoppedOnSymlink = 681,  // the key is a link to another key, which is never followed
   kErrorKeyDeleted = 1018,  // the open key has been deleted meanwhile
 };
 
@@ -42,9 +43,13 @@ enum RegType : uint32_t {
   kRegBinary = 3,
   kRegDword = 4,
   kRegDwordBigEndian = 5,
+  kRegLink = 6,  // a link key's target: a full path of the system's own, UTF-16LE
   kRegMultiSz = 7,
   kRegQword = 11,
 };
+
+// The value in which a key that is a link to another key holds its target (kRegLink).
+inline constexpr char kLinkTargetValue[] = "SymbolicLinkValue";
 
 // Whether a name holds a zero character, which no registry call takes.
 inline bool HoldsZero(std::string_view name) { return name.find('\0') != std::string_view::npos; }
@@ -80,9 +85,19 @@ class Registry {
   // it is stored. The empty name is the key's default value. A name or path with a zero
   // character inside cannot reach the system whole: it is refused with
   // kErrorInvalidParameter, never cut at the zero.
+  //
+  // No link is followed at the key that a call names (the last part of its path): a key
+  // that is a link to another key (made with REG_OPTION_CREATE_LINK, its target in
+  // kLinkTargetValue) is refused with kErrorStoppedOnSymlink, so that a program that may
+  // make keys below one of ours cannot have the tool write or delete anywhere else. A key
+  // is taken for a link when, opened as itself (REG_OPTION_OPEN_LINK), it holds
+  // kLinkTargetValue of type kRegLink. Where the key denies the right to read its values,
+  // it cannot be told, and is opened as itself all the same: a link opened so takes no
+  // value but its target, and deleting it deletes the link alone.
 
   // RegOpenKeyExW: opens `path` below `parent` (a root or an open key) with the access
-  // asked for. Never creates a key. On success *key receives the open key.
+  // asked for. Never creates a key. On success *key receives the open key, with exactly
+  // the rights asked for.
   virtual int32_t OpenKey(RegKey parent, std::string_view path, uint32_t access, RegKey* key) = 0;
 
   // RegCreateKeyExW (REG_OPTION_NON_VOLATILE): opens `path` below `parent` with the access
@@ -118,9 +133,12 @@ class Registry {
   virtual int32_t SetValue(RegKey key, std::string_view name, uint32_t type,
                            std::string_view bytes) = 0;
 
-  // RegDeleteKeyExW in the 32-bit view: deletes the key `name` below `parent` (an open
-  // key), which takes the right to delete it. A key that holds subkeys is not deleted:
-  // kErrorAccessDenied. kErrorFileNotFound when there is no such key.
+  // Deletes the key `name` below `parent` (an open key), in the 32-bit view, as
+  // RegDeleteKeyExW does, but never through a link: the key is opened as itself with the
+  // right to delete it, checked, and deleted through that very handle (RegDeleteKeyExW
+  // would delete what a link leads to). A key that holds subkeys is not deleted:
+  // kErrorAccessDenied. kErrorFileNotFound when there is no such key (or it went
+  // meanwhile).
   virtual int32_t DeleteKey(RegKey parent, std::string_view name) = 0;
 
   // RegDeleteValueW: takes KEY_SET_VALUE; kErrorFileNotFound when there is no such value.

@@ -20,23 +20,54 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
   return parts;
 }
 
+// Links followed one after another at most, as the system stops a loop of links.
+constexpr int kMostLinks = 16;
+
+using Values = std::map<std::string, StoredValue, RegistryNameOrder>;
+
+// Whether a key, read as itself, holds a link's target: what tells a link, for the
+// program as on Windows (a key that is no link may hold such a value too).
+bool HoldsLinkTarget(const Values& values) {
+  auto it = values.find(kLinkTargetValue);
+  return it != values.end() && it->second.type == kRegLink;
+}
+
+// The path below HKEY_LOCAL_MACHINE that a link's target names; none for a target
+// elsewhere, or none at all.
+std::optional<std::string> TargetBelowMachine(const Values& values) {
+  if (!HoldsLinkTarget(values)) return std::nullopt;
+  const std::string target =
+      Utf8FromUtf16(Utf16FromLeBytes(values.find(kLinkTargetValue)->second.bytes));
+  constexpr std::string_view kMachine = "\\Registry\\Machine\\";
+  if (target.size() < kMachine.size() ||
+      !SameRegistryName(std::string_view(target).substr(0, kMachine.size()), kMachine))
+    return std::nullopt;
+  return target.substr(kMachine.size());
+}
+
 }  // namespace
 
 struct MemoryRegistry::Node {
   std::map<std::string, std::shared_ptr<Node>, RegistryNameOrder> children;
-  std::map<std::string, StoredValue, RegistryNameOrder> values;
+  Values values;
   uint32_t denied_rights = 0;
   bool fail_every_set = false;
   bool fail_create = false;
   std::set<std::string, RegistryNameOrder> failing_values;
   int failing_notifications = 0;
   bool deleted = false;
+  bool link = false;       // a link to the key that its kLinkTargetValue names
   Node* parent = nullptr;  // none for the root and for a deleted key
 
   void MarkDeleted() {
     deleted = true;
     parent = nullptr;
     for (auto& [name, child] : children) child->MarkDeleted();
+  }
+  // Whether the program, opening the key as itself, takes it for a link and refuses it:
+  // it can tell only where it may read the key's values.
+  bool RefusedAsLink() const {
+    return !(denied_rights & kKeyQueryValue) && HoldsLinkTarget(values);
   }
   bool IsBelow(const Node* above) const {
     for (const Node* up = parent; up != nullptr; up = up->parent) {
@@ -46,13 +77,22 @@ struct MemoryRegistry::Node {
   }
 };
 
-MemoryRegistry::NodePtr MemoryRegistry::Descend(NodePtr node, std::string_view path) {
-  for (std::string_view part : SplitPath(path)) {
-    auto it = node->children.find(part);
+MemoryRegistry::NodePtr MemoryRegistry::Walk(NodePtr node, std::string_view path,
+                                             bool as_itself, int hops) const {
+  const std::vector<std::string_view> parts = SplitPath(path);
+  for (size_t i = 0; node != nullptr && i < parts.size(); ++i) {
+    auto it = node->children.find(parts[i]);
     if (it == node->children.end()) return nullptr;
     node = it->second;
+    if (node->link && !(as_itself && i + 1 == parts.size())) node = Follow(*node, hops);
   }
   return node;
+}
+
+MemoryRegistry::NodePtr MemoryRegistry::Follow(const Node& link, int hops) const {
+  const std::optional<std::string> target = TargetBelowMachine(link.values);
+  if (!target || hops == kMostLinks) return nullptr;
+  return Walk(root_, *target, false, hops + 1);
 }
 
 MemoryRegistry::MemoryRegistry() : root_(std::make_shared<Node>()) {}
@@ -101,9 +141,10 @@ int32_t MemoryRegistry::OpenKey(RegKey parent, std::string_view path, uint32_t a
   }
   if (start->deleted) return kErrorKeyDeleted;
   if (HoldsZero(path)) return kErrorInvalidParameter;
-  NodePtr target = Descend(start, path);
+  NodePtr target = Walk(start, path, true);
   if (target == nullptr) return kErrorFileNotFound;
   if (target->denied_rights & access) return kErrorAccessDenied;
+  if (target->RefusedAsLink()) return kErrorStoppedOnSymlink;
   *key = NewHandle(target, access);
   return kErrorSuccess;
 }
@@ -136,6 +177,9 @@ int32_t MemoryRegistry::CreateKey(RegKey parent, std::string_view path, uint32_t
     auto it = node->children.find(parts[existing]);
     if (it == node->children.end()) break;
     node = it->second;
+    // A link on the way is followed; the key named last is taken as itself.
+    if (node->link && existing + 1 < parts.size()) node = Follow(*node, 0);
+    if (node == nullptr) return kErrorFileNotFound;
   }
   const bool make = existing < parts.size();
   if (make) {
@@ -147,6 +191,8 @@ int32_t MemoryRegistry::CreateKey(RegKey parent, std::string_view path, uint32_t
     for (size_t i = existing; i < parts.size(); ++i) node = AddKey(*node, parts[i]);
   } else if (node->denied_rights & access) {
     return kErrorAccessDenied;
+  } else if (node->RefusedAsLink()) {
+    return kErrorStoppedOnSymlink;
   }
   *key = NewHandle(node, access);
   *created = make;
@@ -209,6 +255,9 @@ int32_t MemoryRegistry::SetValue(RegKey key, std::string_view name, uint32_t typ
   if (HoldsZero(name)) return kErrorInvalidParameter;
   const std::string_view value_name(name);
   if (node->fail_every_set || node->failing_values.contains(value_name)) return kErrorWriteFault;
+  // As Windows and Wine keep a link: it takes no value but its target.
+  if (node->link && !(type == kRegLink && SameRegistryName(value_name, kLinkTargetValue)))
+    return kErrorAccessDenied;
   auto it = node->values.find(value_name);
   if (it == node->values.end()) it = node->values.emplace(value_name, StoredValue{}).first;
   it->second = StoredValue{type, std::string(bytes)};
@@ -223,8 +272,10 @@ int32_t MemoryRegistry::DeleteKey(RegKey parent, std::string_view name) {
   if (HoldsZero(name)) return kErrorInvalidParameter;
   auto it = node->children.find(name);
   if (it == node->children.end()) return kErrorFileNotFound;
-  Node& doomed = *it->second;
-  if ((doomed.denied_rights & kDelete) || !doomed.children.empty()) return kErrorAccessDenied;
+  Node& doomed = *it->second;  // the key of that name itself, a link or not
+  if (doomed.denied_rights & kDelete) return kErrorAccessDenied;
+  if (doomed.RefusedAsLink()) return kErrorStoppedOnSymlink;
+  if (!doomed.children.empty()) return kErrorAccessDenied;
   ReportDeleted(doomed);
   doomed.MarkDeleted();
   node->children.erase(it);
@@ -329,14 +380,20 @@ void MemoryRegistry::FailNotifications(std::string_view path, int count) {
 // --- Set-up and inspection ---------------------------------------------------------
 
 MemoryRegistry::Node* MemoryRegistry::Find(std::string_view path) const {
-  return Descend(root_, path).get();
+  return Walk(root_, path, false).get();
 }
 
-MemoryRegistry::Node& MemoryRegistry::FindOrCreate(std::string_view path) {
+// A link that leads to a missing key makes it, as RegCreateKeyExW does.
+MemoryRegistry::Node& MemoryRegistry::FindOrCreate(std::string_view path, int hops) {
   Node* node = root_.get();
   for (std::string_view part : SplitPath(path)) {
     auto it = node->children.find(part);
     node = it == node->children.end() ? AddKey(*node, part).get() : it->second.get();
+    if (!node->link) continue;
+    const std::optional<std::string> target = TargetBelowMachine(node->values);
+    if (!target || hops == kMostLinks)
+      throw std::invalid_argument("the link leads to no key of the machine");
+    node = &FindOrCreate(*target, hops + 1);
   }
   return *node;
 }
@@ -344,6 +401,25 @@ MemoryRegistry::Node& MemoryRegistry::FindOrCreate(std::string_view path) {
 void MemoryRegistry::CreateKey(std::string_view path) {
   const std::lock_guard lock(mutex_);
   FindOrCreate(path);
+}
+
+void MemoryRegistry::MakeLink(std::string_view path, std::string_view target) {
+  const std::lock_guard lock(mutex_);
+  const std::vector<std::string_view> parts = SplitPath(path);
+  if (parts.empty()) throw std::invalid_argument("no link can be made there");
+  const std::string_view name = parts.back();
+  Node& parent = FindOrCreate(path.substr(0, name.data() - path.data()));
+  if (parent.children.contains(name)) throw std::invalid_argument("no link can be made there");
+  NodePtr link = AddKey(parent, name);
+  link->link = true;
+  link->values.emplace(kLinkTargetValue,
+                       StoredValue{kRegLink, Utf16leBytes(Utf16FromUtf8(target))});
+}
+
+bool MemoryRegistry::IsLink(std::string_view path) const {
+  const std::lock_guard lock(mutex_);
+  const NodePtr node = Walk(root_, path, true);
+  return node != nullptr && node->link;
 }
 
 void MemoryRegistry::SetText(std::string_view path, std::string_view name,
@@ -407,9 +483,11 @@ std::optional<std::string> MemoryRegistry::ReadText(std::string_view path,
   return TextOfStoredString(value->bytes);
 }
 
+// The key itself, a link or not: its permissions are its own.
 void MemoryRegistry::DenyAccess(std::string_view path, uint32_t rights) {
   const std::lock_guard lock(mutex_);
-  FindOrCreate(path).denied_rights |= rights;
+  const NodePtr itself = Walk(root_, path, true);
+  (itself ? *itself : FindOrCreate(path)).denied_rights |= rights;
 }
 
 void MemoryRegistry::FailSetValue(std::string_view path, std::string_view name) {

@@ -1,8 +1,10 @@
 // A registry held in memory, with the semantics of the Win32 registry as Wine shows
 // them: names compared as the registry compares them, subkeys and values enumerated in
 // Wine's order (platform/registry_names.h), access rights checked on every handle, changes
-// notified. Tests set it up through paths below HKEY_LOCAL_MACHINE, and can make it deny
-// access or fail writes, which the real registry cannot be made to do on demand.
+// notified, links to other keys followed as Windows follows them (see Registry for the
+// keys that the interface's calls name, which are never followed). Tests set it up
+// through paths below HKEY_LOCAL_MACHINE, and can make it deny access or fail writes,
+// which the real registry cannot be made to do on demand.
 #pragma once
 
 #include <atomic>
@@ -61,8 +63,18 @@ class MemoryRegistry : public Registry {
   int32_t NotifyChange(RegKey key, bool subtree, uint32_t filter, ChangeEvent& event) override;
 
   // Set-up and inspection. Paths are below HKEY_LOCAL_MACHINE, parts separated by
-  // backslashes; missing keys on the way are created.
+  // backslashes; missing keys on the way are created. As another program's calls that
+  // do not open keys as themselves, they follow every link on the way, the key named
+  // last included (DeleteTree excepted: it deletes that key itself).
   void CreateKey(std::string_view path);
+  // A key that is a link to `target`, the system's full path of a key
+  // ("\\Registry\\Machine\\Software\\Victim"), held in kLinkTargetValue as REG_LINK
+  // (UTF-16LE, no terminator), as REG_OPTION_CREATE_LINK makes it. A link leads to the
+  // key its target names when it is followed; it takes no value but its target
+  // (kErrorAccessDenied), as Windows keeps it.
+  void MakeLink(std::string_view path, std::string_view target);
+  // Whether the key at `path`, taken as itself, is a link.
+  bool IsLink(std::string_view path) const;
   // REG_SZ: the UTF-8 text stored as UTF-16LE with its terminator.
   void SetText(std::string_view path, std::string_view name, std::string_view text);
   void SetRaw(std::string_view path, std::string_view name, uint32_t type,
@@ -76,7 +88,8 @@ class MemoryRegistry : public Registry {
   std::optional<std::string> ReadText(std::string_view path, std::string_view name) const;
 
   // Faults. Opening the key with any of `rights` gives kErrorAccessDenied; with
-  // KEY_CREATE_SUB_KEY among them, no key can be made below it either.
+  // KEY_CREATE_SUB_KEY among them, no key can be made below it either. A link is
+  // denied them itself.
   void DenyAccess(std::string_view path, uint32_t rights);
   // Setting this value (or, without a name, any value) under the key gives
   // kErrorWriteFault and changes nothing.
@@ -123,9 +136,13 @@ class MemoryRegistry : public Registry {
     std::vector<Wait> waits;  // not over yet
   };
 
-  static NodePtr Descend(NodePtr node, std::string_view path);
+  // The key that `path` below `node` names, as the registry reaches it: a link on the
+  // way is followed to its target, and so is the key named last unless `as_itself`.
+  // None when a key is missing or a link leads nowhere.
+  NodePtr Walk(NodePtr node, std::string_view path, bool as_itself, int hops = 0) const;
+  NodePtr Follow(const Node& link, int hops) const;
   Node* Find(std::string_view path) const;
-  Node& FindOrCreate(std::string_view path);
+  Node& FindOrCreate(std::string_view path, int hops = 0);
   // Makes the key `name` below `parent`, as its caller has checked that it may.
   NodePtr AddKey(Node& parent, std::string_view name);
   // Ends, signalled, every wait that a change of `what` in `node` concerns.

@@ -1,6 +1,7 @@
 #include "platform/registry_win32.h"
 
 #include "platform/wide.h"
+#include "platform/win32.h"
 
 namespace platform {
 namespace {
@@ -45,13 +46,63 @@ LONG ReadWhole(std::string* bytes, Read read) {
   }
 }
 
+// Whether a key opened as itself, with the right to read its values, is a link.
+bool IsLink(HKEY key) {
+  DWORD type = REG_NONE;
+  return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
+             ERROR_SUCCESS &&
+         type == REG_LINK;
+}
+
+// Opens a key as itself and refuses it when it is a link (see Registry). `open(rights,
+// &key)` opens the key as itself with those rights. It is checked through a handle that
+// may also read its values, and handed over as a new handle of the very key checked with
+// exactly the rights asked for, so that no other key can take its place in between.
+template <class Open>
+LONG OpenAsItself(DWORD access, HKEY* key, Open open) {
+  HKEY checked = nullptr;
+  LONG result = open(access | KEY_QUERY_VALUE, &checked);
+  if (result == ERROR_ACCESS_DENIED && !(access & KEY_QUERY_VALUE))
+    return open(access, key);  // it cannot be told: opened as itself all the same
+  if (result != ERROR_SUCCESS) return result;
+  if (IsLink(checked)) {
+    RegCloseKey(checked);
+    return kErrorStoppedOnSymlink;
+  }
+  if (access & KEY_QUERY_VALUE) {
+    *key = checked;
+    return ERROR_SUCCESS;
+  }
+  result = RegOpenKeyExW(checked, L"", REG_OPTION_OPEN_LINK, access | KEY_WOW64_32KEY, key);
+  RegCloseKey(checked);
+  return result;
+}
+
+// NtDeleteKey: deletes the key of an open handle, which RegDeleteKeyExW, taking a name,
+// cannot do without following a link. A key deleted meanwhile is gone already.
+LONG DeleteOpenKey(HKEY key) {
+  using DeleteKeyFunction = LONG(WINAPI*)(HANDLE);
+  using StatusToErrorFunction = ULONG(WINAPI*)(LONG);
+  static const auto delete_key = SystemFunction<DeleteKeyFunction>(L"ntdll.dll", "NtDeleteKey");
+  static const auto to_error =
+      SystemFunction<StatusToErrorFunction>(L"ntdll.dll", "RtlNtStatusToDosError");
+  if (!delete_key || !to_error) return ERROR_CALL_NOT_IMPLEMENTED;
+  constexpr LONG kStatusKeyDeleted = static_cast<LONG>(0xC000017C);
+  const LONG status = delete_key(key);
+  if (status == kStatusKeyDeleted) return ERROR_FILE_NOT_FOUND;
+  return status == 0 ? ERROR_SUCCESS : static_cast<LONG>(to_error(status));
+}
+
 }  // namespace
 
 int32_t Win32Registry::OpenKey(RegKey parent, std::string_view path, uint32_t access, RegKey* key) {
   const WideName wide(path);
   if (!wide.whole()) return ERROR_INVALID_PARAMETER;
   HKEY opened = nullptr;
-  LONG result = RegOpenKeyExW(ToHkey(parent), wide.get(), 0, access | KEY_WOW64_32KEY, &opened);
+  LONG result = OpenAsItself(access, &opened, [&](DWORD rights, HKEY* key) {
+    return RegOpenKeyExW(ToHkey(parent), wide.get(), REG_OPTION_OPEN_LINK,
+                         rights | KEY_WOW64_32KEY, key);
+  });
   if (result == ERROR_SUCCESS) *key = reinterpret_cast<RegKey>(opened);
   return result;
 }
@@ -62,9 +113,11 @@ int32_t Win32Registry::CreateKey(RegKey parent, std::string_view path, uint32_t 
   if (!wide.whole()) return ERROR_INVALID_PARAMETER;
   HKEY opened = nullptr;
   DWORD disposition = 0;
-  LONG result = RegCreateKeyExW(ToHkey(parent), wide.get(), 0, nullptr,
-                                REG_OPTION_NON_VOLATILE, access | KEY_WOW64_32KEY, nullptr,
-                                &opened, &disposition);
+  LONG result = OpenAsItself(access, &opened, [&](DWORD rights, HKEY* key) {
+    return RegCreateKeyExW(ToHkey(parent), wide.get(), 0, nullptr,
+                           REG_OPTION_NON_VOLATILE | REG_OPTION_OPEN_LINK,
+                           rights | KEY_WOW64_32KEY, nullptr, key, &disposition);
+  });
   if (result == ERROR_SUCCESS) {
     *key = reinterpret_cast<RegKey>(opened);
     *created = disposition == REG_CREATED_NEW_KEY;
@@ -143,7 +196,15 @@ int32_t Win32Registry::SetValue(RegKey key, std::string_view name, uint32_t type
 int32_t Win32Registry::DeleteKey(RegKey parent, std::string_view name) {
   const WideName wide(name);
   if (!wide.whole()) return ERROR_INVALID_PARAMETER;
-  return RegDeleteKeyExW(ToHkey(parent), wide.get(), KEY_WOW64_32KEY, 0);
+  HKEY doomed = nullptr;
+  LONG result = OpenAsItself(DELETE, &doomed, [&](DWORD rights, HKEY* key) {
+    return RegOpenKeyExW(ToHkey(parent), wide.get(), REG_OPTION_OPEN_LINK,
+                         rights | KEY_WOW64_32KEY, key);
+  });
+  if (result != ERROR_SUCCESS) return result;
+  result = DeleteOpenKey(doomed);
+  RegCloseKey(doomed);
+  return result;
 }
 
 int32_t Win32Registry::DeleteValue(RegKey key, std::string_view name) {

@@ -140,7 +140,10 @@ KeyRead OpenPortKey(Registry& registry, const PortsKey& ports, uint32_t read, ui
     change.missing = Right::kRead;
     return KeyRead::kFailed;
   }
-  if (result != kErrorSuccess) {
+  if (result == platform::kErrorStoppedOnSymlink) {
+    change.Fail(ports.result() == platform::kErrorStoppedOnSymlink ? KeyFailure::kPortsKeyLink
+                                                                  : KeyFailure::kLink);
+  } else if (result != kErrorSuccess) {
     change.Fail(KeyFailure::kNotOpened, result);
   } else if (!ReadAllValues(registry, key->get(), &change.present, &result)) {
     change.Fail(KeyFailure::kUnreadable, result);
@@ -374,9 +377,11 @@ class ChangeBackup {
 
 // The change's key was deleted under it: the change goes on in the key that another
 // program made again in its place, if any, where what it wrote or found there is to be
-// compared again. False when the key is gone.
+// compared again. False when the key is gone, or is a link now: the change then fails.
 bool GoOnInKeyMadeAgain(Registry& registry, const PortsKey& ports, KeyChange& change) {
-  if (Reopen(registry, ports, change) != kErrorSuccess) return false;
+  const int32_t result = Reopen(registry, ports, change);
+  if (result == platform::kErrorStoppedOnSymlink) change.Fail(KeyFailure::kLink);
+  if (result != kErrorSuccess) return false;
   for (ValueChange& value : change.values) {
     if (value.state == ValueChange::kDone || value.state == ValueChange::kHeldAlready)
       value.state = ValueChange::kPlanned;
@@ -426,8 +431,10 @@ void WriteValues(Registry& registry, const PortsKey& ports, KeyChange& change) {
   for (int pass = 0; pass < 4 && std::any_of(change.values.begin(), change.values.end(), planned);
        ++pass) {
     for (ValueChange& value : change.values) {
-      if (planned(value) && !WriteValue(registry, ports, change, value))
-        return change.Fail(KeyFailure::kMissing);
+      if (planned(value) && !WriteValue(registry, ports, change, value)) {
+        if (change.state != KeyChange::kFailed) change.Fail(KeyFailure::kMissing);
+        return;
+      }
     }
   }
   for (ValueChange& value : change.values) {
@@ -440,8 +447,10 @@ void MakeKey(Registry& registry, PortsKey& ports, KeyChange& change) {
   bool created = false;
   constexpr uint32_t kAccess = platform::kKeyQueryValue | platform::kKeySetValue;
   int32_t result = ports.ForMaking(&parent);
+  if (result == platform::kErrorStoppedOnSymlink) return change.Fail(KeyFailure::kPortsKeyLink);
   if (result == kErrorSuccess)
     result = registry.CreateKey(parent, PortKeyName(change.port), kAccess, &made, &created);
+  if (result == platform::kErrorStoppedOnSymlink) return change.Fail(KeyFailure::kLink);
   if (result != kErrorSuccess) return change.Fail(KeyFailure::kNotMade, result);
   change.key = std::make_shared<ScopedKey>(registry);
   change.key->Adopt(made);
@@ -463,6 +472,7 @@ void DeleteKey(Registry& registry, const PortsKey& ports, KeyChange& change) {
   int32_t result = kErrorSuccess;
   if (!ReadKeyNow(registry, ports, change, &now, &result)) {
     if (result == platform::kErrorFileNotFound) return gone_already();
+    if (result == platform::kErrorStoppedOnSymlink) return change.Fail(KeyFailure::kLink);
     return change.Fail(KeyFailure::kUnreadable, result);
   }
   if (!SameValues(now, change.present)) {
@@ -472,6 +482,7 @@ void DeleteKey(Registry& registry, const PortsKey& ports, KeyChange& change) {
   }
   result = registry.DeleteKey(ports.get(), PortKeyName(change.port));
   if (result == platform::kErrorFileNotFound) return gone_already();
+  if (result == platform::kErrorStoppedOnSymlink) return change.Fail(KeyFailure::kLink);
   if (result != kErrorSuccess) return change.Fail(KeyFailure::kNotDeleted, result);
   change.state = KeyChange::kDone;
 }
@@ -594,6 +605,10 @@ std::string Reason(KeyFailure failure, int32_t result) {
       return Text<TextId::KeyMissing>();
     case KeyFailure::kNotOpened:
       return WithCode(Text<TextId::KeyNotOpened>(), result);
+    case KeyFailure::kLink:
+      return Text<TextId::KeyIsLink>();
+    case KeyFailure::kPortsKeyLink:
+      return Text<TextId::PortsKeyIsLink>();
     case KeyFailure::kUnreadable:
       return WithCode(Text<TextId::KeyUnreadable>(), result);
     case KeyFailure::kHasSubkeys:

@@ -44,6 +44,8 @@ struct MissingRight {
 enum class KeyFailure {
   kMissing,        // the key does not exist (another program removed it)
   kNotOpened,      // the key could not be opened, for another reason than a right
+  kLink,           // the key is a link to another key, which the tool never follows
+  kPortsKeyLink,   // the ports key is a link to another key, likewise
   kUnreadable,     // its values could not be read, so no backup could hold them
   kHasSubkeys,     // a key to delete holds keys of its own: it is left as it is
   kNotMade,        // the key could not be made

@@ -51,10 +51,11 @@ std::string ShownForm(uint32_t type, const std::string& bytes) {
 
 namespace {
 
-// Reads one port key whole; nothing when it cannot be opened. Every value it holds goes
-// to the record's Loaded as stored (a port's value under its own name, however the key
-// spells it), so that the save can tell any value that another program changed later; a
-// port's value that is missing leaves its fields empty.
+// Reads one port key whole; nothing when it cannot be opened, as for a key that is a
+// link to another key (never followed: what it leads to is no port's). Every value it
+// holds goes to the record's Loaded as stored (a port's value under its own name, however
+// the key spells it), so that the save can tell any value that another program changed
+// later; a port's value that is missing leaves its fields empty.
 std::optional<PortRead> ReadPort(Registry& registry, RegKey ports, const std::string& key_name,
                                  int number) {
   ScopedKey port(registry);
@@ -316,6 +317,7 @@ PortsRead PortsReading::Take() {
 }
 
 std::string DescribeRegistryError(int32_t error) {
+  if (error == platform::kErrorStoppedOnSymlink) return Text<TextId::IsLinkNotFollowed>();
   return error == platform::kErrorAccessDenied ? Text<TextId::AccessDenied>()
                                                 : Text<TextId::ErrorNumber>(error);
 }

@@ -38,6 +38,7 @@ std::vector<PortInFile> GroupByPort(const std::vector<RegFilePortKey>& keys) {
 struct KeyState {
   bool exists;
   std::vector<RegFileValue> values;
+  bool link = false;  // it is a link to another key, which is left as it is
 };
 
 bool Named(const RegFileValue& value, std::string_view name) {
@@ -102,9 +103,10 @@ KeyState PresentKey(Registry& registry, int port) {
   const std::string path = std::string(kPortsKeyPath) + "\\" + PortKeyName(port);
   KeyState state{false, {}};
   int32_t result = 0;
-  if (key.Open(platform::kHkeyLocalMachine, path, platform::kKeyQueryValue) ==
-      platform::kErrorSuccess)
+  const int32_t opened = key.Open(platform::kHkeyLocalMachine, path, platform::kKeyQueryValue);
+  if (opened == platform::kErrorSuccess)
     state.exists = ReadAllValues(registry, key.get(), &state.values, &result);
+  state.link = opened == platform::kErrorStoppedOnSymlink;
   return state;
 }
 
@@ -170,6 +172,10 @@ std::vector<std::string> ChangesOfRestore(const std::vector<RegFilePortKey>& key
   std::vector<std::string> lines;
   for (const PortInFile& port : GroupByPort(keys)) {
     const KeyState now = PresentKey(registry, port.port);
+    if (now.link) {
+      lines.push_back(Text<TextId::PortKeyIsLink>(port.port));
+      continue;
+    }
     const KeyState after = AfterFile(now, port);
     if (now.exists && !after.exists)
       lines.push_back(Text<TextId::PortKeyRemoved>(port.port));

@@ -24,6 +24,10 @@ class MemoryFixture : public contract::RegistryFixture {
   }
   bool KeyExists(const std::string& path) override { return memory_.KeyExists(path); }
   void DeleteTree(const std::string& path) override { memory_.DeleteTree(path); }
+  void MakeLink(const std::string& path, const std::string& target) override {
+    memory_.MakeLink(path, "\\Registry\\Machine\\" + target);
+  }
+  bool IsLink(const std::string& path) override { return memory_.IsLink(path); }
   void DenyRights(const std::string& path, uint32_t rights) override {
     memory_.DenyAccess(path, rights);
   }

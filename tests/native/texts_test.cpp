@@ -267,6 +267,8 @@ const std::set<std::string> kDataTexts = {
     "Windows Registry Editor Version 5.00",    // the registry editor's file format
     "The system cannot find the file specified",  // the memory double's copy of the system's text
     "the root cannot be deleted",              // a misuse of the memory double
+    "no link can be made there",               // likewise
+    "the link leads to no key of the machine",  // likewise
     "a wait ends with the thread that asked for it",  // a debugging check
     "wchar_t holds one UTF-16 unit",           // compile-time checks
     "kFields: one row per Field, in its order, each with its record",

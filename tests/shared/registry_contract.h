@@ -439,6 +439,72 @@ TYPED_TEST_P(RegistryContract, DeleteKeyTakesOnlyAKeyWithoutSubkeys) {
   EXPECT_TRUE(this->fixture_.KeyExists(this->Path("Ports\\Port5\\Extra")));
 }
 
+// A program that may make keys below the ports key may make one a link to any other key
+// (REG_OPTION_CREATE_LINK). No call follows a link at the key it names, so that nothing
+// is read, written, made or deleted where the link leads; a link on the way is followed,
+// as the system follows it. Another program, opening keys as it usually does, follows
+// the link (the fixture does so).
+TYPED_TEST_P(RegistryContract, ALinkNamedIsRefusedAndWhereItLeadsIsLeftAlone) {
+  this->SetText(this->Path("Victim"), "Keep", "1");
+  this->SetText(this->Path("Victim\\Sub"), "Inner", "2");
+  this->fixture_.MakeLink(this->Path("Ports\\Port7"), this->Path("Victim"));
+  this->fixture_.MakeLink(this->Path("Ports\\Port9"), this->Path("Nowhere"));
+  this->SetText(this->Path("Ports\\Port8"), "Com", "1");
+  this->fixture_.SetRaw(this->Path("Ports\\Port8"), platform::kLinkTargetValue,
+                        platform::kRegLink, Utf16("\\Registry\\Machine\\Software"));
+  ASSERT_EQ(this->fixture_.Read(this->Path("Ports\\Port7"), "Keep")->bytes, Utf16("1"))
+      << "another program reaches the victim through the link";
+
+  platform::Registry& registry = this->registry();
+  platform::RegKey ports = this->Open("Ports", kKeyAllAccess);
+  EXPECT_EQ(this->EnumerateAll(ports), (std::vector<std::string>{"Port7", "Port8", "Port9"}));
+  for (const char* name : {"Port7", "Port8", "Port9"}) {
+    SCOPED_TRACE(name);
+    for (uint32_t access : {kKeyQueryValue, kKeySetValue, kKeyCreateSubKey, kKeyAllAccess}) {
+      platform::RegKey key = 0;
+      EXPECT_EQ(registry.OpenKey(ports, name, access, &key), platform::kErrorStoppedOnSymlink);
+      EXPECT_EQ(registry.OpenKey(platform::kHkeyLocalMachine,
+                                 this->Path(std::string("Ports\\") + name), access, &key),
+                platform::kErrorStoppedOnSymlink);
+      bool created = false;
+      EXPECT_EQ(registry.CreateKey(ports, name, access, &key, &created),
+                platform::kErrorStoppedOnSymlink);
+    }
+    EXPECT_EQ(registry.DeleteKey(ports, name), platform::kErrorStoppedOnSymlink);
+  }
+  EXPECT_TRUE(this->fixture_.IsLink(this->Path("Ports\\Port7")));
+  EXPECT_TRUE(this->fixture_.IsLink(this->Path("Ports\\Port9")));
+  EXPECT_EQ(this->fixture_.Read(this->Path("Victim"), "Keep")->bytes, Utf16("1"));
+  EXPECT_FALSE(this->fixture_.KeyExists(this->Path("Nowhere")))
+      << "a key made through a link that leads nowhere would stand there";
+  EXPECT_EQ(this->fixture_.Read(this->Path("Ports\\Port8"), "Com")->bytes, Utf16("1"))
+      << "a key that holds a link's target is refused as one, though it may be none";
+
+  // A link on the way is followed: a key below it is the key below its target.
+  platform::RegKey inner = this->Open("Ports\\Port7\\Sub", kKeyQueryValue);
+  std::string bytes;
+  EXPECT_EQ(registry.QueryValue(inner, "Inner", nullptr, &bytes), kErrorSuccess);
+  EXPECT_EQ(bytes, Utf16("2"));
+}
+
+// A link whose permissions deny reading its values cannot be told from a key: it is
+// opened as itself all the same, and then takes no value, and deleting it deletes the
+// link alone.
+TYPED_TEST_P(RegistryContract, ALinkThatCannotBeToldIsTakenAsItselfAndLeadsNowhere) {
+  this->SetText(this->Path("Victim"), "Keep", "1");
+  this->fixture_.MakeLink(this->Path("Ports\\Port7"), this->Path("Victim"));
+  this->fixture_.DenyRights(this->Path("Ports\\Port7"), kKeyQueryValue);
+  platform::Registry& registry = this->registry();
+  platform::RegKey ports = this->Open("Ports", kKeyQueryValue);
+  platform::RegKey key = 0;
+  ASSERT_EQ(registry.OpenKey(ports, "Port7", kKeySetValue, &key), kErrorSuccess);
+  EXPECT_EQ(registry.SetString(key, "Keep", "2"), kErrorAccessDenied);
+  EXPECT_EQ(registry.CloseKey(key), kErrorSuccess);
+  EXPECT_EQ(registry.DeleteKey(ports, "Port7"), kErrorSuccess);
+  EXPECT_FALSE(this->fixture_.IsLink(this->Path("Ports\\Port7")));
+  EXPECT_EQ(this->fixture_.Read(this->Path("Victim"), "Keep")->bytes, Utf16("1"));
+}
+
 TYPED_TEST_P(RegistryContract, DeleteValueTakesOneValueAndNeedsTheRightToSet) {
   this->SetText(this->Path("K"), "Paclen", "128");
   this->SetText(this->Path("K"), "Label", "VHF");
@@ -679,6 +745,8 @@ REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
                             CreateKeyBelowAKeyDeletedMeanwhileMakesNothing,
                             EnumValueGivesEveryValueWithItsTypeAndBytes,
                             DeleteKeyTakesOnlyAKeyWithoutSubkeys,
+                            ALinkNamedIsRefusedAndWhereItLeadsIsLeftAlone,
+                            ALinkThatCannotBeToldIsTakenAsItselfAndLeadsNowhere,
                             DeleteValueTakesOneValueAndNeedsTheRightToSet,
                             NamesWithAZeroInsideAreRefusedNeverCut,
                             ValueNamesBeyondAsciiAreOneAsTheRegistryFoldsThem,

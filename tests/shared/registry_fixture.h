@@ -38,8 +38,17 @@ class RegistryFixture {
                       const std::string& bytes) = 0;
   virtual std::optional<RawValue> Read(const std::string& path, const std::string& name) = 0;
   virtual bool KeyExists(const std::string& path) = 0;
-  virtual void DeleteTree(const std::string& path) = 0;  // nothing when it is missing
-  // Makes the key (when missing) and refuses `rights` to whoever opens it from then on.
+  // Every key of the tree as itself: a link in it goes, never what it leads to. Nothing
+  // when it is missing.
+  virtual void DeleteTree(const std::string& path) = 0;
+  // Makes the key `path` a link to the key `target`, as another program makes one with
+  // REG_OPTION_CREATE_LINK, its target held as the system's full path. Both paths as the
+  // registry under test names them.
+  virtual void MakeLink(const std::string& path, const std::string& target) = 0;
+  // Whether the key at `path`, taken as itself, is a link.
+  virtual bool IsLink(const std::string& path) = 0;
+  // Makes the key (when missing) and refuses `rights` to whoever opens it from then on;
+  // a link is refused them itself.
   virtual void DenyRights(const std::string& path, uint32_t rights) = 0;
   // An event that the registry's change notification can signal, and whether it is
   // signalled (seen, the signal goes).

@@ -30,6 +30,12 @@ Values EveryPortValue(const Values& overrides) {
 
 void DeleteKey(const std::string& path) { Keys().DeleteTree(path); }
 
+void MakeLink(const std::string& path, const std::string& target) {
+  Keys().MakeLink(path, target);
+}
+
+bool IsLink(const std::string& path) { return Keys().IsLink(path); }
+
 void DenyRights(const std::string& path, uint32_t rights) { Keys().DenyRights(path, rights); }
 
 // No DACL: everyone is granted every right.

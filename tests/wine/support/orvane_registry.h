@@ -35,8 +35,15 @@ void WriteRaw(const std::string& path, const std::string& name, uint32_t type,
 std::optional<contract::RawValue> ReadRaw(const std::string& path, const std::string& name);
 // Read through the wide functions: names and texts whatever the ANSI code page.
 RawValues ReadAllRaw(const std::string& path);
-// Removes a key below HKLM with everything below it, as another program might.
+// Removes a key below HKLM with everything below it, as another program might; a link
+// in it goes, never what it leads to.
 void DeleteKey(const std::string& path);
+// Makes the key `path` a link to the key `target` (both below HKLM, 32-bit view), as a
+// program that may make keys there can: REG_OPTION_CREATE_LINK, the target's full path
+// in SymbolicLinkValue (REG_LINK).
+void MakeLink(const std::string& path, const std::string& target);
+// Whether the key at `path`, taken as itself, is a link.
+bool IsLink(const std::string& path);
 // The key's permissions deny everyone these rights, as an administrator may set them
 // (the key is made when missing); GrantEveryRight gives them back.
 void DenyRights(const std::string& path, uint32_t rights);

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/registry_win32.h"
 #include "platform/text.h"
@@ -19,6 +20,46 @@
 namespace wine_registry {
 
 using platform::Wide;
+
+// The system's full name of a key of the 32-bit view, as a link's target names it: in a
+// 64-bit prefix the keys below Software stand below Software\Wow6432Node.
+inline std::string SystemPathOf32BitKey(const std::string& path) {
+  const std::string software = "Software\\";
+  std::string real = path;
+  if (platform::EqualsIgnoringAsciiCase(path.substr(0, software.size()), software))
+    real = software + "Wow6432Node\\" + path.substr(software.size());
+  return "\\Registry\\Machine\\" + real;
+}
+
+// NtDeleteKey: deletes the key of the handle itself, a link or not.
+inline LONG DeleteOpenKey(HKEY key) {
+  using DeleteKeyFunction = LONG(WINAPI*)(HANDLE);
+  static const auto delete_key = reinterpret_cast<DeleteKeyFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+  return delete_key(key);
+}
+
+// The rights that deleting a tree takes, and no more: a key of it may deny others.
+inline constexpr REGSAM kTreeDeleteRights = DELETE | KEY_ENUMERATE_SUB_KEYS;
+
+// Deletes every key below an open key, each as itself.
+inline void DeleteBelow(HKEY key) {
+  std::vector<std::wstring> names;
+  wchar_t name[256];
+  for (DWORD length = 256; RegEnumKeyExW(key, static_cast<DWORD>(names.size()), name, &length,
+                                         nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+       length = 256)
+    names.emplace_back(name, length);
+  for (const std::wstring& below : names) {
+    HKEY child = nullptr;
+    if (RegOpenKeyExW(key, below.c_str(), REG_OPTION_OPEN_LINK,
+                      kTreeDeleteRights | KEY_WOW64_32KEY, &child) != ERROR_SUCCESS)
+      continue;
+    DeleteBelow(child);
+    DeleteOpenKey(child);
+    RegCloseKey(child);
+  }
+}
 
 inline bool KeyExists(const std::string& path, REGSAM view = KEY_WOW64_32KEY) {
   HKEY key = nullptr;
@@ -97,8 +138,8 @@ class Win32RegistryFixture : public contract::RegistryFixture {
   // A security descriptor that denies `rights` to everyone and grants the rest.
   void DenyRights(const std::string& path, uint32_t rights) override {
     MakeKey(path);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0,
+    HKEY key = nullptr;  // the key itself, a link or not
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), REG_OPTION_OPEN_LINK,
                             WRITE_DAC | KEY_WOW64_32KEY, &key),
               ERROR_SUCCESS);
     char everyone[] = "EVERYONE";
@@ -133,14 +174,40 @@ class Win32RegistryFixture : public contract::RegistryFixture {
 
   void DeleteTree(const std::string& path) override {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0,
-                      KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), REG_OPTION_OPEN_LINK,
+                      kTreeDeleteRights | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
       return;
-    RegDeleteTreeW(key, nullptr);
+    DeleteBelow(key);
+    EXPECT_EQ(DeleteOpenKey(key), 0) << "deleting " << path;
     RegCloseKey(key);
-    EXPECT_EQ(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), KEY_WOW64_32KEY, 0),
+  }
+
+  void MakeLink(const std::string& path, const std::string& target) override {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), 0, nullptr,
+                              REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr,
+                              &key, nullptr),
               ERROR_SUCCESS)
-        << "deleting " << path;
+        << "making the link " << path;
+    const std::wstring full = Wide(SystemPathOf32BitKey(target));
+    EXPECT_EQ(RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK,
+                             reinterpret_cast<const BYTE*>(full.data()),
+                             static_cast<DWORD>(full.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+
+  bool IsLink(const std::string& path) override {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(path).c_str(), REG_OPTION_OPEN_LINK,
+                      KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+      return false;
+    DWORD type = REG_NONE;
+    const bool link = RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr,
+                                       nullptr) == ERROR_SUCCESS &&
+                      type == REG_LINK;
+    RegCloseKey(key);
+    return link;
   }
 
  private:
