@@ -25,6 +25,11 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 struct MemoryRegistry::Node {
   std::map<std::string, std::shared_ptr<Node>, RegistryNameOrder> children;
   std::map<std::string, StoredValue, RegistryNameOrder> values;
+  // Where the last enumeration of the values stood: the next index is one step on, as
+  // the system finds a value by its index at once. Forgotten when a value comes or goes.
+  uint32_t enumerated_index = 0;
+  std::map<std::string, StoredValue, RegistryNameOrder>::const_iterator enumerated;
+  bool enumerating = false;
   uint32_t denied_rights = 0;
   bool fail_every_set = false;
   bool fail_create = false;
@@ -33,6 +38,16 @@ struct MemoryRegistry::Node {
   bool deleted = false;
   Node* parent = nullptr;  // none for the root and for a deleted key
 
+  // The value at `index`, in the order of enumeration.
+  const std::pair<const std::string, StoredValue>& ValueAt(uint32_t index) {
+    if (enumerating && index == enumerated_index + 1)
+      ++enumerated;
+    else if (!enumerating || index != enumerated_index)
+      enumerated = std::next(values.cbegin(), index);
+    enumerated_index = index;
+    enumerating = true;
+    return *enumerated;
+  }
   void MarkDeleted() {
     deleted = true;
     parent = nullptr;
@@ -177,7 +192,7 @@ int32_t MemoryRegistry::EnumValue(RegKey key, uint32_t index, std::string* name,
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeyQueryValue, &node)) return result;
   if (index >= node->values.size()) return kErrorNoMoreItems;
-  const auto& [found, value] = *std::next(node->values.begin(), index);
+  const auto& [found, value] = node->ValueAt(index);
   *name = found;
   *type = value.type;
   *bytes = value.bytes;
@@ -210,7 +225,10 @@ int32_t MemoryRegistry::SetValue(RegKey key, std::string_view name, uint32_t typ
   const std::string_view value_name(name);
   if (node->fail_every_set || node->failing_values.contains(value_name)) return kErrorWriteFault;
   auto it = node->values.find(value_name);
-  if (it == node->values.end()) it = node->values.emplace(value_name, StoredValue{}).first;
+  if (it == node->values.end()) {
+    it = node->values.emplace(value_name, StoredValue{}).first;
+    node->enumerating = false;
+  }
   it->second = StoredValue{type, std::string(bytes)};
   Report(node, kNotifyChangeLastSet);
   return kErrorSuccess;
@@ -241,6 +259,7 @@ int32_t MemoryRegistry::DeleteValue(RegKey key, std::string_view name) {
   auto it = node->values.find(value_name);
   if (it == node->values.end()) return kErrorFileNotFound;
   node->values.erase(it);
+  node->enumerating = false;
   Report(node, kNotifyChangeLastSet);
   return kErrorSuccess;
 }
@@ -356,7 +375,10 @@ void MemoryRegistry::SetRaw(std::string_view path, std::string_view name, uint32
   const std::lock_guard lock(mutex_);
   Node& node = FindOrCreate(path);
   auto it = node.values.find(name);
-  if (it == node.values.end()) it = node.values.emplace(std::string(name), StoredValue{}).first;
+  if (it == node.values.end()) {
+    it = node.values.emplace(std::string(name), StoredValue{}).first;
+    node.enumerating = false;
+  }
   it->second = StoredValue{type, std::string(bytes)};
   Report(&node, kNotifyChangeLastSet);
 }

@@ -41,6 +41,13 @@ bool SameRegistryName(std::string_view a, std::string_view b) {
   return CompareMapped<UpcaseUnit>(a, b) == 0;
 }
 
+std::u16string RegistryNameKey(std::string_view name) {
+  std::u16string key;
+  key.reserve(name.size());
+  for (Utf16Units units(name); !units.AtEnd();) key.push_back(UpcaseUnit(units.Next()));
+  return key;
+}
+
 bool RegistryNameBefore(std::string_view a, std::string_view b) {
   return CompareMapped<DowncaseUnit>(a, b) < 0;
 }
