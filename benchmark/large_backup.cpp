@@ -3,7 +3,8 @@
 // each to another value.
 //
 //   bench_large_backup [N...]   prints a line per N: <N>|<bytes of the file>|<milliseconds
-//                               to read it>|<milliseconds to preview it>|<lines>
+//                               to write it>|<to read it>|<to read the key from the
+//                               registry>|<to preview it>|<lines>
 //                               (by default 16000, 64000 and 128000 values)
 #include <windows.h>
 
@@ -62,18 +63,33 @@ void Measure(int count) {
   RegFileKey key{EditorPortKeyPath(1, true), false, {}, {}};
   const std::string b = Stored("b");
   for (int index = 0; index < count; ++index) key.values.push_back({NameOf(index), REG_SZ, b});
-  const std::string file = RegFileText({key});
-
   Clock::time_point start = Clock::now();
+  const std::string file = RegFileText({key});
+  const double written = Milliseconds(start);
+
+  start = Clock::now();
   const RegFileReading reading = ReadRegFile(file, EditorPortsKeyPath(true));
   const double read = Milliseconds(start);
   if (reading.refusal) Die("the backup is refused: " + reading.refusal->reason);
 
   platform::Win32Registry registry;
   start = Clock::now();
+  {
+    platform::ScopedKey port(registry);
+    std::vector<RegFileValue> values;
+    int32_t result = 0;
+    if (port.Open(platform::kHkeyLocalMachine, std::string(kPortsKeyPath) + "\\Port1",
+                  platform::kKeyQueryValue) != platform::kErrorSuccess ||
+        !ReadAllValues(registry, port.get(), &values, &result))
+      Die("cannot read Port1");
+  }
+  const double enumerated = Milliseconds(start);
+
+  start = Clock::now();
   const size_t lines = ChangesOfRestore(reading.keys, registry).size();
   const double previewed = Milliseconds(start);
-  std::printf("%d|%zu|%.0f|%.0f|%zu\n", count, file.size(), read, previewed, lines);
+  std::printf("%d|%zu|%.0f|%.0f|%.0f|%.0f|%zu\n", count, file.size(), written, read, enumerated,
+              previewed, lines);
   std::fflush(stdout);
 }
 
