@@ -117,7 +117,8 @@ BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
       {{texts::Text<TextId::WrittenColumn>(), 130}, {texts::Text<TextId::PortsColumn>(), 180}},
       false);
   changesCaption.Create(form, {12, 160, 300, 13}, texts::Text<TextId::RestoringChanges>());
-  changeList.Create(form, {12, 178, 332, 98}, {{texts::Text<TextId::ChangeColumn>(), 310}}, false);
+  changeList.Create(form, {12, 178, 332, 98}, {{texts::Text<TextId::ChangeColumn>(), 310}}, false,
+                    true);  // held: a large backup's changes fill it at once
   restoreButton.Create(form, {107, kButtonsTop, 75, 25}, texts::Text<TextId::RestoreButton>());
   restoreButton.SetDefault(true);
   openFolderButton.Create(form, {190, kButtonsTop, 75, 25},
@@ -206,7 +207,6 @@ void BackupsDialog::ShowPreview(int asked, RestorePreview preview) {
 }
 
 void BackupsDialog::ShowOffer(const std::string& refusal, std::vector<std::string> changes) {
-  changeList.Clear();
   std::vector<std::string> lines;
   offer_ = SelectedBackup() ? backups::OfferOf(refusal, changes) : backups::RestoreOffer::Nothing;
   if (SelectedBackup()) {
@@ -216,16 +216,13 @@ void BackupsDialog::ShowOffer(const std::string& refusal, std::vector<std::strin
       case backups::RestoreOffer::Nothing: lines = {texts::Text<TextId::ChangesNothing>()}; break;
     }
   }
-  changeList.BeginUpdate();
-  for (const std::string& line : lines) changeList.AddRow({line});
-  changeList.EndUpdate();
+  changeList.SetRows(lines);
   restoreButton.SetEnabled(offer_ == backups::RestoreOffer::Ask);
 }
 
 // While reading: the list says so, and nothing can be restored yet.
 void BackupsDialog::ShowReading() {
-  changeList.Clear();
-  changeList.AddRow({texts::Text<TextId::ReadingBackup>()});
+  changeList.SetRows({texts::Text<TextId::ReadingBackup>()});
   offer_ = backups::RestoreOffer::Nothing;
   restoreButton.SetEnabled(false);
 }
