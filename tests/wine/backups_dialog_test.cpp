@@ -720,4 +720,38 @@ TEST_F(BackupsDialogTest, APreviewOfARowNoLongerSelectedIsDropped) {
   EXPECT_EQ(test::ReadString(PortKeyPath(1), "Label"), "VHF");
 }
 
+// Esc while the backup is still being previewed: the dialog closes, and nothing is
+// restored; the preview under way ends once the registry lets it go.
+TEST_F(BackupsDialogTest, EscClosesTheDialogWhileItReads) {
+  WriteFile("ports-000001-20261201-080000.reg",
+            RegFile("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port1]\r\n"
+                    "\"Label\"=\"Older\"\r\n\r\n"));
+  HeldRegistry held;
+  platform::Registry* system_registry = ui::AppServices().registry;
+  ui::AppServices().registry = &held.registry;
+  HWND window = nullptr;
+  bool was_reading = false;
+  test::WhenModal([&] {
+    BackupsDialog* dialog = test::ModalForm<BackupsDialog>();
+    if (!dialog) return ADD_FAILURE() << "no backups dialog";
+    window = dialog->Handle();
+    EXPECT_TRUE(test::WaitUntil([&] { return held.Holding(); }));
+    was_reading = dialog->Reading();
+    test::PressKeyInFocus(VK_ESCAPE);
+  });
+  // Let the registry go once the dialog is gone from the screen.
+  std::thread release([&] {
+    test::WaitUntil([&] { return window != nullptr && !IsWindowVisible(window); });
+    held.Release();
+  });
+  SendMessageA(test::Main().backupsButton.Handle(), BM_CLICK, 0, 0);
+  test::Pump();
+  release.join();
+  ui::AppServices().registry = system_registry;
+  EXPECT_TRUE(was_reading);
+  EXPECT_TRUE(window != nullptr && !IsWindow(window)) << "closed";
+  EXPECT_TRUE(dialogs_.Boxes().empty()) << "nothing asked";
+  EXPECT_EQ(test::ReadString(PortKeyPath(1), "Label"), "VHF") << "nothing restored";
+}
+
 }  // namespace
