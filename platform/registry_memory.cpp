@@ -50,6 +50,11 @@ std::optional<std::string> TargetBelowMachine(const Values& values) {
 struct MemoryRegistry::Node {
   std::map<std::string, std::shared_ptr<Node>, RegistryNameOrder> children;
   Values values;
+  // Where the last enumeration of the values stood: the next index is one step on, as
+  // the system finds a value by its index at once. Forgotten when a value comes or goes.
+  uint32_t enumerated_index = 0;
+  Values::const_iterator enumerated;
+  bool enumerating = false;
   uint32_t denied_rights = 0;
   bool fail_every_set = false;
   bool fail_create = false;
@@ -59,6 +64,16 @@ struct MemoryRegistry::Node {
   bool link = false;       // a link to the key that its kLinkTargetValue names
   Node* parent = nullptr;  // none for the root and for a deleted key
 
+  // The value at `index`, in the order of enumeration.
+  const std::pair<const std::string, StoredValue>& ValueAt(uint32_t index) {
+    if (enumerating && index == enumerated_index + 1)
+      ++enumerated;
+    else if (!enumerating || index != enumerated_index)
+      enumerated = std::next(values.cbegin(), index);
+    enumerated_index = index;
+    enumerating = true;
+    return *enumerated;
+  }
   void MarkDeleted() {
     deleted = true;
     parent = nullptr;
@@ -122,7 +137,10 @@ int32_t MemoryRegistry::Lookup(RegKey key, uint32_t needed, Node** node) const {
   }
   auto it = handles_.find(key);
   if (it == handles_.end()) return kErrorInvalidHandle;
-  if (it->second.node->deleted) return kErrorKeyDeleted;
+  if (it->second.node->deleted) {
+    ++calls_on_deleted_keys_;
+    return kErrorKeyDeleted;
+  }
   if ((it->second.access & needed) != needed) return kErrorAccessDenied;
   *node = it->second.node.get();
   return kErrorSuccess;
@@ -223,7 +241,7 @@ int32_t MemoryRegistry::EnumValue(RegKey key, uint32_t index, std::string* name,
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeyQueryValue, &node)) return result;
   if (index >= node->values.size()) return kErrorNoMoreItems;
-  const auto& [found, value] = *std::next(node->values.begin(), index);
+  const auto& [found, value] = node->ValueAt(index);
   *name = found;
   *type = value.type;
   *bytes = value.bytes;
@@ -259,7 +277,10 @@ int32_t MemoryRegistry::SetValue(RegKey key, std::string_view name, uint32_t typ
   if (node->link && !(type == kRegLink && SameRegistryName(value_name, kLinkTargetValue)))
     return kErrorAccessDenied;
   auto it = node->values.find(value_name);
-  if (it == node->values.end()) it = node->values.emplace(value_name, StoredValue{}).first;
+  if (it == node->values.end()) {
+    it = node->values.emplace(value_name, StoredValue{}).first;
+    node->enumerating = false;
+  }
   it->second = StoredValue{type, std::string(bytes)};
   Report(node, kNotifyChangeLastSet);
   return kErrorSuccess;
@@ -292,6 +313,7 @@ int32_t MemoryRegistry::DeleteValue(RegKey key, std::string_view name) {
   auto it = node->values.find(value_name);
   if (it == node->values.end()) return kErrorFileNotFound;
   node->values.erase(it);
+  node->enumerating = false;
   Report(node, kNotifyChangeLastSet);
   return kErrorSuccess;
 }
@@ -432,7 +454,10 @@ void MemoryRegistry::SetRaw(std::string_view path, std::string_view name, uint32
   const std::lock_guard lock(mutex_);
   Node& node = FindOrCreate(path);
   auto it = node.values.find(name);
-  if (it == node.values.end()) it = node.values.emplace(std::string(name), StoredValue{}).first;
+  if (it == node.values.end()) {
+    it = node.values.emplace(std::string(name), StoredValue{}).first;
+    node.enumerating = false;
+  }
   it->second = StoredValue{type, std::string(bytes)};
   Report(&node, kNotifyChangeLastSet);
 }
@@ -444,6 +469,7 @@ void MemoryRegistry::RemoveValue(std::string_view path, std::string_view name) {
   const auto it = node->values.find(name);
   if (it == node->values.end()) return;
   node->values.erase(it);
+  node->enumerating = false;
   Report(node, kNotifyChangeLastSet);
 }
 
@@ -508,6 +534,14 @@ void MemoryRegistry::FailCreateKeys(std::string_view path) {
 int MemoryRegistry::OpenHandleCount() const {
   const std::lock_guard lock(mutex_);
   return static_cast<int>(handles_.size());
+}
+
+bool MemoryRegistry::IsOpen(std::string_view path) const {
+  const std::lock_guard lock(mutex_);
+  const Node* node = Find(path);
+  return node != nullptr && std::any_of(handles_.begin(), handles_.end(), [node](const auto& held) {
+           return held.second.node.get() == node;
+         });
 }
 
 }  // namespace platform

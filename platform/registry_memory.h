@@ -101,6 +101,11 @@ class MemoryRegistry : public Registry {
 
   // Handles opened and not yet closed.
   int OpenHandleCount() const;
+  // Whether a handle to this key is open.
+  bool IsOpen(std::string_view path) const;
+  // Calls made, in all, through a handle whose key was deleted meanwhile: how often a
+  // caller met a key that another program deleted under it.
+  int CallsOnDeletedKeys() const { return calls_on_deleted_keys_; }
 
   // Change notification as Windows keeps it, whoever changes the keys (the set-up
   // above too): each wait ends, its event signalled, at the first change in its scope
@@ -162,6 +167,7 @@ class MemoryRegistry : public Registry {
   std::map<const ChangeEvent*, int> waits_asked_;
   mutable std::recursive_mutex mutex_;
   std::function<void()> hook_;
+  mutable std::atomic<int> calls_on_deleted_keys_{0};
 };
 
 }  // namespace platform

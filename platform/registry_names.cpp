@@ -34,11 +34,25 @@ int CompareMapped(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-char16_t UpcaseUnit(char16_t unit) { return Mapped(unit, registry_case::kUpcase); }
-char16_t DowncaseUnit(char16_t unit) { return Mapped(unit, registry_case::kDowncase); }
+// ASCII, the units of nearly every name, at once: the tables map only its letters.
+char16_t UpcaseUnit(char16_t unit) {
+  if (unit < 0x80) return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit;
+  return Mapped(unit, registry_case::kUpcase);
+}
+char16_t DowncaseUnit(char16_t unit) {
+  if (unit < 0x80) return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+  return Mapped(unit, registry_case::kDowncase);
+}
 
 bool SameRegistryName(std::string_view a, std::string_view b) {
   return CompareMapped<UpcaseUnit>(a, b) == 0;
+}
+
+std::u16string RegistryNameKey(std::string_view name) {
+  std::u16string key;
+  key.reserve(name.size());
+  for (Utf16Units units(name); !units.AtEnd();) key.push_back(UpcaseUnit(units.Next()));
+  return key;
 }
 
 bool RegistryNameBefore(std::string_view a, std::string_view b) {

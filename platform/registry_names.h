@@ -6,6 +6,7 @@
 // UTF-8, as everywhere in the program (platform/text.h).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -17,6 +18,10 @@ char16_t DowncaseUnit(char16_t unit);
 
 // Whether the registry takes `a` and `b` for the same name.
 bool SameRegistryName(std::string_view a, std::string_view b);
+
+// The name with each UTF-16 unit raised as SameRegistryName raises it: two names are the
+// same exactly when their keys are equal, so that names can be looked up by hash.
+std::u16string RegistryNameKey(std::string_view name);
 
 // The order in which Wine keeps a key's subkeys and values, and enumerates them: unit by
 // unit with each unit lowered, a name before its extensions ("Port[" before "Portz",

@@ -69,8 +69,10 @@ bool SameValue(const std::optional<RegFileValue>& a, const std::optional<RegFile
 
 bool SameValues(const std::vector<RegFileValue>& a, const std::vector<RegFileValue>& b) {
   if (a.size() != b.size()) return false;
+  const ValueIndex in_b(b);
   return std::all_of(a.begin(), a.end(), [&](const RegFileValue& value) {
-    return SameValue(FindValue(b, value.name), value);
+    const RegFileValue* other = in_b.Find(value.name);
+    return other != nullptr && SameValue(*other, value);
   });
 }
 
@@ -190,12 +192,13 @@ bool ReadAgain(Registry& registry, const PortsKey& ports, KeyChange& change) {
 }
 
 void PlanExactValues(const std::vector<RegFileValue>& target, KeyChange& change) {
+  const ValueIndex present(change.present), targeted(target);
   for (const RegFileValue& value : target) {
-    std::optional<RegFileValue> now = FindValue(change.present, value.name);
+    std::optional<RegFileValue> now = present.Copy(value.name);
     if (!SameValue(now, value)) change.Plan(value, std::move(now));
   }
   for (const RegFileValue& value : change.present) {
-    if (!FindValue(target, value.name)) change.PlanDeletion(value);
+    if (!targeted.Find(value.name)) change.PlanDeletion(value);
   }
   change.action = change.values.empty() ? KeyChange::kNone : KeyChange::kEdit;
 }
@@ -618,6 +621,8 @@ std::string Reason(KeyFailure failure, int32_t result) {
       return WithCode(Text<TextId::KeyNotMade>(), result);
     case KeyFailure::kMadeByAnother:
       return Text<TextId::KeyMadeByAnother>();
+    case KeyFailure::kRemovedByAnother:
+      return Text<TextId::KeyRemovedByAnother>();
     case KeyFailure::kNotDeleted:
       return WithCode(Text<TextId::KeyNotDeleted>(), result);
   }

@@ -50,6 +50,7 @@ enum class KeyFailure {
   kHasSubkeys,     // a key to delete holds keys of its own: it is left as it is
   kNotMade,        // the key could not be made
   kMadeByAnother,  // a key to make was made by another program meanwhile: left as it is
+  kRemovedByAnother,  // a key to change was removed by another program meanwhile: left so
   kNotDeleted,     // the key could not be deleted
 };
 

@@ -54,6 +54,22 @@ std::optional<RegFileValue> FindValue(const std::vector<RegFileValue>& values,
   return std::nullopt;
 }
 
+ValueIndex::ValueIndex(const std::vector<RegFileValue>& values) : values_(values) {
+  positions_.reserve(values.size());
+  for (size_t at = 0; at < values.size(); ++at)
+    positions_.emplace(platform::RegistryNameKey(values[at].name), at);  // the first stays
+}
+
+const RegFileValue* ValueIndex::Find(std::string_view name) const {
+  const auto found = positions_.find(platform::RegistryNameKey(name));
+  return found == positions_.end() ? nullptr : &values_[found->second];
+}
+
+std::optional<RegFileValue> ValueIndex::Copy(std::string_view name) const {
+  const RegFileValue* value = Find(name);
+  return value ? std::optional(*value) : std::nullopt;
+}
+
 bool HasSubkey(platform::Registry& registry, platform::RegKey key) {
   std::string name;
   const int32_t result = registry.EnumKey(key, 0, &name);

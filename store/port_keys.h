@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/registry.h"
@@ -27,5 +28,19 @@ bool ReadAllValues(platform::Registry& registry, platform::RegKey key,
 // them), or none.
 std::optional<RegFileValue> FindValue(const std::vector<RegFileValue>& values,
                                       std::string_view name);
+// The values of a key, each found by its name at once (names compared as the registry
+// compares them): for keys of many values, where FindValue would grow with the square.
+// `values` must outlive it, unchanged.
+class ValueIndex {
+ public:
+  explicit ValueIndex(const std::vector<RegFileValue>& values);
+  const RegFileValue* Find(std::string_view name) const;
+  std::optional<RegFileValue> Copy(std::string_view name) const;
+
+ private:
+  const std::vector<RegFileValue>& values_;
+  std::unordered_map<std::u16string, size_t> positions_;  // by RegistryNameKey
+};
+
 // Whether an open key holds a key of its own.
 bool HasSubkey(platform::Registry& registry, platform::RegKey key);

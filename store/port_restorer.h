@@ -14,6 +14,21 @@
 
 using RestoreResult = ChangeResult;
 
+// A port's key as the preview of a restore read it.
+struct PreviewedKey {
+  int port;
+  bool read;    // false: it could not be read, and nothing is known of it
+  bool exists;  // it existed, holding `values`
+  std::vector<RegFileValue> values;
+  bool link = false;  // it is a link to another key, which is never followed
+};
+
+// What restoring a backup would change, and the keys that this was told from.
+struct RestorePreview {
+  std::vector<std::string> lines;  // see ChangesOfRestore
+  std::vector<PreviewedKey> keys;  // each port of the backup, ascending
+};
+
 // Makes each port key that `keys` (read and checked by ReadRegFile) name end as the
 // registry editor would leave it after carrying out the file in its order, in the
 // 32-bit view, writing only what differs from the present and in place: a key that
@@ -27,18 +42,28 @@ using RestoreResult = ChangeResult;
 // up nor announced. The backup of the present (see CarryOut) never prunes
 // `restored_backup`, the name in the folder of the backup being restored, so that a
 // restore that fails half-way can be tried again from it.
+// With `preview`, the one that the operator confirmed the restore from: what another
+// program changed since it was read is left as it is and told, as what changes between
+// the restore's own read and its write is: a key that it made or removed meanwhile (never
+// edited, deleted or made again), a key to delete that it changed, and each value to set
+// or delete that it set, added or deleted. Ports that it did not touch are put back.
 RestoreResult RestorePorts(const std::vector<RegFilePortKey>& keys, platform::Registry& registry,
                            platform::WindowMessages& messages, uint32_t notify_message,
                            platform::BackupFolder& backups,
-                           const std::string& restored_backup);
+                           const std::string& restored_backup,
+                           const RestorePreview* preview = nullptr);
 
 // What restoring `keys` would change now, compared with the registry as it stands, port
 // by port: "Port 7  removed", "Port 4  made again", and a line for each value the restore
 // would set or remove, "Port 10  Paclen  123 -> 250" ("(none)" for a value that is not
 // there; a value not stored as a text is shown as the list shows it, with its type).
-// Only reads; empty when the restore would change nothing.
+// Only reads; empty when the restore would change nothing. Grows linearly with the
+// values of the keys and of the file.
 std::vector<std::string> ChangesOfRestore(const std::vector<RegFilePortKey>& keys,
                                           platform::Registry& registry);
+// The same lines, with the keys as they were read for them, for the restore to compare.
+RestorePreview PreviewRestore(const std::vector<RegFilePortKey>& keys,
+                              platform::Registry& registry);
 
 // Whether the restore found the registry holding what the backup holds already, and so
 // changed nothing.

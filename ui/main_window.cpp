@@ -300,8 +300,9 @@ void MainWindow::RemovePort(int port) {
   UpdateNewButton();
 }
 
-// The dialog hands back the keys of the backup that the operator chose and confirmed;
-// the restore puts them back, and the list shows the registry as it then stands, with
+// The dialog hands back the keys of the backup that the operator chose and confirmed,
+// with the preview that was confirmed; the restore puts them back, leaving what another
+// program changed since the preview, and the list shows the registry as it then stands, with
 // the ports put back named in the status bar. A restore that would change nothing, or
 // that lacks a right, writes nothing and leaves the list and its edits as they are.
 void MainWindow::BackupsClick() {
@@ -311,9 +312,11 @@ void MainWindow::BackupsClick() {
   if (dialog->ShowModal() != vcl::mrOk) return;
   const std::vector<RegFilePortKey> keys = dialog->Chosen();
   const std::string restored_backup = dialog->ChosenName();
+  const RestorePreview preview = dialog->ChosenPreview();
   dialog.reset();
-  const RestoreResult restored = RestorePorts(keys, *services.registry, *services.messages,
-                                              notify_message_, *services.backups, restored_backup);
+  const RestoreResult restored =
+      RestorePorts(keys, *services.registry, *services.messages, notify_message_,
+                   *services.backups, restored_backup, &preview);
   const std::string caption = texts::Text<TextId::BoxCaption>();
   auto tell = [&](const std::string& text) {
     vcl::Application->MessageBox(text, caption, MB_OK | MB_ICONWARNING);

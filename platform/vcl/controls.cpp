@@ -727,10 +727,12 @@ void TRadioGroup::SetItemIndex(int index) {
 // ---------------------------------------------------------------- TListView
 
 void TListView::Create(HWND parent, Bounds bounds, const std::vector<Column>& columns,
-                       bool sorted) {
+                       bool sorted, bool held) {
+  held_ = held;
   CreateHandle(parent, WC_LISTVIEWW,
                WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
-                   LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | (sorted ? LVS_SORTASCENDING : 0),
+                   LVS_SHOWSELALWAYS | LVS_NOSORTHEADER |
+                   (held ? LVS_OWNERDATA : sorted ? LVS_SORTASCENDING : 0),
                WS_EX_CLIENTEDGE, bounds, "");
   SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   Subclass();
@@ -754,6 +756,12 @@ int TListView::Count() const {
 // One message for the row and one for each sub-item: a list of ports fills in a few
 // hundred.
 int TListView::AddRow(const std::vector<std::string>& texts) {
+  if (held_) {
+    std::vector<std::wstring>& row = held_rows_.emplace_back();
+    for (const std::string& text : texts) row.push_back(Wide(text));
+    ShowHeldCount();
+    return static_cast<int>(held_rows_.size()) - 1;
+  }
   std::wstring caption = Wide(texts.empty() ? std::string() : texts[0]);
   LVITEMW item{};
   item.mask = LVIF_TEXT | LVIF_IMAGE;
@@ -767,7 +775,41 @@ int TListView::AddRow(const std::vector<std::string>& texts) {
   return row;
 }
 
+void TListView::SetRows(const std::vector<std::string>& captions) {
+  held_rows_.clear();
+  held_rows_.reserve(captions.size());
+  for (const std::string& caption : captions) held_rows_.push_back({Wide(caption)});
+  ShowHeldCount();
+}
+
+void TListView::ShowHeldCount() {
+  SendMessageW(hwnd_, LVM_SETITEMCOUNT, held_rows_.size(), LVSICF_NOSCROLL);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+// The control asks a held list for the texts that it shows, copied into its buffer.
+void TListView::GiveHeldText(NMHDR* asked) const {
+  LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(asked)->item;
+  if (item.mask & LVIF_IMAGE) item.iImage = I_IMAGENONE;
+  if (!(item.mask & LVIF_TEXT) || item.pszText == nullptr || item.cchTextMax <= 0) return;
+  std::wstring_view text;
+  if (item.iItem >= 0 && item.iItem < static_cast<int>(held_rows_.size()) &&
+      item.iSubItem >= 0 && item.iSubItem < static_cast<int>(held_rows_[item.iItem].size()))
+    text = held_rows_[item.iItem][item.iSubItem];
+  const size_t copied = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
+  std::copy_n(text.data(), copied, item.pszText);
+  item.pszText[copied] = L'\0';
+}
+
 void TListView::SetSubItem(int row, int sub_item, const std::string& text) {
+  if (held_) {
+    if (row < 0 || row >= static_cast<int>(held_rows_.size()) || sub_item < 0) return;
+    std::vector<std::wstring>& texts = held_rows_[row];
+    if (static_cast<int>(texts.size()) <= sub_item) texts.resize(sub_item + 1);
+    texts[sub_item] = Wide(text);
+    SendMessageW(hwnd_, LVM_UPDATE, row, 0);
+    return;
+  }
   std::wstring wide = Wide(text);
   LVITEMW item{};
   item.iSubItem = sub_item;
@@ -777,6 +819,14 @@ void TListView::SetSubItem(int row, int sub_item, const std::string& text) {
 
 int TListView::FindRow(const std::string& caption, int after) const {
   const std::wstring wide = Wide(caption);
+  if (held_) {
+    for (int row = after + 1; row < static_cast<int>(held_rows_.size()); ++row) {
+      if (!held_rows_[row].empty() && CompareStringOrdinal(held_rows_[row][0].c_str(), -1,
+                                                           wide.c_str(), -1, TRUE) == CSTR_EQUAL)
+        return row;
+    }
+    return -1;
+  }
   LVFINDINFOW find{};
   find.flags = LVFI_STRING;
   find.psz = wide.c_str();
@@ -825,9 +875,16 @@ bool TListView::Marked(int row) const {
   return SendMessageW(hwnd_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && item.iImage == 0;
 }
 
-void TListView::DeleteRow(int row) { SendMessageW(hwnd_, LVM_DELETEITEM, row, 0); }
+void TListView::DeleteRow(int row) {
+  if (held_ && row >= 0 && row < static_cast<int>(held_rows_.size()))
+    held_rows_.erase(held_rows_.begin() + row);
+  SendMessageW(hwnd_, LVM_DELETEITEM, row, 0);
+}
 
-void TListView::Clear() { SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0); }
+void TListView::Clear() {
+  held_rows_.clear();
+  SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0);
+}
 
 void TListView::BeginUpdate() {
   if (update_depth_++ == 0) SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
@@ -878,6 +935,9 @@ bool TListView::Notify(NMHDR* header, LRESULT*) {
       return false;
     case NM_RETURN:
       RunShowingErrors([&] { if (OnReturn) OnReturn(this); });
+      return false;
+    case LVN_GETDISPINFOW:
+      if (held_) GiveHeldText(header);
       return false;
     case LVN_KEYDOWN:
       if (reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_DELETE)

@@ -314,11 +314,16 @@ class TListView : public TWinControl {
   // last one takes the width left inside the list, beside its vertical scroll bar when
   // it has one, so that the columns never scroll sideways), headers that take no clicks,
   // captions not editable; rows sorted by caption text, or without `sorted` in the order
-  // they are added.
-  void Create(HWND parent, Bounds bounds, const std::vector<Column>& columns, bool sorted = true);
+  // they are added. With `held`, the list keeps the rows' texts itself and the control
+  // asks for those it shows (LVS_OWNERDATA): a list of many rows fills at once. A held
+  // list is not sorted and marks no row.
+  void Create(HWND parent, Bounds bounds, const std::vector<Column>& columns, bool sorted = true,
+              bool held = false);
   int Count() const;
   // Adds a row: its caption, then its sub-items; returns the row's position.
   int AddRow(const std::vector<std::string>& texts);
+  // A held list: its rows, one caption each, in place of those it had.
+  void SetRows(const std::vector<std::string>& captions);
   void SetSubItem(int row, int sub_item, const std::string& text);
   // The position of the first row with this caption after the row `after` (-1: from
   // the first row), or -1.
@@ -357,9 +362,14 @@ class TListView : public TWinControl {
   void MakeMarkImage(int dpi);
   void FitLastColumn();
 
+  void ShowHeldCount();
+  void GiveHeldText(NMHDR* asked) const;  // LVN_GETDISPINFOW
+
   std::vector<int> column_widths_;  // at 96 dpi
   int update_depth_ = 0;
   ::_IMAGELIST* mark_image_ = nullptr;  // HIMAGELIST, made when a row is first marked
+  bool held_ = false;
+  std::vector<std::vector<std::wstring>> held_rows_;  // a held list's texts, row by row
 };
 
 class TStatusBar : public TWinControl {

@@ -198,6 +198,29 @@ rremoved_value() { byte 3; utf16 "$1" | short_bytes; }
   rremoved_value "Länge 📡"
 } | seed regfile_reader texts_outside_the_code_page
 
+# --- restore_preview: operations on the registry and on the backup -----------------------
+# In the registry: a value of Port<n % 99 + 1> (type index % 4), or many ("count" low byte,
+# high byte) named 0#name, 1#name...
+pvalue() { byte 0; byte "$1"; utf16 "$2" | short_bytes; byte "$3"; long_bytes; }
+pmany() { byte 1; byte "$1"; byte "$2"; byte "$3"; utf16 "$4" | short_bytes; }
+# In the backup: a key (to remove when n & 128), a value of it (removed when type & 128),
+# or many values (how: 1 capitals, 2 each one more than in the registry).
+pkey() { byte 2; byte "$1"; }
+pset() { byte 3; utf16 "$1" | short_bytes; byte "$2"; long_bytes; }
+pmany_set() { byte 4; byte "$1"; byte "$2"; utf16 "$3" | short_bytes; byte "$4"; }
+
+{ stored 128 | pvalue 2 Paclen 0; stored VHF | pvalue 2 Label 0
+  pkey 2; stored 80 | pset Paclen 0; printf '' | pset Label 128
+  pkey 4; stored Again | pset Label 0; pkey $((128 + 6))
+} | seed restore_preview small_backup
+{ pmany 0 16 62 Value; pkey 0; pmany_set 16 62 VALUE 3
+} | seed restore_preview large_key_in_capitals
+{ pmany 9 64 156 Value; pkey $((128 + 9)); pkey 9; pmany_set 32 78 Value 2
+} | seed restore_preview large_key_put_back_whole
+{ printf '\x80\0\0\0' | pvalue 3 "Σίγμα" 1; pkey 3; stored x | pset "ΣΊΓΜΑ" 0
+  pmany_set 0 2 "ß" 0; pmany 3 0 2 "SS"
+} | seed restore_preview names_folded
+
 # --- strtoint: the whole input is the text -----------------------------------------------
 n=0
 for text in '' 42 '   -2147483648' 2147483648 '$FFFFFFFF' 0x1g x10 '0X7fffffff' $'\t+7x' \

@@ -7,6 +7,7 @@
 // operator was told otherwise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -143,8 +144,11 @@ class OtherProgram {
   OtherProgram(MemoryRegistry& registry, const OtherWrite* write, int at, bool restoring = false)
       : registry_(registry), write_(write), at_(at) {
     registry_.OnEachCall([this, restoring] {
+      if (write_ != nullptr && write_->remade && !wrote_ && registry_.IsOpen(Key(write_->port)))
+        held_ = true;
       if (++calls_ != at_ || write_ == nullptr || !write_->Acts(registry_)) return;
       after_ = write_->After(registry_, restoring ? write_->restored : write_->saved);
+      met_deleted_ = registry_.CallsOnDeletedKeys();
       write_->Do(registry_);
       wrote_ = true;
     });
@@ -152,8 +156,13 @@ class OtherProgram {
   ~OtherProgram() { registry_.OnEachCall({}); }
   int Calls() const { return calls_; }
   bool Wrote() const { return wrote_; }
-  // Whether it wrote after the save or restore had written there.
-  bool After() const { return after_; }
+  // Whether it wrote after the save or restore had written there; a key made again,
+  // once the save or restore was done with the key it had open (it never met it deleted).
+  bool After() const {
+    if (wrote_ && write_->remade && held_ && registry_.CallsOnDeletedKeys() == met_deleted_)
+      return true;
+    return after_;
+  }
 
  private:
   MemoryRegistry& registry_;
@@ -162,6 +171,8 @@ class OtherProgram {
   int calls_ = 0;
   bool wrote_ = false;
   bool after_ = false;
+  int met_deleted_ = 0;
+  bool held_ = false;  // the key it made again had been open in the save or restore
 };
 
 // --- The save -------------------------------------------------------------------------
@@ -571,6 +582,175 @@ TEST(RestoreWhileAnotherProgramWrites, LeavesWhatItWroteAndSaysSo) {
       ExpectUndone(undone, before, theirs, write, later, closing[&write]);
     }
   }
+}
+
+// --- The restore after its preview -----------------------------------------------------
+
+// A backup that puts back port 3's Paclen and Label, port 4 whole (removed, then set: it
+// ends with Com alone), removes port 5's key and makes port 6's again.
+std::vector<RegFilePortKey> BackupPreviewed() {
+  std::vector<RegFilePortKey> keys = BackupToRestore();
+  const RegFileValue com{"Com", platform::kRegSz, platform::StoredString("3")};
+  keys.insert(keys.begin() + 1, {{4, {EditorPortKeyPath(4, true), true, {}, {}}},
+                                 {4, {EditorPortKeyPath(4, true), false, {com}, {}}}});
+  return keys;
+}
+
+void DeleteValue(MemoryRegistry& registry, int port, const char* name) {
+  platform::RegKey key = 0;
+  ASSERT_EQ(registry.OpenKey(platform::kHkeyLocalMachine, Key(port), platform::kKeySetValue, &key),
+            platform::kErrorSuccess);
+  EXPECT_EQ(registry.DeleteValue(key, name), platform::kErrorSuccess);
+  registry.CloseKey(key);
+}
+
+// What another program does between the preview and the restore, to a value (or, with
+// none, to the whole key) that the restore would change.
+struct ChangeAfterPreview {
+  const char* name;
+  int port;
+  const char* value;
+  std::function<void(MemoryRegistry&)> act;
+};
+
+const std::vector<ChangeAfterPreview> kChangesAfterPreview = {
+    {"ValueSet", 3, "Paclen", [](MemoryRegistry& r) { r.SetText(Key(3), "Paclen", "199"); }},
+    {"ValueDeleted", 3, "Paclen", [](MemoryRegistry& r) { DeleteValue(r, 3, "Paclen"); }},
+    {"ValueAdded", 4, "Extra", [](MemoryRegistry& r) { r.SetText(Key(4), "Extra", "x"); }},
+    {"KeyToRemoveWritten", 5, nullptr, [](MemoryRegistry& r) { r.SetText(Key(5), "Label", "New"); }},
+    {"KeyMade", 6, nullptr, [](MemoryRegistry& r) { r.SetText(Key(6), "Label", "Theirs"); }},
+    {"KeyRemoved", 3, nullptr, [](MemoryRegistry& r) { r.DeleteTree(Key(3)); }},
+};
+
+// What the registry holds of the value, or of the whole key, that the change touched.
+std::string HeldAt(const Keys& keys, const ChangeAfterPreview& change) {
+  if (!keys.contains(change.port)) return "(no key)";
+  const auto& values = keys.at(change.port);
+  if (change.value == nullptr) return ::testing::PrintToString(values);
+  return values.contains(change.value) ? values.at(change.value) : "(none)";
+}
+
+RestoreResult RestoreAfterPreview(SaveUnderWrites& restore, const std::vector<RegFilePortKey>& file,
+                                  const RestorePreview& preview) {
+  return RestorePorts(file, restore.registry_, restore.messages_, kNotify, restore.backups_, "",
+                      &preview);
+}
+
+// Another program changes what the preview showed, then writes again at any call of the
+// restore: what it changed after the preview is left as it is and the port named as not
+// put back wholly, the status line names only the ports put back whole, and the restore's
+// own backup undoes exactly what it did.
+TEST(RestoreWhileAnotherProgramWrites, WhatChangedAfterThePreviewIsLeftAndTold) {
+  const std::vector<RegFilePortKey> file = BackupPreviewed();
+  std::map<std::string, int> in_the_write_calls;
+  std::map<std::pair<const ChangeAfterPreview*, const OtherWrite*>, int> closing;
+  for (const ChangeAfterPreview& change : kChangesAfterPreview) {
+    int calls = 0;
+    {
+      SaveUnderWrites counting;
+      const RestorePreview preview = PreviewRestore(file, counting.registry_);
+      change.act(counting.registry_);
+      OtherProgram none(counting.registry_, nullptr, 0);
+      RestoreAfterPreview(counting, file, preview);
+      calls = none.Calls();
+    }
+    for (const OtherWrite* write : [] {
+           std::vector<const OtherWrite*> writes = {nullptr};
+           for (const OtherWrite& write : kOtherWrites) writes.push_back(&write);
+           return writes;
+         }()) {
+      for (int at = 1; at <= (write ? calls + 1 : 1); ++at) {
+        SCOPED_TRACE(std::string(change.name) + ", then " + (write ? write->name : "nothing") +
+                     " at call " + std::to_string(at));
+        SaveUnderWrites restore;
+        const RestorePreview preview = PreviewRestore(file, restore.registry_);
+        ASSERT_FALSE(preview.lines.empty());
+        change.act(restore.registry_);
+        const Keys before = Snapshot(restore.registry_);
+        RestoreResult restored;
+        bool wrote = false, later = false;
+        {
+          OtherProgram other(restore.registry_, write, at, true);
+          restored = RestoreAfterPreview(restore, file, preview);
+          wrote = other.Wrote();
+          later = other.After();
+        }
+        Keys theirs = before;
+        if (wrote && !later) write->Do(theirs);
+        const Keys after = Snapshot(restore.registry_);
+
+        // Nothing that the other program changed after the preview is written over (a
+        // write of its own there after the restore's is its own later change).
+        if (!(later && write->port == change.port)) {
+          EXPECT_EQ(HeldAt(after, change), HeldAt(theirs, change));
+        }
+        // The port is named as not put back wholly, and the status line leaves it out.
+        const auto done = std::find_if(restored.ports.begin(), restored.ports.end(),
+                                       [&](const KeyChange& c) { return c.port == change.port; });
+        ASSERT_NE(done, restored.ports.end());
+        EXPECT_FALSE(done->Whole());
+        const std::string told = DescribeRestore(restored);
+        for (const KeyChange& port : restored.ports) {
+          if (!port.Whole()) {
+            EXPECT_NE(told.find("Port " + std::to_string(port.port)), std::string::npos) << told;
+          }
+        }
+        const std::string status = DescribePutBack(restored);
+        EXPECT_EQ(status.find(std::to_string(change.port)), std::string::npos) << status;
+        for (const KeyChange& port : restored.ports) {
+          if (port.Changed()) {
+            EXPECT_TRUE(restore.messages_.ports.contains(port.port)) << port.port;
+          }
+        }
+
+        // The restore's own backup undoes what it did, and only that.
+        const bool in_the_write = !later && write && WrittenAfterComparingWith(restored, *write);
+        ASSERT_TRUE(restored.backup_warning.empty()) << restored.backup_warning;
+        RestoreEveryBackup(restore.registry_, restore.backups_);
+        const Keys undone = Snapshot(restore.registry_);
+        if (undone == theirs) continue;
+        if (in_the_write) {
+          // Only in the call that writes right after the compare.
+          const int window = write->restored && std::string(write->restored) == "-" ? 4 : 1;
+          if (++in_the_write_calls[std::string(change.name) + write->name] > window)
+            ADD_FAILURE() << "a wider window than between the compare and the write";
+          continue;
+        }
+        if (write == nullptr) {
+          ADD_FAILURE() << ::testing::PrintToString(undone);
+          continue;
+        }
+        ExpectUndone(undone, before, theirs, *write, later, closing[{&change, write}]);
+      }
+    }
+  }
+}
+
+// What the operator is told of a restore after another program changed Paclen and made
+// port 6 since the preview: Label is put back, Paclen and port 6 left, and named.
+TEST(RestoreWhileAnotherProgramWrites, TheWordsForWhatChangedAfterThePreview) {
+  SaveUnderWrites restore;
+  const std::vector<RegFilePortKey> file = BackupToRestore();
+  const RestorePreview preview = PreviewRestore(file, restore.registry_);
+  EXPECT_EQ(preview.lines, (std::vector<std::string>{"Port 3  Label  VHF -> Back",
+                                                     "Port 3  Paclen  128 -> 80",
+                                                     "Port 5  removed", "Port 6  made again",
+                                                     "Port 6  Label  (none) -> Again"}));
+  restore.registry_.SetText(Key(3), "Paclen", "199");
+  restore.registry_.SetText(Key(6), "Label", "Theirs");
+  const RestoreResult restored = RestoreAfterPreview(restore, file, preview);
+  EXPECT_EQ(restore.registry_.ReadText(Key(3), "Paclen"), "199");
+  EXPECT_EQ(restore.registry_.ReadText(Key(3), "Label"), "Back");
+  EXPECT_FALSE(restore.registry_.KeyExists(Key(5)));
+  EXPECT_EQ(restore.registry_.ReadText(Key(6), "Label"), "Theirs");
+  EXPECT_EQ(DescribePutBack(restored), "Port 5 was put back from the backup.");
+  EXPECT_EQ(DescribeRestore(restored),
+            "Port 3 was put back in part: the value \"Label\" was written; the value \"Paclen\" "
+            "was changed by another program meanwhile and was left as it is.\n"
+            "Port 5 was put back.\n"
+            "Port 6 was not put back: another program made its registry key meanwhile; it was "
+            "left as it was.");
+  EXPECT_EQ(restore.messages_.ports, (std::set<int>{3, 5}));
 }
 
 }  // namespace

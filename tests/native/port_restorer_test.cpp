@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -133,6 +134,35 @@ TEST_F(RestoreTest, ASavesBackupUndoesTheSaveAndTheRestoresBackupUndoesTheRestor
   EXPECT_FALSE(registry_.KeyExists(Key(5)));
   EXPECT_EQ(Read(6), six_saved);
   EXPECT_EQ(Read(8), eight_saved);
+}
+
+// A key of many values, named in the backup in other letters: the preview and the
+// restore find each value by its name at once, and call the registry a few times per
+// value. A search per value took minutes for this; the bound is generous.
+TEST_F(RestoreTest, AKeyOfManyValuesIsPreviewedAndRestoredInLinearTime) {
+  constexpr int kValues = 16000;
+  RegFilePortKey file = Set(7, {});
+  for (int n = 0; n < kValues; ++n) {
+    registry_.SetText(Key(7), "Value" + std::to_string(n), "a");
+    file.key.values.push_back(
+        {"VALUE" + std::to_string(n), platform::kRegSz, platform::StoredString("b")});
+  }
+  int calls = 0;
+  registry_.OnEachCall([&calls] { ++calls; });
+  const auto start = std::chrono::steady_clock::now();
+  const RestorePreview preview = PreviewRestore({file}, registry_);
+  const RestoreResult restored =
+      RestorePorts({file}, registry_, messages_, kNotify, backups_, "", &preview);
+  const auto took = std::chrono::steady_clock::now() - start;
+  registry_.OnEachCall({});
+  EXPECT_EQ(preview.lines.size(), static_cast<size_t>(kValues));
+  EXPECT_EQ(preview.lines.front(), "Port 7  VALUE0  a -> b");
+  EXPECT_TRUE(restored.Whole()) << DescribeRestore(restored);
+  EXPECT_EQ(registry_.ReadText(Key(7), "Value15999"), "b");
+  // The preview reads the key whole; the restore reads it whole, then compares each value
+  // just before it sets it.
+  EXPECT_LE(calls, 4 * kValues + 20);
+  EXPECT_LT(took, std::chrono::seconds(30)) << "a generous bound, under the sanitizers";
 }
 
 // Only what the file names is touched: a value it does not name, and another port's

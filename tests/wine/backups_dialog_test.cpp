@@ -9,20 +9,29 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backups.h"
 #include "platform/backups_memory.h"
 #include "platform/dialogs_scripted.h"
 #include "platform/registry.h"
+#include "platform/registry_memory.h"
 #include "platform/text.h"
+#include "store/port_keys.h"
+#include "store/regfile.h"
 #include "tests/wine/support/accessible.h"
 #include "tests/wine/support/backups.h"
 #include "tests/wine/support/listener.h"
@@ -513,6 +522,236 @@ TEST_F(BackupsDialogTest, OpenFolderShowsTheBackupFolder) {
   });
   ui::AppServices().backups = system_folder;
   EXPECT_EQ(folder.shown, 1);
+}
+
+// --- Another program after the preview, and large backups ------------------------------
+
+// Another program changes a value after the dialog previewed its restore: Restore leaves
+// it as that program left it and says so, puts back the rest, and the status line names
+// only the port put back whole.
+TEST_F(BackupsDialogTest, ARestoreLeavesWhatAnotherProgramChangedAfterThePreview) {
+  ASSERT_TRUE(listener_.Ready());
+  const test::RawValues two = test::ReadAllRaw(PortKeyPath(2));
+  SaveARemovalAndAnEdit();
+  std::vector<std::string> shown;
+  test::WithBackups([&](BackupsDialog& dialog) {
+    for (int row = 0; row < dialog.changeList.Count(); ++row)
+      shown.push_back(dialog.changeList.Caption(row));
+    test::WriteString(PortKeyPath(1), "Label", "Theirs");  // another program, since
+    dialogs_.QueueAnswer(IDYES);
+    SendMessageA(dialog.restoreButton.Handle(), BM_CLICK, 0, 0);
+  });
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Port 1  Label  Changed -> VHF"), shown.end())
+      << ::testing::PrintToString(shown);
+  EXPECT_EQ(test::ReadString(PortKeyPath(1), "Label"), "Theirs") << "left as it was left";
+  EXPECT_EQ(test::ReadAllRaw(PortKeyPath(2)), two) << "put back";
+  EXPECT_EQ(test::Main().statusBar.SimpleText(), "Port 2 was put back from the backup.")
+      << "port 1 was put back in part";
+  ASSERT_EQ(dialogs_.Boxes().size(), 2u);
+  const std::string told = dialogs_.Boxes()[1].text;
+  EXPECT_EQ(told.rfind("Port 1 was put back in part: the values ", 0), 0u) << told;
+  EXPECT_NE(told.find(" were written; the value \"Label\" was changed by another program "
+                      "meanwhile and was left as it is.\nPort 2 was put back."),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(listener_.Received(),
+            (std::vector<std::string>{test::Listener::Line(1), test::Listener::Line(2),
+                                      test::Listener::Line(1), test::Listener::Line(2)}));
+}
+
+// The window's answers to another thread while the dialog opens: each message sent to it
+// is answered, and the longest wait kept.
+class AnswerProbe {
+ public:
+  AnswerProbe() : thread_([this] { Probe(); }) {}
+  ~AnswerProbe() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::chrono::milliseconds Longest() const { return longest_; }
+  int Unanswered() const { return unanswered_; }
+  int Answered() const { return answered_; }
+
+ private:
+  void Probe() {
+    HWND dialog = nullptr;
+    while (!stop_) {
+      if (!dialog) dialog = FindWindowW(nullptr, L"Backups");
+      if (!dialog) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      const auto sent = std::chrono::steady_clock::now();
+      DWORD_PTR result = 0;
+      if (!SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result)) {
+        if (!IsWindow(dialog)) break;
+        ++unanswered_;
+      } else {
+        ++answered_;
+      }
+      longest_ = std::max(longest_, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - sent));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  std::atomic<bool> stop_ = false;
+  std::chrono::milliseconds longest_{0};
+  int unanswered_ = 0, answered_ = 0;
+  std::thread thread_;
+};
+
+// A backup that sets 100,000 values in port 1 (3 MiB): the dialog opens at once, answers
+// while it reads, and shows every change within a second.
+TEST_F(BackupsDialogTest, ALargeBackupIsPreviewedWithinASecondWhileTheDialogAnswers) {
+  constexpr int kValues = 100000;
+  RegFileKey key{EditorPortKeyPath(1, true), false, {}, {}};
+  for (int value = 0; value < kValues; ++value)
+    key.values.push_back({"Value" + std::to_string(value), REG_SZ, platform::StoredString("b")});
+  WriteFile("ports-000001-20261201-080000.reg", RegFileText({key}));
+  int listed = 0;
+  std::string first, last;
+  std::chrono::milliseconds took{0};
+  AnswerProbe probe;
+  const auto pressed = std::chrono::steady_clock::now();
+  test::WithBackups([&](BackupsDialog& dialog) {
+    took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 pressed);
+    probe.Stop();
+    listed = dialog.changeList.Count();
+    first = dialog.changeList.Caption(0);
+    last = dialog.changeList.Caption(listed - 1);
+    EXPECT_TRUE(dialog.restoreButton.Enabled());
+  });
+  EXPECT_EQ(listed, kValues);
+  EXPECT_EQ(first, "Port 1  Value0  (none) -> b");
+  EXPECT_EQ(last, "Port 1  Value99999  (none) -> b");
+  EXPECT_LT(took.count(), 1000) << "previewed in " << took.count() << " ms";
+  EXPECT_GT(probe.Answered(), 0);
+  EXPECT_EQ(probe.Unanswered(), 0);
+  EXPECT_LT(probe.Longest().count(), 500) << "the longest wait for an answer";
+  std::printf("previewed in %lld ms; %d answers, the longest after %lld ms\n",
+              static_cast<long long>(took.count()), probe.Answered(),
+              static_cast<long long>(probe.Longest().count()));
+}
+
+// The registry held still for the reader's thread: its calls wait until the test lets
+// them go, the window's thread's calls go through.
+class HeldRegistry {
+ public:
+  HeldRegistry() : window_thread_(std::this_thread::get_id()) {
+    registry.SetText(std::string(kPortsKeyPath) + "\\Port1", "Label", "Held");
+    registry.OnEachCall([this] {
+      if (std::this_thread::get_id() == window_thread_) return;
+      std::unique_lock lock(mutex_);
+      ++held_;
+      released_.wait(lock, [this] { return free_; });
+    });
+  }
+  ~HeldRegistry() { Release(); }
+  void Release() {
+    {
+      const std::lock_guard lock(mutex_);
+      free_ = true;
+    }
+    released_.notify_all();
+  }
+  bool Holding() {
+    const std::lock_guard lock(mutex_);
+    return held_ > 0;
+  }
+
+  platform::MemoryRegistry registry;
+
+ private:
+  const std::thread::id window_thread_;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool free_ = false;
+  int held_ = 0;
+};
+
+// While the newest backup is still being previewed, the dialog says so, offers nothing to
+// restore, and takes another selection; the preview of the row left comes late and is
+// dropped, and the one selected is shown, and handed to the restore.
+TEST_F(BackupsDialogTest, APreviewOfARowNoLongerSelectedIsDropped) {
+  WriteFile("ports-000002-20261201-090000.reg",
+            RegFile("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port1]\r\n"
+                    "\"Label\"=\"Newest\"\r\n\r\n"));
+  WriteFile("ports-000001-20261201-080000.reg",
+            RegFile("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port2]\r\n"
+                    "\"Label\"=\"Older\"\r\n\r\n"));
+  HeldRegistry held;
+  platform::Registry* system_registry = ui::AppServices().registry;
+  ui::AppServices().registry = &held.registry;  // for the preview of the newest
+  bool ran = false;
+  std::vector<std::string> while_held, shown;
+  bool restore_while_held = true;
+  test::WhenModal([&] {
+    BackupsDialog* dialog = test::ModalForm<BackupsDialog>();
+    if (!dialog) return ADD_FAILURE() << "no backups dialog";
+    ran = true;
+    ui::AppServices().registry = system_registry;  // for the one selected next
+    EXPECT_TRUE(test::WaitUntil([&] { return held.Holding(); }));
+    EXPECT_TRUE(dialog->Reading());
+    for (int row = 0; row < dialog->changeList.Count(); ++row)
+      while_held.push_back(dialog->changeList.Caption(row));
+    restore_while_held = dialog->restoreButton.Enabled();
+    dialog->backupList.Select(1);
+    held.Release();
+    for (int waited = 0; dialog->Reading() && waited < 20000; waited += 20) test::ServeFor(20);
+    test::ServeFor(200);  // anything late served too
+    for (int row = 0; row < dialog->changeList.Count(); ++row)
+      shown.push_back(dialog->changeList.Caption(row));
+    dialogs_.QueueAnswer(IDYES);
+    SendMessageA(dialog->restoreButton.Handle(), BM_CLICK, 0, 0);
+  });
+  SendMessageA(test::Main().backupsButton.Handle(), BM_CLICK, 0, 0);
+  test::Pump();
+  ui::AppServices().registry = system_registry;
+  if (!ran) test::CancelWhenModal();
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(while_held,
+            std::vector<std::string>{"Reading the backup and comparing it with the registry\xe2\x80\xa6"});
+  EXPECT_FALSE(restore_while_held);
+  EXPECT_EQ(shown, std::vector<std::string>{"Port 2  Label  \xce\xa9mega -> Older"});
+  EXPECT_EQ(test::ReadString(PortKeyPath(2), "Label"), "Older") << "the one selected restored";
+  EXPECT_EQ(test::ReadString(PortKeyPath(1), "Label"), "VHF");
+}
+
+// Esc while the backup is still being previewed: the dialog closes, and nothing is
+// restored; the preview under way ends once the registry lets it go.
+TEST_F(BackupsDialogTest, EscClosesTheDialogWhileItReads) {
+  WriteFile("ports-000001-20261201-080000.reg",
+            RegFile("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Orvane\\Ports\\Port1]\r\n"
+                    "\"Label\"=\"Older\"\r\n\r\n"));
+  HeldRegistry held;
+  platform::Registry* system_registry = ui::AppServices().registry;
+  ui::AppServices().registry = &held.registry;
+  HWND window = nullptr;
+  bool was_reading = false;
+  test::WhenModal([&] {
+    BackupsDialog* dialog = test::ModalForm<BackupsDialog>();
+    if (!dialog) return ADD_FAILURE() << "no backups dialog";
+    window = dialog->Handle();
+    EXPECT_TRUE(test::WaitUntil([&] { return held.Holding(); }));
+    was_reading = dialog->Reading();
+    test::PressKeyInFocus(VK_ESCAPE);
+  });
+  // Let the registry go once the dialog is gone from the screen.
+  std::thread release([&] {
+    test::WaitUntil([&] { return window != nullptr && !IsWindowVisible(window); });
+    held.Release();
+  });
+  SendMessageA(test::Main().backupsButton.Handle(), BM_CLICK, 0, 0);
+  test::Pump();
+  release.join();
+  ui::AppServices().registry = system_registry;
+  EXPECT_TRUE(was_reading);
+  EXPECT_TRUE(window != nullptr && !IsWindow(window)) << "closed";
+  EXPECT_TRUE(dialogs_.Boxes().empty()) << "nothing asked";
+  EXPECT_EQ(test::ReadString(PortKeyPath(1), "Label"), "VHF") << "nothing restored";
 }
 
 }  // namespace

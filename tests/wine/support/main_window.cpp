@@ -139,6 +139,10 @@ void WithBackups(const std::function<void(BackupsDialog&)>& action) {
     BackupsDialog* dialog = ModalForm<BackupsDialog>();
     if (!dialog) return ADD_FAILURE() << "no backups dialog";
     ran = true;
+    // A backup is read off the window's thread: the dialog serves what was read between
+    // messages.
+    for (int waited = 0; dialog->Reading() && waited < 20000; waited += 20) ServeFor(20);
+    EXPECT_FALSE(dialog->Reading()) << "the backups still being read";
     action(*dialog);
     if (dialog->ModalResult() == vcl::mrNone) dialog->SetModalResult(vcl::mrCancel);
   });

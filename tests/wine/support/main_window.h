@@ -76,8 +76,8 @@ PortEditor* ModalEditor();
 bool WithEditor(const std::function<void(PortEditor&)>& action);
 // Selects a listed port, then WithEditor.
 bool WithEditorOn(int port, const std::function<void(PortEditor&)>& action);
-// Presses Backups… and runs `action` on the Backups dialog while it is up; a dialog
-// still open after it is closed.
+// Presses Backups… and runs `action` on the Backups dialog while it is up, once it has
+// read the backups and the selected one's preview; a dialog still open after it is closed.
 void WithBackups(const std::function<void(BackupsDialog&)>& action);
 // Presses New and runs `in_dialog` on the new-port dialog while it is up; when it ends
 // with OK, `in_editor` runs on the editor that opens. Returns what the dialog's field
