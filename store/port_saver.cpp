@@ -120,7 +120,8 @@ std::vector<KeyChange> PlanSave(const PortTable& table, Registry& registry,
       changes.push_back(PlanApplied(registry, ports, port, record));
     else
       continue;  // untouched: never written
-    CheckRights(ports, changes.back());
+    // A key to make again needs its right only once the operator agrees (CheckMadeAgain).
+    if (!changes.back().made_again) CheckRights(ports, changes.back());
   }
   return changes;
 }
@@ -396,6 +397,13 @@ void MarkSaved(PortRecord& record, const KeyChange& change) {
   record.Edited = std::move(unsaved);
 }
 
+// The keys to make again that the operator agreed to, checked for the right to make them.
+void CheckMadeAgain(const PortsKey& ports, std::vector<KeyChange>& changes) {
+  for (KeyChange& change : changes) {
+    if (change.made_again) CheckRights(ports, change);
+  }
+}
+
 }  // namespace
 
 SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessages& messages,
@@ -409,6 +417,7 @@ SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessa
     cancelled.cancelled = true;
     return cancelled;
   }
+  CheckMadeAgain(ports, changes);
   SaveResult saved = CarryOut(std::move(changes), ports, registry, backups, {}, messages,
                               notify_message, AskWhileWriting(ask, agreed));
   if (saved.Refused()) return saved;

@@ -210,7 +210,7 @@ void ExpectMode(std::string_view text, PortRecord& record) {
 }
 
 // The record of a port loaded from `key` into an empty entry.
-PortRecord Expected(const MemoryRegistry& registry, const std::string& key) {
+PortRecord Expected(MemoryRegistry& registry, const std::string& key) {
   PortRecord record;
   record.InUse = true;
   for (const TextField& field : kTextFields) {
@@ -219,10 +219,21 @@ PortRecord Expected(const MemoryRegistry& registry, const std::string& key) {
   }
   if (auto text = PlainText(registry, key, "FwdPeriode")) ExpectFwdPeriode(*text, record);
   if (auto text = PlainText(registry, key, "Mode")) ExpectMode(*text, record);
-  // Each port value the key holds, as stored: what the save compares with later.
-  for (const PortValue& value : kPortValues) {
-    if (auto stored = registry.ReadValue(key, value.name))
-      record.Loaded[std::string(value.name)] = {stored->type, stored->bytes};
+  // Every value the key holds, as stored, a port's value under its own name: what the save
+  // compares with later.
+  platform::RegKey handle = 0;
+  if (registry.OpenKey(platform::kHkeyLocalMachine, key, platform::kKeyQueryValue, &handle) ==
+      platform::kErrorSuccess) {
+    std::string name;
+    LoadedValue stored;
+    for (uint32_t index = 0;
+         registry.EnumValue(handle, index, &name, &stored.type, &stored.bytes) ==
+         platform::kErrorSuccess;
+         ++index) {
+      const PortValue* value = PortValueNamed(name);
+      record.Loaded[value ? std::string(value->name) : name] = stored;
+    }
+    registry.CloseKey(handle);
   }
   return record;
 }

@@ -315,6 +315,21 @@ TEST_F(KeyRemovedByAnother, NoLeavesItRemovedAndDropsTheEdit) {
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(2)});
 }
 
+// Without the right to make keys, No still saves the rest; Yes saves nothing and says why.
+TEST_F(KeyRemovedByAnother, WithoutTheRightToMakeItOnlyYesIsRefused) {
+  registry_.DenyAccess(kPorts, platform::kKeyCreateSubKey);
+  EXPECT_TRUE(SaveAnswering(LostUpdateAnswer::kKeepTheirs).Whole());
+  EXPECT_EQ(Stored(2), kFixedTexts);
+  Applied(6);
+  const SaveResult refused = SaveAnswering(LostUpdateAnswer::kWriteOurs);
+  EXPECT_EQ(DescribeSave(refused),
+            "Nothing was saved: a right is missing.\n"
+            "Port 6: the right to make its registry key below "
+            "HKEY_LOCAL_MACHINE\\Software\\Orvane\\Ports.");
+  EXPECT_FALSE(registry_.KeyExists(Key(6)));
+  EXPECT_TRUE(table_[6].Changed) << "the edit kept";
+}
+
 TEST_F(KeyRemovedByAnother, YesMakesItAgainWithEveryValue) {
   const SaveResult saved = SaveAnswering(LostUpdateAnswer::kWriteOurs);
   ExpectAsked();
