@@ -5,8 +5,9 @@
 #include <unordered_map>
 
 #include "platform/text.h"
-#include "store/port_loader.h"
+#include "store/change_report.h"
 #include "store/port_keys.h"
+#include "store/port_loader.h"
 #include "texts/texts.h"
 
 using platform::Registry;

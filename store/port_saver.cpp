@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "store/change_report.h"
 #include "store/port_keys.h"
 #include "store/port_loader.h"
 #include "store/port_record.h"
