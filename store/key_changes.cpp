@@ -205,6 +205,18 @@ void PlanExactValues(const std::vector<RegFileValue>& target, KeyChange& change)
   change.action = change.values.empty() ? KeyChange::kNone : KeyChange::kEdit;
 }
 
+void PlanMade(const std::vector<RegFileValue>& values, KeyChange& change) {
+  change.action = KeyChange::kMake;
+  for (const RegFileValue& value : values) change.Plan(value, std::nullopt);
+}
+
+void PlanDeleted(Registry& registry, KeyChange& change) {
+  if (HasSubkey(registry, change.key->get()))
+    change.Fail(KeyFailure::kHasSubkeys);
+  else
+    change.action = KeyChange::kDelete;
+}
+
 void CheckRights(const PortsKey& ports, KeyChange& change) {
   if (change.state != KeyChange::kPlanned) return;
   std::optional<Right> missing;

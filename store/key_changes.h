@@ -172,6 +172,13 @@ bool ReadAgain(platform::Registry& registry, const PortsKey& ports, KeyChange& c
 // are set, those that it holds beyond them deleted. kNone when it holds them already.
 void PlanExactValues(const std::vector<RegFileValue>& target, KeyChange& change);
 
+// Plans a missing key to be made holding `values`.
+void PlanMade(const std::vector<RegFileValue>& values, KeyChange& change);
+
+// Plans the change's key, open with the right to list its keys, to be deleted, unless it
+// holds keys of its own: then it is left as it is (kHasSubkeys).
+void PlanDeleted(platform::Registry& registry, KeyChange& change);
+
 // Refuses the change (kRefused) when its action needs a right that was refused.
 void CheckRights(const PortsKey& ports, KeyChange& change);
 

@@ -138,13 +138,9 @@ KeyChange PlanPort(Registry& registry, const PortsKey& ports, const PortInFile& 
   if (after.exists && exists) {
     PlanExactValues(after.values, change);
   } else if (after.exists) {
-    change.action = KeyChange::kMake;
-    for (const RegFileValue& value : after.values) change.Plan(value, std::nullopt);
+    PlanMade(after.values, change);
   } else if (exists) {
-    if (HasSubkey(registry, change.key->get()))
-      change.Fail(KeyFailure::kHasSubkeys);
-    else
-      change.action = KeyChange::kDelete;
+    PlanDeleted(registry, change);
   }
   if (seen != nullptr && change.state == KeyChange::kPlanned)
     LeaveChangesSincePreview(*seen, exists, change);

@@ -35,9 +35,8 @@ std::vector<RegFileValue> FourteenValues(const PortRecord& record) {
 // A port whose key another program removed since the tool read it: made again with
 // every value, once the operator agrees.
 void PlanMadeAgain(const PortRecord& record, KeyChange& change) {
-  change.action = KeyChange::kMake;
   change.made_again = true;
-  for (const RegFileValue& value : FourteenValues(record)) change.Plan(value, std::nullopt);
+  PlanMade(FourteenValues(record), change);
 }
 
 // An applied port: the values entered that differ from the key's, and those it lacked
@@ -85,8 +84,7 @@ KeyChange PlanNew(Registry& registry, const PortsKey& ports, int port, const Por
     change.Fail(KeyFailure::kNotMade, ports.result());
     return change;
   }
-  change.action = KeyChange::kMake;
-  for (const RegFileValue& value : values) change.Plan(value, std::nullopt);
+  PlanMade(values, change);
   return change;
 }
 
@@ -97,11 +95,7 @@ KeyChange PlanRemoval(Registry& registry, const PortsKey& ports, int port) {
   const KeyRead read =
       OpenPortKey(registry, ports, platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys,
                   platform::kDelete, Right::kDelete, change);
-  if (read != KeyRead::kOpen) return change;
-  if (HasSubkey(registry, change.key->get()))
-    change.Fail(KeyFailure::kHasSubkeys);
-  else
-    change.action = KeyChange::kDelete;
+  if (read == KeyRead::kOpen) PlanDeleted(registry, change);
   return change;
 }
 
