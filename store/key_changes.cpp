@@ -381,8 +381,26 @@ bool AnyChanged(const std::vector<KeyChange>& changes) {
                      [](const KeyChange& change) { return change.Changed(); });
 }
 
-// Values still planned when the backup that would cover them cannot be written stay
-// unwritten: withheld, as the operator's choice to save without them would.
+}  // namespace
+
+bool ChangeResult::Whole() const {
+  return !Refused() && std::all_of(ports.begin(), ports.end(),
+                                   [](const KeyChange& change) { return change.Whole(); });
+}
+
+std::vector<MissingRight> MissingRights(const std::vector<KeyChange>& changes) {
+  std::vector<MissingRight> missing;
+  for (const KeyChange& change : changes) {
+    if (change.state == KeyChange::kRefused) missing.push_back({change.port, *change.missing});
+  }
+  return missing;
+}
+
+void WriteRound(Registry& registry, PortsKey& ports, std::vector<KeyChange>& changes) {
+  for (KeyChange& change : changes) Carry(registry, ports, change);
+  ReadMadeKeys(registry, ports, changes);
+}
+
 void WithholdPlanned(std::vector<KeyChange>& changes) {
   for (KeyChange& change : changes) {
     for (ValueChange& value : change.values) {
@@ -391,52 +409,16 @@ void WithholdPlanned(std::vector<KeyChange>& changes) {
   }
 }
 
-// Rounds after which values that another program keeps changing are left to it.
-constexpr int kMostRounds = 8;
-
-}  // namespace
-
-bool ChangeResult::Whole() const {
-  return !Refused() && std::all_of(ports.begin(), ports.end(),
-                                   [](const KeyChange& change) { return change.Whole(); });
-}
-
-ChangeResult CarryOut(std::vector<KeyChange> changes, PortsKey& ports, Registry& registry,
-                      platform::BackupFolder* backups, const std::vector<std::string>& kept,
-                      platform::WindowMessages& messages, uint32_t notify_message,
-                      const Reconsider& reconsider) {
-  ChangeResult result;
-  for (const KeyChange& change : changes) {
-    if (change.state == KeyChange::kRefused)
-      result.missing_rights.push_back({change.port, *change.missing});
-  }
-  if (!result.missing_rights.empty()) return result;
-
-  ChangeBackup backup(backups);
-  std::string error;
-  if (!backup.Cover(changes, &error)) {
-    result.backup_error = error;
-    return result;
-  }
-  for (int round = 0;; ++round) {
-    for (KeyChange& change : changes) Carry(registry, ports, change);
-    ReadMadeKeys(registry, ports, changes);
-    if (round + 1 == kMostRounds || !reconsider || !reconsider(changes)) break;
-    if (!backup.Cover(changes, &error)) {
-      WithholdPlanned(changes);
-      result.backup_warning = Text<TextId::SomeValuesNotBackedUp>(error);
-      break;
-    }
-  }
+void Finish(std::vector<KeyChange> changes, PortsKey& ports, ChangeBackup& backup,
+            platform::BackupFolder* backups, const std::vector<std::string>& kept,
+            platform::WindowMessages& messages, uint32_t notify_message, ChangeResult& result) {
   backup.Match(changes, result);
   if (backups != nullptr && AnyChanged(changes))
     platform::PruneBackups(*backups, BackupFileName(result.backup_file), kept);
-
   for (KeyChange& change : changes) change.key.reset();
   ports.Close();  // every key closed before the announcements
   for (const KeyChange& change : changes) {
     if (change.Changed()) messages.Broadcast(notify_message, 0, change.port + 1);
   }
   result.ports = std::move(changes);
-  return result;
 }

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -208,25 +207,32 @@ struct ChangeResult {
   bool Whole() const;  // every port done wholly
 };
 
-// Called after each round of writes with the changes as they stand: values and keys
-// found changed by another program (kChangedMeanwhile) may be planned again (with
-// `expected` what was found, to be written over it) or withheld. True when something was
-// planned again, for another round.
-using Reconsider = std::function<bool(std::vector<KeyChange>&)>;
+// The steps of carrying out `changes` (ascending by port, each planned and checked),
+// which the save and the restore take in this order: no step while a right is missing
+// (MissingRights); a backup that undoes what is about to be done (ChangeBackup::Cover,
+// and nothing done when it cannot be written); one round of writes, or more when the
+// operator agrees to write over what another program changed meanwhile, each round
+// covered by the backup first; then Finish.
 
-// Carries out `changes` (ascending by port, each planned and checked). When a right is
-// missing, nothing is done. Otherwise, with `backups` (null: no backup), a backup that
-// undoes what is about to be done is written first, never pruning `kept`; when it cannot
-// be written, nothing is done. Then each key is changed: each value set or deleted only
-// when it still holds what it held when it was read (else kChangedMeanwhile), the key
-// made, or the key deleted only when it still holds what it held. `reconsider` (may be
-// empty) then decides about what was found changed; what it plans again is backed up and
-// carried out in another round. Once done, the backup is written again to match what
-// was done, replacing the first only once written (removed when nothing was done), the
-// oldest backups are pruned when something was written, and, once every key is closed,
-// `notify_message` is broadcast with wParam 0 and lParam port + 1 for each port whose key
-// changed, wholly or in part, ascending.
-ChangeResult CarryOut(std::vector<KeyChange> changes, PortsKey& ports,
-                      platform::Registry& registry, platform::BackupFolder* backups,
-                      const std::vector<std::string>& kept, platform::WindowMessages& messages,
-                      uint32_t notify_message, const Reconsider& reconsider = {});
+// The rights that the changes lack: when any is missing, nothing may be done.
+std::vector<MissingRight> MissingRights(const std::vector<KeyChange>& changes);
+
+// One round of writes: each key planned is made, deleted when it still holds what it
+// held when it was read, or changed, each value set or deleted only when it still holds
+// what it held when it was read (else kChangedMeanwhile); a key made is read back after.
+void WriteRound(platform::Registry& registry, PortsKey& ports, std::vector<KeyChange>& changes);
+
+// Values still planned, when the backup that would cover them cannot be written, stay
+// unwritten: withheld, as the operator's choice to save without them would.
+void WithholdPlanned(std::vector<KeyChange>& changes);
+
+class ChangeBackup;
+
+// Once the writes are done: the backup written again to match what was done (removed
+// when nothing was), the oldest backups pruned when something was written (never
+// `kept`), every key closed, and `notify_message` broadcast with wParam 0 and lParam
+// port + 1 for each port whose key changed, wholly or in part, ascending. The changes
+// then go to `result`.
+void Finish(std::vector<KeyChange> changes, PortsKey& ports, ChangeBackup& backup,
+            platform::BackupFolder* backups, const std::vector<std::string>& kept,
+            platform::WindowMessages& messages, uint32_t notify_message, ChangeResult& result);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/text.h"
+#include "store/change_backup.h"
 #include "store/change_report.h"
 #include "store/port_keys.h"
 #include "store/port_loader.h"
@@ -227,8 +228,15 @@ RestoreResult RestorePorts(const std::vector<RegFilePortKey>& keys, Registry& re
   std::vector<KeyChange> changes;
   for (const PortInFile& port : ports_in_file)
     changes.push_back(PlanPort(registry, ports, port, Seen(preview, port.port)));
-  return CarryOut(std::move(changes), ports, registry, &backups, {restored_backup}, messages,
-                  notify_message);
+  RestoreResult result;
+  result.missing_rights = MissingRights(changes);
+  if (!result.missing_rights.empty()) return result;
+  ChangeBackup backup(&backups);
+  if (!backup.Cover(changes, &result.backup_error)) return result;
+  WriteRound(registry, ports, changes);
+  Finish(std::move(changes), ports, backup, &backups, {restored_backup}, messages, notify_message,
+         result);
+  return result;
 }
 
 RestorePreview PreviewRestore(const std::vector<RegFilePortKey>& keys, Registry& registry) {

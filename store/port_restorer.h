@@ -39,7 +39,7 @@ struct RestorePreview {
 // Values and keys the file does not name are not touched. Every key is opened once with
 // the rights its change needs; when any is missing, nothing is written, backed up or
 // announced (missing_rights). A port with nothing to change is neither written, backed
-// up nor announced. The backup of the present (see CarryOut) never prunes
+// up nor announced. The backup of the present (see ChangeBackup) never prunes
 // `restored_backup`, the name in the folder of the backup being restored, so that a
 // restore that fails half-way can be tried again from it.
 // With `preview`, the one that the operator confirmed the restore from: what another

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "store/change_backup.h"
 #include "store/change_report.h"
 #include "store/port_keys.h"
 #include "store/port_loader.h"
@@ -340,13 +341,33 @@ bool AskBeforeWriting(std::vector<KeyChange>& changes, const PortTable& table,
 }
 
 // After a round of writes: what was found changed meanwhile is asked about; without
-// `ask`, the operator's values are written over it.
-Reconsider AskWhileWriting(const AskAboutLostUpdates& ask, Agreed& agreed) {
-  return [&ask, &agreed](std::vector<KeyChange>& changes) {
-    const std::vector<LostUpdate> lost = LossesWhileWriting(changes);
-    if (lost.empty()) return false;
-    return Answer(changes, lost, ask ? ask(lost) : LostUpdateAnswer::kWriteOurs, agreed);
-  };
+// `ask`, the operator's values are written over it. True when something is planned
+// again, for another round.
+bool AskWhileWriting(std::vector<KeyChange>& changes, const AskAboutLostUpdates& ask,
+                     Agreed& agreed) {
+  const std::vector<LostUpdate> lost = LossesWhileWriting(changes);
+  if (lost.empty()) return false;
+  return Answer(changes, lost, ask ? ask(lost) : LostUpdateAnswer::kWriteOurs, agreed);
+}
+
+// Rounds after which values that another program keeps changing are left to it.
+constexpr int kMostRounds = 8;
+
+// The rounds of writes, each covered by the backup first, for as long as the operator
+// agrees to write over what another program changed meanwhile.
+void WriteInRounds(std::vector<KeyChange>& changes, Registry& registry, PortsKey& ports,
+                   ChangeBackup& backup, const AskAboutLostUpdates& ask, Agreed& agreed,
+                   SaveResult& saved) {
+  for (int round = 1;; ++round) {
+    WriteRound(registry, ports, changes);
+    if (round == kMostRounds || !AskWhileWriting(changes, ask, agreed)) return;
+    std::string error;
+    if (!backup.Cover(changes, &error)) {
+      WithholdPlanned(changes);
+      saved.backup_warning = Text<TextId::SomeValuesNotBackedUp>(error);
+      return;
+    }
+  }
 }
 
 // --- What the save did -----------------------------------------------------------------
@@ -413,9 +434,13 @@ SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessa
     return cancelled;
   }
   CheckMadeAgain(ports, changes);
-  SaveResult saved = CarryOut(std::move(changes), ports, registry, backups, {}, messages,
-                              notify_message, AskWhileWriting(ask, agreed));
-  if (saved.Refused()) return saved;
+  SaveResult saved;
+  saved.missing_rights = MissingRights(changes);
+  if (!saved.missing_rights.empty()) return saved;
+  ChangeBackup backup(backups);
+  if (!backup.Cover(changes, &saved.backup_error)) return saved;
+  WriteInRounds(changes, registry, ports, backup, ask, agreed, saved);
+  Finish(std::move(changes), ports, backup, backups, {}, messages, notify_message, saved);
   for (const KeyChange& change : saved.ports) MarkSaved(table[change.port], change);
   return saved;
 }

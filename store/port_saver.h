@@ -56,7 +56,8 @@ using AskAboutLostUpdates = std::function<LostUpdateAnswer(const std::vector<Los
 // Every key that the save writes is opened once, with the rights to read it and to
 // write it, and read; when any right is missing, nothing is written, backed up or
 // announced (missing_rights). A key that is missing is no missing right: that port is
-// reported and the others go on. See CarryOut for the backup and the announcements.
+// reported and the others go on. See store/key_changes.h (Finish) and ChangeBackup for
+// the backup and the announcements.
 // A port written whole (or with nothing to change) is saved: Changed, New and Edited
 // are cleared, a removed port's entry emptied. A port written in part keeps as unsaved
 // only what was not written (its written values leave Edited), so that a retry writes
