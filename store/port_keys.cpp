@@ -18,8 +18,9 @@ std::string EditorPortKeyPath(int port, bool is_64_bit_windows) {
 
 namespace {
 
-// One pass over the key's values; false when a value came twice: another program added
-// or removed one meanwhile, which moves the values after it under the enumeration.
+// One pass over the key's values, to their end or an error (*result says which); false
+// when a value came twice: another program added or removed one meanwhile, which moves
+// the values after it under the enumeration.
 bool ReadValuesOnce(platform::Registry& registry, platform::RegKey key,
                     std::vector<RegFileValue>* values, int32_t* result) {
   std::set<std::string> met;

@@ -172,7 +172,6 @@ class Agreed {
   // A port whose key another program removed, to be made again.
   void AgreeToMakeAgain(int port) { made_again_.insert(port); }
   bool AgreedToMakeAgain(int port) const { return made_again_.contains(port); }
-  const PortTable& table() const { return table_; }
 
  private:
   const PortTable& table_;

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/text.h"
+#include "tests/wine/support/listener.h"
 
 namespace test {
 
@@ -74,15 +75,11 @@ int RunWindowsProgram(const std::string& program, const std::string& arguments) 
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  // Wine was seen to refuse a start now and then (CreateProcess failing within a few
-  // milliseconds, the same command starting the next time): a start is tried again before the
-  // program counts as not started.
-  for (int attempt = 0; attempt < 3 && !process.hProcess; ++attempt) {
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-      Sleep(200);
-  }
-  if (!process.hProcess) return -1;
+  if (!StartProgram([&] {
+        return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &process);
+      }))
+    return -1;
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);

@@ -34,6 +34,14 @@ bool WaitUntil(const std::function<bool()>& condition) {
   return condition();
 }
 
+bool StartProgram(const std::function<bool()>& create) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (create()) return true;
+    Sleep(200);
+  }
+  return false;
+}
+
 std::string BesideThisProgram(const std::string& name) {
   char path[MAX_PATH];
   GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -50,8 +58,10 @@ Listener::Listener() {
   std::string command = Quoted(BesideThisProgram("notify_listener.exe")) + " " + Quoted(record_);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
-  started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &startup, &process_);
+  started_ = StartProgram([&] {
+    return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process_);
+  });
   bool ready = started_ && WaitUntil([this] {
     return GetFileAttributesA((record_ + ".ready").c_str()) != INVALID_FILE_ATTRIBUTES;
   });

@@ -13,6 +13,12 @@ namespace test {
 // Polls `condition` for up to 20 s.
 bool WaitUntil(const std::function<bool()>& condition);
 
+// Starts a program through `create` (a CreateProcess call, true when it started). Wine
+// was seen to refuse a start now and then (CreateProcess failing within a few
+// milliseconds, the same command starting the next time): a start is tried again before
+// the program counts as not started.
+bool StartProgram(const std::function<bool()>& create);
+
 // The path of a file beside this test program.
 std::string BesideThisProgram(const std::string& name);
 

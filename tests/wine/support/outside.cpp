@@ -242,8 +242,10 @@ HWND OutsideProgram::Start() {
 bool OutsideProgram::Launch() {
   std::string command = "\"" + BesideThisProgram("orvanecfg.exe") + "\"";
   STARTUPINFOA startup{sizeof startup};
-  return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process_);
+  return StartProgram([&] {
+    return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process_);
+  });
 }
 
 bool OutsideProgram::Ended(DWORD timeout_ms) {

@@ -37,10 +37,11 @@ bool RunUnixCommand(const std::string& command) {
                      ".tmp " + done + "\"";
   STARTUPINFOA startup{sizeof startup};
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!StartProgram([&] {
+        return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &process);
+      }))
     return false;
-  }
   // For a Unix program Wine gives no process handle, and leaves in the thread handle
   // whatever its stack held: closing that could close a handle of this process.
   if (process.hProcess) {
