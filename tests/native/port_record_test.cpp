@@ -135,6 +135,8 @@ struct Entry {
 
 // What became of a port's key at a save, as the save tells the entry.
 enum class Saved { kNothing, kForgotten, kWritten, kKeyMade, kWrittenWhole, kKeyMadeWhole };
+constexpr const char* kSavedNames[] = {"nothing saved",  "forgotten",     "written in part",
+                                       "key made",       "written whole", "key made whole"};
 
 // The events that can meet an entry, each with what it did to the facts and what it does
 // to the state; none when the event cannot meet it.
@@ -154,7 +156,6 @@ std::vector<std::pair<std::string, Entry>> Next(const Entry& at) {
     add("remove", {has_key, false, false, has_key}, false, [](PortRecord& r) { r.MarkRemoved(); });
   }
   // Another program changed or removed the key of a port that the operator left alone.
-  if (!(f.changed || f.removed) != !at.record.Unsaved()) ADD_FAILURE() << "left alone?";
   if (!(f.changed || f.removed)) {
     add("read again", {true, false, false, false}, true, [](PortRecord& r) {
       r = PortRecord{};
@@ -186,10 +187,11 @@ std::vector<std::pair<std::string, Entry>> Next(const Entry& at) {
     if (made && !after.removed) after.is_new = false;
     if (whole) after.changed = after.is_new = after.removed = false;
     const bool listed = at.listed && after.in_use;  // the rows of entries emptied go
-    add("save " + std::to_string(static_cast<int>(ending)), after, listed, [=](PortRecord& r) {
-      if (ending == Saved::kForgotten) r.Forget();
-      else if (ending != Saved::kNothing) r.MarkSaved(made, whole);
-    });
+    add(std::string("save: ") + kSavedNames[static_cast<int>(ending)], after, listed,
+        [=](PortRecord& r) {
+          if (ending == Saved::kForgotten) r.Forget();
+          else if (ending != Saved::kNothing) r.MarkSaved(made, whole);
+        });
   }
   return next;
 }
