@@ -465,7 +465,7 @@ std::string TooLongText(std::string_view field_name, std::size_t room, std::stri
 // Checks the dialog's contents and, when they pass, writes into `record` the fields that
 // the operator changed (what the dialog holds now differs from what it showed when it
 // opened, `shown`) and the driver type's fixed values, adds their registry values to
-// the record's Edited, and sets its Changed and InUse. Every other field keeps its text
+// the record's Edited, and marks it applied (MarkApplied). Every other field keeps its text
 // as stored. A changed text longer than its field's limit, counted in bytes of the
 // system's ANSI code page as the BBS reads it, is refused; so is a changed text that the
 // BBS cannot read as its field's form: a numeric field's text that is no number

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/dialogs.h"
+#include "shared/pending_names.h"
+#include "ui/new_port_rules.h"
 
 namespace editor {
 namespace {
@@ -178,7 +180,7 @@ TEST(FieldRows, EachShowsAndStoresItsOwnRecordField) {
   for (const FieldRow& row : kFields) {
     SCOPED_TRACE(texts::TextOf(row.name));
     PortRecord record{};
-    record.InUse = true;
+    record.MarkRead();
     record.Driver = "XYZ";     // a type that fixes no value
     record.NumChannels = "9";  // room for the Fwd channels
     const std::string before = row.kind == FieldKind::kChoice   ? std::string(row.letters[0])
@@ -463,7 +465,7 @@ class ApplyEditTest : public ::testing::Test {
     record_.Label = "old label";
     record_.PortUse = "U";
     record_.UiListsFlag = "L";
-    record_.InUse = true;
+    record_.MarkRead();
     shown_ = ShownFor(record_);
 
     dialog_[Field::Com].text = "3";
@@ -542,7 +544,7 @@ TEST_F(ApplyEditTest, DriverTypeDecidesTheFixedFields) {
 // every other field keeps its text as stored, however the editor showed it.
 TEST_F(ApplyEditTest, OnlyChangedFieldsAndFixedValuesAreWrittenAndNamed) {
   PortRecord stored{};
-  stored.InUse = true;
+  stored.MarkRead();
   stored.Driver = "XYZ";  // a driver type that fixes no value
   stored.Disabled = "TRUE";  // shown unticked
   stored.FwdMinute = stored.FwdPeriod = "%s%n";
@@ -576,7 +578,7 @@ TEST_F(ApplyEditTest, OnlyChangedFieldsAndFixedValuesAreWrittenAndNamed) {
     c.edit(dialog);
     ASSERT_EQ(ApplyEdit(shown, dialog, record, code_page_), std::nullopt);
     EXPECT_EQ(record.Edited, c.edited);
-    EXPECT_TRUE(record.Changed);
+    EXPECT_EQ(record.pending(), Pending::kApplied);
     for (const PortValue& value : kPortValues) {
       if (!c.edited.contains(value.name)) {
         EXPECT_EQ(FieldsOf(record, value.name), FieldsOf(stored, value.name)) << value.name;
@@ -590,7 +592,7 @@ TEST_F(ApplyEditTest, OnlyChangedFieldsAndFixedValuesAreWrittenAndNamed) {
 // is picked, Multi's "0" is a change, and Canal is written "0".
 TEST_F(ApplyEditTest, ChangesAreThoseOfTheControlsNotOfTheValuesTheyGive) {
   PortRecord tcp{};
-  tcp.InUse = true;
+  tcp.MarkRead();
   tcp.Driver = "TCP";
   tcp.MultiChannel = "3";
   tcp.BaudRate = "6300";
@@ -668,10 +670,9 @@ TEST_F(ApplyEditTest, CopiesEveryControlAndSetsTheFlags) {
   dialog_[Field::Gateway].ticked = true;
   dialog_[Field::ReadOnly].ticked = false;
   dialog_[Field::Disabled].ticked = true;
-  record_.InUse = false;
+  record_ = new_port::CopyOfSettings(record_, PortRecord{});  // on a number not listed
   ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
-  EXPECT_TRUE(record_.Changed);
-  EXPECT_TRUE(record_.InUse);
+  EXPECT_EQ(record_.pending(), Pending::kAdded);
   EXPECT_EQ(record_.MaxBlock, "50");
   EXPECT_EQ(record_.MaxFrame, "4");
   EXPECT_EQ(record_.FwdMinute, "00");
@@ -877,7 +878,7 @@ TEST_P(ApplyReplacedText, IsNotChecked) {
   dialog_[Field::Address] = shown_[Field::Address];  // as shown: not judged for any type
   dialog_[GetParam().field].text = std::string(60, '9');
   EXPECT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
-  EXPECT_TRUE(record_.Changed);
+  EXPECT_EQ(record_.pending(), Pending::kApplied);
 }
 
 INSTANTIATE_TEST_SUITE_P(

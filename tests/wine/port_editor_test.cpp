@@ -22,6 +22,7 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/win32.h"
 #include "platform/wide.h"
+#include "shared/pending_names.h"
 #include "store/port_record.h"
 #include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/layout.h"
@@ -225,10 +226,9 @@ std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
   return info.param.name;
 }
 
-// The record's fields that Apply writes, as texts, with the two flags.
+// The record's fields that Apply writes, as texts, with its pending state.
 Values StoredIn(const PortRecord& r) {
-  return {{"InUse", std::to_string(r.InUse)},
-          {"Changed", std::to_string(r.Changed)},
+  return {{"Pending", PendingName(r.pending())},
           {"Driver", r.Driver},
           {"Com", r.Com},
           {"BaudRate", r.BaudRate},
@@ -1097,8 +1097,7 @@ TEST_P(ApplyingADriverType, StoresItsFixedValues) {
     if (c.stored.count(name)) stored[name] = text;
   }
   EXPECT_EQ(stored, c.stored);
-  EXPECT_TRUE(test::Main().Ports()[10].Changed);
-  EXPECT_TRUE(test::Main().Ports()[10].InUse);
+  EXPECT_EQ(test::Main().Ports()[10].pending(), Pending::kApplied);
   EXPECT_TRUE(test::Main().AsksToSave());
   EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
   EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
@@ -1179,7 +1178,7 @@ TEST_F(EditorTest, ApplyCopiesEveryField) {
   });
   EXPECT_FALSE(still_open);
   EXPECT_EQ(StoredIn(test::Main().Ports()[10]),
-            (Values{{"InUse", "1"},       {"Changed", "1"},       {"Driver", "XY"},
+            (Values{{"Pending", "kApplied"}, {"Driver", "XY"},
                     {"Com", "5"},         {"BaudRate", "4800"},   {"HexAddress", "2E8"},
                     {"Canal", "2"},       {"NumChannels", "6"},   {"NumFwdChannels", "3"},
                     {"Paclen", "200"},    {"MaxFrame", "7"},      {"MaxBlock", "60"},
@@ -1198,7 +1197,7 @@ TEST_F(EditorTest, ASecondApplyReplacesTheSameRowAgain) {
     });
   }
   EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"10", "TCP", "Second"}, {"2", "AGW", "HF"}}));
-  EXPECT_TRUE(test::Main().Ports()[10].Changed);
+  EXPECT_EQ(test::Main().Ports()[10].pending(), Pending::kApplied);
   EXPECT_EQ(test::Main().SelectedRow(), 1);
 }
 
