@@ -43,7 +43,7 @@ void TButton::Click() {
     auto* form = dynamic_cast<TForm*>(FromHandle(GetAncestor(hwnd_, GA_ROOT)));
     if (form) form->SetModalResult(ModalResult);
   }
-  RunShowingErrors([&] { if (OnClick) OnClick(this); });
+  Raise(OnClick, this);
 }
 
 void TButton::Command(WORD code) {
@@ -66,11 +66,11 @@ bool TCheckBox::Checked() const {
 void TCheckBox::SetChecked(bool checked) {
   if (checked == Checked()) return;
   SendMessageW(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  RunShowingErrors([&] { if (OnClick) OnClick(this); });
+  Raise(OnClick, this);
 }
 
 void TCheckBox::Command(WORD code) {
-  if (code == BN_CLICKED) RunShowingErrors([&] { if (OnClick) OnClick(this); });
+  if (code == BN_CLICKED) Raise(OnClick, this);
 }
 
 }  // namespace vcl

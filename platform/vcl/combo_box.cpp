@@ -153,11 +153,11 @@ void TComboBox::Command(WORD code) {
     // The edit part shows a pick only after this notification: show it now, so that
     // the handlers read the picked text.
     if (style_ == csDropDown && ItemIndex() >= 0) SetText(Item(ItemIndex()));
-    RunShowingErrors([&] { if (OnChange) OnChange(this); });
-    RunShowingErrors([&] { if (OnClick) OnClick(this); });
+    Raise(OnChange, this);
+    Raise(OnClick, this);
   } else if (code == CBN_EDITCHANGE && style_ == csDropDown) {
     SelectItemOfText();
-    RunShowingErrors([&] { if (OnChange) OnChange(this); });
+    Raise(OnChange, this);
   }
 }
 

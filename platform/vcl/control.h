@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace vcl {
 
@@ -27,6 +28,13 @@ using TKeyEvent = std::function<void(TObject* sender, uint16_t& key, TShiftState
 
 // Runs an event handler; an error that escapes it goes to the standard error display.
 void RunShowingErrors(const std::function<void()>& handler);
+
+// Raises an event: calls its handler, when it has one, with `args`, under the same
+// guard.
+template <typename Event, typename... Args>
+void Raise(const Event& event, Args&&... args) {
+  if (event) RunShowingErrors([&] { event(std::forward<Args>(args)...); });
+}
 
 class TWinControl : public TObject {
  public:

@@ -15,8 +15,8 @@
 //                         unselected (by the mouse, the keys or in code)
 //
 // Parents (forms and group boxes) reflect WM_COMMAND and WM_NOTIFY to the component
-// that sent them. Every event runs guarded: an error that escapes it is shown by the
-// application's standard error display.
+// that sent them. Every event is raised guarded (Raise): an error that escapes it is
+// shown by the application's standard error display.
 #pragma once
 
 #include "platform/vcl/buttons.h"

@@ -46,13 +46,13 @@ void TEdit::SetHint(const std::string& hint) {
 void TEdit::SelectWholeText() { SendMessageW(hwnd_, EM_SETSEL, 0, -1); }
 
 void TEdit::Command(WORD code) {
-  if (code == EN_CHANGE) RunShowingErrors([&] { if (OnChange) OnChange(this); });
+  if (code == EN_CHANGE) Raise(OnChange, this);
 }
 
 void TEdit::AfterMessage(UINT message, WPARAM wparam, LPARAM) {
   const std::size_t key = wparam & 0xFF;
   if (message == WM_LBUTTONUP) {
-    RunShowingErrors([&] { if (OnClick) OnClick(this); });
+    Raise(OnClick, this);
   } else if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
     keys_down_.set(key);
   } else if (message == WM_KILLFOCUS) {
@@ -65,7 +65,7 @@ void TEdit::AfterMessage(UINT message, WPARAM wparam, LPARAM) {
     if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
     if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
     uint16_t key = static_cast<uint16_t>(wparam);
-    RunShowingErrors([&] { if (OnKeyUp) OnKeyUp(this, key, shift); });
+    Raise(OnKeyUp, this, key, shift);
   }
 }
 

@@ -104,7 +104,7 @@ int TGroupBox::WidthForText() const {
 }
 
 void TGroupBox::SurfaceClick() {
-  RunShowingErrors([&] { if (OnClick) OnClick(this); });
+  Raise(OnClick, this);
 }
 
 LRESULT CALLBACK TGroupBox::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -200,7 +200,7 @@ void TRadioGroup::SetItemIndex(int index) {
     SendMessageW(buttons_[i], BM_SETCHECK,
                  static_cast<int>(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
   }
-  RunShowingErrors([&] { if (OnClick) OnClick(this); });
+  Raise(OnClick, this);
 }
 
 }  // namespace vcl

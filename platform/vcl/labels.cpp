@@ -30,7 +30,7 @@ int TLabel::WidthForText() const {
 }
 
 void TLabel::Command(WORD code) {
-  if (code == STN_CLICKED) RunShowingErrors([&] { if (OnClick) OnClick(this); });
+  if (code == STN_CLICKED) Raise(OnClick, this);
 }
 
 }  // namespace vcl

@@ -215,26 +215,26 @@ std::string TListView::Caption(int row) const { return SubItem(row, 0); }
 bool TListView::Notify(NMHDR* header, LRESULT*) {
   switch (header->code) {
     case NM_CLICK:
-      RunShowingErrors([&] { if (OnClick) OnClick(this); });
+      Raise(OnClick, this);
       return false;
     case NM_DBLCLK:
-      RunShowingErrors([&] { if (OnDblClick) OnDblClick(this); });
+      Raise(OnDblClick, this);
       return false;
     case NM_RETURN:
-      RunShowingErrors([&] { if (OnReturn) OnReturn(this); });
+      Raise(OnReturn, this);
       return false;
     case LVN_GETDISPINFOW:
       if (held_) GiveHeldText(header);
       return false;
     case LVN_KEYDOWN:
       if (reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_DELETE)
-        RunShowingErrors([&] { if (OnDeleteKey) OnDeleteKey(this); });
+        Raise(OnDeleteKey, this);
       return false;
     case LVN_ITEMCHANGED: {
       const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
       if ((change->uChanged & LVIF_STATE) &&
           ((change->uOldState ^ change->uNewState) & LVIS_SELECTED)) {
-        RunShowingErrors([&] { if (OnSelectItem) OnSelectItem(this); });
+        Raise(OnSelectItem, this);
       }
       return false;
     }
