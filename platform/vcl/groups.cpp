@@ -148,24 +148,22 @@ LRESULT CALLBACK TGroupBox::WindowProc(HWND hwnd, UINT message, WPARAM wparam, L
 
 // ---------------------------------------------------------------- TRadioGroup
 
-// An automatic radio button: the arrow keys choose as they move through the group.
-class RadioButtonControl : public TWinControl {
- public:
-  RadioButtonControl(TRadioGroup* group, int index, HWND parent, Bounds bounds,
-                     const std::string& caption, DWORD extra_style)
-      : group_(group), index_(index) {
-    CreateHandle(parent, L"BUTTON", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | extra_style, 0,
-                 bounds, caption);
-  }
-  void Command(WORD code) override {
-    if (code == BN_CLICKED) group_->SetItemIndex(index_);
-  }
-  int WidthForText() const override { return TextWidth(hwnd_) + ScaleToDpi(kMarkWidth, Dpi()); }
+// The first button starts the group and is the one that Tab stops at.
+TRadioGroup::RadioButton::RadioButton(TRadioGroup& group, int index, Bounds bounds,
+                                      const std::string& caption)
+    : group_(group), index_(index) {
+  const DWORD extra_style = index == 0 ? WS_GROUP | WS_TABSTOP : 0;
+  CreateHandle(group.Handle(), L"BUTTON", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | extra_style,
+               0, bounds, caption);
+}
 
- private:
-  TRadioGroup* group_;
-  int index_;
-};
+void TRadioGroup::RadioButton::Command(WORD code) {
+  if (code == BN_CLICKED) group_.SetItemIndex(index_);
+}
+
+int TRadioGroup::RadioButton::WidthForText() const {
+  return TextWidth(hwnd_) + ScaleToDpi(kMarkWidth, Dpi());
+}
 
 void TRadioGroup::Create(HWND parent, Bounds bounds, const std::string& caption,
                          const std::vector<std::string>& items) {
@@ -174,31 +172,24 @@ void TRadioGroup::Create(HWND parent, Bounds bounds, const std::string& caption,
   const int top = 15, bottom_margin = 4;
   int row_height = (bounds.height - top - bottom_margin) / static_cast<int>(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    DWORD extra = i == 0 ? WS_GROUP | WS_TABSTOP : 0;
-    auto* button = new RadioButtonControl(
-        this, static_cast<int>(i), hwnd_,
-        {8, top + static_cast<int>(i) * row_height, bounds.width - 16, row_height}, items[i],
-        extra);
-    button_controls_.push_back(button);
-    buttons_.push_back(button->Handle());
+    const int index = static_cast<int>(i);
+    buttons_.emplace_back(*this, index,
+                          Bounds{8, top + index * row_height, bounds.width - 16, row_height},
+                          items[i]);
   }
 }
 
 void TRadioGroup::SetExplanation(const std::string& text) {
   TGroupBox::SetExplanation(text);
-  for (TWinControl* button : button_controls_) button->SetExplanation(text);
-}
-
-TRadioGroup::~TRadioGroup() {
-  for (TWinControl* button : button_controls_) delete button;
+  for (RadioButton& button : buttons_) button.SetExplanation(text);
 }
 
 void TRadioGroup::SetItemIndex(int index) {
   if (index == item_index_) return;
   item_index_ = index;
-  for (std::size_t i = 0; i < buttons_.size(); ++i) {
-    SendMessageW(buttons_[i], BM_SETCHECK,
-                 static_cast<int>(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
+  for (const RadioButton& button : buttons_) {
+    SendMessageW(button.Handle(), BM_SETCHECK,
+                 button.Index() == index ? BST_CHECKED : BST_UNCHECKED, 0);
   }
   Raise(OnClick, this);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/vcl/control.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ class TRadioGroup : public TGroupBox {
               const std::vector<std::string>& items);
   int ItemIndex() const { return item_index_; }
   void SetItemIndex(int index);  // raises OnClick when it changes
-  HWND Button(int index) const { return buttons_.at(index); }
+  HWND Button(int index) const { return buttons_.at(index).Handle(); }
   // The group's buttons explain what the group is for.
   void SetExplanation(const std::string& text) override;
 
@@ -37,13 +38,24 @@ class TRadioGroup : public TGroupBox {
   void SurfaceClick() override {}  // only a change of the item index counts
 
  private:
-  friend class RadioButtonControl;
-  std::vector<HWND> buttons_;
-  std::vector<TWinControl*> button_controls_;
-  int item_index_ = -1;
+  // An item of the group: an automatic radio button, which the arrow keys choose as they
+  // move through the group.
+  class RadioButton : public TWinControl {
+   public:
+    RadioButton(TRadioGroup& group, int index, Bounds bounds, const std::string& caption);
+    void Command(WORD code) override;
+    int WidthForText() const override;
+    int Index() const { return index_; }
 
- public:
-  ~TRadioGroup() override;
+   private:
+    TRadioGroup& group_;
+    int index_;
+  };
+
+  // Made in place and never moved: each button's window finds its component by its
+  // address. They go before the group's own window.
+  std::deque<RadioButton> buttons_;
+  int item_index_ = -1;
 };
 
 }  // namespace vcl
