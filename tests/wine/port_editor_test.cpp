@@ -29,6 +29,7 @@
 #include "tests/wine/support/layout.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/roles.h"
 #include "tests/wine/support/ui_driver.h"
 #include "ui/main_window.h"
 
@@ -465,6 +466,24 @@ TEST_F(EditorTest, EachRowMakesItsControlAndLabel) {
       expect_at(e.LabelOf(row.field).BoundsRect(), row.caption_place);
     }
   });
+}
+
+// The tests from outside find each field as a screen reader does, by the label that
+// names it or by its own caption: that finds the field's own control, whatever the
+// address's label says.
+TEST_F(EditorTest, EachFieldIsFoundByTheLabelThatNamesItOrByItsCaption) {
+  OpenMainWindow(WithDriver("TCP"));
+  for (int port : {10, 1, 2}) {  // TCP, BPQ, AGW: "TCP Port:", "Hex address:"
+    SCOPED_TRACE("port " + std::to_string(port));
+    EXPECT_TRUE(test::WithEditorOn(port, [&](PortEditor& e) {
+      for (const editor::FieldRow& row : editor::kFields) {
+        SCOPED_TRACE(texts::TextOf(row.name));
+        EXPECT_EQ(test::FieldControl(e.Handle(), row.field), e.ControlOf(row.field).Handle());
+        if (editor::HasLabel(row))
+          EXPECT_EQ(test::FieldLabel(e.Handle(), row.field), e.LabelOf(row.field).Handle());
+      }
+    }));
+  }
 }
 
 // The hints of a form's controls: the text of each tool of its tooltip windows.
