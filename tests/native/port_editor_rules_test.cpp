@@ -318,7 +318,8 @@ std::optional<std::vector<std::string>> OfferedRange(const FieldRow& row) {
   std::smatch named;
   if (!std::regex_search(explanation, named, range)) return std::nullopt;
   std::vector<std::string> numbers;
-  for (int n = std::stoi(named[1]); n <= std::stoi(named[2]); ++n) numbers.push_back(std::to_string(n));
+  for (int n = std::stoi(named[1]); n <= std::stoi(named[2]); ++n)
+    numbers.push_back(std::to_string(n));
   return numbers;
 }
 

@@ -23,8 +23,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using test::Await;
 using editor::Field;
+using test::Await;
 using test::ClickOn;
 using test::Effect;
 using test::FieldControl;
@@ -72,6 +72,7 @@ class KeyboardTest : public ::testing::Test {
   }
 
   int Scale(int design) const { return MulDiv(design, dpi_, 96); }
+  // The buttons by their captions, the status bar by its role.
   static HWND Apply(HWND editor) { return test::Button(editor, TextId::ApplyButton); }
   static HWND Cancel(HWND editor) { return test::Button(editor, TextId::EditorCancelButton); }
   HWND Params() const { return test::Button(main_, TextId::ParamsButton); }
@@ -256,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ports, EditorFocus,
     ::testing::Values(
         FirstField{"BpqOnCom", {{"Home", 0}}, "Port 1", Field::Com},
-        FirstField{"AgwWithoutComOnNumChans", {{"Home", 0}, {"Down", 1}}, "Port 2", Field::Channels}),
+        FirstField{"AgwWithoutComOnNumChans", {{"Home", 0}, {"Down", 1}}, "Port 2",
+                   Field::Channels}),
     [](const ::testing::TestParamInfo<FirstField>& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, ArrowKeysInModeChooseAsTheyMove) {

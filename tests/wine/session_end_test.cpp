@@ -29,14 +29,17 @@ class SessionEnd : public ::testing::Test {
   }
   void TearDown() override { test::RemoveOrvaneKeys(); }
 
-  static HWND Paclen(HWND editor) { return test::FieldControl(editor, editor::Field::Paclen); }
+  // The editor's Paclen field.
+  static HWND PaclenField(HWND editor) {
+    return test::FieldControl(editor, editor::Field::Paclen);
+  }
   // Starts the program, opens port 1 and types 200 into Paclen; the editor, or null.
   HWND StartAndTypeIntoPort1() {
     main_ = program_.Start();
     if (!main_) return nullptr;
     HWND editor = test::OpenFirstRow(main_, "Port 1");
     if (!editor) return nullptr;
-    return test::TypeOver(Paclen(editor), "200") ? editor : nullptr;
+    return test::TypeOver(PaclenField(editor), "200") ? editor : nullptr;
   }
 
   // The same, then Apply.
@@ -125,7 +128,7 @@ TEST_F(SessionEnd, AfterNoAndACancelledEndClosingAsksAgain) {
 TEST_F(SessionEnd, WhileTheEditorIsUpTheEndIsRefusedAndTheEditKept) {
   HWND editor = StartAndTypeIntoPort1();
   ASSERT_NE(editor, nullptr);
-  HWND paclen = Paclen(editor);
+  HWND paclen = PaclenField(editor);
 
   EXPECT_FALSE(QueryEndSession(ENDSESSION_LOGOFF, 0));
   EXPECT_EQ(FindWindowA("#32770", kQuestionCaption), nullptr) << "no question";
