@@ -312,13 +312,62 @@ TEST(DriverDefaults, ByFamilyWithTheDriverTypeAsLabel) {
 // ---------------------------------------------------------------------------------
 // Showing a port
 
-TEST(ListItems, AreTheTextsTheEditorOffers) {
+// The numbers from A to B when the explanation says that the list offers them ("the
+// list offers 1 to 10"); none when it names no range.
+std::optional<std::vector<std::string>> OfferedRange(const FieldRow& row) {
+  static const std::regex range(R"(offers (\d+) to (\d+))");
+  const std::string explanation = texts::TextOf(*row.help);
+  std::smatch named;
+  if (!std::regex_search(explanation, named, range)) return std::nullopt;
+  std::vector<std::string> numbers;
+  for (int n = std::stoi(named[1]); n <= std::stoi(named[2]); ++n)
+    numbers.push_back(std::to_string(n));
+  return numbers;
+}
+
+// What each list offers, the BBS can take: a decimal number, each once and rising, that
+// Apply stores as it stands when it is picked; the range that its explanation promises;
+// a speed "in bauds" that a PC's serial port runs at (its clock's 115200 bauds divided
+// by a whole number). Showing a stored number selects its item however it is written,
+// and a stored text that is no item's number is shown as an item of its own, last.
+TEST(ListItems, AreNumbersThatTheBbsTakesAndAStoredNumberSelectsItsItem) {
+  const platform::ModelCodePage code_page;
+  for (const FieldRow& row : kFields) {
+    if (row.kind != FieldKind::kList) continue;
+    SCOPED_TRACE(texts::TextOf(row.name));
+    const std::vector<std::string> items = ItemTexts(row);
+    ASSERT_FALSE(items.empty());
+    if (const auto range = OfferedRange(row)) EXPECT_EQ(items, *range) << "as it says";
+    const bool bauds = texts::TextOf(*row.help).find("in bauds") != std::string::npos;
+    int32_t below = 0;
+    for (int index = 0; index < static_cast<int>(items.size()); ++index) {
+      const std::string& item = items[index];
+      SCOPED_TRACE(item);
+      const std::optional<int32_t> number = FieldNumber(item);
+      ASSERT_TRUE(number.has_value() && std::to_string(*number) == item) << "a decimal number";
+      EXPECT_GT(*number, below) << "rising, each once";
+      below = *number;
+      if (bauds) EXPECT_EQ(115200 % *number, 0) << "no serial port's speed";
+      EXPECT_EQ(ChoiceIn(row.items, item), (ListChoice{index, std::nullopt}));
+      EXPECT_EQ(ChoiceIn(row.items, "00" + item), (ListChoice{index, std::nullopt}));
+
+      PortRecord record{};
+      record.InUse = true;
+      record.Driver = "XYZ";  // a type that enables every list and fixes none
+      record.NumChannels = "9";  // room for the Fwd channels
+      const EditorContents shown = ViewOf(record);
+      EditorContents dialog = shown;
+      dialog[row.field].text = item;  // picked
+      ASSERT_EQ(ApplyEdit(shown, dialog, record, code_page), std::nullopt);
+      EXPECT_EQ(record.*row.record, item);
+    }
+    const std::string beyond = std::to_string(below + 1);
+    EXPECT_EQ(ChoiceIn(row.items, beyond), (ListChoice{static_cast<int>(items.size()), beyond}));
+  }
+}
+
+TEST(ListItems, TheModeOffersItsThreeUsesByTheirLetters) {
   using Items = std::vector<std::string_view>;
-  EXPECT_EQ(Items(kSpeedItems.begin(), kSpeedItems.end()),
-            (Items{"300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800",
-                   "38400", "57600", "115200"}));
-  EXPECT_EQ(Items(kComItems.begin(), kComItems.end()),
-            (Items{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
   EXPECT_EQ(ItemTexts(RowOf(Field::PortUse)), (std::vector<std::string>{"Users", "Guest", "BBS"}));
   EXPECT_EQ(Items(kPortUseLetters.begin(), kPortUseLetters.end()), (Items{"U", "G", "B"}));
 }
@@ -907,23 +956,28 @@ TEST_F(ApplyEditTest, TextsThatExactlyFitAreStored) {
 // ---------------------------------------------------------------------------------
 // The fields checked at each key release, and their number
 
-TEST(CheckedFields, AreTheEightNumericFieldsWithTheirMessages) {
-  const std::pair<Field, std::string_view> expected[] = {
-      {Field::Channels, "Number of channels\nmust be a number"},
-      {Field::Paclen, "Packet length\nmust be a number"},
-      {Field::MaxFrame, "Maxframe must be a number"},
-      {Field::FwdChannels, "Number of Fwd. channels\nmust be a number"},
-      {Field::MaxBlock, "Max. length of Fwd. block\nmust be a number"},
-      {Field::FwdMinute, "Minute of Fwd. start\nmust be a number"},
-      {Field::FwdPeriod, "Time between Fwd. sessions\nmust be a number"},
-      {Field::Multi, "Multi Channel\nmust be a number"},
-  };
-  std::vector<std::pair<Field, std::string>> checked;
+// The fields checked at each key release are the typed fields whose explanation says
+// that they hold a number ("a whole number", "one decimal digit"): each refuses a text
+// that is no number with a message naming it by its own name (Maxframe's on one line).
+TEST(CheckedFields, AreTheTypedFieldsOfANumberEachNamedInItsMessage) {
+  const std::regex number(R"(\b(?:whole|decimal) number|\bdecimal digit)");
+  std::set<std::string> names;
+  int checked = 0;
   for (const FieldRow& row : kFields) {
-    if (const auto message = NumberMessage(row)) checked.emplace_back(row.field, *message);
+    const std::string name = texts::TextOf(row.name);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(names.insert(name).second) << "another field's name";
+    const bool holds_a_number =
+        row.kind == FieldKind::kEdit && std::regex_search(texts::TextOf(*row.help), number);
+    const std::optional<std::string> message = NumberMessage(row);
+    ASSERT_EQ(message.has_value(), holds_a_number);
+    if (!message) continue;
+    ++checked;
+    EXPECT_EQ(*message, row.field == Field::MaxFrame
+                            ? texts::Text<TextId::MustBeANumberOnOneLine>(name)
+                            : texts::Text<TextId::MustBeANumber>(name));
   }
-  EXPECT_EQ(checked, (std::vector<std::pair<Field, std::string>>(std::begin(expected),
-                                                                std::end(expected))));
+  EXPECT_GT(checked, 0);
 }
 
 // FieldNumber: the key-release check's reading. NumberForComparison: what Apply compares,
