@@ -352,7 +352,7 @@ TEST(ListItems, AreNumbersThatTheBbsTakesAndAStoredNumberSelectsItsItem) {
       EXPECT_EQ(ChoiceIn(row.items, "00" + item), (ListChoice{index, std::nullopt}));
 
       PortRecord record{};
-      record.InUse = true;
+      record.MarkRead();
       record.Driver = "XYZ";  // a type that enables every list and fixes none
       record.NumChannels = "9";  // room for the Fwd channels
       const EditorContents shown = ViewOf(record);
