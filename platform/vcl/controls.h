@@ -19,6 +19,7 @@
 // application's standard error display.
 #pragma once
 
+#include "platform/vcl/cell.h"
 #include "platform/win32.h"
 
 #include <bitset>
@@ -77,9 +78,9 @@ class TWinControl : public TObject {
   const std::string& Explanation() const { return explanation_; }
   // The width that the control needs at its dpi to show its text whole; 0: any width.
   virtual int WidthForText() const { return 0; }
-  // Whether the control may grow to the left for its text: a label, which ends by what
-  // it names.
-  virtual bool MayGrowLeft() const { return false; }
+  // Its cell in its parent's grid, which the layout computes from.
+  const Cell& GridCell() const { return cell_; }
+  void SetGridCell(const Cell& cell) { cell_ = cell; }
 
   // Called by the parent for the WM_COMMAND / WM_NOTIFY that this control sent.
   virtual void Command(WORD /*code*/) {}
@@ -126,6 +127,7 @@ class TWinControl : public TObject {
   bool AnswerAccessibleObject(WPARAM wparam, LPARAM lparam, LRESULT* result) const;
 
   std::string explanation_;
+  Cell cell_;
   WNDPROC class_proc_ = nullptr;  // the window class's own procedure, once subclassed
   int next_child_id_ = kFirstControlId;  // of the next control made below this window
 };
@@ -149,7 +151,6 @@ class TLabel : public TWinControl {
   TNotifyEvent OnClick;
   void Command(WORD code) override;
   int WidthForText() const override;
-  bool MayGrowLeft() const override { return !wraps_; }
 
  private:
   bool wraps_ = false;
