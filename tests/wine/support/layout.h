@@ -22,6 +22,12 @@ void ExpectControlsClearInside(HWND window);
 // texts against their panels. Goes into the groups.
 void ExpectTextsFit(HWND window, int dpi);
 
+// The controls of each column of `window` (and of its groups), as their cells declare
+// them, stand as a column does: those that start in it at its left edge share that edge
+// (a label that ends by its field excepted), and its push buttons are as wide as each
+// other.
+void ExpectColumnsLinedUp(HWND window);
+
 // The width of `text` on one line in `window`'s font, as the window draws it ("&" marking
 // an access key); in this process only, which alone may use the window's font.
 int TextWidth(HWND window, const std::string& text);

@@ -6,6 +6,8 @@
 
 #include "platform/win32.h"
 
+#include <commctrl.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,7 +48,13 @@ void DumpChildren(HWND form, HWND parent, const std::string& indent) {
     MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&r), 2);
     dump << indent << test::ClassOf(child) << " \"" << test::TextOf(child) << "\" "
          << (IsWindowVisible(child) ? "" : "(hidden) ") << r.left << "," << r.top << " "
-         << r.right - r.left << "x" << r.bottom - r.top << "\n";
+         << r.right - r.left << "x" << r.bottom - r.top;
+    if (std::getenv("ORVANE_IDEAL") && test::ClassOf(child) == "Button") {
+      SIZE ideal{};
+      SendMessageW(child, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal));
+      dump << " ideal " << ideal.cx << "x" << ideal.cy;
+    }
+    dump << "\n";
     const std::string name = test::ClassOf(child);
     if (name != "ComboBox" && name != "SysListView32") DumpChildren(form, child, indent + "  ");
   }
