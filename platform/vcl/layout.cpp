@@ -9,6 +9,10 @@
 namespace vcl {
 namespace {
 
+// At 96 dpi: how far a control that grows right keeps from the others, and the least space
+// between a label that grows left and the cell before it in its row.
+constexpr int kApart = 3, kGap = 4;
+
 // A control of the parent being laid out, at its place in the parent's client area.
 struct Placed {
   HWND window;
@@ -115,7 +119,7 @@ class Layout {
 
   // Whether `grown` at `rect` stays a little away from every control that it was clear of.
   bool Clear(const Placed& grown, const RECT& rect) const {
-    const int apart = ScaleToDpi(3, dpi_);
+    const int apart = ScaleToDpi(kApart, dpi_);
     RECT reach = rect, before = grown.rect;
     InflateRect(&reach, apart, 0);
     InflateRect(&before, apart, 0);
@@ -126,19 +130,20 @@ class Layout {
     return true;
   }
 
-  // How far left a control of `cell` may reach: the margin, or a gap away from the cell
-  // before it in its row.
+  // How far left a label that ends by its field may reach: its column's left edge, which is
+  // the margin, or a gap away from the cells before it in its row.
   int ColumnLeft(const Placed& grown) const {
     int left = margin_left_;
     for (const Placed& p : placed_) {
       if (&p != &grown && SameRow(p, grown) && p.cell.column < grown.cell.column)
-        left = std::max<int>(left, p.rect.right + ScaleToDpi(4, dpi_));
+        left = std::max<int>(left, p.rect.right + ScaleToDpi(kGap, dpi_));
     }
     return left;
   }
 
   // `grown` widens to the right by `by`, and its column with it: the columns after it in
-  // its band move right as much.
+  // its band move right as much. Two controls of one column that each overflow it widen
+  // it by what each still needs after the room it took.
   void WidenColumn(Placed& grown, int by) {
     grown.rect.right += by;
     grown.moved = true;
