@@ -47,6 +47,7 @@ class TWinControl : public TObject {
   // replaces it; nothing for a control without such a text.
   virtual void SelectWholeText() {}
   Bounds BoundsRect() const;  // in the parent's client area
+  const Bounds& DesignBounds() const { return design_bounds_; }  // at 96 dpi, as made
   // Places and sizes the control, and sets its font, for `dpi` from its 96-dpi design.
   virtual void ScaleTo(int dpi);
   // What the control is for, in a sentence or three: shown in a tooltip while the mouse

@@ -309,6 +309,25 @@ void ExpectColumnsLinedUp(HWND window) {
   }
 }
 
+void ExpectDesignPlaces(HWND window, int dpi) {
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const vcl::TWinControl* control = vcl::TWinControl::FromHandle(child);
+    const vcl::Bounds& design = control ? control->DesignBounds() : vcl::Bounds{};
+    // A text that needs more than the design gives at this dpi may move it (the title at
+    // 144 dpi, whose font is not quite one and a half times as wide).
+    if (!control || control->WidthForText() > MulDiv(design.width, dpi, 96)) continue;
+    SCOPED_TRACE(Describe(child) + " in " + Describe(window));
+    const RECT place = ChildRect(child);
+    EXPECT_EQ(place.left, MulDiv(design.left, dpi, 96));
+    EXPECT_EQ(place.top, MulDiv(design.top, dpi, 96));
+    EXPECT_EQ(Width(place), MulDiv(design.width, dpi, 96));
+    if (ClassOf(child) != "ComboBox") {
+      EXPECT_EQ(place.bottom - place.top, MulDiv(design.height, dpi, 96));
+    }
+    if (!PlacesItsOwnParts(child)) ExpectDesignPlaces(child, dpi);
+  }
+}
+
 HWND ChildShowing(HWND window, const std::string& text) {
   for (HWND child : VisibleChildren(window)) {
     if (TextOf(child) == text) return child;

@@ -28,6 +28,11 @@ void ExpectTextsFit(HWND window, int dpi);
 // other.
 void ExpectColumnsLinedUp(HWND window);
 
+// Every control of `window` (and of its groups) whose text fits in its design at `dpi`
+// stands at its 96-dpi design place scaled to `dpi`, with its design's size (a combo box's
+// height is its own): what needs no more room than the design gives does not move.
+void ExpectDesignPlaces(HWND window, int dpi);
+
 // The width of `text` on one line in `window`'s font, as the window draws it ("&" marking
 // an access key); in this process only, which alone may use the window's font.
 int TextWidth(HWND window, const std::string& text);
