@@ -99,6 +99,15 @@ MainWindow::MainWindow()
   removeButton.Create(parent, {126, 250, 75, 25}, texts::Text<TextId::RemoveButton>());
   backupsButton.Create(parent, {209, 250, 75, 25}, texts::Text<TextId::BackupsButton>());
   statusBar.Create(parent, {0, 310, 328, 19}, 50);
+  // The window's grid: the title over the middle of the list, the buttons two by two
+  // (those of one column as wide as each other), the status bar across.
+  installedPortsCaption.SetGridCell({.row = 0, .align = vcl::Align::kCentre});
+  portList.SetGridCell({.row = 1});
+  paramsButton.SetGridCell({.band = 1, .column = 0, .row = 0});
+  newButton.SetGridCell({.band = 1, .column = 1, .row = 0});
+  removeButton.SetGridCell({.band = 1, .column = 0, .row = 1});
+  backupsButton.SetGridCell({.band = 1, .column = 1, .row = 1});
+  statusBar.SetGridCell({.band = 2, .align = vcl::Align::kAcross});
   // What each control is for: its tooltip, its description for a screen reader, F1.
   installedPortsCaption.SetExplanation(texts::Text<TextId::PortListHelp>());
   portList.SetExplanation(texts::Text<TextId::PortListHelp>());

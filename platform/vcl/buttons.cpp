@@ -1,5 +1,9 @@
 #include "platform/vcl/buttons.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
+
 #include "platform/vcl/dpi.h"
 #include "platform/vcl/forms.h"
 
@@ -15,7 +19,14 @@ constexpr int kButtonEdges = 12;
 
 // ---------------------------------------------------------------- TButton
 
-int TButton::WidthForText() const { return TextWidth(hwnd_) + ScaleToDpi(kButtonEdges, Dpi()); }
+// What the system says the button needs (its ideal size), and never less than its caption
+// with its edges: Wine's ideal size leaves the edges out, and without version 6 of the
+// common controls there is none.
+int TButton::WidthForText() const {
+  SIZE ideal{};
+  if (!SendMessageW(hwnd_, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal))) ideal.cx = 0;
+  return std::max<int>(ideal.cx, TextWidth(hwnd_) + ScaleToDpi(kButtonEdges, Dpi()));
+}
 
 void TButton::Create(HWND parent, Bounds bounds, const std::string& caption) {
   CreateHandle(parent, L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,

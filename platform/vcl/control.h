@@ -2,6 +2,7 @@
 // dpi, its font, its explanation, and the messages it is sent.
 #pragma once
 
+#include "platform/vcl/cell.h"
 #include "platform/win32.h"
 
 #include <cstdint>
@@ -54,6 +55,7 @@ class TWinControl : public TObject {
   // replaces it; nothing for a control without such a text.
   virtual void SelectWholeText() {}
   Bounds BoundsRect() const;  // in the parent's client area
+  const Bounds& DesignBounds() const { return design_bounds_; }  // at 96 dpi, as made
   // Places and sizes the control, and sets its font, for `dpi` from its 96-dpi design.
   virtual void ScaleTo(int dpi);
   // What the control is for, in a sentence or three: shown in a tooltip while the mouse
@@ -63,9 +65,9 @@ class TWinControl : public TObject {
   const std::string& Explanation() const { return explanation_; }
   // The width that the control needs at its dpi to show its text whole; 0: any width.
   virtual int WidthForText() const { return 0; }
-  // Whether the control may grow to the left for its text: a label, which ends by what
-  // it names.
-  virtual bool MayGrowLeft() const { return false; }
+  // Its cell in its parent's grid, which the layout computes from.
+  const Cell& GridCell() const { return cell_; }
+  void SetGridCell(const Cell& cell) { cell_ = cell; }
 
   // Called by the parent for the WM_COMMAND / WM_NOTIFY that this control sent.
   virtual void Command(WORD /*code*/) {}
@@ -112,6 +114,7 @@ class TWinControl : public TObject {
   bool AnswerAccessibleObject(WPARAM wparam, LPARAM lparam, LRESULT* result) const;
 
   std::string explanation_;
+  Cell cell_;
   WNDPROC class_proc_ = nullptr;  // the window class's own procedure, once subclassed
   int next_child_id_ = kFirstControlId;  // of the next control made below this window
 };

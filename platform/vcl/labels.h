@@ -23,7 +23,6 @@ class TLabel : public TWinControl {
   TNotifyEvent OnClick;
   void Command(WORD code) override;
   int WidthForText() const override;
-  bool MayGrowLeft() const override { return !wraps_; }
 
  private:
   bool wraps_ = false;

@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "platform/dialogs.h"
 #include "shared/pending_names.h"
@@ -213,6 +214,36 @@ TEST(FieldRows, EachShowsAndStoresItsOwnRecordField) {
     EXPECT_EQ(record.*row.record, after);
     EXPECT_EQ(record.Edited,
               (std::set<std::string, std::less<>>{std::string(ValueOfField(row.record).name)}));
+  }
+}
+
+// The cells that the rows declare agree with their design places: the fields that start
+// a column share its left edge, a label stands left of its field in the column before
+// it, and no two controls of one parent share a cell.
+TEST(FieldRows, TheirCellsAgreeWithTheirPlaces) {
+  std::set<std::tuple<bool, int, int, int>> taken;  // in the options group, band, column, row
+  for (const vcl::Cell& cell : {kOptionsGroupCell, kApplyCell, kCancelCell})
+    taken.insert({false, cell.band, cell.column, cell.row});
+  ASSERT_EQ(taken.size(), 3u);
+  for (const FieldRow& row : kFields) {
+    SCOPED_TRACE(texts::TextOf(row.name));
+    EXPECT_TRUE(taken.insert({row.in_options, row.cell.band, row.cell.column, row.cell.row}).second)
+        << "a cell taken twice";
+    for (const FieldRow& other : kFields) {
+      if (&other == &row || other.in_options != row.in_options ||
+          other.cell.band != row.cell.band || other.cell.column != row.cell.column)
+        continue;
+      EXPECT_EQ(row.place.left, other.place.left)
+          << "apart from " << texts::TextOf(other.name) << " in their column";
+    }
+    if (!HasLabel(row)) continue;
+    const vcl::Cell caption = CaptionCell(row);
+    EXPECT_GE(caption.column, 0) << "no column before the field for its label";
+    EXPECT_EQ(caption.align, vcl::Align::kEnd);
+    EXPECT_TRUE(taken.insert({false, caption.band, caption.column, caption.row}).second)
+        << "its label's cell taken twice";
+    EXPECT_LT(row.caption_place.left + row.caption_place.width, row.place.left)
+        << "its label's place reaches its field";
   }
 }
 
