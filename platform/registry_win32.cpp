@@ -160,16 +160,26 @@ int32_t Win32Registry::QueryValue(RegKey key, std::string_view name, uint32_t* t
   return result;
 }
 
-// A value's name never takes more than 16383 characters.
+// A value's name never takes more than 16383 characters, and seldom more than a few:
+// the name's room starts small and grows to the longest only for a name that does not
+// fit (the call asks for more while the data fitted). A room of the longest name made at
+// every call scatters the heap between the small values that a reading keeps.
 int32_t Win32Registry::EnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type,
                                  std::string* bytes) {
-  constexpr DWORD kNameCapacity = 16384;
-  std::wstring name_buffer(kNameCapacity, L'\0');
+  constexpr DWORD kShortName = 256, kLongestName = 16384;
+  std::wstring name_buffer(kShortName, L'\0');
   DWORD name_length = 0, stored_type = 0;
   LONG result = ReadWhole(bytes, [&](BYTE* data, DWORD* size) {
-    name_length = kNameCapacity;
-    return RegEnumValueW(ToHkey(key), index, name_buffer.data(), &name_length, nullptr,
-                         &stored_type, data, size);
+    const DWORD room = *size;
+    for (;;) {
+      name_length = static_cast<DWORD>(name_buffer.size());
+      const LONG result = RegEnumValueW(ToHkey(key), index, name_buffer.data(), &name_length,
+                                        nullptr, &stored_type, data, size);
+      if (result != ERROR_MORE_DATA || *size > room || name_buffer.size() == kLongestName)
+        return result;
+      name_buffer.resize(kLongestName);
+      *size = room;
+    }
   });
   if (result != ERROR_SUCCESS) return result;
   *name = Utf8FromWide(std::wstring_view(name_buffer).substr(0, name_length));

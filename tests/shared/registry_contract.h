@@ -379,8 +379,8 @@ TYPED_TEST_P(RegistryContract, CreateKeyBelowAKeyDeletedMeanwhileMakesNothing) {
   EXPECT_FALSE(this->fixture_.KeyExists(this->Path("Ports")));
 }
 
-// Every value of a key, whatever its type and size, with its stored bytes. Sizes around
-// and well beyond what a first try may hold.
+// Every value of a key, whatever its type, size and name, with its stored bytes. Sizes
+// and names around and well beyond what a first try may hold.
 TYPED_TEST_P(RegistryContract, EnumValueGivesEveryValueWithItsTypeAndBytes) {
   using Value = std::tuple<std::string, uint32_t, std::string>;
   std::vector<Value> stored = {
@@ -399,6 +399,11 @@ TYPED_TEST_P(RegistryContract, EnumValueGivesEveryValueWithItsTypeAndBytes) {
     stored.emplace_back("Long" + std::to_string(size), platform::kRegBinary, bytes);
   }
   stored.emplace_back("LongText", platform::kRegSz, Utf16(std::string(300, 't')));
+  // Names around and beyond what a first try may hold, up to the longest the registry
+  // takes; one with data too big for a first try as well.
+  for (size_t length : {255, 256, 257, 16383})
+    stored.emplace_back(std::string(length - 1, 'n') + "x", platform::kRegSz, Utf16("named"));
+  stored.emplace_back(std::string(300, 'b'), platform::kRegBinary, std::string(70000, 'B'));
   for (const auto& [name, type, bytes] : stored)
     this->fixture_.SetRaw(this->Path("K"), name, type, bytes);
   platform::RegKey key = this->Open("K", kKeyQueryValue);
