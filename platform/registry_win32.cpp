@@ -46,6 +46,11 @@ LONG ReadWhole(std::string* bytes, Read read) {
   }
 }
 
+// A FILETIME as one count of its 100-nanosecond steps.
+uint64_t StepsOf(const FILETIME& time) {
+  return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+}
+
 // Whether a key opened as itself, with the right to read its values, is a link.
 bool IsLink(HKEY key) {
   DWORD type = REG_NONE;
@@ -126,21 +131,34 @@ int32_t Win32Registry::CreateKey(RegKey parent, std::string_view path, uint32_t 
 }
 
 // A key's name never takes more than 255 characters.
-int32_t Win32Registry::EnumKey(RegKey key, uint32_t index, std::string* name) {
+int32_t Win32Registry::EnumKey(RegKey key, uint32_t index, std::string* name,
+                               uint64_t* last_written) {
   wchar_t buffer[256];
   DWORD length = 256;
+  FILETIME written{};
   LONG result =
-      RegEnumKeyExW(ToHkey(key), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-  if (result == ERROR_SUCCESS) *name = Utf8FromWide(std::wstring_view(buffer, length));
+      RegEnumKeyExW(ToHkey(key), index, buffer, &length, nullptr, nullptr, nullptr, &written);
+  if (result != ERROR_SUCCESS) return result;
+  *name = Utf8FromWide(std::wstring_view(buffer, length));
+  if (last_written) *last_written = StepsOf(written);
   return result;
 }
 
-int32_t Win32Registry::CountSubkeys(RegKey key, uint32_t* count) {
+int32_t Win32Registry::CountSubkeys(RegKey key, uint32_t* count, uint64_t* last_written) {
   DWORD subkeys = 0;
+  FILETIME written{};
   LONG result = RegQueryInfoKeyW(ToHkey(key), nullptr, nullptr, nullptr, &subkeys, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  if (result == ERROR_SUCCESS) *count = subkeys;
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, &written);
+  if (result != ERROR_SUCCESS) return result;
+  *count = subkeys;
+  if (last_written) *last_written = StepsOf(written);
   return result;
+}
+
+uint64_t Win32Registry::Now() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return StepsOf(now);
 }
 
 int32_t Win32Registry::QueryValue(RegKey key, std::string_view name, uint32_t* type,

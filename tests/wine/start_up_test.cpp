@@ -149,10 +149,11 @@ class RegistryWrittenWhileListed : public platform::Win32Registry {
  public:
   RegistryWrittenWhileListed(int at_call, std::string arguments)
       : at_call_(at_call), arguments_(std::move(arguments)) {}
-  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name) override {
+  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name,
+                  uint64_t* last_written) override {
     if (++calls_ == at_call_)
       written_ = test::RunWindowsProgram("system32\\reg.exe", arguments_) == 0;
-    return Win32Registry::EnumKey(key, index, name);
+    return Win32Registry::EnumKey(key, index, name, last_written);
   }
   bool Written() const { return written_; }
 
