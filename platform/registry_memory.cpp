@@ -61,7 +61,8 @@ struct MemoryRegistry::Node {
   std::set<std::string, RegistryNameOrder> failing_values;
   int failing_notifications = 0;
   bool deleted = false;
-  uint64_t last_written = 0;  // by the clock: the key made, a value or a key right below changed
+  // By the clock: when the key was made, or a value or a key right below it last changed.
+  uint64_t last_written = 0;
   bool link = false;       // a link to the key that its kLinkTargetValue names
   Node* parent = nullptr;  // none for the root and for a deleted key
 

@@ -3,9 +3,9 @@
 // Wine's order (platform/registry_names.h), access rights checked on every handle, changes
 // notified, last write times stamped by a clock of its own, links to other keys followed
 // as Windows follows them (see Registry for the keys that the interface's calls name,
-// which are never followed). Tests set it up
-// through paths below HKEY_LOCAL_MACHINE, and can make it deny access or fail writes,
-// which the real registry cannot be made to do on demand.
+// which are never followed). Tests set it up through paths below HKEY_LOCAL_MACHINE,
+// and can make it deny access or fail writes, which the real registry cannot be made to
+// do on demand.
 #pragma once
 
 #include <atomic>

@@ -225,8 +225,9 @@ class PortsReading::Readers {
   bool CountsAlike() const { return counts_.size() == 1 && counts_.begin()->has_value(); }
 
   // Whether the ports key, as the counts alike tell it, and every key met (the latest
-  // written, `newest_met`) were last written well before the reading started: any key
-  // made, removed or renamed meanwhile would have stamped one of them later.
+  // written, `newest_met`) were last written well before the reading started: a key
+  // made or removed meanwhile would have stamped the ports key later, and a key made or
+  // renamed that the reading met, itself.
   bool WrittenWellBefore(uint64_t newest_met) const {
     const uint64_t written = std::max((*counts_.begin())->written, newest_met);
     return started_ > kQuiet && written < started_ - kQuiet;
@@ -273,7 +274,7 @@ class PortsReading::Readers {
   std::mutex mutex_;
   std::map<uint32_t, KeyFound> found_;
   std::set<std::optional<Count>> counts_;  // of the ports key's subkeys, as told
-  std::exception_ptr count_error_;            // the first that escaped a count
+  std::exception_ptr count_error_;         // the first that escaped a count
 };
 
 namespace {
