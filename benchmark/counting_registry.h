@@ -39,14 +39,17 @@ class CountingRegistry : public platform::Registry {
     Count(&RoundTrips::create);
     return inner_.CreateKey(parent, path, access, key, created);
   }
-  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name) override {
+  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name,
+                  uint64_t* last_written) override {
     Count(&RoundTrips::enumerate);
-    return inner_.EnumKey(key, index, name);
+    return inner_.EnumKey(key, index, name, last_written);
   }
-  int32_t CountSubkeys(platform::RegKey key, uint32_t* count) override {
+  int32_t CountSubkeys(platform::RegKey key, uint32_t* count, uint64_t* last_written) override {
     Count(&RoundTrips::count_subkeys);
-    return inner_.CountSubkeys(key, count);
+    return inner_.CountSubkeys(key, count, last_written);
   }
+  // The clock is no call of the registry.
+  uint64_t Now() override { return inner_.Now(); }
   int32_t EnumValue(platform::RegKey key, uint32_t index, std::string* name, uint32_t* type,
                     std::string* bytes) override {
     Count(&RoundTrips::enumerate_values);

@@ -103,15 +103,18 @@ void MakeBbs() {
 }
 
 // Loading, as the program loads at start-up, by two readers: each opens the ports key
-// once, counts its subkeys before its first step and after its last (no key is added or
-// removed meanwhile here, so it is read once), enumerates it one step per subkey it takes
-// and finds the end at most once, and closes it; each port key is opened by one of them,
-// each of its values queried once, and closed.
+// once, counts its subkeys before its first step and after its last, told the key's last
+// write time in the same call (no key is added or removed meanwhile here, and every key
+// was written well before, so it is read once and its names are not compared again),
+// enumerates it one step per subkey it takes and finds the end at most once, and closes
+// it; each port key is opened by one of them, read whole (one step per value and the step
+// that finds the end: the save must know every value it held, another program's too), and
+// closed.
 constexpr int kReaders = 2;
 RoundTrips LoadImplied(int ports) {
   return {.open = kReaders + ports, .create = 0, .enumerate = ports + kReaders,
-          .enumerate_values = 0, .query = ports * kValues, .set = 0, .close = kReaders + ports,
-          .remove = 0, .count_subkeys = 2 * kReaders};
+          .enumerate_values = ports * (kValues + 1), .query = 0, .set = 0,
+          .close = kReaders + ports, .remove = 0, .count_subkeys = 2 * kReaders};
 }
 
 // Saving, with every port holding every value and each applied port changed in every
@@ -173,7 +176,14 @@ std::unique_ptr<PortTable> LoadAllPorts(platform::Registry& registry) {
   return table;
 }
 
+// The BBS as a start-up meets it: its keys written a while before, not a moment ago. A
+// reading that meets a key written within a second before it compares the names that it
+// met with the keys that stand once it is over, since the keys' last write times cannot
+// tell it then that none was made or removed meanwhile.
+void LetTheKeysSettle() { Sleep(1100); }
+
 RoundTrips CountLoad() {
+  LetTheKeysSettle();
   platform::Win32Registry real;
   CountingRegistry counting(real);
   LoadAllPorts(counting);
@@ -202,6 +212,8 @@ RoundTrips CountSave(int applied) {
 // of the start-up, the list left out: the share of the start-up that the loading rules
 // themselves take.
 double MedianLoadMilliseconds() {
+  MakeBbs();  // as it was: the saves changed it
+  LetTheKeysSettle();
   platform::Win32Registry real;
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);

@@ -108,11 +108,25 @@ class Registry {
                             bool* created) = 0;
 
   // RegEnumKeyExW: the name of the subkey at `index` (in the registry's order, see
-  // platform/registry_names.h); kErrorNoMoreItems past the last subkey.
-  virtual int32_t EnumKey(RegKey key, uint32_t index, std::string* name) = 0;
+  // platform/registry_names.h); kErrorNoMoreItems past the last subkey. With
+  // `last_written`, the subkey's last write time too (see CountSubkeys), in the same call.
+  virtual int32_t EnumKey(RegKey key, uint32_t index, std::string* name,
+                          uint64_t* last_written = nullptr) = 0;
 
-  // RegQueryInfoKeyW: how many subkeys the key holds now. Takes KEY_QUERY_VALUE.
-  virtual int32_t CountSubkeys(RegKey key, uint32_t* count) = 0;
+  // RegQueryInfoKeyW: how many subkeys the key holds now; with `last_written`, its last
+  // write time too, in the same call. Takes KEY_QUERY_VALUE.
+  //
+  // A key's last write time is the time of Now's clock at which the key was made, a value
+  // was last set or deleted in it, or a key right below it was last made or deleted (a
+  // change further down leaves it; a key renamed is stamped itself, its parent is not, as
+  // Wine shows). Windows' clock moves in ticks of up to 15.6 ms: changes within one tick
+  // share a stamp, so that two stamps alike tell no change only for a key stamped before
+  // the tick that the clock stood in when they were first read.
+  virtual int32_t CountSubkeys(RegKey key, uint32_t* count, uint64_t* last_written = nullptr) = 0;
+
+  // The clock of the last write times (GetSystemTimeAsFileTime: 100-nanosecond steps
+  // since 1601): a change made after it is read is stamped no earlier. No registry call.
+  virtual uint64_t Now() = 0;
 
   // RegQueryValueExW: the value's stored type and its bytes, whole, exactly as stored
   // (a string as UTF-16LE, with its terminator when it was stored with one). Either

@@ -61,6 +61,8 @@ struct MemoryRegistry::Node {
   std::set<std::string, RegistryNameOrder> failing_values;
   int failing_notifications = 0;
   bool deleted = false;
+  // By the clock: when the key was made, or a value or a key right below it last changed.
+  uint64_t last_written = 0;
   bool link = false;       // a link to the key that its kLinkTargetValue names
   Node* parent = nullptr;  // none for the root and for a deleted key
 
@@ -217,23 +219,30 @@ int32_t MemoryRegistry::CreateKey(RegKey parent, std::string_view path, uint32_t
   return kErrorSuccess;
 }
 
-int32_t MemoryRegistry::EnumKey(RegKey key, uint32_t index, std::string* name) {
+int32_t MemoryRegistry::EnumKey(RegKey key, uint32_t index, std::string* name,
+                                uint64_t* last_written) {
   const auto lock = Call();
   Node* node = nullptr;
   if (int32_t result = Lookup(key, kKeyEnumerateSubKeys, &node)) return result;
   if (index >= node->children.size()) return kErrorNoMoreItems;
-  *name = std::next(node->children.begin(), index)->first;
+  const auto& [found, child] = *std::next(node->children.begin(), index);
+  *name = found;
+  if (last_written) *last_written = child->last_written;
   return kErrorSuccess;
 }
 
-int32_t MemoryRegistry::CountSubkeys(RegKey key, uint32_t* count) {
+int32_t MemoryRegistry::CountSubkeys(RegKey key, uint32_t* count, uint64_t* last_written) {
   const auto lock = Call();
   Node* node = nullptr;
   // As Windows checks it (Wine does not): the handle must grant KEY_QUERY_VALUE.
   if (int32_t result = Lookup(key, kKeyQueryValue, &node)) return result;
   *count = static_cast<uint32_t>(node->children.size());
+  if (last_written) *last_written = node->last_written;
   return kErrorSuccess;
 }
+
+// Not a call of the registry: no hook runs.
+uint64_t MemoryRegistry::Now() { return now_; }
 
 int32_t MemoryRegistry::EnumValue(RegKey key, uint32_t index, std::string* name,
                                   uint32_t* type, std::string* bytes) {
@@ -353,11 +362,13 @@ int32_t MemoryRegistry::NotifyChange(RegKey key, bool subtree, uint32_t filter,
 MemoryRegistry::NodePtr MemoryRegistry::AddKey(Node& parent, std::string_view name) {
   NodePtr key = parent.children.emplace(std::string(name), std::make_shared<Node>()).first->second;
   key->parent = &parent;
+  key->last_written = now_;
   Report(&parent, kNotifyChangeName);
   return key;
 }
 
-void MemoryRegistry::Report(const Node* node, uint32_t what) {
+void MemoryRegistry::Report(Node* node, uint32_t what) {
+  node->last_written = now_;
   for (auto& [key, handle] : handles_) {
     const bool here = handle.node.get() == node;
     if (!here && !node->IsBelow(handle.node.get())) continue;

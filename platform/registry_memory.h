@@ -1,10 +1,11 @@
 // A registry held in memory, with the semantics of the Win32 registry as Wine shows
 // them: names compared as the registry compares them, subkeys and values enumerated in
 // Wine's order (platform/registry_names.h), access rights checked on every handle, changes
-// notified, links to other keys followed as Windows follows them (see Registry for the
-// keys that the interface's calls name, which are never followed). Tests set it up
-// through paths below HKEY_LOCAL_MACHINE, and can make it deny access or fail writes,
-// which the real registry cannot be made to do on demand.
+// notified, last write times stamped by a clock of its own, links to other keys followed
+// as Windows follows them (see Registry for the keys that the interface's calls name,
+// which are never followed). Tests set it up through paths below HKEY_LOCAL_MACHINE,
+// and can make it deny access or fail writes, which the real registry cannot be made to
+// do on demand.
 #pragma once
 
 #include <atomic>
@@ -50,8 +51,10 @@ class MemoryRegistry : public Registry {
   int32_t OpenKey(RegKey parent, std::string_view path, uint32_t access, RegKey* key) override;
   int32_t CreateKey(RegKey parent, std::string_view path, uint32_t access, RegKey* key,
                     bool* created) override;
-  int32_t EnumKey(RegKey key, uint32_t index, std::string* name) override;
-  int32_t CountSubkeys(RegKey key, uint32_t* count) override;
+  int32_t EnumKey(RegKey key, uint32_t index, std::string* name,
+                  uint64_t* last_written = nullptr) override;
+  int32_t CountSubkeys(RegKey key, uint32_t* count, uint64_t* last_written = nullptr) override;
+  uint64_t Now() override;
   int32_t EnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type,
                     std::string* bytes) override;
   int32_t QueryValue(RegKey key, std::string_view name, uint32_t* type, std::string* bytes) override;
@@ -122,6 +125,12 @@ class MemoryRegistry : public Registry {
   void FailNotifications(std::string_view path, int count);
   static constexpr int32_t kErrorNoSystemResources = 1450;
 
+  // The clock of the last write times moves only when a test moves it, by this many
+  // 100-nanosecond steps: every change made meanwhile takes one stamp, as changes within
+  // one tick of Windows' clock do.
+  void MoveClock(uint64_t steps) { now_ += steps; }
+  static constexpr uint64_t kTickOfWindowsClock = 156250;  // 15.625 ms
+
   // Runs `hook` at the start of every call through the Registry interface, on the
   // caller's thread, before the call takes the registry: tests slow calls down or hold
   // them with it. Every call may come from any thread.
@@ -150,8 +159,9 @@ class MemoryRegistry : public Registry {
   Node& FindOrCreate(std::string_view path, int hops = 0);
   // Makes the key `name` below `parent`, as its caller has checked that it may.
   NodePtr AddKey(Node& parent, std::string_view name);
-  // Ends, signalled, every wait that a change of `what` in `node` concerns.
-  void Report(const Node* node, uint32_t what);
+  // Stamps `node` with the clock, as a change of `what` in it does, and ends, signalled,
+  // every wait that the change concerns.
+  void Report(Node* node, uint32_t what);
   // A key deleted with everything below it, from the bottom up, as a program deletes
   // a tree: each key that loses a key of its own is a change of names.
   void ReportDeleted(const Node& doomed);
@@ -168,6 +178,7 @@ class MemoryRegistry : public Registry {
   mutable std::recursive_mutex mutex_;
   std::function<void()> hook_;
   mutable std::atomic<int> calls_on_deleted_keys_{0};
+  std::atomic<uint64_t> now_{133500000000000000};  // a day of 2024
 };
 
 }  // namespace platform

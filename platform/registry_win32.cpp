@@ -46,6 +46,11 @@ LONG ReadWhole(std::string* bytes, Read read) {
   }
 }
 
+// A FILETIME as one count of its 100-nanosecond steps.
+uint64_t StepsOf(const FILETIME& time) {
+  return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+}
+
 // Whether a key opened as itself, with the right to read its values, is a link.
 bool IsLink(HKEY key) {
   DWORD type = REG_NONE;
@@ -126,21 +131,34 @@ int32_t Win32Registry::CreateKey(RegKey parent, std::string_view path, uint32_t 
 }
 
 // A key's name never takes more than 255 characters.
-int32_t Win32Registry::EnumKey(RegKey key, uint32_t index, std::string* name) {
+int32_t Win32Registry::EnumKey(RegKey key, uint32_t index, std::string* name,
+                               uint64_t* last_written) {
   wchar_t buffer[256];
   DWORD length = 256;
+  FILETIME written{};
   LONG result =
-      RegEnumKeyExW(ToHkey(key), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-  if (result == ERROR_SUCCESS) *name = Utf8FromWide(std::wstring_view(buffer, length));
+      RegEnumKeyExW(ToHkey(key), index, buffer, &length, nullptr, nullptr, nullptr, &written);
+  if (result != ERROR_SUCCESS) return result;
+  *name = Utf8FromWide(std::wstring_view(buffer, length));
+  if (last_written) *last_written = StepsOf(written);
   return result;
 }
 
-int32_t Win32Registry::CountSubkeys(RegKey key, uint32_t* count) {
+int32_t Win32Registry::CountSubkeys(RegKey key, uint32_t* count, uint64_t* last_written) {
   DWORD subkeys = 0;
+  FILETIME written{};
   LONG result = RegQueryInfoKeyW(ToHkey(key), nullptr, nullptr, nullptr, &subkeys, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  if (result == ERROR_SUCCESS) *count = subkeys;
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, &written);
+  if (result != ERROR_SUCCESS) return result;
+  *count = subkeys;
+  if (last_written) *last_written = StepsOf(written);
   return result;
+}
+
+uint64_t Win32Registry::Now() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return StepsOf(now);
 }
 
 int32_t Win32Registry::QueryValue(RegKey key, std::string_view name, uint32_t* type,
@@ -160,16 +178,26 @@ int32_t Win32Registry::QueryValue(RegKey key, std::string_view name, uint32_t* t
   return result;
 }
 
-// A value's name never takes more than 16383 characters.
+// A value's name never takes more than 16383 characters, and seldom more than a few:
+// the name's room starts small and grows to the longest only for a name that does not
+// fit (the call asks for more while the data fitted). A room of the longest name made at
+// every call scatters the heap between the small values that a reading keeps.
 int32_t Win32Registry::EnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type,
                                  std::string* bytes) {
-  constexpr DWORD kNameCapacity = 16384;
-  std::wstring name_buffer(kNameCapacity, L'\0');
+  constexpr DWORD kShortName = 256, kLongestName = 16384;
+  std::wstring name_buffer(kShortName, L'\0');
   DWORD name_length = 0, stored_type = 0;
   LONG result = ReadWhole(bytes, [&](BYTE* data, DWORD* size) {
-    name_length = kNameCapacity;
-    return RegEnumValueW(ToHkey(key), index, name_buffer.data(), &name_length, nullptr,
-                         &stored_type, data, size);
+    const DWORD room = *size;
+    for (;;) {
+      name_length = static_cast<DWORD>(name_buffer.size());
+      const LONG result = RegEnumValueW(ToHkey(key), index, name_buffer.data(), &name_length,
+                                        nullptr, &stored_type, data, size);
+      if (result != ERROR_MORE_DATA || *size > room || name_buffer.size() == kLongestName)
+        return result;
+      name_buffer.resize(kLongestName);
+      *size = room;
+    }
   });
   if (result != ERROR_SUCCESS) return result;
   *name = Utf8FromWide(std::wstring_view(name_buffer).substr(0, name_length));

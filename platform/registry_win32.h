@@ -11,8 +11,10 @@ class Win32Registry : public Registry {
   int32_t OpenKey(RegKey parent, std::string_view path, uint32_t access, RegKey* key) override;
   int32_t CreateKey(RegKey parent, std::string_view path, uint32_t access, RegKey* key,
                     bool* created) override;
-  int32_t EnumKey(RegKey key, uint32_t index, std::string* name) override;
-  int32_t CountSubkeys(RegKey key, uint32_t* count) override;
+  int32_t EnumKey(RegKey key, uint32_t index, std::string* name,
+                  uint64_t* last_written = nullptr) override;
+  int32_t CountSubkeys(RegKey key, uint32_t* count, uint64_t* last_written = nullptr) override;
+  uint64_t Now() override;
   int32_t QueryValue(RegKey key, std::string_view name, uint32_t* type, std::string* bytes) override;
   int32_t EnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type,
                     std::string* bytes) override;

@@ -86,11 +86,16 @@ bool EndsTheKeys(int32_t result) { return result != kErrorSuccess && result != k
 //
 // A key added or removed meanwhile moves the keys after it to other places, so that one
 // of them is met twice, or none at all. Each reader counts the ports key's subkeys before
-// its first place and after its last: a count that differs, or a port met twice, tells
-// that the keys changed under the reading.
+// its first place and after its last, told the ports key's last write time in the same
+// call: a count or a time that differs, or a port met twice, tells that the keys changed
+// under the reading. A key removed and another added at once keep the count, not the
+// time; and a key that the reading meets after it was made or renamed is stamped itself.
+// Stamps tell nothing of changes within the tick of the clock in which they were made,
+// though: where the ports key or a key met was written shortly before the reading, the
+// names met are compared with the keys that stand once it is over.
 class PortsReading::Readers {
  public:
-  explicit Readers(Registry& registry) : registry_(registry) {}
+  explicit Readers(Registry& registry) : registry_(registry), started_(registry.Now()) {}
 
   Registry& registry() const { return registry_; }
 
@@ -101,6 +106,7 @@ class PortsReading::Readers {
   struct KeyFound {
     int32_t result = kErrorSuccess;  // of the enumeration
     std::string name;                // of the key found there
+    uint64_t written = 0;            // its last write time
     std::optional<PortRead> port;    // a port key, read
     std::exception_ptr error;        // an error that escaped the reading there
   };
@@ -114,7 +120,7 @@ class PortsReading::Readers {
       opened = ports.Open(kHkeyLocalMachine, kPortsKeyPath,
                           platform::kKeyQueryValue | platform::kKeyEnumerateSubKeys);
     } catch (...) {
-      Note(next_++, {kErrorSuccess, {}, std::nullopt, std::current_exception()});
+      Note(next_++, {kErrorSuccess, {}, 0, std::nullopt, std::current_exception()});
     }
     // A reader that comes once the keys have ended takes no place, and counts nothing.
     if (opened != kErrorSuccess || ended_) return opened;
@@ -143,12 +149,16 @@ class PortsReading::Readers {
     else if (opened != kErrorSuccess) read.found = {PortsFound::kKeyUnreadable, opened};
     std::set<int> met;
     std::set<std::string> names;
+    uint64_t newest = 0;  // the latest write of a key met
     for (auto& [index, found] : found_) {
       if (found.error) {
         read.error = found.error;
         break;
       }
-      if (found.result == kErrorSuccess) names.insert(found.name);
+      if (found.result == kErrorSuccess) {
+        names.insert(found.name);
+        newest = std::max(newest, found.written);
+      }
       if (opened == kErrorSuccess && found.port) {
         if (met.insert(found.port->number).second) read.ports.push_back(std::move(*found.port));
         else reading.keys_changed = true;
@@ -159,7 +169,8 @@ class PortsReading::Readers {
     if (opened == kErrorSuccess) {
       read.found = {read.ports.empty() ? PortsFound::kNoPort : PortsFound::kPorts};
       reading.keys_changed |= !CountsAlike();
-      if (!reading.keys_changed && !read.error) reading.keys_changed = !HoldsNow(names);
+      if (!reading.keys_changed && !read.error && !WrittenWellBefore(newest))
+        reading.keys_changed = !HoldsNow(names);
     }
     return reading;
   }
@@ -169,7 +180,7 @@ class PortsReading::Readers {
     KeyFound found;
     try {
       std::string name;
-      found.result = registry_.EnumKey(ports, index, &name);
+      found.result = registry_.EnumKey(ports, index, &name, &found.written);
       if (found.result != kErrorSuccess) return found;
       found.name = name;
       if (const std::optional<int> number = PortNumberOfKeyName(name))
@@ -186,13 +197,22 @@ class PortsReading::Readers {
     found_.emplace(index, std::move(found));
   }
 
-  // Notes how many subkeys the ports key holds now; nothing when that cannot be told.
+  // How many subkeys the ports key holds, and when it was last written.
+  struct Count {
+    uint32_t subkeys = 0;
+    uint64_t written = 0;
+    auto operator<=>(const Count&) const = default;
+  };
+
+  // Notes how many subkeys the ports key holds now, and its last write time; nothing
+  // when that cannot be told.
   void CountKeys(RegKey ports) {
-    std::optional<uint32_t> count;
+    std::optional<Count> count;
     std::exception_ptr error;
     try {
-      uint32_t counted = 0;
-      if (registry_.CountSubkeys(ports, &counted) == kErrorSuccess) count = counted;
+      Count counted;
+      if (registry_.CountSubkeys(ports, &counted.subkeys, &counted.written) == kErrorSuccess)
+        count = counted;
     } catch (...) {
       error = std::current_exception();
     }
@@ -203,6 +223,15 @@ class PortsReading::Readers {
 
   // Whether every count was told, and the same.
   bool CountsAlike() const { return counts_.size() == 1 && counts_.begin()->has_value(); }
+
+  // Whether the ports key, as the counts alike tell it, and every key met (the latest
+  // written, `newest_met`) were last written well before the reading started: a key
+  // made or removed meanwhile would have stamped the ports key later, and a key made or
+  // renamed that the reading met, itself.
+  bool WrittenWellBefore(uint64_t newest_met) const {
+    const uint64_t written = std::max((*counts_.begin())->written, newest_met);
+    return started_ > kQuiet && written < started_ - kQuiet;
+  }
 
   // Whether the ports key holds now the very keys that the reading met: a key removed
   // and another added meanwhile keep the count, and may hide from the reading a key that
@@ -232,14 +261,20 @@ class PortsReading::Readers {
     }
   }
 
+  // How long before the reading the keys that it meets must have been written last for
+  // their stamps alone to tell that none changed meanwhile: a second, well beyond a tick
+  // of Windows' clock and any rounding between the clock and the registry's stamps.
+  static constexpr uint64_t kQuiet = 10'000'000;
+
   Registry& registry_;
+  const uint64_t started_;  // the clock before the first count
   std::atomic<bool> stop_{false};
   std::atomic<uint32_t> next_{0};
   std::atomic<bool> ended_{false};  // a reader met the end of the keys, or an error
   std::mutex mutex_;
   std::map<uint32_t, KeyFound> found_;
-  std::set<std::optional<uint32_t>> counts_;  // of the ports key's subkeys, as told
-  std::exception_ptr count_error_;            // the first that escaped a count
+  std::set<std::optional<Count>> counts_;  // of the ports key's subkeys, as told
+  std::exception_ptr count_error_;         // the first that escaped a count
 };
 
 namespace {

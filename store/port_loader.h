@@ -43,8 +43,10 @@ struct PortsRead {
 // with every value, each text taken whole, as stored; a value not stored as a string is
 // shown as well as it can be (a number in decimal). Other subkeys, and keys that cannot be
 // opened, are skipped without a word. Every key is closed by the time it returns. A key
-// added or removed below the ports key meanwhile (the count of its subkeys differs before
-// and after, or a port is met twice) makes it read them all again, a few times at most;
+// added or removed below the ports key meanwhile (the count of its subkeys or its last
+// write time differs before and after, or a port is met twice, or, where the last write
+// times of the keys met cannot tell, the names met differ from those that stand after)
+// makes it read them all again, a few times at most;
 // then the last reading is kept. No port comes twice.
 PortsRead ReadPorts(platform::Registry& registry);
 

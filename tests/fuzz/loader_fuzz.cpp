@@ -6,7 +6,8 @@
 // loaded port, the outcome says what was found, and every key is closed.
 //
 // Input, read from the front (fuzz_support.h): a byte of flags (1: the ports key
-// exists, 2: it cannot be enumerated), then operations, each a byte:
+// exists, 2: it cannot be enumerated, 4: every key was written an hour before the
+// reading), then operations, each a byte:
 //   0 name        a subkey of the ports key named by the short text's bytes read as
 //                 UTF-16LE (any units: lone surrogates, characters outside the BMP), "\"
 //                 and U+0000 left out
@@ -117,6 +118,9 @@ void Build(FuzzInput& input, MemoryRegistry& registry) {
     }
   }
   if (flags & 2) registry.DenyAccess(kPorts, platform::kKeyEnumerateSubKeys);
+  // Keys written long before the reading, whose last write times then tell it alone that
+  // none changed meanwhile; else within the tick of the clock in which it starts.
+  if (flags & 4) registry.MoveClock(36'000'000'000);
 }
 
 // --- What a plain reading of the registry gives -----------------------------------------

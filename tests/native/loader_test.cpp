@@ -324,9 +324,10 @@ namespace {
 class RegistryFailingAt : public MemoryRegistry {
  public:
   explicit RegistryFailingAt(uint32_t failing_index) : failing_index_(failing_index) {}
-  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name) override {
+  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name,
+                  uint64_t* last_written) override {
     if (index == failing_index_) throw std::runtime_error("the registry failed");
-    return MemoryRegistry::EnumKey(key, index, name);
+    return MemoryRegistry::EnumKey(key, index, name, last_written);
   }
 
  private:
@@ -449,7 +450,7 @@ TEST(ReadingOnTwoThreads, EndsAtTheReadersNextKeyWhenNotTaken) {
 TEST(ReadingOnTwoThreads, AnErrorInCountingTheKeysComesAfterEveryPort) {
   class RegistryFailingToCount : public MemoryRegistry {
    public:
-    int32_t CountSubkeys(platform::RegKey, uint32_t*) override {
+    int32_t CountSubkeys(platform::RegKey, uint32_t*, uint64_t*) override {
       throw std::runtime_error("the registry failed");
     }
   };
@@ -477,8 +478,15 @@ struct ReadingPath {
   const char* case_name;
   PortsRead (*read)(platform::MemoryRegistry&);
 };
+// When the keys were last written before the reading: within the tick of the clock in
+// which it starts, or long before.
+struct LastWritten {
+  const char* case_name;
+  uint64_t clock_moved_since;  // in 100-nanosecond steps
+};
 void PrintTo(const KeyChange& change, std::ostream* out) { *out << change.case_name; }
 void PrintTo(const ReadingPath& path, std::ostream* out) { *out << path.case_name; }
+void PrintTo(const LastWritten& written, std::ostream* out) { *out << written.case_name; }
 
 namespace {
 
@@ -528,6 +536,12 @@ const ReadingPath kReadingPaths[] = {
     {"ByTwoReaders", [](MemoryRegistry& r) { return PortsReading(r).Take(); }},
 };
 
+constexpr uint64_t kAnHour = 36'000'000'000;
+const LastWritten kLastWritten[] = {
+    {"WrittenWithinTheReadingsTick", 0},
+    {"WrittenAnHourBefore", kAnHour},
+};
+
 std::vector<ListRow> RowsRead(PortsRead read) {
   PortTable table;
   return Listed(std::move(read), table);
@@ -551,13 +565,15 @@ int CallsOfAReading() {
 }  // namespace
 
 class KeysChangedWhileRead
-    : public ::testing::TestWithParam<std::tuple<KeyChange, ReadingPath>> {};
+    : public ::testing::TestWithParam<std::tuple<KeyChange, ReadingPath, LastWritten>> {};
 
 // The change made at each call of the reading in turn: the ports come as the keys stood
 // before it or as they stand after it, never a port twice or one missing that was there
-// all along.
+// all along. Whether the keys were written long before (their last write times then
+// tell the change) or within the tick of the clock in which the reading starts (they
+// cannot: the names met are compared with the keys that stand).
 TEST_P(KeysChangedWhileRead, ListEachPortOnceAsTheKeysStoodBeforeOrAfter) {
-  const auto& [change, path] = GetParam();
+  const auto& [change, path, written] = GetParam();
   MemoryRegistry unchanged, changed;
   AddFewPorts(unchanged);
   AddFewPorts(changed);
@@ -569,6 +585,7 @@ TEST_P(KeysChangedWhileRead, ListEachPortOnceAsTheKeysStoodBeforeOrAfter) {
   for (int change_at = 1; change_at <= calls_of_a_reading + 10; ++change_at) {
     MemoryRegistry registry;
     AddFewPorts(registry);
+    registry.MoveClock(written.clock_moved_since);
     std::atomic<int> calls{0};
     registry.OnEachCall([&] {
       if (++calls == change_at) change.make(registry);
@@ -583,8 +600,73 @@ TEST_P(KeysChangedWhileRead, ListEachPortOnceAsTheKeysStoodBeforeOrAfter) {
 
 INSTANTIATE_TEST_SUITE_P(
     AtEachCall, KeysChangedWhileRead,
-    ::testing::Combine(::testing::ValuesIn(kKeyChanges), ::testing::ValuesIn(kReadingPaths)),
+    ::testing::Combine(::testing::ValuesIn(kKeyChanges), ::testing::ValuesIn(kReadingPaths),
+                       ::testing::ValuesIn(kLastWritten)),
     [](const ::testing::TestParamInfo<KeysChangedWhileRead::ParamType>& info) {
+      return std::string(std::get<0>(info.param).case_name) + "_" +
+             std::get<1>(info.param).case_name + "_" + std::get<2>(info.param).case_name;
+    });
+
+namespace {
+
+// A registry that counts the enumeration steps of keys.
+class RegistryCountingSteps : public MemoryRegistry {
+ public:
+  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name,
+                  uint64_t* last_written) override {
+    ++steps;
+    return MemoryRegistry::EnumKey(key, index, name, last_written);
+  }
+  std::atomic<int> steps{0};
+};
+
+// What another program wrote last before the reading, and whether the reading then
+// compares the names it met with the keys that stand.
+struct WrittenBefore {
+  const char* case_name;
+  uint64_t clock_moved_since;
+  std::function<void(MemoryRegistry&)> write;  // just before the reading
+  bool names_compared;
+};
+void PrintTo(const WrittenBefore& written, std::ostream* out) { *out << written.case_name; }
+
+const WrittenBefore kWrittenBefore[] = {
+    {"NothingSinceAnHour", kAnHour, [](MemoryRegistry&) {}, false},
+    {"EveryKeyWithinTheReadingsTick", 0, [](MemoryRegistry&) {}, true},
+    {"AValueOfThePortsKey", kAnHour, [](MemoryRegistry& r) { r.SetText(kPorts, "Note", "x"); },
+     true},
+    {"AValueOfAPort", kAnHour,
+     [](MemoryRegistry& r) { r.SetText(kPorts + "\\Port3", "Label", "New"); }, true},
+};
+
+}  // namespace
+
+class NamesOfAQuietReading
+    : public ::testing::TestWithParam<std::tuple<WrittenBefore, ReadingPath>> {};
+
+// The keys' last write times tell a reading that no key was made or removed meanwhile
+// only when the ports key and every key met were written before the clock's tick in
+// which it starts: it then takes each place of the ports key once, and one more that
+// finds the end (two readers: one each at most). Otherwise it takes them all once more,
+// to compare the names.
+TEST_P(NamesOfAQuietReading, AreComparedOnlyWhereTheLastWritesCannotTell) {
+  const auto& [written, path] = GetParam();
+  RegistryCountingSteps registry;
+  AddFewPorts(registry);
+  registry.MoveClock(written.clock_moved_since);
+  written.write(registry);
+  registry.steps = 0;
+  EXPECT_EQ(Shown(RowsRead(path.read(registry))), "2 3 40 5 ");
+  const int keys = 5, passes = written.names_compared ? 2 : 1;
+  EXPECT_GE(registry.steps, passes * (keys + 1));
+  EXPECT_LE(registry.steps, passes * (keys + 1) + 1);
+  EXPECT_EQ(registry.OpenHandleCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LastWritten, NamesOfAQuietReading,
+    ::testing::Combine(::testing::ValuesIn(kWrittenBefore), ::testing::ValuesIn(kReadingPaths)),
+    [](const ::testing::TestParamInfo<NamesOfAQuietReading::ParamType>& info) {
       return std::string(std::get<0>(info.param).case_name) + "_" +
              std::get<1>(info.param).case_name;
     });
@@ -595,12 +677,12 @@ namespace {
 // each reading finds the keys changed under it.
 class RegistryChangingAtEachCount : public MemoryRegistry {
  public:
-  int32_t CountSubkeys(platform::RegKey key, uint32_t* count) override {
+  int32_t CountSubkeys(platform::RegKey key, uint32_t* count, uint64_t* last_written) override {
     ++counts;
     const std::string port1 = kPorts + "\\Port1";
     if (KeyExists(port1)) DeleteTree(port1);
     else CreateKey(port1);
-    return MemoryRegistry::CountSubkeys(key, count);
+    return MemoryRegistry::CountSubkeys(key, count, last_written);
   }
   std::atomic<int> counts{0};
 };

@@ -35,6 +35,7 @@ class MemoryFixture : public contract::RegistryFixture {
   bool TakeSignal(ChangeEvent& event) override {
     return static_cast<MemoryEvent&>(event).TakeSignal();
   }
+  void LetTheClockMove() override { memory_.MoveClock(MemoryRegistry::kTickOfWindowsClock); }
 
  private:
   MemoryRegistry memory_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -232,6 +233,66 @@ TYPED_TEST_P(RegistryContract, CountSubkeysCountsTheKeysRightBelowAsTheyStandNow
   EXPECT_EQ(this->registry().CountSubkeys(ports, &count), platform::kErrorKeyDeleted);
 }
 
+// The loader tells from the last write times of the ports key and of the keys it meets
+// that no key was made, removed or renamed below it while it read them: a key is stamped
+// by the clock when a value is set or deleted in it, or a key right below is made or
+// deleted, and not by a change further down; its parent's enumeration tells the time that
+// it tells itself.
+TYPED_TEST_P(RegistryContract, AKeyIsStampedWhenItsValuesOrTheKeysRightBelowChange) {
+  this->fixture_.MakeKey(this->Path("Ports\\Port1\\Deep"));
+  platform::RegKey ports =
+      this->Open("Ports", kKeyQueryValue | kKeySetValue | kKeyEnumerateSubKeys);
+  platform::RegKey port1 = this->Open("Ports\\Port1", kKeyQueryValue);
+  auto written = [this](platform::RegKey key) {
+    uint32_t count = 0;
+    uint64_t time = 0;
+    EXPECT_EQ(this->registry().CountSubkeys(key, &count, &time), kErrorSuccess);
+    return time;
+  };
+  auto listed = [this](platform::RegKey key, uint32_t index) {
+    std::string name;
+    uint64_t time = 0;
+    EXPECT_EQ(this->registry().EnumKey(key, index, &name, &time), kErrorSuccess);
+    return std::pair(name, time);
+  };
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    bool ports_stamped, port1_stamped;
+  } changes[] = {
+      {"a key made below", [&] { this->fixture_.MakeKey(this->Path("Ports\\Port2")); },
+       true, false},
+      {"a value set in a key below",
+       [&] { this->SetText(this->Path("Ports\\Port1"), "Driver", "BPQ"); }, false, true},
+      {"a key made two below",
+       [&] { this->fixture_.MakeKey(this->Path("Ports\\Port1\\Deeper")); }, false, true},
+      {"a value set two below",
+       [&] { this->SetText(this->Path("Ports\\Port1\\Deep"), "V", "x"); }, false, false},
+      {"a value set", [&] { this->SetText(this->Path("Ports"), "Note", "x"); }, true, false},
+      {"a value deleted", [&] { this->registry().DeleteValue(ports, "Note"); }, true, false},
+      {"a key deleted below", [&] { this->fixture_.DeleteTree(this->Path("Ports\\Port2")); },
+       true, false},
+  };
+  for (const auto& [change, make, ports_stamped, port1_stamped] : changes) {
+    const uint64_t ports_before = written(ports), port1_before = written(port1);
+    EXPECT_EQ(listed(ports, 0), std::pair(std::string("Port1"), port1_before)) << change;
+    this->fixture_.LetTheClockMove();
+    const uint64_t now = this->registry().Now();
+    EXPECT_GT(now, std::max(ports_before, port1_before)) << change;
+    make();
+    if (ports_stamped) EXPECT_GE(written(ports), now) << change;
+    else EXPECT_EQ(written(ports), ports_before) << change;
+    if (port1_stamped) EXPECT_GE(written(port1), now) << change;
+    else EXPECT_EQ(written(port1), port1_before) << change;
+  }
+  this->fixture_.LetTheClockMove();
+  const uint64_t now = this->registry().Now();
+  this->fixture_.MakeKey(this->Path("Ports\\Port0"));
+  const auto [name, made] = listed(ports, 0);
+  EXPECT_EQ(name, "Port0");
+  EXPECT_GE(made, now) << "a key made";
+}
+
 TYPED_TEST_P(RegistryContract, OpenFindsKeysWithoutCaseAndNeverCreates) {
   this->SetText(this->Path("Ports\\Port7"), "Driver", "BPQ");
 
@@ -379,8 +440,8 @@ TYPED_TEST_P(RegistryContract, CreateKeyBelowAKeyDeletedMeanwhileMakesNothing) {
   EXPECT_FALSE(this->fixture_.KeyExists(this->Path("Ports")));
 }
 
-// Every value of a key, whatever its type and size, with its stored bytes. Sizes around
-// and well beyond what a first try may hold.
+// Every value of a key, whatever its type, size and name, with its stored bytes. Sizes
+// and names around and well beyond what a first try may hold.
 TYPED_TEST_P(RegistryContract, EnumValueGivesEveryValueWithItsTypeAndBytes) {
   using Value = std::tuple<std::string, uint32_t, std::string>;
   std::vector<Value> stored = {
@@ -399,6 +460,11 @@ TYPED_TEST_P(RegistryContract, EnumValueGivesEveryValueWithItsTypeAndBytes) {
     stored.emplace_back("Long" + std::to_string(size), platform::kRegBinary, bytes);
   }
   stored.emplace_back("LongText", platform::kRegSz, Utf16(std::string(300, 't')));
+  // Names around and beyond what a first try may hold, up to the longest the registry
+  // takes; one with data too big for a first try as well.
+  for (size_t length : {255, 256, 257, 16383})
+    stored.emplace_back(std::string(length - 1, 'n') + "x", platform::kRegSz, Utf16("named"));
+  stored.emplace_back(std::string(300, 'b'), platform::kRegBinary, std::string(70000, 'B'));
   for (const auto& [name, type, bytes] : stored)
     this->fixture_.SetRaw(this->Path("K"), name, type, bytes);
   platform::RegKey key = this->Open("K", kKeyQueryValue);
@@ -736,6 +802,7 @@ REGISTER_TYPED_TEST_SUITE_P(RegistryContract,
                             SetValueStoresAnyTypeAndBytesExactly,
                             EnumeratesSubkeysAlphabeticallyWithoutCaseThenEnds,
                             CountSubkeysCountsTheKeysRightBelowAsTheyStandNow,
+                            AKeyIsStampedWhenItsValuesOrTheKeysRightBelowChange,
                             OpenFindsKeysWithoutCaseAndNeverCreates,
                             SetStringWritesTextWithTerminatorAndReplaces,
                             AccessIsCheckedForEachOperation,

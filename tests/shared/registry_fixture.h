@@ -54,6 +54,9 @@ class RegistryFixture {
   // signalled (seen, the signal goes).
   virtual std::unique_ptr<platform::ChangeEvent> NewEvent() = 0;
   virtual bool TakeSignal(platform::ChangeEvent& event) = 0;
+  // Lets the registry's clock move on by more than a tick of Windows' clock, so that a
+  // change made after it is stamped later than one made before.
+  virtual void LetTheClockMove() = 0;
 };
 
 }  // namespace contract

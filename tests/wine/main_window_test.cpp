@@ -278,9 +278,10 @@ TEST_F(MainWindowTest, CancelAsksAgainAtTheNextClose) {
 // A registry whose enumeration fails with an error after the first port.
 class FailingRegistry : public platform::Win32Registry {
  public:
-  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name) override {
+  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name,
+                  uint64_t* last_written) override {
     if (index == 1) throw platform::Exception("The registry failed at the second port");
-    return Win32Registry::EnumKey(key, index, name);
+    return Win32Registry::EnumKey(key, index, name, last_written);
   }
 };
 

@@ -144,21 +144,25 @@ TEST_F(StartUpTest, TheWindowGoneWhileThePortsAreReadEndsTheReading) {
 
 // The real registry, where another program, the prefix's registry tool in a process of
 // its own, writes below the ports key just before the enumeration call `at_call` of the
-// reading, which waits until it has written.
+// reading, which waits until it has written; with a second command, it writes once more
+// after the first.
 class RegistryWrittenWhileListed : public platform::Win32Registry {
  public:
-  RegistryWrittenWhileListed(int at_call, std::string arguments)
-      : at_call_(at_call), arguments_(std::move(arguments)) {}
-  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name) override {
-    if (++calls_ == at_call_)
-      written_ = test::RunWindowsProgram("system32\\reg.exe", arguments_) == 0;
-    return Win32Registry::EnumKey(key, index, name);
+  RegistryWrittenWhileListed(int at_call, std::string arguments, const char* then)
+      : at_call_(at_call), arguments_(std::move(arguments)), then_(then ? then : "") {}
+  int32_t EnumKey(platform::RegKey key, uint32_t index, std::string* name,
+                  uint64_t* last_written) override {
+    if (++calls_ == at_call_) {
+      written_ = test::RunWindowsProgram("system32\\reg.exe", arguments_) == 0 &&
+                 (then_.empty() || test::RunWindowsProgram("system32\\reg.exe", then_) == 0);
+    }
+    return Win32Registry::EnumKey(key, index, name, last_written);
   }
   bool Written() const { return written_; }
 
  private:
   const int at_call_;
-  const std::string arguments_;
+  const std::string arguments_, then_;
   std::atomic<int> calls_{0};
   std::atomic<bool> written_{false};
 };
@@ -174,6 +178,10 @@ struct WrittenWhileListed {
   const char* case_name;
   const char* arguments;  // of the registry tool, at the second enumeration call
   std::vector<Row> rows;  // listed, as the keys stand after it
+  const char* then = nullptr;  // of the tool once more, right after
+  // The keys written more than a second before the start: their last write times then
+  // tell the reading that the keys changed, with no names compared.
+  bool written_a_while_before = false;
 };
 
 void PrintTo(const WrittenWhileListed& written, std::ostream* out) { *out << written.case_name; }
@@ -183,6 +191,7 @@ class StartUpWhileAnotherProgramWrites : public ::testing::TestWithParam<Written
   void SetUp() override {
     test::ResetProgram(dialogs_);
     WritePorts2And3();
+    if (GetParam().written_a_while_before) Sleep(1100);
     real_ = ui::AppServices().registry;
     ui::AppServices().registry = &registry_;
   }
@@ -192,7 +201,7 @@ class StartUpWhileAnotherProgramWrites : public ::testing::TestWithParam<Written
   }
 
   platform::ScriptedDialogs dialogs_;
-  RegistryWrittenWhileListed registry_{2, GetParam().arguments};
+  RegistryWrittenWhileListed registry_{2, GetParam().arguments, GetParam().then};
 
  private:
   platform::Registry* real_ = nullptr;
@@ -219,7 +228,18 @@ INSTANTIATE_TEST_SUITE_P(
                            {{"1", "AGW", ""}, {"2", "BPQ", "Label 2"}, {"3", "BPQ", "Label 3"}}},
         WrittenWhileListed{"ThePortListedRemoved",
                            "delete HKLM\\Software\\Orvane\\Ports\\Port2 /f /reg:32",
-                           {{"3", "BPQ", "Label 3"}}}),
+                           {{"3", "BPQ", "Label 3"}}},
+        // The count stays: the key after the one removed moves to its place, under the
+        // reading, and the key added comes after it.
+        WrittenWhileListed{"ThePortListedRemovedAndAnotherAddedLast",
+                           "delete HKLM\\Software\\Orvane\\Ports\\Port2 /f /reg:32",
+                           {{"3", "BPQ", "Label 3"}, {"4", "AGW", ""}},
+                           "add HKLM\\Software\\Orvane\\Ports\\Port4 /v Driver /d AGW /f /reg:32"},
+        WrittenWhileListed{"ThePortListedRemovedAndAnotherAddedLastAWhileAfterTheirWriting",
+                           "delete HKLM\\Software\\Orvane\\Ports\\Port2 /f /reg:32",
+                           {{"3", "BPQ", "Label 3"}, {"4", "AGW", ""}},
+                           "add HKLM\\Software\\Orvane\\Ports\\Port4 /v Driver /d AGW /f /reg:32",
+                           true}),
     [](const ::testing::TestParamInfo<WrittenWhileListed>& info) { return info.param.case_name; });
 
 // A list that holds a port twice, as a reading used to leave it, and another program

@@ -171,6 +171,7 @@ class Win32RegistryFixture : public contract::RegistryFixture {
     return WaitForSingleObject(static_cast<platform::SystemEvent&>(event).Handle(), 100) ==
            WAIT_OBJECT_0;
   }
+  void LetTheClockMove() override { Sleep(20); }
 
   void DeleteTree(const std::string& path) override {
     HKEY key = nullptr;
