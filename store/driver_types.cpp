@@ -4,6 +4,8 @@
 
 #include "platform/strtoint.h"
 
+namespace drivers {
+
 const DriverType& DriverTypeNamed(std::string_view driver_type) {
   for (const DriverType& type : kDriverTypes) {
     if (!type.name.empty() && type.name == driver_type) return type;
@@ -49,3 +51,4 @@ bool ReadsAsAddress(const DriverType& type, std::string_view text) {
   return std::all_of(text.begin(), text.end(), IsHexDigit);
 }
 
+}  // namespace drivers

@@ -21,6 +21,8 @@
 #include "store/port_record.h"
 #include "texts/texts.h"
 
+namespace drivers {
+
 // The families that the operator's guide groups the types in.
 enum class DriverFamily { BpqAgw, TcpTln, Other };
 
@@ -208,3 +210,4 @@ std::optional<std::string> DefaultOf(std::string_view driver_type, PortField fie
 // Whether the BBS reads the text as the type's address (its form; see AddressForm).
 bool ReadsAsAddress(const DriverType& type, std::string_view text);
 
+}  // namespace drivers

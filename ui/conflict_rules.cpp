@@ -11,6 +11,9 @@ using texts::TextId;
 
 namespace editor {
 
+using drivers::Claim;
+using drivers::DriverTypeNamed;
+
 namespace {
 
 // What a port uses that no other enabled port may use as well, as its driver type

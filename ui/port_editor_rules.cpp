@@ -11,6 +11,12 @@
 
 namespace editor {
 
+using drivers::DefaultOf;
+using drivers::DriverTypeNamed;
+using drivers::FixedValue;
+using drivers::kDriverTypes;
+using drivers::kTypeDependentFields;
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -97,7 +103,7 @@ DriverLayout LayoutFor(std::string_view driver_type) {
   const DriverType& type = DriverTypeNamed(driver_type);
   DriverLayout layout{};
   for (const FieldRow& row : kFields) {
-    if (!Holds(kTypeDependentFields, row.record)) continue;
+    if (!drivers::Holds(kTypeDependentFields, row.record)) continue;
     const PortField set = SetFrom(row, type);
     layout.enabled[static_cast<std::size_t>(row.field)] = set && Uses(type, set);
   }

@@ -19,6 +19,11 @@
 
 namespace editor {
 
+// The driver types' table, which these rules read.
+using drivers::DriverFamily;
+using drivers::DriverType;
+using drivers::FamilyOf;
+
 // ---------------------------------------------------------------------------------
 // List items of the dialog: the lists offer the record's own texts; the Mode's buttons
 // carry texts of the operator's language, each with the letter that the record stores.
@@ -272,7 +277,7 @@ constexpr const FieldRow& RowOf(Field field) { return kFields[static_cast<std::s
 // The address box: the field of the record field that shows a port's address.
 constexpr Field AddressBox() {
   for (const FieldRow& row : kFields) {
-    if (row.record == kAddressField) return row.field;
+    if (row.record == drivers::kAddressField) return row.field;
   }
   return Field::Count;
 }

@@ -19,6 +19,8 @@
 namespace editor {
 namespace {
 
+using namespace drivers;
+
 // The text of each row's type: its name, or for the last row one that no row names.
 std::string TextOfType(const DriverType& type) {
   return type.name.empty() ? "XYZ" : std::string(type.name);
