@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "store/driver_types.h"
+#include "platform/files.h"
+#include "platform/registry.h"
 #include "store/port_record.h"
 #include "texts/texts.h"
+#include "store/driver_types.h"
 
 namespace editor {
 
@@ -407,8 +409,7 @@ std::string TooLongText(std::string_view field_name, std::size_t room, std::stri
 
 // Checks the dialog's contents and, when they pass, writes into `record` the fields that
 // the operator changed (what the dialog holds now differs from what it showed when it
-// opened, `shown`) and the driver type's fixed values (those fixed while a box is
-// disabled, when the dialog's box is), adds their registry values to
+// opened, `shown`) and the driver type's fixed values, adds their registry values to
 // the record's Edited, and sets its Changed and InUse. Every other field keeps its text
 // as stored. A changed text longer than its field's limit, counted in bytes of the
 // system's ANSI code page as the BBS reads it, is refused; so is a changed text that the
