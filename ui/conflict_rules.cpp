@@ -57,7 +57,7 @@ Field FieldOf(const Use& use, const std::optional<Use>& before) {
   const bool same_number =
       before && before->claim().says == claim.says && before->number == use.number;
   const PortField field = claim.channel && same_number ? claim.channel : claim.number;
-  return BoxOf(field, *use.type).value_or(Field::DriverType);
+  return BoxOf(field, *use.type).value_or(Field::DriverType);  // no box: the type's own
 }
 
 std::string PortNamed(const NumberedPort& port) {
