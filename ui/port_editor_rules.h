@@ -1,7 +1,8 @@
 // Rules of the port editor that need no window: the fields, their layout and defaults
 // for a driver type (as the driver types' table, store/driver_types.h, says), what
-// showing a port puts into the controls and what Apply stores. The form PortEditor applies them to its
-// controls; here they are plain data, so that they can be checked without a window.
+// showing a port puts into the controls and what Apply stores. The form PortEditor
+// applies them to its controls; here they are plain data, so that they can be checked
+// without a window.
 #pragma once
 
 #include <array>
