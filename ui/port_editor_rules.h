@@ -417,7 +417,8 @@ std::string TooLongText(std::string_view field_name, std::size_t room, std::stri
 // BBS cannot read as its field's form: a numeric field's text that is no number
 // (FieldNumber, the key-release check's message: a paste skips that check), or an
 // address not of the driver type's form (a port number from 1 to 65535 for TCP and TLN,
-// hexadecimal digits 0-9, A-F, a-f for another type). Only what Apply stores from a field is judged, and
+// hexadecimal digits 0-9, A-F, a-f for another type). Only what Apply stores from a
+// field is judged, and
 // only when it differs from what was shown: the BBS may have run on an odd stored value
 // for years. An empty text is not judged. A refusal leaves `record`
 // exactly as it was.
