@@ -151,7 +151,7 @@ void ApplyEveryValueChanged(PortRecord& record) {
     if (FieldsOf(record, stored.name) == stored.text) Die(std::string(stored.name) + " unchanged");
     record.Edited.emplace(stored.name);
   }
-  record.Changed = true;
+  record.MarkApplied();
 }
 
 // Announcements are no registry round trips.
@@ -168,7 +168,7 @@ std::unique_ptr<PortTable> LoadAllPorts(platform::Registry& registry) {
   NoPortList list;
   ListPorts(PortsReading(registry).Take(), *table, list);
   int loaded = 0;
-  for (int port = 1; port < kPortCount; ++port) loaded += (*table)[port].InUse;
+  for (int port = 1; port < kPortCount; ++port) loaded += (*table)[port].HoldsPort();
   if (loaded != kPorts) Die("loaded " + std::to_string(loaded) + " ports");
   return table;
 }

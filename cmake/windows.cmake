@@ -83,6 +83,13 @@ if(ORVANE_TESTS)
     # interface language from it.
     set_tests_properties(wine.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
   endforeach()
+  # Writes every form's layout in every language and at 96 and 144 dpi, to compare two
+  # builds' (tests/wine/tools/layout_dump.cpp); built, never run by the tests.
+  add_executable(layout_dump tests/wine/tools/layout_dump.cpp ui/look.rc)
+  target_link_libraries(layout_dump PRIVATE wine_test_support gtest_main version oleacc ole32 oleaut32 uuid)
+  target_include_directories(layout_dump PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  target_link_options(layout_dump PRIVATE ${static_runtime})
+  add_dependencies(layout_dump orvanecfg ${helper_targets})
   # Opens and closes the editor five hundred times: slow on a busy machine.
   set_tests_properties(wine.leak_test PROPERTIES TIMEOUT 900)
 

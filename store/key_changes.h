@@ -7,9 +7,9 @@
 // whose keys changed are announced once every key is closed.
 //
 // One description serves each key's change from its plan to its report: a KeyChange and
-// its ValueChanges, each in one explicit state. The writer here carries them out, the
-// backups are written from them (store/change_backup.h), and the operator is told from
-// them (store/change_report.h).
+// its ValueChanges, each in one explicit state. The writer carries them out
+// (store/change_writer.h), the backups are written from them (store/change_backup.h), and
+// the operator is told from them (store/change_report.h).
 #pragma once
 
 #include <cstdint>
@@ -161,6 +161,16 @@ enum class KeyRead { kOpen, kAbsent, kFailed };  // kFailed: change.state says w
 KeyRead OpenPortKey(platform::Registry& registry, const PortsKey& ports, uint32_t read,
                     uint32_t write, Right write_right, KeyChange& change);
 
+// The change's key, deleted by another program, opened again by its name with the same
+// rights: when another program made it again, the change goes on in the new key. The
+// registry's result; kErrorFileNotFound when the key is gone.
+int32_t Reopen(platform::Registry& registry, const PortsKey& ports, KeyChange& change);
+
+// Every value of the change's key as it stands, read in the key that holds the port's
+// name now. False, with the registry's result, when none can be read.
+bool ReadKeyNow(platform::Registry& registry, const PortsKey& ports, KeyChange& change,
+                std::vector<RegFileValue>* values, int32_t* result);
+
 // Reads the change's key again into its `present`; false when it has no key open or the
 // key cannot be read, which keeps what was read before. A key that another program
 // deleted and made again is read in its new form (the change goes on in it); one that
@@ -207,32 +217,5 @@ struct ChangeResult {
   bool Whole() const;  // every port done wholly
 };
 
-// The steps of carrying out `changes` (ascending by port, each planned and checked),
-// which the save and the restore take in this order: no step while a right is missing
-// (MissingRights); a backup that undoes what is about to be done (ChangeBackup::Cover,
-// and nothing done when it cannot be written); one round of writes, or more when the
-// operator agrees to write over what another program changed meanwhile, each round
-// covered by the backup first; then Finish.
-
 // The rights that the changes lack: when any is missing, nothing may be done.
 std::vector<MissingRight> MissingRights(const std::vector<KeyChange>& changes);
-
-// One round of writes: each key planned is made, deleted when it still holds what it
-// held when it was read, or changed, each value set or deleted only when it still holds
-// what it held when it was read (else kChangedMeanwhile); a key made is read back after.
-void WriteRound(platform::Registry& registry, PortsKey& ports, std::vector<KeyChange>& changes);
-
-// Values still planned, when the backup that would cover them cannot be written, stay
-// unwritten: withheld, as the operator's choice to save without them would.
-void WithholdPlanned(std::vector<KeyChange>& changes);
-
-class ChangeBackup;
-
-// Once the writes are done: the backup written again to match what was done (removed
-// when nothing was), the oldest backups pruned when something was written (never
-// `kept`), every key closed, and `notify_message` broadcast with wParam 0 and lParam
-// port + 1 for each port whose key changed, wholly or in part, ascending. The changes
-// then go to `result`.
-void Finish(std::vector<KeyChange> changes, PortsKey& ports, ChangeBackup& backup,
-            platform::BackupFolder* backups, const std::vector<std::string>& kept,
-            platform::WindowMessages& messages, uint32_t notify_message, ChangeResult& result);

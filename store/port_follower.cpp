@@ -7,12 +7,6 @@
 using texts::Text;
 using texts::TextId;
 
-namespace {
-
-bool OperatorsPort(const PortRecord& record) { return record.Changed || record.Removed; }
-
-}  // namespace
-
 PortsFollowed PortFollower::Follow(platform::Registry& registry, PortTable& table, int skipped) {
   PortsFollowed followed;
   PortTable found;
@@ -26,9 +20,9 @@ PortsFollowed PortFollower::Follow(platform::Registry& registry, PortTable& tabl
   for (int port = 1; port < kPortCount; ++port) {
     if (port == skipped) continue;
     PortRecord& record = table[port];
-    const KeyState now = state(found[port], found[port].InUse);
+    const KeyState now = state(found[port], found[port].HoldsPort());
     const KeyState known = state(record, record.HasKey());  // as this tool last read or wrote it
-    if (!OperatorsPort(record)) {
+    if (!record.Unsaved()) {  // not the operator's
       told_.erase(port);
       if (now == known) continue;
       const PortChanged::Kind kind = !known ? PortChanged::kAdded

@@ -61,7 +61,7 @@ std::optional<PortRead> ReadPort(Registry& registry, RegKey ports, const std::st
   ScopedKey port(registry);
   if (port.Open(ports, key_name, platform::kKeyQueryValue) != kErrorSuccess) return std::nullopt;
   PortRead read{number, {}};
-  read.record.InUse = true;
+  read.record.MarkRead();
   for (uint32_t index = 0;; ++index) {
     std::string name;
     LoadedValue loaded;

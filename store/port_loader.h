@@ -39,9 +39,9 @@ struct PortsRead {
   std::exception_ptr error;     // an error that escaped the reading, after these ports
 };
 
-// Reads every port key (Port1 to Port99) found under the ports key: its InUse and every
-// value, each text taken whole, as stored; a value not stored as a string is shown as
-// well as it can be (a number in decimal). Other subkeys, and keys that cannot be
+// Reads every port key (Port1 to Port99) found under the ports key, each port marked read
+// with every value, each text taken whole, as stored; a value not stored as a string is
+// shown as well as it can be (a number in decimal). Other subkeys, and keys that cannot be
 // opened, are skipped without a word. Every key is closed by the time it returns. A key
 // added or removed below the ports key meanwhile (the count of its subkeys differs before
 // and after, or a port is met twice) makes it read them all again, a few times at most;

@@ -44,9 +44,62 @@ std::string Joined(const PortRecord& record, const PortValue& value) {
 
 }  // namespace
 
+bool PortRecord::HasKey() const {
+  switch (pending_) {
+    case Pending::kNone:
+    case Pending::kApplied:
+    case Pending::kRemoved:
+    case Pending::kReplaced:
+      return true;
+    case Pending::kEmpty:
+    case Pending::kAdded:
+      break;
+  }
+  return false;
+}
+
+bool PortRecord::Applied() const {
+  return pending_ == Pending::kApplied || pending_ == Pending::kAdded ||
+         pending_ == Pending::kReplaced;
+}
+
+void PortRecord::MarkApplied() {
+  switch (pending_) {
+    case Pending::kEmpty:
+      pending_ = Pending::kAdded;
+      return;
+    case Pending::kNone:
+      pending_ = Pending::kApplied;
+      return;
+    case Pending::kRemoved:
+      pending_ = Pending::kReplaced;
+      return;
+    case Pending::kApplied:
+    case Pending::kAdded:
+    case Pending::kReplaced:
+      return;  // applied again: what it is to become stays
+  }
+}
+
+void PortRecord::MarkRemoved() {
+  PortRecord removed;
+  if (HasKey()) {
+    removed.pending_ = Pending::kRemoved;
+    removed.Loaded = std::move(Loaded);  // what the key held, to tell another's change
+  }
+  *this = std::move(removed);
+}
+
+void PortRecord::MarkSaved(bool key_made, bool whole) {
+  if (whole)
+    pending_ = Pending::kNone;
+  else if (key_made && pending_ == Pending::kAdded)
+    pending_ = Pending::kApplied;
+}
+
 bool PortTable::AnyUnsaved() const {
   return std::any_of(records_.begin() + 1, records_.end(),
-                     [](const PortRecord& record) { return record.Changed || record.Removed; });
+                     [](const PortRecord& record) { return record.Unsaved(); });
 }
 
 const PortValue& ValueOfField(PortField field) {

@@ -17,13 +17,32 @@ struct LoadedValue {
   bool operator==(const LoadedValue&) const = default;
 };
 
+// What the save has to do for a port's entry. An entry moves from one state to another
+// only through the transitions of PortRecord below:
+//
+//   kEmpty    --read-->         kNone
+//   kEmpty    --applied-->      kAdded     (a new port)
+//   kNone     --applied-->      kApplied
+//   kRemoved  --applied-->      kReplaced  (added again under the same number)
+//   kNone, kApplied, kReplaced  --removed-->  kRemoved  (its key kept, to be deleted)
+//   kAdded    --removed-->      kEmpty     (no key yet: no trace)
+//   kAdded    --key made-->     kApplied   (what is left unsaved is an edit of its key)
+//   kApplied, kAdded, kReplaced  --saved whole-->  kNone
+//   any       --forgotten-->    kEmpty     (its key deleted, or the port left to what its
+//                                           key holds)
+enum class Pending {
+  kEmpty,     // no port: no key that the tool knows of, nothing to save
+  kNone,      // a port as its key holds it: nothing to save
+  kApplied,   // edits of a port with a key: the save writes them into it
+  kAdded,     // a port applied as new: the save makes its key
+  kRemoved,   // a port removed from the list: the save deletes its key
+  kReplaced,  // removed, then applied as new again: the save makes its key hold exactly the
+              // new port's values, in place, never deleting it
+};
+
 // Each text field holds the text as stored (UTF-8), however long: a field's limit
 // counts only for what the operator enters.
 struct PortRecord {
-  bool InUse = false;    // the entry holds a port (loaded or applied)
-  bool Changed = false;  // applied in the editor and not saved yet
-  bool New = false;      // applied as a new port: the save makes its key
-  bool Removed = false;  // removed from the list: the save deletes the key it was loaded from
   std::string Com;
   std::string Driver;
   std::string BaudRate;  // for TCP and TLN: the TCP port number
@@ -52,12 +71,41 @@ struct PortRecord {
   // changed meanwhile.
   std::map<std::string, LoadedValue, std::less<>> Loaded;
 
-  // Whether the port has a key as the tool last knew the registry: loaded or saved, or
+  Pending pending() const { return pending_; }
+  // Whether the entry holds a port, listed or removed here: any state but kEmpty.
+  bool HoldsPort() const { return pending_ != Pending::kEmpty; }
+  // Whether the port has a key as the tool last knew the registry: read or saved, or
   // removed here (its key goes at the save); a port applied as new has none yet, unless
   // it was removed first.
-  bool HasKey() const { return InUse && (Removed || !New); }
+  bool HasKey() const;
+  // Whether the port was applied in the editor (an edit, a new port, one added again)
+  // and is not saved yet.
+  bool Applied() const;
+  // Whether the save has anything to do for it: applied, added or removed here.
+  bool Unsaved() const { return Applied() || pending_ == Pending::kRemoved; }
+
+  // The transitions.
+  // Read from its key, as it stands.
+  void MarkRead() { pending_ = Pending::kNone; }
+  // Applied in the editor: an edit of a listed port, or a new port on a number that is
+  // not listed (one removed here keeps its key, to hold exactly the new port's values).
+  void MarkApplied();
+  // Removed from the list: the entry keeps only what its key held (Loaded), for the save
+  // to delete it and tell another program's change of it; a port that has no key yet
+  // leaves no trace.
+  void MarkRemoved();
+  // Written by the save: `key_made` when the save made its key, `whole` when nothing of
+  // it is left unsaved. A new port is an edit of its key once that exists; one added
+  // again stays so until it holds exactly its values.
+  void MarkSaved(bool key_made, bool whole);
+  // The entry empties: its key was deleted, or the port is left to what its key holds
+  // (read again as another program's port).
+  void Forget() { *this = PortRecord{}; }
 
   bool operator==(const PortRecord&) const = default;
+
+ private:
+  Pending pending_ = Pending::kEmpty;
 };
 
 using PortField = std::string PortRecord::*;

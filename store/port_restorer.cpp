@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "store/change_backup.h"
 #include "store/change_report.h"
+#include "store/change_writer.h"
 #include "store/port_keys.h"
 #include "store/port_loader.h"
 #include "texts/texts.h"

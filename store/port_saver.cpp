@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "store/change_backup.h"
 #include "store/change_report.h"
+#include "store/change_writer.h"
 #include "store/port_keys.h"
 #include "store/port_loader.h"
 #include "store/port_record.h"
@@ -106,16 +107,23 @@ std::vector<KeyChange> PlanSave(const PortTable& table, Registry& registry,
   std::vector<KeyChange> changes;
   for (int port = 1; port < kPortCount; ++port) {
     const PortRecord& record = table[port];
-    if (!record.InUse) continue;
-    const bool applied_new = record.Changed && record.New;
-    if (applied_new)
-      changes.push_back(PlanNew(registry, ports, port, record, record.Removed));
-    else if (record.Removed)
-      changes.push_back(PlanRemoval(registry, ports, port));
-    else if (record.Changed)
-      changes.push_back(PlanApplied(registry, ports, port, record));
-    else
-      continue;  // untouched: never written
+    switch (record.pending()) {
+      case Pending::kEmpty:
+      case Pending::kNone:
+        continue;  // untouched: never written
+      case Pending::kApplied:
+        changes.push_back(PlanApplied(registry, ports, port, record));
+        break;
+      case Pending::kAdded:
+        changes.push_back(PlanNew(registry, ports, port, record, false));
+        break;
+      case Pending::kRemoved:
+        changes.push_back(PlanRemoval(registry, ports, port));
+        break;
+      case Pending::kReplaced:
+        changes.push_back(PlanNew(registry, ports, port, record, true));
+        break;
+    }
     // A key to make again needs its right only once the operator agrees (CheckMadeAgain).
     if (!changes.back().made_again) CheckRights(ports, changes.back());
   }
@@ -126,7 +134,7 @@ std::vector<KeyChange> PlanSave(const PortTable& table, Registry& registry,
 // program removed.
 bool AnyAppliedPort(const PortTable& table) {
   for (int port = 1; port < kPortCount; ++port) {
-    if (table[port].InUse && table[port].Changed) return true;
+    if (table[port].Applied()) return true;
   }
   return false;
 }
@@ -182,10 +190,10 @@ class Agreed {
 
 // Whether the save asks about a change of this port before writing: an applied port's
 // values, a removed port's key and the key of a port removed and added again are
-// compared with what the tool read; a new port's key is the operator's own.
-bool ComparedWithWhatWasRead(const KeyChange& change, const PortRecord& record) {
-  if (change.whole) return change.action == KeyChange::kDelete || change.action == KeyChange::kEdit;
-  return change.action == KeyChange::kEdit && !record.New;
+// compared with what the tool read; a new port's key is the operator's own (made, never
+// edited).
+bool ComparedWithWhatWasRead(const KeyChange& change) {
+  return change.action == KeyChange::kEdit || (change.whole && change.action == KeyChange::kDelete);
 }
 
 // A lost update for each value of a key that the operator's change replaces whole (a
@@ -213,7 +221,7 @@ LostUpdate LostValue(const KeyChange& change, const ValueChange& value,
 // Before writing: the operator's values, and removed ports' keys, that another program
 // changed from what the operator's change was made against.
 std::vector<LostUpdate> LossesBeforeWriting(const std::vector<KeyChange>& changes,
-                                            const PortTable& table, const Agreed& agreed) {
+                                            const Agreed& agreed) {
   std::vector<LostUpdate> lost;
   for (const KeyChange& change : changes) {
     if (change.state != KeyChange::kPlanned) continue;
@@ -222,7 +230,7 @@ std::vector<LostUpdate> LossesBeforeWriting(const std::vector<KeyChange>& change
         lost.push_back({change.port, {}, std::nullopt, std::nullopt, false, false, true});
       continue;
     }
-    if (!ComparedWithWhatWasRead(change, table[change.port])) continue;
+    if (!ComparedWithWhatWasRead(change)) continue;
     if (change.whole) {
       AddRemovalLosses(change, change.present, agreed.Key(change.port), false, lost);
       continue;
@@ -330,7 +338,7 @@ bool AskBeforeWriting(std::vector<KeyChange>& changes, const PortTable& table,
                       Registry& registry, const PortsKey& ports, const AskAboutLostUpdates& ask,
                       Agreed& agreed) {
   for (;;) {
-    const std::vector<LostUpdate> lost = LossesBeforeWriting(changes, table, agreed);
+    const std::vector<LostUpdate> lost = LossesBeforeWriting(changes, agreed);
     if (lost.empty() || !ask) return true;
     const LostUpdateAnswer answer = ask(lost);
     if (answer == LostUpdateAnswer::kSaveNothing) return false;
@@ -389,13 +397,13 @@ void NoteWritten(PortRecord& record, const KeyChange& change) {
 // them (those its key lacks are found lacking again), and is an ordinary port once its
 // key exists; a removed port applied as new again stays so, to end again with exactly
 // its values. A removal that was not carried out stays unsaved.
-void MarkSaved(PortRecord& record, const KeyChange& change) {
+void NoteSaved(PortRecord& record, const KeyChange& change) {
   // A port left removed at the operator's word; a removal that cannot be carried out
   // while the key holds keys of its own, so that the port is listed again as it stands.
   const bool dropped = (change.made_again && change.state == KeyChange::kWithheld) ||
                        change.failure == KeyFailure::kHasSubkeys;
   if (change.removal || dropped) {
-    if (change.state == KeyChange::kDone || dropped) record = PortRecord{};
+    if (change.state == KeyChange::kDone || dropped) record.Forget();
     return;
   }
   if (!change.Changed() && change.state != KeyChange::kDone) return;  // every edit stays
@@ -407,8 +415,7 @@ void MarkSaved(PortRecord& record, const KeyChange& change) {
         value.state == ValueChange::kDone || value.state == ValueChange::kHeldAlready;
     if (!written && !value.fill_in) unsaved.insert(value.name);
   }
-  if (change.Made() && !record.Removed) record.New = false;
-  if (unsaved.empty() && change.Whole()) record.Changed = record.New = record.Removed = false;
+  record.MarkSaved(change.Made(), unsaved.empty() && change.Whole());
   record.Edited = std::move(unsaved);
 }
 
@@ -440,7 +447,7 @@ SaveResult SavePorts(PortTable& table, Registry& registry, platform::WindowMessa
   if (!backup.Cover(changes, &saved.backup_error)) return saved;
   WriteInRounds(changes, registry, ports, backup, ask, agreed, saved);
   Finish(std::move(changes), ports, backup, backups, {}, messages, notify_message, saved);
-  for (const KeyChange& change : saved.ports) MarkSaved(table[change.port], change);
+  for (const KeyChange& change : saved.ports) NoteSaved(table[change.port], change);
   return saved;
 }
 

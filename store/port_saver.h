@@ -40,15 +40,16 @@ using AskAboutLostUpdates = std::function<LostUpdateAnswer(const std::vector<Los
 
 // Visits the ports 1 to 99 that the operator touched, and writes only what changes;
 // a port that the operator did not apply, add or remove is not written at all:
-//  - an applied port (Changed) gets the values that the operator changed (Edited) and
-//    those its key lacks, from its record, with the fixed texts for empty fields;
-//  - an applied new port (Changed and New) gets its key made below the ports key (made
-//    first when missing), with every value. A key of that name that exists already was
-//    made by another program: it is left as it is and the port reported;
-//  - a removed port (Removed) gets its key deleted, when that key holds no key of its
+//  - an applied port (Pending::kApplied) gets the values that the operator changed
+//    (Edited) and those its key lacks, from its record, with the fixed texts for empty
+//    fields;
+//  - an applied new port (kAdded) gets its key made below the ports key (made first when
+//    missing), with every value. A key of that name that exists already was made by
+//    another program: it is left as it is and the port reported;
+//  - a removed port (kRemoved) gets its key deleted, when that key holds no key of its
 //    own; a key that holds one is left as it is and the port reported. A removed port
-//    that was applied as new again keeps its key, changed in place to hold exactly its
-//    fourteen values (made when missing);
+//    that was applied as new again (kReplaced) keeps its key, changed in place to hold
+//    exactly its fourteen values (made when missing);
 //  - a value that already holds exactly what would be written (a string of that text)
 //    is not written; every value not named above stays exactly as stored, type and
 //    bytes, also when another program changed it meanwhile, and a missing value that
@@ -58,8 +59,8 @@ using AskAboutLostUpdates = std::function<LostUpdateAnswer(const std::vector<Los
 // announced (missing_rights). A key that is missing is no missing right: that port is
 // reported and the others go on. See store/key_changes.h (Finish) and ChangeBackup for
 // the backup and the announcements.
-// A port written whole (or with nothing to change) is saved: Changed, New and Edited
-// are cleared, a removed port's entry emptied. A port written in part keeps as unsaved
+// A port written whole (or with nothing to change) is saved: its entry is kNone with
+// Edited cleared, a removed port's entry emptied. A port written in part keeps as unsaved
 // only what was not written (its written values leave Edited), so that a retry writes
 // only the rest; a port not written at all keeps every edit.
 // No value that another program wrote after the tool read it is written over unasked.

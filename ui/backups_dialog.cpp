@@ -124,6 +124,14 @@ BackupsDialog::BackupsDialog(vcl::TForm* owner, platform::BackupFolder& folder,
   openFolderButton.Create(form, {190, kButtonsTop, 75, 25},
                           texts::Text<TextId::OpenFolderButton>());
   closeButton.Create(form, {269, kButtonsTop, 75, 25}, texts::Text<TextId::CloseButton>());
+  // The dialog's grid: each list below its caption, then the buttons side by side.
+  backupsCaption.SetGridCell({.row = 0});
+  backupList.SetGridCell({.row = 1});
+  changesCaption.SetGridCell({.row = 2});
+  changeList.SetGridCell({.row = 3});
+  restoreButton.SetGridCell({.band = 1, .column = 0});
+  openFolderButton.SetGridCell({.band = 1, .column = 1});
+  closeButton.SetGridCell({.band = 1, .column = 2});
   closeButton.SetCancel(true);
   closeButton.ModalResult = vcl::mrCancel;
   // What each control is for: its tooltip, its description, F1 and "?".
@@ -271,6 +279,7 @@ void BackupsDialog::ShowUnlisted(const std::string& text) {
   unlisted_ = text;
   ShowWindow(backupList.Handle(), SW_HIDE);
   unlistedText.CreateWrapping(Handle(), kListPlace, text);
+  unlistedText.SetGridCell(backupList.GridCell());
   SetWindowPos(unlistedText.Handle(), backupList.Handle(), 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);  // in z-order too, after the caption
   restoreButton.SetEnabled(false);

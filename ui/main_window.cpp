@@ -99,6 +99,15 @@ MainWindow::MainWindow()
   removeButton.Create(parent, {126, 250, 75, 25}, texts::Text<TextId::RemoveButton>());
   backupsButton.Create(parent, {209, 250, 75, 25}, texts::Text<TextId::BackupsButton>());
   statusBar.Create(parent, {0, 310, 328, 19}, 50);
+  // The window's grid: the title over the middle of the list, the buttons two by two
+  // (those of one column as wide as each other), the status bar across.
+  installedPortsCaption.SetGridCell({.row = 0, .align = vcl::Align::kCentre});
+  portList.SetGridCell({.row = 1});
+  paramsButton.SetGridCell({.band = 1, .column = 0, .row = 0});
+  newButton.SetGridCell({.band = 1, .column = 1, .row = 0});
+  removeButton.SetGridCell({.band = 1, .column = 0, .row = 1});
+  backupsButton.SetGridCell({.band = 1, .column = 1, .row = 1});
+  statusBar.SetGridCell({.band = 2, .align = vcl::Align::kAcross});
   // What each control is for: its tooltip, its description for a screen reader, F1.
   installedPortsCaption.SetExplanation(texts::Text<TextId::PortListHelp>());
   portList.SetExplanation(texts::Text<TextId::PortListHelp>());
@@ -199,12 +208,12 @@ bool MainWindow::PortSelected() {
 
 void MainWindow::ParamsClick() {
   ListPortsRead();
-  if (PortSelected()) OpenEditor(selected_port_, false);
+  if (PortSelected()) OpenEditor(selected_port_);
 }
 
 // The editor hands back the record it applied; the port's row and the status bar then
 // show it. A new port that was not applied leaves no trace.
-void MainWindow::OpenEditor(int port, bool new_port, int copied) {
+void MainWindow::OpenEditor(int port, int copied) {
   std::vector<editor::NumberedPort> listed;
   for (int other : ListedPorts()) listed.push_back({other, ports_[other]});
   const PortRecord record =
@@ -221,7 +230,6 @@ void MainWindow::OpenEditor(int port, bool new_port, int copied) {
   port_in_editor_ = 0;
   if (applied) {
     ports_[port] = *editor->Applied();
-    if (new_port) ports_[port].New = true;
     editor.reset();
     ShowPortRow(port);
     ask_to_save_ = true;
@@ -261,7 +269,7 @@ void MainWindow::NewClick() {
   const int port = dialog->Port();
   const int copied = dialog->CopiedPort();
   dialog.reset();
-  OpenEditor(port, true, copied);
+  OpenEditor(port, copied);
   UpdateNewButton();
 }
 
@@ -285,12 +293,7 @@ void MainWindow::RemoveClick() {
 // The row goes, and the row in its place is selected. A port whose key exists stays in
 // the table as removed, for the save; a new port that was never saved leaves no trace.
 void MainWindow::RemovePort(int port) {
-  const PortRecord& record = ports_[port];
-  const bool has_key = record.HasKey();
-  PortRecord emptied;
-  emptied.InUse = emptied.Removed = has_key;
-  if (has_key) emptied.Loaded = record.Loaded;  // what the key held, to tell another's change
-  ports_[port] = emptied;
+  ports_[port].MarkRemoved();
   const int row = portList.FindRow(std::to_string(port));
   portList.DeleteRow(row);
   selected_port_ = 0;
@@ -457,7 +460,7 @@ void MainWindow::SaveOnClose(vcl::TCloseAction& action) {
 // The rows of the ports that the save left without an entry.
 void MainWindow::DropRowsOfPortsGone(const SaveResult& saved) {
   for (const KeyChange& change : saved.ports) {
-    if (ports_[change.port].InUse) continue;
+    if (ports_[change.port].HoldsPort()) continue;
     if (const int row = portList.FindRow(std::to_string(change.port)); row >= 0)
       portList.DeleteRow(row);
   }

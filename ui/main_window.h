@@ -57,9 +57,9 @@ class MainWindow : public vcl::TForm {
   // Empties the table and the list and loads them anew from the registry; `status`
   // then goes to the status bar.
   void ReloadPorts(const std::string& status);
-  // Opens the editor on `port`: a listed port, or a new one that Apply lists, empty or
-  // with the settings of the port `copied`.
-  void OpenEditor(int port, bool new_port, int copied = 0);
+  // Opens the editor on `port`: a listed port, or a number not listed, which Apply adds
+  // (the port's entry tells which), empty or with the settings of the port `copied`.
+  void OpenEditor(int port, int copied = 0);
   int HighlightedPort() const;
   void ShowPortRow(int port);
   // The watch of the ports key is due: when another program's changes have settled, the

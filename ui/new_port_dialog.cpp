@@ -29,6 +29,12 @@ NewPortDialog::NewPortDialog(vcl::TForm* owner, int offered, std::vector<int> li
   okButton.SetDefault(true);
   cancelButton.Create(form, {121, buttons_top, 75, 25}, texts::Text<TextId::CancelButton>());
   cancelButton.SetCancel(true);
+  // The dialog's grid: the number after its label, the copy box, the buttons side by side.
+  portNumberCaption.SetGridCell({.column = 0, .align = vcl::Align::kEnd});
+  numberEdit.SetGridCell({.column = 1});
+  copyBox.SetGridCell({.band = 1});
+  okButton.SetGridCell({.band = 2, .column = 0});
+  cancelButton.SetGridCell({.band = 2, .column = 1});
   cancelButton.ModalResult = vcl::mrCancel;
   okButton.OnClick = [this](vcl::TObject*) { OkClick(); };
   numberEdit.SetText(std::to_string(offered));

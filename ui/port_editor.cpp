@@ -62,9 +62,11 @@ vcl::TCheckBox& PortEditor::TickOf(Field field) { return ControlAs<vcl::TCheckBo
 void PortEditor::CreateControls() {
   HWND form = Handle();
   for (const FieldRow& row : editor::kFields) {
-    if (row.in_options && !optionsGroup.Handle())
+    if (row.in_options && !optionsGroup.Handle()) {
       optionsGroup.Create(form, BoundsOf(editor::kOptionsGroupPlace),
                           texts::Text<TextId::OptionsGroup>());
+      optionsGroup.SetGridCell(editor::kOptionsGroupCell);
+    }
     CreateField(row, row.in_options ? optionsGroup.Handle() : form);
   }
   LabelOf(editor::kAddressBox).ReserveRoomFor(editor::AddressCaptions());
@@ -72,6 +74,8 @@ void PortEditor::CreateControls() {
   applyButton.SetDefault(true);
   applyButton.SetEnabled(false);
   cancelButton.Create(form, {304, 308, 75, 25}, texts::Text<TextId::EditorCancelButton>());
+  applyButton.SetGridCell(editor::kApplyCell);
+  cancelButton.SetGridCell(editor::kCancelCell);
   cancelButton.SetCancel(true);
   cancelButton.ModalResult = vcl::mrCancel;
   applyButton.SetExplanation(texts::Text<TextId::ApplyHelp>());
@@ -84,7 +88,9 @@ void PortEditor::CreateField(const FieldRow& row, HWND parent) {
     slot.label = std::make_unique<vcl::TLabel>();
     slot.label->Create(parent, BoundsOf(row.caption_place), texts::TextOf(row.caption));
   }
+  if (slot.label) slot.label->SetGridCell(editor::CaptionCell(row));
   slot.control = MakeFieldControl(row, parent);
+  slot.control->Window().SetGridCell(row.cell);
   if (!row.help) return;
   const std::string explanation = texts::TextOf(*row.help);  // the label's too
   slot.control->Window().SetExplanation(explanation);

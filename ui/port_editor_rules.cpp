@@ -345,8 +345,7 @@ std::optional<ApplyRefusal> ApplyEdit(const EditorContents& shown, const EditorC
     edited.*set.field = set.text;
     edited.Edited.emplace(ValueOfField(set.field).name);
   }
-  edited.Changed = true;
-  edited.InUse = true;
+  edited.MarkApplied();
   record = std::move(edited);
   return std::nullopt;
 }

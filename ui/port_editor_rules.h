@@ -16,6 +16,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/vcl/cell.h"
 #include "store/port_record.h"
 #include "texts/texts.h"
 #include "store/driver_types.h"
@@ -127,6 +128,8 @@ struct FieldRow {
   TextId caption;  // its label's (kEdit, kList, kTypedList), else its own
   Place place;
   Place caption_place{};          // its label's
+  // Its cell in the form's grid; its label stands in the column before, ending by it.
+  vcl::Cell cell = {};
   PortField record = nullptr;     // the record's field it shows and sets
   TextId name;                    // in messages
   std::span<const std::string_view> items = {};    // kList: the record's texts offered
@@ -154,34 +157,48 @@ struct FieldRow {
 
 inline constexpr std::string_view kNoLetter = "";
 
-// The "Options" group, which holds the option boxes: their places are within it.
+// The form's bands of rows: the fields two by two in six rows; the label's field alone
+// below them; then the mode, the options, the disable box and the buttons side by side.
+// The options group holds its boxes in a column of its own.
+inline constexpr int kLabelBand = 1, kLowerBand = 2;
+
+// The "Options" group, which holds the option boxes: their places and cells are within it.
 inline constexpr Place kOptionsGroupPlace = {100, 241, 99, 92};
+inline constexpr vcl::Cell kOptionsGroupCell = {.band = kLowerBand, .column = 1};
+// The Apply and Cancel buttons, one above the other, right of the disable box.
+inline constexpr vcl::Cell kApplyCell = {.band = kLowerBand, .column = 3, .row = 0};
+inline constexpr vcl::Cell kCancelCell = {.band = kLowerBand, .column = 3, .row = 1};
 
 // Every field, in the order of Field.
 inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
     {.field = Field::Com, .kind = FieldKind::kList, .caption = TextId::ComCaption,
      .place = {82, 14, 80, 21}, .caption_place = {50, 20, 27, 13},
+     .cell = {.column = 1, .row = 0},
      .record = &PortRecord::Com, .name = TextId::ComName, .items = kComItems, .room = 4,
      .marks_present_ports = true,
      .help = TextId::ComHelp},
     {.field = Field::Channels, .kind = FieldKind::kEdit, .caption = TextId::ChannelsCaption,
      .place = {82, 44, 80, 21}, .caption_place = {17, 48, 60, 13},
+     .cell = {.column = 1, .row = 1},
      .record = &PortRecord::NumChannels, .name = TextId::ChannelsName, .max_length = 2,
      .room = 4, .number_message = TextId::MustBeANumber,
      .click_counts = true,
      .help = TextId::ChannelsHelp},
     {.field = Field::Paclen, .kind = FieldKind::kEdit, .caption = TextId::PaclenCaption,
      .place = {82, 104, 80, 21}, .caption_place = {41, 108, 36, 13},
+     .cell = {.column = 1, .row = 3},
      .record = &PortRecord::Paclen, .name = TextId::PaclenName, .max_length = 3, .room = 3,
      .number_message = TextId::MustBeANumber, .click_counts = true,
      .help = TextId::PaclenHelp},
     {.field = Field::MaxFrame, .kind = FieldKind::kEdit, .caption = TextId::MaxFrameCaption,
      .place = {294, 14, 85, 21}, .caption_place = {238, 20, 49, 13},
+     .cell = {.column = 3, .row = 0},
      .record = &PortRecord::MaxFrame, .name = TextId::MaxFrameName, .max_length = 1, .room = 1,
      .number_message = TextId::MustBeANumberOnOneLine,
      .help = TextId::MaxFrameHelp},
     {.field = Field::FwdChannels, .kind = FieldKind::kEdit, .caption = TextId::FwdChannelsCaption,
      .place = {294, 134, 85, 21}, .caption_place = {183, 140, 104, 13},
+     .cell = {.column = 3, .row = 4},
      .record = &PortRecord::NumFwdChannels, .name = TextId::FwdChannelsName,
      .max_length = 2, .room = 4,
      .number_message = TextId::MustBeANumber,
@@ -191,26 +208,32 @@ inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
     // would turn what that code page lacks into "?".
     {.field = Field::Label, .kind = FieldKind::kEdit, .caption = TextId::LabelCaption,
      .place = {112, 206, 205, 21}, .caption_place = {74, 213, 29, 13},
+     .cell = {.band = kLabelBand, .column = 1},
      .record = &PortRecord::Label, .name = TextId::LabelName, .max_length = 50, .room = 50,
      .oem_convert = false,
      .help = TextId::LabelHelp},
     {.field = Field::PortUse, .kind = FieldKind::kChoice, .caption = TextId::ModeCaption,
-     .place = {23, 241, 67, 92}, .record = &PortRecord::PortUse, .name = TextId::ModeCaption,
+     .place = {23, 241, 67, 92},
+     .cell = {.band = kLowerBand, .column = 0},
+     .record = &PortRecord::PortUse, .name = TextId::ModeCaption,
      .choices = kPortUseItems, .letters = kPortUseLetters,
      .help = TextId::PortUseHelp},
     {.field = Field::MaxBlock, .kind = FieldKind::kEdit, .caption = TextId::MaxBlockCaption,
      .place = {294, 44, 85, 21}, .caption_place = {234, 50, 53, 13},
+     .cell = {.column = 3, .row = 1},
      .record = &PortRecord::MaxBlock, .name = TextId::MaxBlockName, .max_length = 3,
      .room = 5, .number_message = TextId::MustBeANumber,
      .help = TextId::MaxBlockHelp},
     {.field = Field::FwdMinute, .kind = FieldKind::kEdit, .caption = TextId::FwdMinuteCaption,
      .place = {294, 74, 85, 21}, .caption_place = {230, 79, 57, 13},
+     .cell = {.column = 3, .row = 2},
      .record = &PortRecord::FwdMinute, .name = TextId::FwdMinuteName, .max_length = 2,
      .room = 3, .hint = TextId::FwdMinuteHint,
      .number_message = TextId::MustBeANumber,
      .help = TextId::FwdMinuteHelp},
     {.field = Field::FwdPeriod, .kind = FieldKind::kEdit, .caption = TextId::FwdPeriodCaption,
      .place = {294, 104, 85, 21}, .caption_place = {226, 109, 61, 13},
+     .cell = {.column = 3, .row = 3},
      .record = &PortRecord::FwdPeriod, .name = TextId::FwdPeriodName,
      .max_length = 2, .room = 3, .hint = TextId::FwdPeriodHint,
      .number_message = TextId::MustBeANumber,
@@ -219,46 +242,60 @@ inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
     // caption, its name and its check.
     {.field = Field::Address, .kind = FieldKind::kEdit, .caption = TextId::HexAddressCaption,
      .place = {82, 134, 80, 21}, .caption_place = {15, 138, 62, 13},
+     .cell = {.column = 1, .row = 4},
      .record = &PortRecord::HexAddress, .name = TextId::HexAddressName, .room = 14,
      .upper_case = true, .click_counts = true,
      .help = TextId::AddressHelp},
     {.field = Field::Speed, .kind = FieldKind::kList, .caption = TextId::SpeedCaption,
      .place = {82, 165, 80, 21}, .caption_place = {44, 170, 33, 13},
+     .cell = {.column = 1, .row = 5},
      .record = &PortRecord::BaudRate, .name = TextId::SpeedName, .items = kSpeedItems, .room = 9,
      .help = TextId::SpeedHelp},
     {.field = Field::Multi, .kind = FieldKind::kEdit, .caption = TextId::MultiCaption,
      .place = {82, 74, 80, 21}, .caption_place = {24, 78, 53, 13},
+     .cell = {.column = 1, .row = 2},
      .record = &PortRecord::MultiChannel, .name = TextId::MultiName, .room = 4,
      .number_message = TextId::MustBeANumber, .click_counts = true,
      .help = TextId::MultiHelp},
     // Never loaded with a driver type's defaults.
     {.field = Field::Disabled, .kind = FieldKind::kTick, .caption = TextId::DisableCaption,
-     .place = {212, 270, 63, 17}, .record = &PortRecord::Disabled,
+     .place = {212, 270, 63, 17},
+     .cell = {.band = kLowerBand, .column = 2},
+     .record = &PortRecord::Disabled,
      .name = TextId::DisableCaption,
      .ticked_text = "true", .unticked_text = "false",
      .help = TextId::DisableHelp},
     {.field = Field::DriverType, .kind = FieldKind::kTypedList,
      .caption = TextId::DriverTypeCaption,
      .place = {294, 164, 85, 21}, .caption_place = {260, 168, 27, 13},
+     .cell = {.column = 3, .row = 5},
      .record = &PortRecord::Driver, .name = TextId::DriverTypeName, .room = 4,
      .help = TextId::DriverTypeHelp},
     {.field = Field::UiLists, .kind = FieldKind::kTick, .caption = TextId::UiListsCaption,
-     .place = {14, 21, 65, 14}, .record = &PortRecord::UiListsFlag,
+     .place = {14, 21, 65, 14},
+     .cell = {.row = 0},
+     .record = &PortRecord::UiListsFlag,
      .name = TextId::UiListsCaption,
      .ticked_text = "L", .unticked_text = kNoLetter, .in_options = true,
      .help = TextId::UiListsHelp},
     {.field = Field::Yapp, .kind = FieldKind::kTick, .caption = TextId::YappCaption,
-     .place = {14, 39, 59, 14}, .record = &PortRecord::YappFlag,
+     .place = {14, 39, 59, 14},
+     .cell = {.row = 1},
+     .record = &PortRecord::YappFlag,
      .name = TextId::YappCaption,
      .ticked_text = "Y", .unticked_text = kNoLetter, .in_options = true,
      .help = TextId::YappHelp},
     {.field = Field::Gateway, .kind = FieldKind::kTick, .caption = TextId::GatewayCaption,
-     .place = {14, 56, 72, 14}, .record = &PortRecord::GatewayFlag,
+     .place = {14, 56, 72, 14},
+     .cell = {.row = 2},
+     .record = &PortRecord::GatewayFlag,
      .name = TextId::GatewayCaption,
      .ticked_text = "W", .unticked_text = kNoLetter, .in_options = true,
      .help = TextId::GatewayHelp},
     {.field = Field::ReadOnly, .kind = FieldKind::kTick, .caption = TextId::ReadOnlyCaption,
-     .place = {14, 74, 72, 13}, .record = &PortRecord::ReadOnlyFlag,
+     .place = {14, 74, 72, 13},
+     .cell = {.row = 3},
+     .record = &PortRecord::ReadOnlyFlag,
      .name = TextId::ReadOnlyCaption,
      .ticked_text = "R", .unticked_text = kNoLetter, .in_options = true,
      .help = TextId::ReadOnlyHelp},
@@ -295,6 +332,11 @@ constexpr bool HoldsText(const FieldRow& row) {
 }
 // Whether a label of its own names the field: a group or a tick carries its caption.
 constexpr bool HasLabel(const FieldRow& row) { return HoldsText(row); }
+// The cell of a field's label: the column before the field's, in its row, ending by it.
+constexpr vcl::Cell CaptionCell(const FieldRow& row) {
+  return {.band = row.cell.band, .column = row.cell.column - 1, .row = row.cell.row,
+          .align = vcl::Align::kEnd};
+}
 
 // The texts of a list's items or a group's buttons, as the operator reads them.
 std::vector<std::string> ItemTexts(const FieldRow& row);
@@ -411,7 +453,7 @@ std::string TooLongText(std::string_view field_name, std::size_t room, std::stri
 // Checks the dialog's contents and, when they pass, writes into `record` the fields that
 // the operator changed (what the dialog holds now differs from what it showed when it
 // opened, `shown`) and the driver type's fixed values, adds their registry values to
-// the record's Edited, and sets its Changed and InUse. Every other field keeps its text
+// the record's Edited, and marks it applied (MarkApplied). Every other field keeps its text
 // as stored. A changed text longer than its field's limit, counted in bytes of the
 // system's ANSI code page as the BBS reads it, is refused; so is a changed text that the
 // BBS cannot read as its field's form: a numeric field's text that is no number

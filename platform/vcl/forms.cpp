@@ -132,7 +132,7 @@ void TForm::PostNotice() const { PostMessageW(hwnd_, kNoticeMessage, 0, 0); }
 
 void TForm::AfterConstruction() {
   MakeRoomForTexts();
-  RunShowingErrors([&] { if (OnCreate) OnCreate(this); });
+  Raise(OnCreate, this);
 }
 
 LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -155,7 +155,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_ACTIVATE: {  // the dialog manager gives the focus back to where it was
       if (LOWORD(wparam) == WA_INACTIVE) break;
-      RunShowingErrors([&] { if (OnActivate) OnActivate(this); });
+      Raise(OnActivate, this);
       const LRESULT done = DefDlgProcW(hwnd_, message, wparam, lparam);
       if (!HIWORD(wparam)) KeepFocusTakingInput();  // not minimised
       return done;
@@ -173,11 +173,11 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam) {
         Application->Terminate();
       } else {  // a program refused, and the session goes on
-        RunShowingErrors([&] { if (OnEndSessionCancelled) OnEndSessionCancelled(this); });
+        Raise(OnEndSessionCancelled, this);
       }
       return 0;
     case kNoticeMessage:
-      RunShowingErrors([&] { if (OnNotice) OnNotice(this); });
+      Raise(OnNotice, this);
       return 0;
     case WM_SETCURSOR:  // the mouse over the form or one of its controls
       ShowExplanationTips();
@@ -251,7 +251,7 @@ void TForm::CentreOver(const TForm& other) {
 }
 
 void TForm::Show() {
-  RunShowingErrors([&] { if (OnShow) OnShow(this); });
+  Raise(OnShow, this);
   KeepInsideWorkArea();
   ShowWindow(hwnd_, SW_SHOW);
   if (first_focus_) SetActiveControl(*std::exchange(first_focus_, nullptr));
@@ -315,10 +315,10 @@ void TForm::Close() {
     return;
   }
   bool can_close = true;
-  RunShowingErrors([&] { if (OnCloseQuery) OnCloseQuery(this, can_close); });
+  Raise(OnCloseQuery, this, can_close);
   if (!can_close) return;
   TCloseAction action = caHide;
-  RunShowingErrors([&] { if (OnClose) OnClose(this, action); });
+  Raise(OnClose, this, action);
   if (action == caNone) return;
   ShowWindow(hwnd_, SW_HIDE);
   if (Application->MainForm() == this) Application->Terminate();
@@ -335,10 +335,10 @@ bool TForm::QueryEndSession() {
     return false;
   }
   bool can_close = true;
-  RunShowingErrors([&] { if (OnCloseQuery) OnCloseQuery(this, can_close); });
+  Raise(OnCloseQuery, this, can_close);
   if (can_close) {
     TCloseAction action = caHide;
-    RunShowingErrors([&] { if (OnClose) OnClose(this, action); });
+    Raise(OnClose, this, action);
     can_close = action != caNone;
   }
   if (!can_close)

@@ -212,7 +212,7 @@ void ExpectMode(std::string_view text, PortRecord& record) {
 // The record of a port loaded from `key` into an empty entry.
 PortRecord Expected(MemoryRegistry& registry, const std::string& key) {
   PortRecord record;
-  record.InUse = true;
+  record.MarkRead();
   for (const TextField& field : kTextFields) {
     if (!field.value) continue;
     if (auto text = PlainText(registry, key, field.value)) record.*field.member = *text;

@@ -19,7 +19,7 @@ using editor::NumberedPort;
 
 PortRecord Port(std::string driver, std::string com, std::string baud_rate, std::string canal) {
   PortRecord record;
-  record.InUse = true;
+  record.MarkRead();
   record.Driver = std::move(driver);
   record.Com = std::move(com);
   record.BaudRate = std::move(baud_rate);

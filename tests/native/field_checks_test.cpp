@@ -18,7 +18,7 @@ namespace {
 // A port of this driver type with an address as the BBS stores it, shown in the editor.
 PortRecord PortOf(const std::string& driver, const std::string& address) {
   PortRecord record;
-  record.InUse = true;
+  record.MarkRead();
   record.Driver = driver;
   record.Com = "1";
   record.NumChannels = "7";

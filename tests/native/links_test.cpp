@@ -11,6 +11,7 @@
 #include "platform/backups_memory.h"
 #include "platform/registry_memory.h"
 #include "platform/text.h"
+#include "shared/pending_names.h"
 #include "shared/recording_port_list.h"
 #include "store/port_keys.h"
 #include "store/port_loader.h"
@@ -74,18 +75,24 @@ class LinkTest : public ::testing::Test {
     return contents;
   }
   PortRecord& Applied(int port) {
-    table_[port].InUse = table_[port].Changed = true;
-    table_[port].Edited = {"Paclen"};
-    table_[port].Paclen = "200";
-    return table_[port];
+    table_[port].MarkRead();
+    return ApplyPaclen(port);
   }
   PortRecord& Removed(int port) {
-    table_[port].InUse = table_[port].Removed = true;
+    table_[port].MarkRead();
+    table_[port].MarkRemoved();
     return table_[port];
   }
+  // Applied on a number not listed: a new port, or one added again after its removal.
   PortRecord& AppliedNew(int port) {
-    Applied(port).New = true;
+    ApplyPaclen(port);
     for (const PortValue& value : kPortValues) table_[port].Edited.emplace(value.name);
+    return table_[port];
+  }
+  PortRecord& ApplyPaclen(int port) {
+    table_[port].Edited = {"Paclen"};
+    table_[port].Paclen = "200";
+    table_[port].MarkApplied();
     return table_[port];
   }
   std::string Save() {
@@ -216,7 +223,7 @@ TEST_F(LinkTest, TheLoaderListsNoLinkedPort) {
   PortTable loaded;
   EXPECT_EQ(LoadPorts(registry_, loaded, list).outcome, PortsFound::kPorts);
   EXPECT_EQ(list.rows, (std::vector<ListRow>{{"3", "", ""}}));
-  EXPECT_FALSE(loaded[7].InUse);
+  EXPECT_EQ(loaded[7].pending(), Pending::kEmpty);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/registry_memory.h"
 #include "platform/text.h"
+#include "shared/pending_names.h"
 #include "shared/recording_port_list.h"
 #include "store/port_record.h"
 
@@ -64,8 +65,7 @@ TEST_F(LoaderTest, LoadsEveryValueIntoItsFieldAndListsThePort) {
 
   EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"7", "BPQ", "VHF 1200"}}));
   const PortRecord& port = table_[7];
-  EXPECT_TRUE(port.InUse);
-  EXPECT_FALSE(port.Changed);
+  EXPECT_EQ(port.pending(), Pending::kNone) << "read, nothing to save";
   const std::map<std::string_view, std::string_view> fields = {
       {"Driver", port.Driver},     {"Com", port.Com},
       {"HexAddress", port.HexAddress}, {"NumChannels", port.NumChannels},
@@ -96,7 +96,7 @@ TEST_F(LoaderTest, MissingValuesLeaveEmptyFieldsAndCells) {
   Load();
   EXPECT_EQ(list_.rows, (std::vector<ListRow>{{"3", "", ""}}));
   PortRecord expected{};
-  expected.InUse = true;
+  expected.MarkRead();
   expected.Com = "1";
   expected.Loaded = {{"Com", {platform::kRegSz, platform::StoredString("1")}}};
   EXPECT_EQ(table_[3], expected) << "the values the key holds, as read";

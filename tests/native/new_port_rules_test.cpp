@@ -4,6 +4,8 @@
 
 #include <numeric>
 
+#include "shared/pending_names.h"
+
 namespace {
 
 using new_port::CheckPortNumber;
@@ -50,7 +52,8 @@ TEST(CheckPortNumber, TakesAFreeWholeNumberFrom1To99AndSaysWhyNot) {
 // new number's own state: a port removed there still has its key to change.
 TEST(CopyOfSettings, TakesTheSourcesFieldsAndKeepsTheTargetsState) {
   PortRecord source;
-  source.InUse = source.Changed = true;
+  source.MarkRead();
+  source.MarkApplied();
   source.Edited = {"Label"};
   source.Loaded = {{"Label", {1, "x"}}};
   for (const PortValue& value : kPortValues) {
@@ -59,16 +62,14 @@ TEST(CopyOfSettings, TakesTheSourcesFieldsAndKeepsTheTargetsState) {
   }
   source.Label = "\xce\xa9mega \xe6\x97\xa5";  // outside every ANSI code page but one
   PortRecord target;
-  target.InUse = target.Removed = true;
+  target.MarkRead();
+  target.MarkRemoved();
   target.Loaded = {{"Driver", {1, "y"}}};
 
   const PortRecord copy = new_port::CopyOfSettings(source, target);
   for (const PortValue& value : kPortValues)
     EXPECT_EQ(FieldsOf(copy, value.name), FieldsOf(source, value.name)) << value.name;
-  EXPECT_TRUE(copy.InUse);
-  EXPECT_TRUE(copy.Removed);
-  EXPECT_FALSE(copy.Changed);
-  EXPECT_FALSE(copy.New);
+  EXPECT_EQ(copy.pending(), Pending::kRemoved);
   EXPECT_TRUE(copy.Edited.empty());
   EXPECT_EQ(copy.Loaded, target.Loaded);
   EXPECT_EQ(new_port::CopyCaption(10), "&Copy settings of port 10");

@@ -18,6 +18,7 @@
 #include "platform/backups_memory.h"
 #include "platform/registry_memory.h"
 #include "platform/text.h"
+#include "shared/pending_names.h"
 #include "store/port_keys.h"
 #include "store/port_record.h"
 #include "store/port_restorer.h"
@@ -183,7 +184,7 @@ class OtherProgram {
 class SaveUnderWrites {
  public:
   explicit SaveUnderWrites(bool alone = false) {
-    table_[6].InUse = table_[6].Changed = table_[6].New = true;
+    table_[6].MarkApplied();  // on a number not listed: new
     table_[6].Label = "Ours";
     if (alone) return;
     const std::map<std::string, std::string> port3 = {
@@ -195,18 +196,19 @@ class SaveUnderWrites {
     Load(7, "Label", "Seven");
     Load(7, "Extra", "Kept");
     PortRecord& p3 = table_[3];
-    p3.Changed = true;
+    p3.MarkApplied();
     p3.Edited = {"Paclen", "Label"};
     p3.Paclen = "250";
     p3.Label = "New";
     p3.MaxFrame = "3";
     p3.Com = "1";
-    table_[4].Changed = true;
+    table_[4].MarkApplied();
     table_[4].Edited = {"Com"};
     table_[4].Com = "2";
-    table_[5].Removed = true;
+    table_[5].MarkRemoved();
     PortRecord& p7 = table_[7];  // removed, then added again: its key ends with its values
-    p7.Removed = p7.Changed = p7.New = true;
+    p7.MarkRemoved();
+    p7.MarkApplied();
     p7.Label = "Readded";
   }
 
@@ -238,7 +240,7 @@ class SaveUnderWrites {
  private:
   void Load(int port, const std::string& name, const std::string& text) {
     registry_.SetText(Key(port), name, text);
-    table_[port].InUse = true;
+    table_[port].MarkRead();
     table_[port].Loaded[name] = {platform::kRegSz, platform::StoredString(text)};
   }
 };
@@ -361,7 +363,7 @@ void SaveAtEveryStep(bool alone) {
     // No edit dropped: an edited value not written stays an unsaved edit.
     const std::map<std::string, std::string> edits = {{"Paclen", "250"}, {"Label", "New"}};
     if (alone && TextOf(save.registry_.ReadValue(Key(6), "Label")) != "Ours" && !later) {
-      EXPECT_TRUE(save.table_[6].Changed) << "port 6's edit lost";
+      EXPECT_TRUE(save.table_[6].Applied()) << "port 6's edit lost";
     }
     if (!alone) {
       for (const auto& [name, ours] : edits) {
@@ -371,11 +373,11 @@ void SaveAtEveryStep(bool alone) {
         }
       }
       if (after.contains(5) && after.at(5).contains("Com")) {
-        EXPECT_TRUE(save.table_[5].Removed) << "removal lost";
+        EXPECT_EQ(save.table_[5].pending(), Pending::kRemoved) << "removal lost";
       }
       // Port 7, removed and added again, is saved holding its values, or stays to be saved.
-      if (save.table_[7].Changed) {
-        EXPECT_TRUE(save.table_[7].Removed && save.table_[7].New) << "port 7's edit lost";
+      if (save.table_[7].Applied()) {
+        EXPECT_EQ(save.table_[7].pending(), Pending::kReplaced) << "port 7's edit lost";
       } else if (!(later && write.port == 7)) {
         EXPECT_EQ(TextOf(save.registry_.ReadValue(Key(7), "Label")), "Readded");
       }
@@ -478,7 +480,8 @@ TEST(SaveWhileAnotherProgramWrites, ABackupLeftOfASaveThatDidNothingIsTold) {
     registry.SetText(Key(7), value.name, text);
     table[7].Loaded[std::string(value.name)] = {platform::kRegSz, platform::StoredString(text)};
   }
-  table[7].InUse = table[7].Changed = true;
+  table[7].MarkRead();
+  table[7].MarkApplied();
   table[7].Edited = {"Paclen"};
   table[7].Paclen = "250";
   backups.while_writing = [&](const std::string& name) {
@@ -494,7 +497,7 @@ TEST(SaveWhileAnotherProgramWrites, ABackupLeftOfASaveThatDidNothingIsTold) {
   EXPECT_TRUE(messages.ports.empty());
   EXPECT_NE(saved.backup_warning.find("could not be deleted"), std::string::npos)
       << saved.backup_warning;
-  EXPECT_TRUE(table[7].Changed) << "the edit stays unsaved";
+  EXPECT_EQ(table[7].pending(), Pending::kApplied) << "the edit stays unsaved";
 }
 
 // A save that writes nothing prunes nothing: the twenty backups before it stay.

@@ -11,8 +11,11 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "platform/dialogs.h"
+#include "shared/pending_names.h"
+#include "ui/new_port_rules.h"
 
 namespace editor {
 namespace {
@@ -113,7 +116,7 @@ TEST(FieldRows, EachShowsAndStoresItsOwnRecordField) {
   for (const FieldRow& row : kFields) {
     SCOPED_TRACE(texts::TextOf(row.name));
     PortRecord record{};
-    record.InUse = true;
+    record.MarkRead();
     record.Driver = "XYZ";     // a type that fixes no value
     record.NumChannels = "9";  // room for the Fwd channels
     const std::string before = row.kind == FieldKind::kChoice   ? std::string(row.letters[0])
@@ -146,6 +149,36 @@ TEST(FieldRows, EachShowsAndStoresItsOwnRecordField) {
     EXPECT_EQ(record.*row.record, after);
     EXPECT_EQ(record.Edited,
               (std::set<std::string, std::less<>>{std::string(ValueOfField(row.record).name)}));
+  }
+}
+
+// The cells that the rows declare agree with their design places: the fields that start
+// a column share its left edge, a label stands left of its field in the column before
+// it, and no two controls of one parent share a cell.
+TEST(FieldRows, TheirCellsAgreeWithTheirPlaces) {
+  std::set<std::tuple<bool, int, int, int>> taken;  // in the options group, band, column, row
+  for (const vcl::Cell& cell : {kOptionsGroupCell, kApplyCell, kCancelCell})
+    taken.insert({false, cell.band, cell.column, cell.row});
+  ASSERT_EQ(taken.size(), 3u);
+  for (const FieldRow& row : kFields) {
+    SCOPED_TRACE(texts::TextOf(row.name));
+    EXPECT_TRUE(taken.insert({row.in_options, row.cell.band, row.cell.column, row.cell.row}).second)
+        << "a cell taken twice";
+    for (const FieldRow& other : kFields) {
+      if (&other == &row || other.in_options != row.in_options ||
+          other.cell.band != row.cell.band || other.cell.column != row.cell.column)
+        continue;
+      EXPECT_EQ(row.place.left, other.place.left)
+          << "apart from " << texts::TextOf(other.name) << " in their column";
+    }
+    if (!HasLabel(row)) continue;
+    const vcl::Cell caption = CaptionCell(row);
+    EXPECT_GE(caption.column, 0) << "no column before the field for its label";
+    EXPECT_EQ(caption.align, vcl::Align::kEnd);
+    EXPECT_TRUE(taken.insert({false, caption.band, caption.column, caption.row}).second)
+        << "its label's cell taken twice";
+    EXPECT_LT(row.caption_place.left + row.caption_place.width, row.place.left)
+        << "its label's place reaches its field";
   }
 }
 
@@ -245,13 +278,62 @@ TEST(DriverDefaults, ByFamilyWithTheDriverTypeAsLabel) {
 // ---------------------------------------------------------------------------------
 // Showing a port
 
-TEST(ListItems, AreTheTextsTheEditorOffers) {
+// The numbers from A to B when the explanation says that the list offers them ("the
+// list offers 1 to 10"); none when it names no range.
+std::optional<std::vector<std::string>> OfferedRange(const FieldRow& row) {
+  static const std::regex range(R"(offers (\d+) to (\d+))");
+  const std::string explanation = texts::TextOf(*row.help);
+  std::smatch named;
+  if (!std::regex_search(explanation, named, range)) return std::nullopt;
+  std::vector<std::string> numbers;
+  for (int n = std::stoi(named[1]); n <= std::stoi(named[2]); ++n)
+    numbers.push_back(std::to_string(n));
+  return numbers;
+}
+
+// What each list offers, the BBS can take: a decimal number, each once and rising, that
+// Apply stores as it stands when it is picked; the range that its explanation promises;
+// a speed "in bauds" that a PC's serial port runs at (its clock's 115200 bauds divided
+// by a whole number). Showing a stored number selects its item however it is written,
+// and a stored text that is no item's number is shown as an item of its own, last.
+TEST(ListItems, AreNumbersThatTheBbsTakesAndAStoredNumberSelectsItsItem) {
+  const platform::ModelCodePage code_page;
+  for (const FieldRow& row : kFields) {
+    if (row.kind != FieldKind::kList) continue;
+    SCOPED_TRACE(texts::TextOf(row.name));
+    const std::vector<std::string> items = ItemTexts(row);
+    ASSERT_FALSE(items.empty());
+    if (const auto range = OfferedRange(row)) EXPECT_EQ(items, *range) << "as it says";
+    const bool bauds = texts::TextOf(*row.help).find("in bauds") != std::string::npos;
+    int32_t below = 0;
+    for (int index = 0; index < static_cast<int>(items.size()); ++index) {
+      const std::string& item = items[index];
+      SCOPED_TRACE(item);
+      const std::optional<int32_t> number = FieldNumber(item);
+      ASSERT_TRUE(number.has_value() && std::to_string(*number) == item) << "a decimal number";
+      EXPECT_GT(*number, below) << "rising, each once";
+      below = *number;
+      if (bauds) EXPECT_EQ(115200 % *number, 0) << "no serial port's speed";
+      EXPECT_EQ(ChoiceIn(row.items, item), (ListChoice{index, std::nullopt}));
+      EXPECT_EQ(ChoiceIn(row.items, "00" + item), (ListChoice{index, std::nullopt}));
+
+      PortRecord record{};
+      record.MarkRead();
+      record.Driver = "XYZ";  // a type that enables every list and fixes none
+      record.NumChannels = "9";  // room for the Fwd channels
+      const EditorContents shown = ViewOf(record);
+      EditorContents dialog = shown;
+      dialog[row.field].text = item;  // picked
+      ASSERT_EQ(ApplyEdit(shown, dialog, record, code_page), std::nullopt);
+      EXPECT_EQ(record.*row.record, item);
+    }
+    const std::string beyond = std::to_string(below + 1);
+    EXPECT_EQ(ChoiceIn(row.items, beyond), (ListChoice{static_cast<int>(items.size()), beyond}));
+  }
+}
+
+TEST(ListItems, TheModeOffersItsThreeUsesByTheirLetters) {
   using Items = std::vector<std::string_view>;
-  EXPECT_EQ(Items(kSpeedItems.begin(), kSpeedItems.end()),
-            (Items{"300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800",
-                   "38400", "57600", "115200"}));
-  EXPECT_EQ(Items(kComItems.begin(), kComItems.end()),
-            (Items{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
   EXPECT_EQ(ItemTexts(RowOf(Field::PortUse)), (std::vector<std::string>{"Users", "Guest", "BBS"}));
   EXPECT_EQ(Items(kPortUseLetters.begin(), kPortUseLetters.end()), (Items{"U", "G", "B"}));
 }
@@ -398,7 +480,7 @@ class ApplyEditTest : public ::testing::Test {
     record_.Label = "old label";
     record_.PortUse = "U";
     record_.UiListsFlag = "L";
-    record_.InUse = true;
+    record_.MarkRead();
     shown_ = ShownFor(record_);
 
     dialog_[Field::Com].text = "3";
@@ -475,7 +557,7 @@ TEST_F(ApplyEditTest, DriverTypeDecidesTheFixedFields) {
 // every other field keeps its text as stored, however the editor showed it.
 TEST_F(ApplyEditTest, OnlyChangedFieldsAndFixedValuesAreWrittenAndNamed) {
   PortRecord stored{};
-  stored.InUse = true;
+  stored.MarkRead();
   stored.Driver = "XYZ";  // a driver type that fixes no value
   stored.Disabled = "TRUE";  // shown unticked
   stored.FwdMinute = stored.FwdPeriod = "%s%n";
@@ -510,7 +592,7 @@ TEST_F(ApplyEditTest, OnlyChangedFieldsAndFixedValuesAreWrittenAndNamed) {
     c.edit(dialog);
     ASSERT_EQ(ApplyEdit(shown, dialog, record, code_page_), std::nullopt);
     EXPECT_EQ(record.Edited, c.edited);
-    EXPECT_TRUE(record.Changed);
+    EXPECT_EQ(record.pending(), Pending::kApplied);
     for (const PortValue& value : kPortValues) {
       if (!c.edited.contains(value.name)) {
         EXPECT_EQ(FieldsOf(record, value.name), FieldsOf(stored, value.name)) << value.name;
@@ -524,7 +606,7 @@ TEST_F(ApplyEditTest, OnlyChangedFieldsAndFixedValuesAreWrittenAndNamed) {
 // is picked, Multi's "0" is a change, and Canal is written "0".
 TEST_F(ApplyEditTest, ChangesAreThoseOfTheControlsNotOfTheValuesTheyGive) {
   PortRecord tcp{};
-  tcp.InUse = true;
+  tcp.MarkRead();
   tcp.Driver = "TCP";
   tcp.MultiChannel = "3";
   tcp.BaudRate = "6300";
@@ -602,10 +684,9 @@ TEST_F(ApplyEditTest, CopiesEveryControlAndSetsTheFlags) {
   dialog_[Field::Gateway].ticked = true;
   dialog_[Field::ReadOnly].ticked = false;
   dialog_[Field::Disabled].ticked = true;
-  record_.InUse = false;
+  record_ = new_port::CopyOfSettings(record_, PortRecord{});  // on a number not listed
   ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
-  EXPECT_TRUE(record_.Changed);
-  EXPECT_TRUE(record_.InUse);
+  EXPECT_EQ(record_.pending(), Pending::kAdded);
   EXPECT_EQ(record_.MaxBlock, "50");
   EXPECT_EQ(record_.MaxFrame, "4");
   EXPECT_EQ(record_.FwdMinute, "00");
@@ -811,7 +892,7 @@ TEST_P(ApplyReplacedText, IsNotChecked) {
   dialog_[Field::Address] = shown_[Field::Address];  // as shown: not judged for any type
   dialog_[GetParam().field].text = std::string(60, '9');
   EXPECT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
-  EXPECT_TRUE(record_.Changed);
+  EXPECT_EQ(record_.pending(), Pending::kApplied);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -840,23 +921,28 @@ TEST_F(ApplyEditTest, TextsThatExactlyFitAreStored) {
 // ---------------------------------------------------------------------------------
 // The fields checked at each key release, and their number
 
-TEST(CheckedFields, AreTheEightNumericFieldsWithTheirMessages) {
-  const std::pair<Field, std::string_view> expected[] = {
-      {Field::Channels, "Number of channels\nmust be a number"},
-      {Field::Paclen, "Packet length\nmust be a number"},
-      {Field::MaxFrame, "Maxframe must be a number"},
-      {Field::FwdChannels, "Number of Fwd. channels\nmust be a number"},
-      {Field::MaxBlock, "Max. length of Fwd. block\nmust be a number"},
-      {Field::FwdMinute, "Minute of Fwd. start\nmust be a number"},
-      {Field::FwdPeriod, "Time between Fwd. sessions\nmust be a number"},
-      {Field::Multi, "Multi Channel\nmust be a number"},
-  };
-  std::vector<std::pair<Field, std::string>> checked;
+// The fields checked at each key release are the typed fields whose explanation says
+// that they hold a number ("a whole number", "one decimal digit"): each refuses a text
+// that is no number with a message naming it by its own name (Maxframe's on one line).
+TEST(CheckedFields, AreTheTypedFieldsOfANumberEachNamedInItsMessage) {
+  const std::regex number(R"(\b(?:whole|decimal) number|\bdecimal digit)");
+  std::set<std::string> names;
+  int checked = 0;
   for (const FieldRow& row : kFields) {
-    if (const auto message = NumberMessage(row)) checked.emplace_back(row.field, *message);
+    const std::string name = texts::TextOf(row.name);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(names.insert(name).second) << "another field's name";
+    const bool holds_a_number =
+        row.kind == FieldKind::kEdit && std::regex_search(texts::TextOf(*row.help), number);
+    const std::optional<std::string> message = NumberMessage(row);
+    ASSERT_EQ(message.has_value(), holds_a_number);
+    if (!message) continue;
+    ++checked;
+    EXPECT_EQ(*message, row.field == Field::MaxFrame
+                            ? texts::Text<TextId::MustBeANumberOnOneLine>(name)
+                            : texts::Text<TextId::MustBeANumber>(name));
   }
-  EXPECT_EQ(checked, (std::vector<std::pair<Field, std::string>>(std::begin(expected),
-                                                                std::end(expected))));
+  EXPECT_GT(checked, 0);
 }
 
 // FieldNumber: the key-release check's reading. NumberForComparison: what Apply compares,

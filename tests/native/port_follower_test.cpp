@@ -37,19 +37,14 @@ struct FollowCase {
 
 void ApplyLabel(PortTable& table, int port, const std::string& label) {
   table[port].Label = label;
-  table[port].Changed = true;
+  table[port].MarkApplied();
   table[port].Edited = {"Label"};
 }
 
-void Remove(PortTable& table, int port) {
-  PortRecord emptied;
-  emptied.InUse = emptied.Removed = true;
-  emptied.Loaded = table[port].Loaded;  // as the main window removes a port
-  table[port] = emptied;
-}
+void Remove(PortTable& table, int port) { table[port].MarkRemoved(); }
 
 void ApplyNew(PortTable& table, int port) {
-  table[port].InUse = table[port].Changed = table[port].New = true;
+  table[port].MarkApplied();  // on a number not listed: new
   table[port].Driver = "TCP";
 }
 
@@ -151,7 +146,7 @@ TEST_P(PortFollowerCases, FindsWhatAnotherProgramDidAndKeepsTheOperatorsPorts) {
   NoPortList list;
   LoadPorts(registry_, fresh, list);
   for (int port = 1; port < kPortCount; ++port) {
-    const bool operators_port = operators[port].Changed || operators[port].Removed;
+    const bool operators_port = operators[port].Unsaved();
     EXPECT_EQ(table_[port], operators_port ? operators[port] : fresh[port]) << "port " << port;
   }
 

@@ -107,13 +107,15 @@ TEST_F(RestoreTest, ASavesBackupUndoesTheSaveAndTheRestoresBackupUndoesTheRestor
   const Contents three = Read(3), five = Read(5), six = Read(6);
 
   PortTable table;
-  table[3].InUse = table[3].Changed = true;
+  for (int port : {3, 5, 6}) table[port].MarkRead();
+  table[3].MarkApplied();
   table[3].Label = "Changed";
   table[3].Edited = {"Label"};
-  table[5].InUse = table[5].Removed = true;
-  table[6].InUse = table[6].Removed = table[6].Changed = table[6].New = true;
+  table[5].MarkRemoved();
+  table[6].MarkRemoved();
+  table[6].MarkApplied();  // added again
   table[6].Driver = "TCP";
-  table[8].InUse = table[8].Changed = table[8].New = true;
+  table[8].MarkApplied();  // new
   Recorder save_messages;
   const SaveResult saved = SavePorts(table, registry_, save_messages, kNotify, &backups_);
   ASSERT_TRUE(saved.Whole());

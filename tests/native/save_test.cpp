@@ -15,6 +15,7 @@
 #include "platform/backups_memory.h"
 #include "platform/registry_memory.h"
 #include "platform/text.h"
+#include "shared/pending_names.h"
 #include "store/port_record.h"
 
 namespace {
@@ -60,18 +61,20 @@ class SaveTest : public ::testing::Test {
     for (const auto& [name, text] : values) registry_.SetText(Key(port), name, text);
   }
   PortRecord& Loaded(int port) {
-    table_[port].InUse = true;
+    table_[port].MarkRead();
     return table_[port];
   }
   // A port applied with `edited` entered by the operator; by default every value.
   PortRecord& Applied(int port, std::set<std::string, std::less<>> edited = AllValues()) {
-    table_[port].Changed = true;
-    table_[port].Edited = std::move(edited);
-    return Loaded(port);
+    Loaded(port);
+    return ApplyAs(port, std::move(edited));
   }
-  PortRecord& AppliedNew(int port) {
-    table_[port].New = true;
-    return Applied(port);
+  // Applied on a number not listed: a new port, or one added again after its removal.
+  PortRecord& AppliedNew(int port) { return ApplyAs(port, AllValues()); }
+  PortRecord& ApplyAs(int port, std::set<std::string, std::less<>> edited) {
+    table_[port].MarkApplied();
+    table_[port].Edited = std::move(edited);
+    return table_[port];
   }
   static std::set<std::string, std::less<>> AllValues() {
     std::set<std::string, std::less<>> names;
@@ -277,7 +280,7 @@ TEST_F(SaveTest, AnnouncesAppliedPortsInAscendingOrderOnly) {
   EXPECT_EQ(messages_.posted,
             (std::vector<Posted>{Announced(3), Announced(12), Announced(99)}));
   EXPECT_FALSE(table_.AnyUnsaved()) << "every applied port is saved";
-  EXPECT_FALSE(table_[3].Changed);
+  EXPECT_EQ(table_[3].pending(), Pending::kNone);
   EXPECT_TRUE(table_[3].Edited.empty());
 }
 
@@ -310,7 +313,7 @@ TEST_F(KeyRemovedByAnother, NoLeavesItRemovedAndDropsTheEdit) {
   EXPECT_TRUE(saved.Whole()) << DescribeSave(saved);
   EXPECT_FALSE(registry_.KeyExists(Key(6)));
   EXPECT_EQ(OnlyBackup().find("Port6"), std::string::npos);
-  EXPECT_FALSE(table_[6].InUse);
+  EXPECT_EQ(table_[6].pending(), Pending::kEmpty);
   EXPECT_FALSE(table_.AnyUnsaved());
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(2)});
 }
@@ -327,7 +330,7 @@ TEST_F(KeyRemovedByAnother, WithoutTheRightToMakeItOnlyYesIsRefused) {
             "Port 6: the right to make its registry key below "
             "HKEY_LOCAL_MACHINE\\Software\\Orvane\\Ports.");
   EXPECT_FALSE(registry_.KeyExists(Key(6)));
-  EXPECT_TRUE(table_[6].Changed) << "the edit kept";
+  EXPECT_EQ(table_[6].pending(), Pending::kApplied) << "the edit kept";
 }
 
 TEST_F(KeyRemovedByAnother, YesMakesItAgainWithEveryValue) {
@@ -404,10 +407,10 @@ TEST_F(SaveTest, ASetThatFailsHalfWayLeavesEveryKeyAndTellsWhatBecameOfEachPort)
                           "\"Label\"=\"\xce\xa9mega\"\r\n\r\n"
                           "[" + EditorPath(3) + "]\r\n" + RemovedLines(kWriteOrder) + "\r\n")
       << "what was done, and only that";
-  EXPECT_TRUE(table_[2].Changed);
+  EXPECT_EQ(table_[2].pending(), Pending::kApplied);
   EXPECT_EQ(table_[2].Edited, (std::set<std::string, std::less<>>{"Driver"}));
-  EXPECT_FALSE(table_[3].Changed);
-  EXPECT_TRUE(table_[4].Changed);
+  EXPECT_EQ(table_[3].pending(), Pending::kNone);
+  EXPECT_EQ(table_[4].pending(), Pending::kApplied);
 
   registry_.DeleteTree(Key(2));  // the fault goes with the key
   AddKey(2, written);
@@ -519,8 +522,8 @@ TEST_F(SaveTest, ARetryAfterAPartialFailureSavesOnlyThePortsThatFailed) {
             "\"BaudRate\", \"NumChannels\", \"Canal\", \"Paclen\", \"MaxFrame\", "
             "\"NumFwdChannels\", \"MaxBlock\", \"Disabled\", \"FwdPeriode\", \"Mode\", "
             "\"Label\" could not be written.");
-  EXPECT_FALSE(table_[1].Changed);
-  EXPECT_TRUE(table_[2].Changed);
+  EXPECT_EQ(table_[1].pending(), Pending::kNone);
+  EXPECT_EQ(table_[2].pending(), Pending::kApplied);
 
   registry_.DeleteTree(Key(2));  // the fault goes with the key
   AddKey(2, {{"Paclen", "80"}});
@@ -711,7 +714,8 @@ TEST_F(SaveTest, WhenNoBackupCanBeWrittenNothingIsSaved) {
   EXPECT_EQ(Stored(5), (Values{{"Com", "1"}}));
   EXPECT_FALSE(registry_.KeyExists(Key(7)));
   EXPECT_TRUE(messages_.posted.empty());
-  EXPECT_TRUE(table_[3].Changed && table_[7].Changed && table_[7].New);
+  EXPECT_EQ(table_[3].pending(), Pending::kApplied);
+  EXPECT_EQ(table_[7].pending(), Pending::kAdded);
   EXPECT_TRUE(backups_.files.empty());
 
   const SaveResult without_backup = SaveWith(nullptr);
@@ -722,7 +726,8 @@ TEST_F(SaveTest, WhenNoBackupCanBeWrittenNothingIsSaved) {
   EXPECT_EQ(Stored(7), seven);
   EXPECT_EQ(Stored(3), kFixedTexts);
   EXPECT_EQ(messages_.posted, (std::vector<Posted>{Announced(3), Announced(7)}));
-  EXPECT_FALSE(table_.AnyUnsaved() || table_[7].New);
+  EXPECT_FALSE(table_.AnyUnsaved());
+  EXPECT_EQ(table_[7].pending(), Pending::kNone);
 }
 
 // A new port's key is made below the ports key, which is asked only for the rights that
@@ -747,7 +752,7 @@ TEST_F(SaveTest, ANewPortsKeyIsMadeWithItsFourteenValuesAndAnnounced) {
   expected["Label"] = "New one";
   expected["Mode"] = "W";
   EXPECT_EQ(Stored(7), expected);
-  EXPECT_FALSE(table_[7].New || table_[7].Changed);
+  EXPECT_EQ(table_[7].pending(), Pending::kNone);
   EXPECT_EQ(messages_.posted, (std::vector<Posted>{Announced(3), Announced(7), Announced(12)}));
 }
 
@@ -772,7 +777,7 @@ TEST_P(NewPortsKeyMadeByAnother, IsLeftAsItIsAndReported) {
             "Port 7 was not saved: another program made its registry key meanwhile; it was "
             "left as it was.");
   EXPECT_EQ(Stored(7), (Values{{"Driver", "XYZ"}}));
-  EXPECT_TRUE(table_[7].New && table_[7].Changed);
+  EXPECT_EQ(table_[7].pending(), Pending::kAdded);
   EXPECT_EQ(Stored(3), kFixedTexts);
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
   // A key that the save does not touch is not in the backup: a restore must not
@@ -805,7 +810,7 @@ TEST_P(NewPortsKeyNotMade, IsReportedAndNothingIsLost) {
   EXPECT_EQ(DescribeSave(Save()), GetParam().described);
 
   EXPECT_FALSE(registry_.KeyExists(Key(7)));
-  EXPECT_TRUE(table_[7].New && table_[7].Changed);
+  EXPECT_EQ(table_[7].pending(), Pending::kAdded);
   if (GetParam().port_3_saved) {
     EXPECT_EQ(Stored(3), kFixedTexts);
     EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(3)});
@@ -843,7 +848,7 @@ TEST_F(SaveTest, TheFirstPortOfANewBbsMakesThePortsKey) {
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(1)});
   EXPECT_NE(OnlyBackup().find("[-HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Orvane\\Ports\\Port1]"),
             std::string::npos);
-  EXPECT_FALSE(table_[1].New || table_[1].Changed);
+  EXPECT_EQ(table_[1].pending(), Pending::kNone);
 }
 
 TEST_F(SaveTest, WithoutTheRightToMakeTheMissingPortsKeyNothingIsWritten) {
@@ -857,7 +862,7 @@ TEST_F(SaveTest, WithoutTheRightToMakeTheMissingPortsKeyNothingIsWritten) {
   EXPECT_FALSE(registry_.KeyExists(kPorts));
   EXPECT_TRUE(backups_.files.empty());
   EXPECT_TRUE(messages_.posted.empty());
-  EXPECT_TRUE(table_[1].New && table_[1].Changed);
+  EXPECT_EQ(table_[1].pending(), Pending::kAdded);
 }
 
 // Once made, a new port's key is the port's own: a later save, after another port was
@@ -870,7 +875,7 @@ TEST_F(SaveTest, ANewPortMadeByAnEarlierSaveIsAnOrdinaryPortAfterwards) {
 
   EXPECT_FALSE(Save().Whole());
   EXPECT_EQ(table_[3].Edited, (std::set<std::string, std::less<>>{"Label"}));
-  EXPECT_FALSE(table_[7].New || table_[7].Changed);
+  EXPECT_EQ(table_[7].pending(), Pending::kNone);
   EXPECT_EQ(registry_.ReadText(Key(7), "Driver"), "AGW");
 
   registry_.DeleteTree(Key(3));  // the fault goes with the key
@@ -895,7 +900,7 @@ TEST_F(SaveTest, ANewPortMadeByAnEarlierSaveIsAnOrdinaryPortAfterwards) {
 
 PortRecord& Removed(SaveTest& test, int port) {
   PortRecord& record = test.Loaded(port);
-  record.Removed = true;
+  record.MarkRemoved();
   return record;
 }
 
@@ -935,7 +940,7 @@ TEST_F(SaveTest, ARemovedPortsKeyThatHoldsAKeyIsLeftAndReported) {
   EXPECT_EQ(registry_.ReadText(Key(5) + "\\Channels", "Note"), "kept");
   EXPECT_EQ(registry_.ReadText(Key(7), "Paclen"), "200");
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(7)});
-  EXPECT_FALSE(table_[5].InUse);
+  EXPECT_EQ(table_[5].pending(), Pending::kEmpty);
   EXPECT_FALSE(table_.AnyUnsaved());
   EXPECT_EQ(OnlyBackup().find("Port5"), std::string::npos) << "nothing of port 5 was done";
 }
@@ -955,7 +960,7 @@ TEST_F(SaveTest, ARemovedPortsKeyThatCannotBeDeletedIsReported) {
   EXPECT_EQ(registry_.ReadText(Key(5) + "\\Channels", "Note"), "theirs");
   EXPECT_TRUE(messages_.posted.empty());
   EXPECT_TRUE(backups_.files.empty());
-  EXPECT_TRUE(table_[5].Removed);
+  EXPECT_EQ(table_[5].pending(), Pending::kRemoved);
 }
 
 // A key that another program deleted meanwhile leaves nothing to do, and no announcement.
@@ -1058,7 +1063,7 @@ TEST_F(SaveTest, ARemovedPortAppliedAsNewAgainIsNeverLostWhenWritingFails) {
   EXPECT_EQ(registry_.ReadText(Key(5), "Label"), "\xce\xa9ld");
   EXPECT_EQ(registry_.ReadText(Key(5), "Driver"), "TCP");
   EXPECT_EQ(messages_.posted, std::vector<Posted>{Announced(5)});
-  EXPECT_TRUE(table_[5].Removed && table_[5].New && table_[5].Changed);
+  EXPECT_EQ(table_[5].pending(), Pending::kReplaced);
 }
 
 // Removed and applied as new, its key gone meanwhile: the key is made.
@@ -1281,7 +1286,7 @@ TEST_P(LostUpdates, AreAskedAboutOnceAndTheAnswerDoesWhatItSays) {
   if (c.loaded_with_paclen) port.Loaded["Paclen"] = {platform::kRegSz, platform::StoredString("128")};
   if (c.theirs) registry_.SetText(Key(7), "Paclen", *c.theirs);
   AddKey(8, {{"Paclen", "99"}});  // another program's change to a port not applied
-  table_[8].InUse = true;
+  table_[8].MarkRead();
   table_[8].Loaded["Paclen"] = {platform::kRegSz, platform::StoredString("80")};
 
   std::vector<std::vector<LostUpdate>> asked;
@@ -1305,7 +1310,7 @@ TEST_P(LostUpdates, AreAskedAboutOnceAndTheAnswerDoesWhatItSays) {
   EXPECT_EQ(backups_.files.empty(), nothing);
   EXPECT_EQ(messages_.posted.empty(), nothing);
   EXPECT_EQ(table_[7].Edited, c.unsaved);
-  EXPECT_EQ(table_[7].Changed, !c.unsaved.empty());
+  EXPECT_EQ(table_[7].pending(), c.unsaved.empty() ? Pending::kNone : Pending::kApplied);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -252,7 +252,7 @@ TEST_F(AccessibilityTest, TheComListMarksPresentPortsAndSaysWhenItsPortIsNot) {
       test::PickItem(e.ListOf(Field::Com).Handle(), 2);  // "3"
       after_pick = test::AccessibleDescription(e.ListOf(Field::Com).Handle());
     });
-    EXPECT_EQ(items, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(items, editor::ItemTexts(editor::RowOf(Field::Com))) << "COM 7 is one of them";
     EXPECT_EQ(marked, (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(before_pick, "COM 7 is not present on this machine");
     EXPECT_EQ(after_pick, texts::Text<texts::TextId::ComHelp>());

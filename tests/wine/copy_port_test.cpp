@@ -16,6 +16,9 @@
 
 namespace {
 
+using editor::Field;
+using texts::TextId;
+
 const char kSaveCaption[] = "Orvane Ports Configurator";
 
 class CopyPort : public ::testing::Test {
@@ -44,12 +47,12 @@ class CopyPort : public ::testing::Test {
   ::testing::AssertionResult OpenNewOverPort10(HWND& dialog, HWND& copy_box) {
     main_ = program_.Start();
     if (!main_) return ::testing::AssertionFailure() << "the main window did not show";
-    HWND list = test::ControlAt(main_, 30, 120);
+    HWND list = test::PortList(main_);
     if (!test::FocusForKeys(main_)) return ::testing::AssertionFailure() << "no X focus";
     if (auto listed = test::Await(test::FocusOn(program_, list)); !listed) return listed;
     if (auto last = test::Press("End", test::RowSelected(list, 1)); !last) return last;
     auto opened = test::Press("alt+n", test::Opened(program_, "New Port", &dialog));
-    copy_box = dialog ? test::ControlAt(dialog, 100, 54) : nullptr;
+    copy_box = dialog ? test::ControlOf(dialog, test::Role::kCheckBox) : nullptr;
     return opened;
   }
 
@@ -67,9 +70,9 @@ TEST_F(CopyPort, TheCopyIsSavedWithTheSourcesValues) {
   HWND editor = nullptr;
   ASSERT_TRUE(test::Press("Return", test::Opened(program_, "Port 2", &editor)))
       << "OK: the lowest free number, 2";
-  HWND apply = test::ControlAt(editor, 340, 282);
+  HWND apply = test::Button(editor, TextId::ApplyButton);
   EXPECT_TRUE(test::Await(test::Enabled(apply))) << "a copy is an edit";
-  EXPECT_EQ(test::TextOf(test::ControlAt(editor, 120, 114)), "200");  // Paclen
+  EXPECT_EQ(test::TextOf(test::FieldControl(editor, Field::Paclen)), "200");
 
   ASSERT_TRUE(test::Press("Return", test::Hidden(editor)));  // Apply
   PostMessageA(main_, WM_CLOSE, 0, 0);
@@ -86,8 +89,9 @@ TEST_F(CopyPort, UntickedNewStartsFromAnEmptyRecord) {
   ASSERT_TRUE(test::Press("space", test::Ticked(copy_box, false)));
   HWND editor = nullptr;
   ASSERT_TRUE(test::Press("Return", test::Opened(program_, "Port 2", &editor)));
-  EXPECT_FALSE(IsWindowEnabled(test::ControlAt(editor, 340, 282))) << "nothing to apply yet";
-  EXPECT_EQ(test::TextOf(test::ControlAt(editor, 120, 114)), "");  // Paclen
+  EXPECT_FALSE(IsWindowEnabled(test::Button(editor, TextId::ApplyButton)))
+      << "nothing to apply yet";
+  EXPECT_EQ(test::TextOf(test::FieldControl(editor, Field::Paclen)), "");
   ASSERT_TRUE(test::Press("Escape", test::Hidden(editor)));
   PostMessageA(main_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(program_.Ended()) << "nothing applied: nothing to save";

@@ -438,7 +438,7 @@ class ScaledProgramTest : public ::testing::Test {
     EXPECT_EQ(client.cy, Scale(kMainDesign.cy, dpi));
     shown.main = ControlPlaces(main);
 
-    HWND list = test::ControlAt(main, Scale(30, dpi), Scale(120, dpi));
+    HWND list = test::PortList(main);
     EXPECT_EQ(test::ClassOf(list), "SysListView32");
     RECT header;
     GetWindowRect(ListView_GetHeader(list), &header);

@@ -74,7 +74,7 @@ TEST_F(FieldHelpTest, AScreenReaderInAnotherProcessReadsEachFieldsExplanation) {
   ASSERT_NE(editor, nullptr);
   for (const editor::FieldRow& row : editor::kFields) {
     SCOPED_TRACE(texts::TextOf(row.name));
-    HWND control = test::FieldAt(editor, row.field);
+    HWND control = test::FieldControl(editor, row.field);
     ASSERT_NE(control, nullptr);
     if (row.field == Field::Com) continue;  // or a note that its port is not present
     EXPECT_EQ(test::AccessibleDescription(control), texts::TextOf(*row.help));
@@ -88,22 +88,18 @@ TEST_F(FieldHelpTest, AMouseRestingOnAFieldOrItsLabelShowsItsExplanation) {
   ASSERT_NE(editor, nullptr);
   const std::string paclen = texts::Text<TextId::PaclenHelp>();
   const std::string label = texts::Text<TextId::LabelHelp>();
-  auto rest_on = [](HWND window, int x, int y) {
-    POINT at = {x, y};
-    ClientToScreen(window, &at);
+  auto rest_on = [](HWND control) {  // in its middle
+    RECT inside;
+    GetClientRect(control, &inside);
+    POINT at = {inside.right / 2, inside.bottom / 2};
+    ClientToScreen(control, &at);
     return test::Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
   };
-  HWND paclen_field = test::FieldAt(editor, Field::Paclen);
-  RECT field;
-  GetClientRect(paclen_field, &field);
-  ASSERT_TRUE(rest_on(paclen_field, field.right / 2, field.bottom / 2));
+  ASSERT_TRUE(rest_on(test::FieldControl(editor, Field::Paclen)));
   EXPECT_TRUE(test::Await(Shows(TOOLTIPS_CLASSA, paclen)));
-  const editor::Place& caption = editor::RowOf(Field::Label).caption_place;
-  RECT client;
-  GetClientRect(editor, &client);
-  const int scale = client.right * 100 / 391;  // the form's dpi against its design
-  ASSERT_TRUE(rest_on(editor, (caption.left + caption.width / 2) * scale / 100,
-                      (caption.top + caption.height / 2) * scale / 100));
+  HWND label_caption = test::FieldLabel(editor, Field::Label);
+  ASSERT_NE(label_caption, nullptr);
+  ASSERT_TRUE(rest_on(label_caption));
   EXPECT_TRUE(test::Await(Shows(TOOLTIPS_CLASSA, label)));
 }
 
@@ -113,7 +109,7 @@ TEST_F(FieldHelpTest, AMouseRestingOnAFieldOrItsLabelShowsItsExplanation) {
 TEST_F(FieldHelpTest, F1InAFieldShowsItsExplanationUntilTheNextKey) {
   HWND editor = OpenEditor();
   ASSERT_NE(editor, nullptr);
-  HWND paclen = test::FieldAt(editor, Field::Paclen);
+  HWND paclen = test::FieldControl(editor, Field::Paclen);
   ASSERT_TRUE(test::ClickOn(paclen, test::FocusOn(program_, paclen)));
   const std::string explanation = texts::Text<TextId::PaclenHelp>();
   ASSERT_TRUE(test::Press("F1", Shows("OrvaneExplanation", explanation)));
@@ -129,7 +125,7 @@ TEST_F(FieldHelpTest, F1InAFieldShowsItsExplanationUntilTheNextKey) {
 TEST_F(FieldHelpTest, F1InTheMainWindowsListShowsItsExplanation) {
   HWND main = program_.Start();
   ASSERT_NE(main, nullptr);
-  HWND list = test::ControlAt(main, 30, 120);
+  HWND list = test::PortList(main);
   ASSERT_TRUE(test::FocusForKeys(main));
   ASSERT_TRUE(test::Await(test::FocusOn(program_, list)));
   const std::string explanation = texts::Text<TextId::PortListHelp>();

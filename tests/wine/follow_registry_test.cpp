@@ -21,6 +21,7 @@
 
 namespace {
 
+using editor::Field;
 using test::ListRow;
 
 class FollowRegistry : public ::testing::Test {
@@ -37,8 +38,8 @@ class FollowRegistry : public ::testing::Test {
   bool Start() {
     main_ = program_.Start();
     if (!main_) return false;
-    list_ = test::ControlAt(main_, 30, 120);
-    status_ = test::ControlAt(main_, 20, 319);
+    list_ = test::PortList(main_);
+    status_ = test::StatusBar(main_);
     return list_ && status_;
   }
 
@@ -118,8 +119,8 @@ TEST_F(FollowRegistry, AnAppliedPortKeepsItsTextsAndIsMarked) {
   ASSERT_TRUE(Start());
   HWND editor = test::OpenFirstRow(main_, "Port 1");
   ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 200, 216), "Mine"));  // Label
-  PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
+  ASSERT_TRUE(test::TypeOver(test::FieldControl(editor, Field::Label), "Mine"));
+  PostMessageA(test::Button(editor, texts::TextId::ApplyButton), BM_CLICK, 0, 0);
   ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
   ASSERT_TRUE(test::Await({"port 1 listed as applied", [&] { return Label(1) == "Mine"; },
                            [&] { return Label(1); }}));
@@ -138,7 +139,7 @@ TEST_F(FollowRegistry, AnOpenEditorIsNotTouchedAndItsRowFollowsOnceItCloses) {
   ASSERT_TRUE(Start());
   HWND editor = test::OpenFirstRow(main_, "Port 1");
   ASSERT_NE(editor, nullptr);
-  HWND label = test::ControlAt(editor, 200, 216);
+  HWND label = test::FieldControl(editor, Field::Label);
   ASSERT_EQ(test::TextOf(label), "Label 1");
 
   test::WriteString(test::PortKeyPath(1), "Label", "Theirs");

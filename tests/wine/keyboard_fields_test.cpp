@@ -74,7 +74,7 @@ class KeyboardFields : public ::testing::Test {
   ::testing::AssertionResult Start() {
     main_ = program_.Start();
     if (!main_) return ::testing::AssertionFailure() << "the main window did not show";
-    list_ = test::ControlAt(main_, 30, 120);
+    list_ = test::PortList(main_);
     if (!test::FocusForKeys(main_)) return ::testing::AssertionFailure() << "no X focus";
     return Await(test::FocusOn(program_, list_));
   }
@@ -137,7 +137,7 @@ TEST_F(KeyboardFields, EveryTextFieldOfEachFamilyIsTypedAndAppliedFromTheKeys) {
                    texts::TextOf(editor::RowOf(t->field).name));
       HWND editor = nullptr;
       ASSERT_TRUE(OpenPort(port, editor));
-      HWND field = test::FieldAt(editor, t->field);
+      HWND field = test::FieldControl(editor, t->field);
       ASSERT_TRUE(TabTo(field));
       ASSERT_TRUE(test::Type(field, t->keys));
       ApplyWithEnter(editor);
@@ -166,7 +166,7 @@ TEST_F(KeyboardFields, EachOptionBoxIsTickedAndAppliedFromTheKeys) {
     SCOPED_TRACE(texts::TextOf(editor::RowOf(box).name));
     HWND editor = nullptr;
     ASSERT_TRUE(OpenPort(4, editor));
-    HWND button = test::FieldAt(editor, box);
+    HWND button = test::FieldControl(editor, box);
     ASSERT_TRUE(TabTo(button));
     const bool ticked = SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
     ASSERT_TRUE(Press("space", test::Ticked(button, !ticked)));
@@ -183,13 +183,13 @@ TEST_F(KeyboardFields, WhenNewDisablesItselfTheFocusGoesToThePortList) {
     test::WritePortKey("Port" + std::to_string(port + 1), {{"Driver", "BPQ"}});
   }
   ASSERT_TRUE(Start());
-  HWND new_button = test::ControlAt(main_, 246, 229);
+  HWND new_button = test::Button(main_, texts::TextId::NewButton);
   ASSERT_EQ(test::TextOf(new_button), "&New");
   ASSERT_TRUE(TabTo(new_button));
   ASSERT_TRUE(Press("Return", test::Opened(program_, "New Port")));  // offering port 5
   HWND editor = nullptr;
   ASSERT_TRUE(Press("Return", test::Opened(program_, "Port 5", &editor)));
-  HWND driver_type = test::FieldAt(editor, Field::DriverType);
+  HWND driver_type = test::FieldControl(editor, Field::DriverType);
   ASSERT_TRUE(TabTo(driver_type));
   ASSERT_TRUE(test::Type(driver_type, "BPQ"));
   ASSERT_TRUE(Press("Return", test::Closed(editor)));
@@ -204,7 +204,7 @@ TEST_F(KeyboardFields, ACloseWhileTheEditorIsUpBringsItForwardWithItsEdit) {
   ASSERT_TRUE(Start());
   HWND editor = nullptr;
   ASSERT_TRUE(OpenPort(1, editor));
-  HWND label = test::FieldAt(editor, Field::Label);
+  HWND label = test::FieldControl(editor, Field::Label);
   ASSERT_TRUE(TabTo(label));
   ASSERT_TRUE(Await(test::WholeTextSelected(label)));
   ASSERT_TRUE(test::Type(label, "Unapplied"));
@@ -265,7 +265,7 @@ TEST_F(KeyboardFields, AfterARefusalOrANoTypingReplacesTheField) {
   ASSERT_TRUE(Start());
   HWND editor = nullptr;
   ASSERT_TRUE(OpenPort(2, editor));  // TCP, port number 9600
-  HWND address = test::FieldAt(editor, Field::Address);
+  HWND address = test::FieldControl(editor, Field::Address);
   ASSERT_TRUE(TabTo(address));
   ASSERT_TRUE(test::SelectWholeText(address));
   ASSERT_TRUE(test::Type(address, "64006300"));
@@ -294,7 +294,7 @@ TEST_F(KeyboardFields, DownInTheTypeBoxStepsToTheNextType) {
   ASSERT_TRUE(Start());
   HWND editor = nullptr;
   ASSERT_TRUE(OpenPort(1, editor));  // BPQ
-  HWND type_box = test::FieldAt(editor, Field::DriverType);
+  HWND type_box = test::FieldControl(editor, Field::DriverType);
   const std::vector<std::string> items = ItemsOf(type_box);
   const auto bpq = std::find(items.begin(), items.end(), "BPQ");
   ASSERT_TRUE(bpq != items.end() && bpq + 1 != items.end()) << "BPQ and a type after it";

@@ -18,17 +18,21 @@
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
 #include "tests/wine/support/real_input.h"
+#include "tests/wine/support/roles.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using editor::Field;
 using test::Await;
 using test::ClickOn;
 using test::Effect;
+using test::FieldControl;
 using test::Press;
 using test::RowSelected;
 using test::TextIs;
 using test::Type;
+using texts::TextId;
 
 // A key that moves the highlight in the port list, and the row it moves it to.
 struct Move {
@@ -55,7 +59,7 @@ class KeyboardTest : public ::testing::Test {
     program_ = std::make_unique<test::OutsideProgram>();
     main_ = program_->Start();
     if (!main_) return ::testing::AssertionFailure() << "the main window did not show";
-    list_ = At(main_, 30, 120);
+    list_ = test::PortList(main_);
     if (!test::FocusForKeys(main_)) return ::testing::AssertionFailure() << "no X focus";
     return Await(FocusOn(list_));
   }
@@ -68,8 +72,11 @@ class KeyboardTest : public ::testing::Test {
   }
 
   int Scale(int design) const { return MulDiv(design, dpi_, 96); }
-  // The control at a place of the 96-dpi design.
-  HWND At(HWND window, int x, int y) const { return test::ControlAt(window, Scale(x), Scale(y)); }
+  // The buttons by their captions, the status bar by its role.
+  static HWND Apply(HWND editor) { return test::Button(editor, TextId::ApplyButton); }
+  static HWND Cancel(HWND editor) { return test::Button(editor, TextId::EditorCancelButton); }
+  HWND Params() const { return test::Button(main_, TextId::ParamsButton); }
+  HWND Status() const { return test::StatusBar(main_); }
 
   Effect FocusOn(HWND control) const { return test::FocusOn(*program_, control); }
   Effect FocusMoved() const { return test::FocusMoved(*program_); }
@@ -161,7 +168,7 @@ TEST_F(KeyboardTest, AfterApplyTheRowIsStillSelected) {
   ASSERT_TRUE(MoveThrough({{"End", 2}}));
   HWND editor = nullptr;
   ASSERT_TRUE(Press("Return", Opened("Port 3", &editor)));
-  ASSERT_TRUE(Press("Down", test::Enabled(At(editor, 340, 282))));  // the next COM port: an edit
+  ASSERT_TRUE(Press("Down", test::Enabled(Apply(editor))));  // the next COM port: an edit
   ASSERT_TRUE(Press("Return", test::Closed(editor)));  // Apply
   EXPECT_TRUE(Await({"row 2 selected and focused",
                      [&] { return SelectedRow() == 2 && RowFocused(2); }}));
@@ -176,7 +183,7 @@ TEST_F(KeyboardTest, TheNumberCheckLetsGoAtTheKeyThatClosesItsBox) {
   ASSERT_TRUE(MoveThrough({{"Home", 0}}));
   HWND editor = nullptr;
   ASSERT_TRUE(Press("Return", Opened("Port 1", &editor)));
-  HWND paclen = At(editor, 120, 114);
+  HWND paclen = FieldControl(editor, Field::Paclen);
   ASSERT_TRUE(ClickOn(paclen, FocusOn(paclen)));
   ASSERT_TRUE(test::EraseFromTheEnd(paclen));
   EXPECT_TRUE(NoBoxFor(300ms)) << "emptying the field is no error";
@@ -205,7 +212,7 @@ TEST_F(KeyboardTest, TheQuestionOfATcpPortInUseAnsweredFromTheKeys) {
   ASSERT_TRUE(MoveThrough({{"End", 3}}));
   HWND editor = nullptr;
   ASSERT_TRUE(Press("Return", Opened("Port 4", &editor)));
-  HWND address = At(editor, 120, 144);
+  HWND address = FieldControl(editor, Field::Address);
   ASSERT_TRUE(ClickOn(address, FocusOn(address)));
   ASSERT_TRUE(test::EraseFromTheEnd(address));
   ASSERT_TRUE(Type(address, "6300"));
@@ -219,7 +226,7 @@ TEST_F(KeyboardTest, TheQuestionOfATcpPortInUseAnsweredFromTheKeys) {
 
   ASSERT_TRUE(Press("Return", Opened("Orvanecfg")));
   ASSERT_TRUE(Press("y", test::Closed(editor)));
-  EXPECT_TRUE(Await(TextIs(At(main_, 20, 319), "Modified")));
+  EXPECT_TRUE(Await(TextIs(Status(), "Modified")));
   PostMessageA(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(test::AnswerMessageBox("Orvane Ports Configurator", IDYES).text,
             "Save Configuration?");
@@ -227,12 +234,12 @@ TEST_F(KeyboardTest, TheQuestionOfATcpPortInUseAnsweredFromTheKeys) {
   EXPECT_EQ(test::ReadString(test::PortKeyPath(4), "BaudRate"), "6300");
 }
 
-// A port opened from the keys, and where its first enabled field stands.
+// A port opened from the keys, and its first enabled field.
 struct FirstField {
   const char* name;
   std::vector<Move> moves;  // then Enter
   const char* caption;
-  POINT field;  // at its design place
+  Field field;
 };
 
 class EditorFocus : public KeyboardTest, public ::testing::WithParamInterface<FirstField> {};
@@ -243,14 +250,15 @@ TEST_P(EditorFocus, OpensOnItsFirstEnabledField) {
   ASSERT_TRUE(MoveThrough(c.moves));
   HWND editor = nullptr;
   ASSERT_TRUE(Press("Return", Opened(c.caption, &editor)));
-  EXPECT_TRUE(Await(FocusOn(At(editor, c.field.x, c.field.y))));
+  EXPECT_TRUE(Await(FocusOn(FieldControl(editor, c.field))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, EditorFocus,
     ::testing::Values(
-        FirstField{"BpqOnCom", {{"Home", 0}}, "Port 1", {120, 24}},
-        FirstField{"AgwWithoutComOnNumChans", {{"Home", 0}, {"Down", 1}}, "Port 2", {120, 54}}),
+        FirstField{"BpqOnCom", {{"Home", 0}}, "Port 1", Field::Com},
+        FirstField{"AgwWithoutComOnNumChans", {{"Home", 0}, {"Down", 1}}, "Port 2",
+                   Field::Channels}),
     [](const ::testing::TestParamInfo<FirstField>& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, ArrowKeysInModeChooseAsTheyMove) {
@@ -258,9 +266,11 @@ TEST_F(KeyboardTest, ArrowKeysInModeChooseAsTheyMove) {
   ASSERT_TRUE(MoveThrough({{"Home", 0}}));
   HWND editor = nullptr;
   ASSERT_TRUE(Press("Return", Opened("Port 1", &editor)));
-  HWND com = At(editor, 120, 24);
-  HWND users = At(editor, 41, 268), guest = At(editor, 41, 292), bbs = At(editor, 41, 316);
-  HWND apply = At(editor, 340, 282);
+  HWND com = FieldControl(editor, Field::Com);
+  HWND users = test::Button(editor, TextId::ModeUsers);
+  HWND guest = test::Button(editor, TextId::ModeGuest);
+  HWND bbs = test::Button(editor, TextId::ModeBbs);
+  HWND apply = Apply(editor);
   ASSERT_TRUE(Await(FocusOn(com)));
   for (int tab = 1; tab < 6; ++tab) ASSERT_TRUE(Press("Tab", FocusMoved())) << "Tab " << tab;
   ASSERT_TRUE(Press("Tab", FocusOn(users))) << "COM ... Label, then Mode";
@@ -280,10 +290,10 @@ TEST_F(KeyboardTest, TheDefaultButtonIsDrawnAsSuch) {
   ASSERT_TRUE(MoveThrough({{"Home", 0}}));
   HWND editor = nullptr;
   ASSERT_TRUE(Press("Return", Opened("Port 1", &editor)));
-  HWND apply = At(editor, 340, 282), cancel = At(editor, 340, 320);
+  HWND apply = Apply(editor), cancel = Cancel(editor);
   EXPECT_TRUE(DrawnAsDefault(apply));
   EXPECT_FALSE(DrawnAsDefault(cancel));
-  ASSERT_TRUE(Await(FocusOn(At(editor, 120, 24))));
+  ASSERT_TRUE(Await(FocusOn(FieldControl(editor, Field::Com))));
   ASSERT_TRUE(Press("shift+Tab", FocusOn(cancel)));  // from COM back to Cancel
   EXPECT_TRUE(DrawnAsDefault(cancel));
   EXPECT_FALSE(DrawnAsDefault(apply));
@@ -298,7 +308,7 @@ TEST_F(KeyboardTest, NewFromTheKeys) {
   ASSERT_TRUE(Start());
   HWND dialog = nullptr;
   ASSERT_TRUE(Press("alt+n", Opened("New Port", &dialog)));
-  HWND number = At(dialog, 120, 25);
+  HWND number = test::NamedBy(dialog, TextId::PortNumberLabel);
   EXPECT_TRUE(Await(FocusOn(number)));
   EXPECT_EQ(test::TextOf(number), "4") << "the lowest free port";
   ASSERT_TRUE(Await(test::WholeTextSelected(number)));
@@ -329,10 +339,10 @@ TEST_P(ClicksAtDpi, EveryClickOnAnEnabledButtonActsAtTheFirstClick) {
   ASSERT_TRUE(ClickFirstRow());
   ASSERT_TRUE(MoveThrough({{"End", 2}}));
   HWND editor = nullptr, box = nullptr;
-  ASSERT_TRUE(ClickOn(At(main_, 160, 229), Opened("Port 3", &editor)));  // Params
-  HWND apply = At(editor, 340, 282), fwd_chans = At(editor, 330, 144);
-  HWND yapp = At(editor, 140, 290), paclen = At(editor, 120, 114);
-  HWND type_box = At(editor, 320, 174);
+  ASSERT_TRUE(ClickOn(Params(), Opened("Port 3", &editor)));
+  HWND apply = Apply(editor), fwd_chans = FieldControl(editor, Field::FwdChannels);
+  HWND yapp = FieldControl(editor, Field::Yapp), paclen = FieldControl(editor, Field::Paclen);
+  HWND type_box = FieldControl(editor, Field::DriverType);
   ASSERT_TRUE(ClickOn(yapp, test::Ticked(yapp, !Checked(yapp))));
   ASSERT_TRUE(ClickOn(paclen, FocusOn(paclen)));
   ASSERT_TRUE(Press("End", test::CaretAtEnd(paclen)));
@@ -350,9 +360,9 @@ TEST_P(ClicksAtDpi, EveryClickOnAnEnabledButtonActsAtTheFirstClick) {
   ASSERT_TRUE(test::SelectWholeText(fwd_chans));
   ASSERT_TRUE(Type(fwd_chans, "2"));
   EXPECT_TRUE(ClickOn(apply, test::Closed(editor))) << "applied at the first click";
-  EXPECT_TRUE(Await(TextIs(At(main_, 20, 319), "Modified")));
-  ASSERT_TRUE(ClickOn(At(main_, 160, 229), Opened("Port 3", &editor)));  // Params
-  EXPECT_TRUE(ClickOn(At(editor, 340, 320), test::Closed(editor)))  // Cancel
+  EXPECT_TRUE(Await(TextIs(Status(), "Modified")));
+  ASSERT_TRUE(ClickOn(Params(), Opened("Port 3", &editor)));
+  EXPECT_TRUE(ClickOn(Cancel(editor), test::Closed(editor)))
       << "cancelled at the first click";
   program_.reset();  // ended before the dpi is set back
 }

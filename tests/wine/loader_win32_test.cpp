@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/registry_win32.h"
+#include "shared/pending_names.h"
 #include "shared/recording_port_list.h"
 #include "store/port_loader.h"
 #include "wine/support/win32_registry_fixture.h"
@@ -49,8 +50,8 @@ TEST_F(LoaderOnWin32, LoadsThePortKeysOfThe32BitView) {
                 table_[7].PortUse,
             "LRG");
   EXPECT_EQ(table_[12].BaudRate, "6300");
-  EXPECT_TRUE(table_[12].InUse);
-  EXPECT_FALSE(table_[10].InUse);
+  EXPECT_EQ(table_[12].pending(), Pending::kNone);
+  EXPECT_EQ(table_[10].pending(), Pending::kEmpty);
 }
 
 TEST_F(LoaderOnWin32, PortsOfThe64BitViewAreNotSeen) {

@@ -16,6 +16,8 @@
 
 namespace {
 
+using editor::Field;
+
 const char kSaveCaption[] = "Orvane Ports Configurator";
 
 struct LostUpdateAnswer {
@@ -42,9 +44,9 @@ class LostUpdateAtTheSave : public ::testing::TestWithParam<LostUpdateAnswer> {
     ASSERT_NE(*main, nullptr);
     HWND editor = test::OpenFirstRow(*main, "Port 1");
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 120, 114), "250"));  // Paclen
-    ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 200, 216), "Typed"));  // Label
-    PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
+    ASSERT_TRUE(test::TypeOver(test::FieldControl(editor, Field::Paclen), "250"));
+    ASSERT_TRUE(test::TypeOver(test::FieldControl(editor, Field::Label), "Typed"));
+    PostMessageA(test::Button(editor, texts::TextId::ApplyButton), BM_CLICK, 0, 0);
     ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
 
     test::WriteString(test::PortKeyPath(1), "Paclen", "200");  // another program, meanwhile
@@ -76,7 +78,7 @@ TEST_P(LostUpdateAtTheSave, IsAskedOnceAndTheAnswerDoesWhatItSays) {
             written ? std::vector<std::string>{test::Listener::Line(1)} : std::vector<std::string>{});
   EXPECT_EQ(local_.BackupFiles().size(), written ? 1u : 0u);
   if (c.closes) return;
-  EXPECT_EQ(test::TextOf(test::ControlAt(main, 20, 319)), "Modified") << "an edit is unsaved";
+  EXPECT_EQ(test::TextOf(test::StatusBar(main)), "Modified") << "an edit is unsaved";
   PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(test::AnswerMessageBox(kSaveCaption, IDNO).text, "Save Configuration?");
   EXPECT_TRUE(program_.Ended());
@@ -105,8 +107,8 @@ TEST_F(LostUpdateAtTheSave, AValueWrittenWhileTheQuestionIsUpIsAskedAboutInTurn)
   EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Paclen"), "250");
   EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Label"), "Theirs");
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(1)});
-  EXPECT_EQ(test::TextOf(test::ControlAt(main, 20, 319)), "Modified") << "the label is unsaved";
-  HWND list = test::ControlAt(main, 30, 120);
+  EXPECT_EQ(test::TextOf(test::StatusBar(main)), "Modified") << "the label is unsaved";
+  HWND list = test::PortList(main);
   const std::vector<test::ListRow> rows = test::RowsOf(list, 3);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].texts[2], "Typed") << "the operator's record";

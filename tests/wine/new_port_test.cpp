@@ -12,6 +12,7 @@
 
 #include "platform/dialogs_scripted.h"
 #include "platform/registry_memory.h"
+#include "shared/pending_names.h"
 #include "shared/regfile_cases.h"
 #include "store/port_record.h"
 #include "tests/wine/support/backups.h"
@@ -91,8 +92,7 @@ TEST_F(NewPortTest, NewOffersTheLowestFreeNumberAndApplyListsThePort) {
   EXPECT_EQ(test::Main().portList.Selected(), 3) << "the new row, selected";
   EXPECT_EQ(test::Main().SelectedPort(), 3);
   EXPECT_EQ(test::Main().SelectedRow(), 3);
-  EXPECT_TRUE(test::Main().Ports()[3].New);
-  EXPECT_TRUE(test::Main().Ports()[3].InUse && test::Main().Ports()[3].Changed);
+  EXPECT_EQ(test::Main().Ports()[3].pending(), Pending::kAdded);
   EXPECT_EQ(test::Main().Ports()[3].Paclen, "250") << "the driver type's defaults";
   EXPECT_TRUE(test::Main().AsksToSave());
   EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
@@ -102,7 +102,7 @@ TEST_F(NewPortTest, NewOffersTheLowestFreeNumberAndApplyListsThePort) {
   test::ApplyLabel(3, "Again");
   EXPECT_EQ(test::ListedRows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"10", "TCP", "Net"},
                                                   {"2", "AGW", "HF"}, {"3", "BPQ", "Again"}}));
-  EXPECT_TRUE(test::Main().Ports()[3].New);
+  EXPECT_EQ(test::Main().Ports()[3].pending(), Pending::kAdded);
 }
 
 TEST_F(NewPortTest, ANumberThatCannotBeANewPortIsRefusedWithTheReason) {
@@ -173,7 +173,7 @@ TEST_F(NewPortTest, CancelLeavesNoTrace) {
     EXPECT_EQ(editor_opened, c.in_editor);
     EXPECT_EQ(test::ListedRows().size(), 3u);
     EXPECT_TRUE(IsZero(test::Main().Ports()[5]));
-    EXPECT_FALSE(test::Main().Ports()[5].New);
+    EXPECT_EQ(test::Main().Ports()[5].pending(), Pending::kEmpty);
     EXPECT_FALSE(test::Main().AsksToSave());
     EXPECT_EQ(test::Main().SelectedPort(), 1) << "the list's selection stands";
     EXPECT_EQ(test::Main().SelectedRow(), 0);
@@ -210,7 +210,7 @@ class NewPortSaveTest : public NewPortTest {
                             "TCP");  // typed, as the operator does
                SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
              });
-    ASSERT_TRUE(test::Main().Ports()[5].New);
+    ASSERT_EQ(test::Main().Ports()[5].pending(), Pending::kAdded);
   }
   void CloseAndSave() {
     dialogs_.QueueAnswer(IDYES);

@@ -387,7 +387,7 @@ TEST_F(CodePage932Keyboard, TheLabelLimitCountsTwoBytesForEachKanji) {
   ASSERT_NE(main, nullptr);
   HWND editor = test::OpenFirstRow(main, "Port 1");
   ASSERT_NE(editor, nullptr);
-  HWND label = test::ControlAt(editor, 200, 216);
+  HWND label = test::FieldControl(editor, editor::Field::Label);
   ASSERT_TRUE(test::FocusForKeys(editor));
   ASSERT_TRUE(test::ClickOn(label, test::FocusOn(program_, label)));
   ASSERT_TRUE(test::SelectWholeText(label));

@@ -1,5 +1,5 @@
 // The program as an operator uses it, from outside: orvanecfg.exe runs in a process of
-// its own; this test finds its windows and controls at their places, clicks and types
+// its own; this test finds its windows and controls by their roles, clicks and types
 // into them through their message queues or as real input, reads the system's message
 // boxes as they show, and reads the registry back once the program has ended.
 #include <gtest/gtest.h>
@@ -18,11 +18,12 @@
 
 namespace {
 
+using editor::Field;
 using test::AnswerMessageBox;
 using test::ClassOf;
-using test::ControlAt;
 using test::ShownBox;
 using test::TextOf;
+using texts::TextId;
 using test::WaitForWindow;
 
 class OperatorTest : public ::testing::Test {
@@ -57,10 +58,10 @@ TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
   ASSERT_TRUE(listener.Ready());
   HWND main = StartProgram();
   ASSERT_NE(main, nullptr);
-  HWND list = ControlAt(main, 30, 120);
+  HWND list = test::PortList(main);
   ASSERT_EQ(ClassOf(list), "SysListView32");
-  EXPECT_EQ(TextOf(ControlAt(main, 140, 25)), "Installed Ports");
-  EXPECT_EQ(TextOf(ControlAt(main, 160, 229)), "&Params");
+  EXPECT_EQ(test::NamedBy(main, "Installed Ports"), list) << "the label that names the list";
+  EXPECT_NE(test::Button(main, "&Params"), nullptr);
 
   POINT row = test::FirstListRow(list);
   test::PostDoubleClick(list, row.x, row.y);
@@ -76,18 +77,18 @@ TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
       << "35 pixels further left, as far as the work area goes";
   EXPECT_FALSE(IsWindowEnabled(main));
 
-  HWND apply = ControlAt(editor, 340, 282);
-  EXPECT_EQ(TextOf(apply), "&Apply");
+  HWND apply = test::Button(editor, "&Apply");
+  ASSERT_NE(apply, nullptr);
   EXPECT_FALSE(IsWindowEnabled(apply));
-  HWND driver_type = ControlAt(editor, 330, 172);
+  HWND driver_type = test::FieldControl(editor, Field::DriverType);
   ASSERT_EQ(ClassOf(driver_type), "ComboBox");
   EXPECT_EQ(TextOf(driver_type), "BPQ");
   HWND driver_text = FindWindowExA(driver_type, nullptr, "Edit", nullptr);
   PostMessageA(driver_text, EM_SETSEL, 0, -1);
   test::PostText(driver_text, "TCP");
-  HWND address = ControlAt(editor, 120, 144);
+  HWND address = test::FieldControl(editor, Field::Address);
   ASSERT_TRUE(test::WaitUntil([&] { return TextOf(address) == "6300"; }));
-  EXPECT_EQ(TextOf(ControlAt(editor, 40, 144)), "TCP Port:");
+  EXPECT_EQ(TextOf(test::LabelOf(address)), "TCP Port:") << "the label that names it";
   EXPECT_TRUE(IsWindowEnabled(apply));
   PostMessageA(apply, BM_CLICK, 0, 0);
   // The usual TCP port is port 10's: Apply asks first, and Yes applies.
@@ -95,7 +96,7 @@ TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
   EXPECT_EQ(shared.text, "Port 10 (\"Net\") uses TCP port 6300 too.\n\nApply anyway?");
   ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
 
-  HWND status = ControlAt(main, 20, 319);
+  HWND status = test::StatusBar(main);
   EXPECT_TRUE(test::Await(test::TextIs(status, "Modified")));  // once the editor is gone
   PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
   ShownBox question = AnswerMessageBox("Orvane Ports Configurator", IDYES);
@@ -114,8 +115,8 @@ TEST_F(OperatorTest, EditsAPortSavesItAndAnnouncesIt) {
 TEST_F(OperatorTest, MessagesReadAsTheSystemShowsThem) {
   HWND main = StartProgram();
   ASSERT_NE(main, nullptr);
-  HWND list = ControlAt(main, 30, 120);
-  HWND params = ControlAt(main, 160, 229);
+  HWND list = test::PortList(main);
+  HWND params = test::Button(main, TextId::ParamsButton);
   PostMessageA(params, BM_CLICK, 0, 0);
   ShownBox select = AnswerMessageBox("Orvanecfg", IDOK);
   EXPECT_EQ(select.caption, "Orvanecfg");
@@ -126,7 +127,7 @@ TEST_F(OperatorTest, MessagesReadAsTheSystemShowsThem) {
   PostMessageA(params, BM_CLICK, 0, 0);
   HWND editor = WaitForWindow(nullptr, "Port 1");
   ASSERT_NE(editor, nullptr);
-  HWND paclen = ControlAt(editor, 120, 114);
+  HWND paclen = test::FieldControl(editor, Field::Paclen);
   ASSERT_TRUE(test::FocusForKeys(editor));
   ASSERT_TRUE(test::ClickOn(paclen, test::FocusOn(program_, paclen)));
   ASSERT_TRUE(test::Press("End", test::CaretAtEnd(paclen)));
@@ -135,7 +136,7 @@ TEST_F(OperatorTest, MessagesReadAsTheSystemShowsThem) {
   ShownBox invalid = AnswerMessageBox("Orvanecfg", IDOK);
   EXPECT_EQ(invalid.text, "Packet length\nmust be a number");
   EXPECT_EQ(TextOf(paclen), "");
-  PostMessageA(ControlAt(editor, 340, 320), BM_CLICK, 0, 0);  // Cancel
+  PostMessageA(test::Button(editor, TextId::EditorCancelButton), BM_CLICK, 0, 0);
   ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
 
   PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);  // nothing applied: no question

@@ -12,7 +12,9 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <ostream>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -22,11 +24,13 @@
 #include "platform/dialogs_scripted.h"
 #include "platform/win32.h"
 #include "platform/wide.h"
+#include "shared/pending_names.h"
 #include "store/port_record.h"
 #include "tests/wine/support/driver_folder.h"
 #include "tests/wine/support/layout.h"
 #include "tests/wine/support/main_window.h"
 #include "tests/wine/support/orvane_registry.h"
+#include "tests/wine/support/roles.h"
 #include "tests/wine/support/ui_driver.h"
 #include "ui/main_window.h"
 
@@ -225,10 +229,9 @@ std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
   return info.param.name;
 }
 
-// The record's fields that Apply writes, as texts, with the two flags.
+// The record's fields that Apply writes, as texts, with its pending state.
 Values StoredIn(const PortRecord& r) {
-  return {{"InUse", std::to_string(r.InUse)},
-          {"Changed", std::to_string(r.Changed)},
+  return {{"Pending", PendingName(r.pending())},
           {"Driver", r.Driver},
           {"Com", r.Com},
           {"BaudRate", r.BaudRate},
@@ -465,6 +468,24 @@ TEST_F(EditorTest, EachRowMakesItsControlAndLabel) {
   });
 }
 
+// The tests from outside find each field as a screen reader does, by the label that
+// names it or by its own caption: that finds the field's own control, whatever the
+// address's label says.
+TEST_F(EditorTest, EachFieldIsFoundByTheLabelThatNamesItOrByItsCaption) {
+  OpenMainWindow(WithDriver("TCP"));
+  for (int port : {10, 1, 2}) {  // TCP, BPQ, AGW: "TCP Port:", "Hex address:"
+    SCOPED_TRACE("port " + std::to_string(port));
+    EXPECT_TRUE(test::WithEditorOn(port, [&](PortEditor& e) {
+      for (const editor::FieldRow& row : editor::kFields) {
+        SCOPED_TRACE(texts::TextOf(row.name));
+        EXPECT_EQ(test::FieldControl(e.Handle(), row.field), e.ControlOf(row.field).Handle());
+        if (editor::HasLabel(row))
+          EXPECT_EQ(test::FieldLabel(e.Handle(), row.field), e.LabelOf(row.field).Handle());
+      }
+    }));
+  }
+}
+
 // The hints of a form's controls: the text of each tool of its tooltip windows.
 std::map<HWND, std::string> HintsOf(HWND form) {
   std::vector<HWND> tooltips;
@@ -507,32 +528,25 @@ TEST_F(EditorTest, FieldsHaveTheirSettings) {
     struct Edit {
       const char* name;
       vcl::TEdit& edit;
-      int max_length;  // 0: no limit
       bool upper_case;
       bool oem_convert = true;  // the label takes any character
     } edits[] = {
-        {"channelsEdit", e.EditOf(Field::Channels), 2, false},
-        {"Paclen", e.EditOf(Field::Paclen), 3, false},
-        {"maxFrameEdit", e.EditOf(Field::MaxFrame), 1, false},
-        {"fwdChannelsEdit", e.EditOf(Field::FwdChannels), 2, false},
-        {"labelEdit", e.EditOf(Field::Label), 50, false, false},
-        {"maxBlockEdit", e.EditOf(Field::MaxBlock), 3, false},
-        {"fwdMinuteEdit", e.EditOf(Field::FwdMinute), 2, false},
-        {"fwdPeriodEdit", e.EditOf(Field::FwdPeriod), 2, false},
-        {"addressEdit", e.EditOf(Field::Address), 0, true},
-        {"multiEdit", e.EditOf(Field::Multi), 0, false},
+        {"channelsEdit", e.EditOf(Field::Channels), false},
+        {"Paclen", e.EditOf(Field::Paclen), false},
+        {"maxFrameEdit", e.EditOf(Field::MaxFrame), false},
+        {"fwdChannelsEdit", e.EditOf(Field::FwdChannels), false},
+        {"labelEdit", e.EditOf(Field::Label), false, false},
+        {"maxBlockEdit", e.EditOf(Field::MaxBlock), false},
+        {"fwdMinuteEdit", e.EditOf(Field::FwdMinute), false},
+        {"fwdPeriodEdit", e.EditOf(Field::FwdPeriod), false},
+        {"addressEdit", e.EditOf(Field::Address), true},
+        {"multiEdit", e.EditOf(Field::Multi), false},
     };
     for (const Edit& x : edits) {
       SCOPED_TRACE(x.name);
       LONG style = GetWindowLongA(x.edit.Handle(), GWL_STYLE);
       EXPECT_EQ((style & ES_OEMCONVERT) != 0, x.oem_convert);
       EXPECT_EQ((style & ES_UPPERCASE) != 0, x.upper_case);
-      LRESULT limit = SendMessageA(x.edit.Handle(), EM_GETLIMITTEXT, 0, 0);
-      if (x.max_length) {
-        EXPECT_EQ(limit, x.max_length);
-      } else {
-        EXPECT_EQ(limit, 0x7FFFFFFE) << "as long as the control can hold";
-      }
     }
     auto combo_style = [](vcl::TComboBox& combo) {
       return GetWindowLongA(combo.Handle(), GWL_STYLE) & (CBS_DROPDOWNLIST | CBS_SORT);
@@ -542,16 +556,59 @@ TEST_F(EditorTest, FieldsHaveTheirSettings) {
     EXPECT_EQ(combo_style(e.ListOf(Field::DriverType)), CBS_DROPDOWN);
     HWND type_edit = FindWindowExA(e.ListOf(Field::DriverType).Handle(), nullptr, "Edit", nullptr);
     EXPECT_EQ(SendMessageA(type_edit, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE) << "Type: no limit";
-    EXPECT_EQ(ItemsOf(e.ListOf(Field::Com)),
-              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
-    EXPECT_EQ(ItemsOf(e.ListOf(Field::Speed)),
-              (std::vector<std::string>{"300", "600", "1200", "2400", "4800", "9600", "14400",
-                                        "19200", "28800", "38400", "57600", "115200"}));
+    // The lists offer their rows' items, in the rows' order (the native rules check that
+    // each is a number the record stores, and that a stored number selects its item).
+    for (Field list : {Field::Com, Field::Speed}) {
+      SCOPED_TRACE(texts::TextOf(editor::RowOf(list).name));
+      EXPECT_EQ(ItemsOf(e.ListOf(list)), editor::ItemTexts(editor::RowOf(list)));
+    }
     EXPECT_EQ(HintsOf(e.Handle()),
               (std::map<HWND, std::string>{
                   {e.EditOf(Field::FwdMinute).Handle(), "Minute to start Fwd."},
                   {e.EditOf(Field::FwdPeriod).Handle(), "Minutes between Fwd"}}));
   });
+}
+
+// The limit to typing that a field's explanation promises ("up to 3 digits", "one digit"),
+// or none when it names none.
+std::optional<int> PromisedLimit(const editor::FieldRow& row) {
+  static const std::regex limit(R"(up to (\d+) (?:digits|characters)|(one (?:decimal )?digit))");
+  const std::string explanation = texts::TextOf(*row.help);
+  std::smatch named;
+  if (!std::regex_search(explanation, named, limit)) return std::nullopt;
+  return named[2].matched ? 1 : std::stoi(named[1]);
+}
+
+// Each typed field, typed into from the keys one character past what its explanation
+// promises: the character past it is refused. A field that promises no limit takes
+// every character, also past the room that the BBS has for its text, which Apply then
+// refuses, naming the field.
+TEST_F(EditorTest, TypingStopsWhereTheExplanationSaysAndApplyAtTheBbssRoom) {
+  OpenMainWindow(WithDriver("XY"));  // every field enabled
+  for (const editor::FieldRow& row : editor::kFields) {
+    if (row.kind != editor::FieldKind::kEdit) continue;
+    const std::string name = texts::TextOf(row.name);
+    SCOPED_TRACE(name);
+    const std::optional<int> limit = PromisedLimit(row);
+    const std::string typed(limit ? *limit + 1 : row.room + 1, '1');  // every field takes it
+    dialogs.Clear();
+    WithEditor([&](PortEditor& e) {
+      vcl::TEdit& edit = e.EditOf(row.field);
+      Retype(edit, "");
+      TypeInto(edit, typed);
+      if (limit) {
+        EXPECT_EQ(edit.Text(), typed.substr(0, *limit)) << "the last character refused";
+        EXPECT_TRUE(dialogs.Boxes().empty());
+        return;
+      }
+      EXPECT_EQ(edit.Text(), typed) << "no limit to typing";
+      ClickOn(e.applyButton);
+      ASSERT_EQ(dialogs.Boxes().size(), 1u) << "refused at Apply";
+      EXPECT_EQ(dialogs.Boxes()[0].text.rfind(name + "\nis too long for the BBS", 0), 0u)
+          << dialogs.Boxes()[0].text;
+      EXPECT_NE(ModalEditor(), nullptr) << "the editor stays open";
+    });
+  }
 }
 
 // A port shown in every field: one of the driver types whose address field shows the TCP
@@ -822,44 +879,56 @@ TEST_F(EditorTest, EachOpeningNumbersItsControlsAsTheLastDid) {
 
 // ---------------------------------------------------------------- validation
 
-// Each of the eight checked fields, bound to its control from the table of fields: the
-// native rules hold the list of fields and messages.
+// Whether a field's explanation says that it holds a number ("a whole number", "one
+// decimal digit"): the fields that the BBS reads as numbers.
+bool HoldsANumber(const editor::FieldRow& row) {
+  static const std::regex number(R"(\b(?:whole|decimal) number|\bdecimal digit)");
+  return std::regex_search(texts::TextOf(*row.help), number);
+}
+
+// Each typed field of a number refuses a letter at the key's release: the field is
+// emptied first, then a message names the field by its name in messages (Maxframe's on
+// one line), with the focus kept in the field. Any other typed field takes the letter.
 TEST_F(EditorTest, EachValidatorEmptiesItsFieldWithItsMessage) {
-  const std::tuple<const char*, Field, const char*> fields[] = {
-      {"channelsEdit", Field::Channels, "Number of channels\nmust be a number"},
-      {"multiEdit", Field::Multi, "Multi Channel\nmust be a number"},
-      {"Paclen", Field::Paclen, "Packet length\nmust be a number"},
-      {"maxFrameEdit", Field::MaxFrame, "Maxframe must be a number"},
-      {"maxBlockEdit", Field::MaxBlock, "Max. length of Fwd. block\nmust be a number"},
-      {"fwdMinuteEdit", Field::FwdMinute, "Minute of Fwd. start\nmust be a number"},
-      {"fwdPeriodEdit", Field::FwdPeriod, "Time between Fwd. sessions\nmust be a number"},
-      {"fwdChannelsEdit", Field::FwdChannels, "Number of Fwd. channels\nmust be a number"},
-  };
   OpenMainWindow(WithDriver("XY"));  // every field enabled
-  for (const auto& [name, field, message] : fields) {
+  int checked = 0;
+  for (const editor::FieldRow& row : editor::kFields) {
+    if (row.kind != editor::FieldKind::kEdit) continue;
+    const std::string name = texts::TextOf(row.name);
     SCOPED_TRACE(name);
     dialogs.Clear();
     WithEditor([&](PortEditor& e) {
-      std::string text_while_shown, focus_while_shown;
-      bool editor_enabled_while_shown = true;
+      vcl::TEdit& edit = e.EditOf(row.field);
+      std::string text_while_shown;
+      bool focus_while_shown = false, editor_enabled_while_shown = true;
       dialogs.WhileShown = [&](const platform::RecordedBox&) {
-        text_while_shown = e.EditOf(field).Text();
-        focus_while_shown = FocusedControl(e);
+        text_while_shown = edit.Text();
+        focus_while_shown = edit.Focused();
         editor_enabled_while_shown = IsWindowEnabled(e.Handle());
       };
-      Retype(e.EditOf(field), "q");
+      Retype(edit, "q");
       dialogs.WhileShown = nullptr;
+      if (!HoldsANumber(row)) {
+        EXPECT_TRUE(dialogs.Boxes().empty()) << "a text field takes a letter";
+        EXPECT_EQ(edit.Text(), row.upper_case ? "Q" : "q");
+        return;
+      }
+      ++checked;
       ASSERT_EQ(dialogs.Boxes().size(), 1u);
-      EXPECT_EQ(dialogs.Boxes()[0].text, message);
+      using texts::TextId;
+      EXPECT_EQ(dialogs.Boxes()[0].text, row.field == Field::MaxFrame
+                                             ? texts::Text<TextId::MustBeANumberOnOneLine>(name)
+                                             : texts::Text<TextId::MustBeANumber>(name));
       EXPECT_EQ(dialogs.Boxes()[0].caption, kCaption);
       EXPECT_EQ(dialogs.Boxes()[0].flags, kInformationBox);
       EXPECT_EQ(text_while_shown, "") << "emptied before the message";
-      EXPECT_EQ(focus_while_shown, name);
+      EXPECT_TRUE(focus_while_shown);
       EXPECT_FALSE(editor_enabled_while_shown) << "the box is modal";
-      EXPECT_EQ(e.EditOf(field).Text(), "");
-      EXPECT_EQ(FocusedControl(e), name);
+      EXPECT_EQ(edit.Text(), "");
+      EXPECT_TRUE(edit.Focused());
     });
   }
+  EXPECT_GT(checked, 0);
 }
 
 // Texts that reach a field as a paste does, checked at the next key release there
@@ -1097,8 +1166,7 @@ TEST_P(ApplyingADriverType, StoresItsFixedValues) {
     if (c.stored.count(name)) stored[name] = text;
   }
   EXPECT_EQ(stored, c.stored);
-  EXPECT_TRUE(test::Main().Ports()[10].Changed);
-  EXPECT_TRUE(test::Main().Ports()[10].InUse);
+  EXPECT_EQ(test::Main().Ports()[10].pending(), Pending::kApplied);
   EXPECT_TRUE(test::Main().AsksToSave());
   EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
   EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"},
@@ -1179,7 +1247,7 @@ TEST_F(EditorTest, ApplyCopiesEveryField) {
   });
   EXPECT_FALSE(still_open);
   EXPECT_EQ(StoredIn(test::Main().Ports()[10]),
-            (Values{{"InUse", "1"},       {"Changed", "1"},       {"Driver", "XY"},
+            (Values{{"Pending", "kApplied"}, {"Driver", "XY"},
                     {"Com", "5"},         {"BaudRate", "4800"},   {"HexAddress", "2E8"},
                     {"Canal", "2"},       {"NumChannels", "6"},   {"NumFwdChannels", "3"},
                     {"Paclen", "200"},    {"MaxFrame", "7"},      {"MaxBlock", "60"},
@@ -1198,7 +1266,7 @@ TEST_F(EditorTest, ASecondApplyReplacesTheSameRowAgain) {
     });
   }
   EXPECT_EQ(Rows(), (std::vector<Row>{{"1", "BPQ", "VHF"}, {"10", "TCP", "Second"}, {"2", "AGW", "HF"}}));
-  EXPECT_TRUE(test::Main().Ports()[10].Changed);
+  EXPECT_EQ(test::Main().Ports()[10].pending(), Pending::kApplied);
   EXPECT_EQ(test::Main().SelectedRow(), 1);
 }
 

@@ -21,6 +21,7 @@
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
 #include "tests/wine/support/real_input.h"
+#include "tests/wine/support/ui_driver.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class RemoveAndBackupsKeys : public ::testing::TestWithParam<int> {
     program_ = std::make_unique<test::OutsideProgram>();
     main_ = program_->Start();
     if (!main_) return ::testing::AssertionFailure() << "the main window did not show";
-    list_ = test::ControlAt(main_, Scale(30), Scale(120));
+    list_ = test::PortList(main_);
     if (!test::FocusForKeys(main_)) return ::testing::AssertionFailure() << "no X focus";
     return Await(test::FocusOn(*program_, list_));
   }
@@ -73,6 +74,18 @@ class RemoveAndBackupsKeys : public ::testing::TestWithParam<int> {
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
       EXPECT_TRUE(IsWindowVisible(child)) << test::TextOf(child);
     test::ExpectControlsClearInside(window);
+  }
+
+  // The reason stands where the list of backups stood, which is hidden: from its top left
+  // corner, no wider than the list.
+  static void ExpectInThePlaceOfTheHiddenList(HWND dialog, HWND reason) {
+    HWND list = FindWindowExA(dialog, nullptr, WC_LISTVIEWA, nullptr);  // the first
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(IsWindowVisible(list));
+    const RECT place = test::ChildRect(list), at = test::ChildRect(reason);
+    EXPECT_EQ(at.left, place.left);
+    EXPECT_EQ(at.top, place.top);
+    EXPECT_LE(at.right, place.right);
   }
 
   // One backup of a save that changed port 1's label, in the folder that the program
@@ -108,7 +121,7 @@ TEST_P(RemoveAndBackupsKeys, DeleteAsksWithNoTheDefaultAndYRemovesTheRow) {
 
   ASSERT_TRUE(Press("Delete", BoxOpened(&box)));
   ASSERT_TRUE(Press("y", {"one row left", [&] { return Rows() == 1; }}));
-  EXPECT_TRUE(Await(test::TextIs(test::ControlAt(main_, Scale(20), Scale(319)), "Modified")));
+  EXPECT_TRUE(Await(test::TextIs(test::StatusBar(main_), "Modified")));
   EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Driver"), "BPQ");
 }
 
@@ -130,7 +143,7 @@ TEST_P(RemoveAndBackupsKeys, AltBOpensTheBackupsEnterAsksAndEscCloses) {
                      [&] { return test::ClassOf(program_->Focus()) == "SysListView32"; },
                      [&] { return test::ClassOf(program_->Focus()); }}));
   // Below the list, read as a screen reader reads it: what Restore would change now.
-  HWND changes = test::ControlAt(dialog, Scale(100), Scale(200));
+  HWND changes = test::NamedBy(dialog, texts::TextId::RestoringChanges);
   EXPECT_EQ(test::RowsOf(changes, 1),
             (std::vector<test::ListRow>{{{"Port 1  Label  VHF -> Old"}, false}}));
   HWND box = nullptr;
@@ -145,7 +158,7 @@ TEST_P(RemoveAndBackupsKeys, AltBOpensTheBackupsEnterAsksAndEscCloses) {
   EXPECT_EQ(test::ReadString(test::PortKeyPath(1), "Label"), "VHF");
   ASSERT_TRUE(Press("Escape", test::Hidden(dialog)));
   // The access key pressed the button as a click does: the keyboard is back on it.
-  HWND backups_button = test::ControlAt(main_, Scale(246), Scale(262));
+  HWND backups_button = test::Button(main_, texts::TextId::BackupsButton);
   EXPECT_TRUE(Await(test::FocusOn(*program_, backups_button)));
 }
 
@@ -163,7 +176,7 @@ TEST_P(RemoveAndBackupsKeys, AFolderThatCannotBeListedIsToldAndEnterCloses) {
   ASSERT_TRUE(Press("alt+b", test::Opened(*program_, "Backups", &dialog)));
   HWND reason = test::ChildShowing(dialog, why);
   ASSERT_NE(reason, nullptr);
-  EXPECT_EQ(test::ControlAt(dialog, Scale(20), Scale(40)), reason) << "in the list's place";
+  ExpectInThePlaceOfTheHiddenList(dialog, reason);
   test::ExpectControlsClearInside(dialog);
   EXPECT_TRUE(Await({"the focus on Close",
                      [&] { return test::TextOf(program_->Focus()) == "Close"; },

@@ -10,6 +10,7 @@
 
 #include "platform/dialogs_scripted.h"
 #include "platform/registry.h"
+#include "shared/pending_names.h"
 #include "store/port_record.h"
 #include "shared/regfile_cases.h"
 #include "tests/wine/support/backups.h"
@@ -125,7 +126,7 @@ TEST_F(RemoveTest, ARemovedPortThatAnotherProgramChangedIsAskedAbout) {
   EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
   EXPECT_EQ(test::ReadAllStrings(PortKeyPath(1)).at("Label"), "Theirs") << "the key kept";
   EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
-  EXPECT_TRUE(test::Main().Ports()[1].Removed) << "the removal still to save";
+  EXPECT_EQ(test::Main().Ports()[1].pending(), Pending::kRemoved) << "the removal still to save";
 
   dialogs_.QueueAnswer(IDYES);
   dialogs_.QueueAnswer(IDYES);

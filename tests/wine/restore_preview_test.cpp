@@ -15,6 +15,9 @@
 
 namespace {
 
+using editor::Field;
+using texts::TextId;
+
 const char kSaveCaption[] = "Orvane Ports Configurator";
 
 class RestorePreview : public ::testing::Test {
@@ -37,8 +40,8 @@ TEST_F(RestorePreview, TheDialogShowsTheChangeAgainstTheRegistryAsItStandsNow) {
     ASSERT_NE(main, nullptr);
     HWND editor = test::OpenFirstRow(main, "Port 1");
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(test::TypeOver(test::ControlAt(editor, 120, 114), "250"));  // Paclen
-    PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
+    ASSERT_TRUE(test::TypeOver(test::FieldControl(editor, Field::Paclen), "250"));
+    PostMessageA(test::Button(editor, TextId::ApplyButton), BM_CLICK, 0, 0);
     ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); }));
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(test::AnswerMessageBox(kSaveCaption, IDYES).text, "Save Configuration?");
@@ -50,14 +53,14 @@ TEST_F(RestorePreview, TheDialogShowsTheChangeAgainstTheRegistryAsItStandsNow) {
   test::OutsideProgram program;
   HWND main = program.Start();
   ASSERT_NE(main, nullptr);
-  PostMessageA(test::ControlAt(main, 246, 262), BM_CLICK, 0, 0);  // Backups…
+  PostMessageA(test::Button(main, TextId::BackupsButton), BM_CLICK, 0, 0);
   HWND dialog = test::WaitForWindow(nullptr, "Backups");
   ASSERT_NE(dialog, nullptr);
-  HWND changes = test::ControlAt(dialog, 100, 200);
+  HWND changes = test::NamedBy(dialog, TextId::RestoringChanges);
   EXPECT_TRUE(test::WaitUntil([&] { return !test::RowsOf(changes, 1).empty(); }));
   EXPECT_EQ(test::RowsOf(changes, 1),
             (std::vector<test::ListRow>{{{"Port 1  Paclen  300 -> 128"}, false}}));
-  EXPECT_TRUE(IsWindowEnabled(test::ControlAt(dialog, 144, 300))) << "Restore is there";
+  EXPECT_TRUE(IsWindowEnabled(test::Button(dialog, TextId::RestoreButton))) << "Restore is there";
 }
 
 }  // namespace

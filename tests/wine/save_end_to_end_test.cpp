@@ -16,6 +16,7 @@
 #include "platform/backups.h"
 #include "platform/dialogs_scripted.h"
 #include "platform/text.h"
+#include "shared/pending_names.h"
 #include "shared/regfile_cases.h"
 #include "store/port_record.h"
 #include "tests/wine/support/backups.h"
@@ -263,7 +264,8 @@ TEST_P(SaveWithoutABackup, WhenNoBackupCanBeWrittenTheOperatorDecides) {
   EXPECT_EQ(question.caption, "Orvane Ports Configurator");
   EXPECT_EQ(question.flags, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING));
   EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
-  EXPECT_TRUE(test::Main().AsksToSave() && test::Main().Ports()[12].Changed);
+  EXPECT_TRUE(test::Main().AsksToSave());
+  EXPECT_EQ(test::Main().Ports()[12].pending(), Pending::kApplied);
   EXPECT_EQ(test::ReadAllStrings(PortKeyPath(12)), before);
   EXPECT_TRUE(listener_.Received().empty());
 
@@ -329,7 +331,8 @@ TEST_P(SaveRefused, WritesNothingAndKeepsEveryEdit) {
   ASSERT_EQ(dialogs_.Boxes().size(), 2u);
   EXPECT_EQ(dialogs_.Boxes()[1].text, GetParam().told);
   EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
-  EXPECT_TRUE(test::Main().AsksToSave() && test::Main().Ports()[3].Changed);
+  EXPECT_TRUE(test::Main().AsksToSave());
+  EXPECT_EQ(test::Main().Ports()[3].pending(), Pending::kApplied);
   EXPECT_EQ(test::Main().statusBar.PanelText(0), "Modified");
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(3)), three);
   EXPECT_EQ(test::ReadAllRaw(PortKeyPath(12)), twelve);
@@ -378,7 +381,8 @@ TEST_F(SaveEndToEnd, AtTheSessionEndNoToSavingWithoutABackupKeepsTheSession) {
   ASSERT_EQ(dialogs_.Boxes().size(), 2u);
   EXPECT_NE(dialogs_.Boxes()[1].text.find("Save without a backup?"), std::string::npos);
   EXPECT_EQ(test::ReadString(PortKeyPath(12), "Driver"), "AGW");
-  EXPECT_TRUE(test::Main().AsksToSave() && test::Main().Ports()[12].Changed);
+  EXPECT_TRUE(test::Main().AsksToSave());
+  EXPECT_EQ(test::Main().Ports()[12].pending(), Pending::kApplied);
   SendMessageA(test::Main().Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
   EXPECT_TRUE(IsWindowVisible(test::Main().Handle()));
 }
@@ -423,7 +427,7 @@ TEST_F(KeptValuesEndToEnd, OnlyTheValueEnteredIsWrittenTheOthersKeepTheirTypeAnd
     test::Click(e.EditOf(Field::Paclen).Handle(), 5, 5);  // a click in the field enables Apply
     SendMessageA(e.applyButton.Handle(), BM_CLICK, 0, 0);
   });
-  ASSERT_TRUE(test::Main().Ports()[2].Changed);
+  ASSERT_EQ(test::Main().Ports()[2].pending(), Pending::kApplied);
   dialogs_.QueueAnswer(IDYES);
   PostMessageA(test::Main().Handle(), WM_CLOSE, 0, 0);
   test::Pump();

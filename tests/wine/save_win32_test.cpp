@@ -13,6 +13,7 @@
 #include "platform/messages_win32.h"
 #include "platform/registry_win32.h"
 #include "platform/text.h"
+#include "shared/pending_names.h"
 #include "shared/recording_port_list.h"
 #include "store/port_loader.h"
 #include "store/port_saver.h"
@@ -52,18 +53,20 @@ TEST_F(SaveOnWin32, WritesAppliedPortsAndAnnouncesThemInAscendingOrder) {
   fixture_.SetText(Key(5), "Paclen", "1280");
   fixture_.MakeKey(Key(12));
   PortRecord& twelve = table_[12];
-  twelve.InUse = twelve.Changed = true;
+  twelve.MarkRead();
+  twelve.MarkApplied();
   twelve.Edited = {"Driver", "BaudRate", "FwdPeriode"};
   twelve.Driver = "TCP";
   twelve.BaudRate = "6300";
   twelve.FwdPeriod = "15";
   PortRecord& three = table_[3];
-  three.InUse = three.Changed = true;
+  three.MarkRead();
+  three.MarkApplied();
   three.Edited = {"Mode"};
   three.UiListsFlag = "L";
   three.ReadOnlyFlag = "R";
   three.PortUse = "G";
-  table_[5].InUse = true;  // loaded, not applied
+  table_[5].MarkRead();  // loaded, not applied
 
   EXPECT_TRUE(SavePorts(table_, registry_, messages_, notify_, nullptr).Whole());
 
@@ -94,7 +97,8 @@ TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsMadeAgainOnlyOnYes) {
   RecordingPortList list;
   LoadPorts(registry_, table_, list);
   ASSERT_EQ(list.rows.size(), 2u);
-  table_[3].Changed = table_[12].Changed = true;
+  table_[3].MarkApplied();
+  table_[12].MarkApplied();
   table_[3].Edited = {"Com"};
   const PortRecord twelve = table_[12];
   fixture_.DeleteTree(Key(12));  // another program removes it after the loading
@@ -105,7 +109,7 @@ TEST_F(SaveOnWin32, AppliedPortWhoseKeyWasDeletedIsMadeAgainOnlyOnYes) {
   EXPECT_TRUE(SavePorts(table_, registry_, messages_, notify_, nullptr,
                         answering(LostUpdateAnswer::kKeepTheirs)).Whole());
   EXPECT_FALSE(fixture_.KeyExists(Key(12)));
-  EXPECT_FALSE(table_[12].InUse);
+  EXPECT_EQ(table_[12].pending(), Pending::kEmpty);
   EXPECT_EQ(Stored(3, "Driver"), "BPQ");
   EXPECT_EQ(Stored(3, "Com"), "0");
   EXPECT_EQ(listener_.Received(), std::vector<std::string>{test::Listener::Line(3)});
@@ -178,15 +182,14 @@ TEST_F(SaveOnWin32, TheBackupImportedByTheRegistryEditorPutsEveryKeyBackAsItWas)
   RecordingPortList list;
   LoadPorts(registry_, table_, list);
   ASSERT_EQ(list.rows.size(), 3u);
-  table_[3].Changed = true;
+  table_[3].MarkApplied();
   table_[3].Edited = {"Driver", "Paclen", "Label", "Com"};
   table_[3].Driver = "TCP";
   table_[3].Paclen = "250";
   table_[3].Label = "\xe6\x97\xa5\xe6\x9c\xac";
   table_[3].Com = "5";
-  table_[5].Changed = true;  // applied with no field changed: gets only what its key lacks
-  table_[7].InUse = table_[7].Changed = true;
-  table_[7].New = true;
+  table_[5].MarkApplied();  // with no field changed: gets only what its key lacks
+  table_[7].MarkApplied();  // on a number not listed: new
   table_[7].Driver = "TLN";
   const KeyContents before3 = ReadKey(Key(3)), before5 = ReadKey(Key(5)),
                     before9 = ReadKey(Key(9));

@@ -29,25 +29,29 @@ class SessionEnd : public ::testing::Test {
   }
   void TearDown() override { test::RemoveOrvaneKeys(); }
 
+  // The editor's Paclen field.
+  static HWND PaclenField(HWND editor) {
+    return test::FieldControl(editor, editor::Field::Paclen);
+  }
   // Starts the program, opens port 1 and types 200 into Paclen; the editor, or null.
   HWND StartAndTypeIntoPort1() {
     main_ = program_.Start();
     if (!main_) return nullptr;
     HWND editor = test::OpenFirstRow(main_, "Port 1");
     if (!editor) return nullptr;
-    return test::TypeOver(test::ControlAt(editor, 120, 114), "200") ? editor : nullptr;  // Paclen
+    return test::TypeOver(PaclenField(editor), "200") ? editor : nullptr;
   }
 
   // The same, then Apply.
   void StartAndEditPort1() {
     HWND editor = StartAndTypeIntoPort1();
     ASSERT_NE(editor, nullptr);
-    PostMessageA(test::ControlAt(editor, 340, 282), BM_CLICK, 0, 0);  // Apply
+    PostMessageA(test::Button(editor, texts::TextId::ApplyButton), BM_CLICK, 0, 0);
     ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(editor); })) << "applied";
-    ASSERT_TRUE(test::Await(test::TextIs(test::ControlAt(main_, 20, 319), "Modified")));
+    ASSERT_TRUE(test::Await(test::TextIs(test::StatusBar(main_), "Modified")));
   }
 
-  std::string StatusText() const { return test::TextOf(test::ControlAt(main_, 20, 319)); }
+  std::string StatusText() const { return test::TextOf(test::StatusBar(main_)); }
   std::optional<std::string> Paclen() const {
     return test::ReadString(test::PortKeyPath(1), "Paclen");
   }
@@ -124,7 +128,7 @@ TEST_F(SessionEnd, AfterNoAndACancelledEndClosingAsksAgain) {
 TEST_F(SessionEnd, WhileTheEditorIsUpTheEndIsRefusedAndTheEditKept) {
   HWND editor = StartAndTypeIntoPort1();
   ASSERT_NE(editor, nullptr);
-  HWND paclen = test::ControlAt(editor, 120, 114);
+  HWND paclen = PaclenField(editor);
 
   EXPECT_FALSE(QueryEndSession(ENDSESSION_LOGOFF, 0));
   EXPECT_EQ(FindWindowA("#32770", kQuestionCaption), nullptr) << "no question";

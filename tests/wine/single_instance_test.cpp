@@ -446,7 +446,7 @@ TEST_P(SingleInstanceModalTest, SecondStartBringsTheFirstsOpenWindowForward) {
 }
 
 ::testing::AssertionResult SelectFirstRow(HWND main) {
-  HWND list = test::ControlAt(main, 30, 120);
+  HWND list = test::PortList(main);
   const POINT row = test::FirstListRow(list);
   test::PostClick(list, row.x, row.y);
   return test::Await(test::RowSelected(list, 0));

@@ -61,9 +61,9 @@ SIZE ClientSize(HWND window) {
   return {client.right, client.bottom};
 }
 
-// The window at 96 and at 144 dpi, then back: every text fits and nothing overlaps; in
-// English the client area is the design's, scaled. No two of its controls share an
-// access key.
+// The window at 96 and at 144 dpi, then back: every text fits, nothing overlaps and each
+// column stands lined up; in English the client area and every control's place are the
+// design's, scaled. No two of its controls share an access key.
 void ExpectLaidOut(HWND form, SIZE design, bool english) {
   test::ExpectAccessKeysApart(form);
   for (int dpi : {96, 144, 96}) {
@@ -71,10 +71,12 @@ void ExpectLaidOut(HWND form, SIZE design, bool english) {
     MoveToMonitorOfDpi(form, dpi);
     test::ExpectTextsFit(form, dpi);
     test::ExpectControlsClearInside(form);
+    test::ExpectColumnsLinedUp(form);
     const SIZE client = ClientSize(form);
     EXPECT_EQ(client.cy, vcl::ScaleToDpi(design.cy, dpi));
     if (english) {
       EXPECT_EQ(client.cx, vcl::ScaleToDpi(design.cx, dpi));
+      test::ExpectDesignPlaces(form, dpi);
     } else {
       EXPECT_GE(client.cx, vcl::ScaleToDpi(design.cx, dpi));
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/vcl/controls.h"
 #include "platform/wide.h"
 
 #include "tests/wine/support/outside.h"
@@ -70,12 +71,61 @@ std::wstring WideText(HWND window) {
 
 int Width(const RECT& rect) { return rect.right - rect.left; }
 
+// How far right `window` draws anything but its background in its rows from `top` to
+// `bottom` (-1: nowhere), and how far left, when it is given room to spare: made wider for
+// a moment and printed as it draws itself, so that a text cut at its edge shows whole.
+struct Drawn {
+  int left = -1, right = -1;
+};
+Drawn DrawnWithRoomToSpare(HWND window, int top, int bottom) {
+  RECT place = ChildRect(window);
+  const int width = Width(place), height = place.bottom - place.top, wide = 2 * width + 100;
+  const UINT keep = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
+  SetWindowPos(window, nullptr, 0, 0, wide, height, keep);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, wide, -height, 1, 32, BI_RGB};
+  DWORD* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap =
+      CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  // A colour that no control draws: what the control leaves unpainted shows it.
+  HBRUSH unpainted = CreateSolidBrush(RGB(255, 0, 255));
+  const RECT all = {0, 0, wide, height};
+  FillRect(dc, &all, unpainted);
+  DeleteObject(unpainted);
+  SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  GdiFlush();
+  SetWindowPos(window, nullptr, 0, 0, width, height, keep);
+  Drawn drawn;
+  top = std::max(top, 0);
+  bottom = std::min(bottom, height);
+  // In the room to spare, well away from any text and inside any frame.
+  const DWORD background = bits[top * wide + (width + wide) / 2];
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < wide; ++x) {
+      if (bits[y * wide + x] == background) continue;
+      if (drawn.left < 0 || x < drawn.left) drawn.left = x;
+      drawn.right = std::max(drawn.right, x);
+    }
+  }
+  SelectObject(dc, old_bitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return drawn;
+}
+
 // A label: on one line within its width, or wrapped within its rectangle.
 void ExpectLabelFits(HWND label, const RECT& inside) {
   const LONG style = GetWindowLongW(label, GWL_STYLE);
   const UINT prefix = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
   if ((style & SS_TYPEMASK) == SS_LEFTNOWORDWRAP) {
     EXPECT_LE(TextExtent(label, WideText(label), DT_SINGLELINE | prefix).cx, Width(inside));
+    const Drawn drawn = DrawnWithRoomToSpare(label, 0, inside.bottom);
+    if (GetWindowTextLengthW(label)) {
+      EXPECT_GE(drawn.right, 0) << "nothing drawn";
+    }
+    EXPECT_LT(drawn.right, Width(inside)) << "drawn beyond its edge";
     return;
   }
   const SIZE wrapped = TextExtent(label, WideText(label), DT_WORDBREAK | prefix, Width(inside));
@@ -83,21 +133,31 @@ void ExpectLabelFits(HWND label, const RECT& inside) {
   EXPECT_LE(wrapped.cy, inside.bottom - inside.top) << "lines below the label";
 }
 
-// A button's caption, beside its mark or inside its edges.
-void ExpectButtonFits(HWND button, const RECT& inside, int dpi) {
+// A push button is as wide as the system says it needs at least; a check box's or radio
+// button's caption, left of its edge beside its mark, draws nothing beyond its edge when it
+// is given room to spare.
+void ExpectButtonFits(HWND button, const RECT& inside) {
   const LONG type = GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
-  const bool marked = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
-                      type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
-  const int beside = marked ? MulDiv(17, dpi, 96)    // the mark and the gap after it
-                     : type == BS_GROUPBOX ? MulDiv(12, dpi, 96)  // the caption's indent, both ends
-                                           : MulDiv(6, dpi, 96);  // a push button's edges
-  EXPECT_LE(TextExtent(button, WideText(button), DT_SINGLELINE).cx + beside, Width(inside));
+  if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
+    SIZE ideal{};
+    SendMessageW(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal));
+    EXPECT_LE(ideal.cx, Width(inside)) << "narrower than the system says it needs";
+    EXPECT_LE(TextExtent(button, WideText(button), DT_SINGLELINE).cx, Width(inside));
+    return;
+  }
+  EXPECT_LE(TextExtent(button, WideText(button), DT_SINGLELINE).cx, Width(inside));
+  const Drawn drawn = DrawnWithRoomToSpare(button, 0, inside.bottom);
+  EXPECT_GE(drawn.right, 0) << "nothing drawn";
+  EXPECT_LT(drawn.right, Width(inside)) << "drawn beyond its edge";
 }
 
-// A group's caption, indented at both ends as the group draws it.
-void ExpectCaptionFits(HWND group, const RECT& inside, int dpi) {
-  EXPECT_LE(TextExtent(group, WideText(group), DT_SINGLELINE).cx + MulDiv(16, dpi, 96),
-            Width(inside));
+// A group's caption ends as far from the group's right edge as it starts from its left,
+// as the group draws it: measured above its frame's top line, where only the caption is.
+void ExpectCaptionFits(HWND group, const RECT& inside) {
+  if (GetWindowTextLengthW(group) == 0) return;
+  const Drawn caption = DrawnWithRoomToSpare(group, 0, CaptionHeight(group) / 2 - 1);
+  ASSERT_GE(caption.left, 0) << "no caption drawn";
+  EXPECT_LE(caption.right + 1 + caption.left, Width(inside)) << "too near the right edge";
 }
 
 void ExpectColumnTitlesFit(HWND list, int dpi) {
@@ -182,8 +242,8 @@ void ExpectTextsFit(HWND window, int dpi) {
     GetClientRect(control, &inside);
     const std::string name = ClassOf(control);
     if (name == "Static") ExpectLabelFits(control, inside);
-    else if (name == "Button") ExpectButtonFits(control, inside, dpi);
-    else if (name == "OrvaneGroupBox") ExpectCaptionFits(control, inside, dpi);
+    else if (name == "Button") ExpectButtonFits(control, inside);
+    else if (name == "OrvaneGroupBox") ExpectCaptionFits(control, inside);
     else if (name == "SysListView32") ExpectColumnTitlesFit(control, dpi);
     else if (name == "ComboBox") ExpectItemsFit(control, dpi);
     else if (name == "msctls_statusbar32") ExpectPanelTextsFit(control);
@@ -211,6 +271,60 @@ void ExpectControlsClearInside(HWND window) {
       EXPECT_FALSE(IntersectRect(&common, &place, &other)) << "overlaps " << Describe(controls[j]);
     }
     if (!PlacesItsOwnParts(controls[i])) ExpectControlsClearInside(controls[i]);
+  }
+}
+
+void ExpectColumnsLinedUp(HWND window) {
+  struct InCell {
+    HWND window;
+    vcl::Cell cell;
+    RECT place;
+  };
+  std::vector<InCell> controls;
+  for (HWND child : VisibleChildren(window)) {
+    if (const vcl::TWinControl* control = vcl::TWinControl::FromHandle(child))
+      controls.push_back({child, control->GridCell(), ChildRect(child)});
+    if (!PlacesItsOwnParts(child)) ExpectColumnsLinedUp(child);
+  }
+  const auto pushed = [](HWND button) {
+    return ClassOf(button) == "Button" &&
+           (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) <= BS_DEFPUSHBUTTON;
+  };
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const InCell& one = controls[i];
+    for (std::size_t j = 0; j < i; ++j) {
+      const InCell& other = controls[j];
+      if (one.cell.band != other.cell.band || one.cell.column != other.cell.column) continue;
+      SCOPED_TRACE(Describe(one.window) + " and " + Describe(other.window));
+      const auto starts = [](const vcl::Cell& cell) {
+        return cell.align == vcl::Align::kStart;
+      };
+      if (starts(one.cell) && starts(other.cell)) {
+        EXPECT_EQ(one.place.left, other.place.left) << "apart from their column's left edge";
+      }
+      if (pushed(one.window) && pushed(other.window)) {
+        EXPECT_EQ(Width(one.place), Width(other.place)) << "buttons of one column";
+      }
+    }
+  }
+}
+
+void ExpectDesignPlaces(HWND window, int dpi) {
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const vcl::TWinControl* control = vcl::TWinControl::FromHandle(child);
+    const vcl::Bounds& design = control ? control->DesignBounds() : vcl::Bounds{};
+    // A text that needs more than the design gives at this dpi may move it (the title at
+    // 144 dpi, whose font is not quite one and a half times as wide).
+    if (!control || control->WidthForText() > MulDiv(design.width, dpi, 96)) continue;
+    SCOPED_TRACE(Describe(child) + " in " + Describe(window));
+    const RECT place = ChildRect(child);
+    EXPECT_EQ(place.left, MulDiv(design.left, dpi, 96));
+    EXPECT_EQ(place.top, MulDiv(design.top, dpi, 96));
+    EXPECT_EQ(Width(place), MulDiv(design.width, dpi, 96));
+    if (ClassOf(child) != "ComboBox") {
+      EXPECT_EQ(place.bottom - place.top, MulDiv(design.height, dpi, 96));
+    }
+    if (!PlacesItsOwnParts(child)) ExpectDesignPlaces(child, dpi);
   }
 }
 

@@ -22,6 +22,17 @@ void ExpectControlsClearInside(HWND window);
 // texts against their panels. Goes into the groups.
 void ExpectTextsFit(HWND window, int dpi);
 
+// The controls of each column of `window` (and of its groups), as their cells declare
+// them, stand as a column does: those that start in it at its left edge share that edge
+// (a label that ends by its field excepted), and its push buttons are as wide as each
+// other.
+void ExpectColumnsLinedUp(HWND window);
+
+// Every control of `window` (and of its groups) whose text fits in its design at `dpi`
+// stands at its 96-dpi design place scaled to `dpi`, with its design's size (a combo box's
+// height is its own): what needs no more room than the design gives does not move.
+void ExpectDesignPlaces(HWND window, int dpi);
+
 // The width of `text` on one line in `window`'s font, as the window draws it ("&" marking
 // an access key); in this process only, which alone may use the window's font.
 int TextWidth(HWND window, const std::string& text);

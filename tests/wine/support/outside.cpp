@@ -25,24 +25,6 @@ std::string ClassOf(HWND window) {
   return name;
 }
 
-HWND ControlAt(HWND window, int x, int y) {
-  HWND found = ChildWindowFromPointEx(window, {x, y}, CWP_SKIPINVISIBLE);
-  if (!found || found == window) return nullptr;
-  if (!(GetWindowLongA(found, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)) return found;
-  POINT inside{x, y};
-  MapWindowPoints(window, found, &inside, 1);
-  HWND deeper = ControlAt(found, inside.x, inside.y);
-  return deeper ? deeper : found;
-}
-
-HWND FieldAt(HWND editor, editor::Field field) {
-  const editor::FieldRow& row = editor::RowOf(field);
-  const editor::Place& group = editor::kOptionsGroupPlace;  // it holds the option boxes
-  const int left = row.place.left + (row.in_options ? group.left : 0);
-  const int top = row.place.top + (row.in_options ? group.top : 0);
-  return ControlAt(editor, left + row.place.width / 2, top + row.place.height / 2);
-}
-
 POINT FirstListRow(HWND list) {
   RECT header;
   GetWindowRect(ListView_GetHeader(list), &header);
@@ -75,7 +57,7 @@ bool TypeOver(HWND field, const std::string& text) {
 }
 
 HWND OpenFirstRow(HWND main_window, const char* editor_caption) {
-  HWND list = ControlAt(main_window, 30, 120);
+  HWND list = PortList(main_window);
   const POINT row = FirstListRow(list);
   PostDoubleClick(list, row.x, row.y);
   return WaitForWindow(nullptr, editor_caption);

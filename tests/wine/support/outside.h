@@ -1,6 +1,6 @@
 // The program as an operator meets it, from outside: orvanecfg.exe in a process of its
-// own, its windows and controls found at their places, driven through their message
-// queues, the system's message boxes read as they show.
+// own, its windows and controls found by their roles (roles.h), driven through their
+// message queues, the system's message boxes read as they show.
 #pragma once
 
 #include <functional>
@@ -10,17 +10,12 @@
 
 #include "platform/win32.h"
 #include "tests/wine/support/effects.h"
-#include "ui/port_editor_rules.h"
+#include "tests/wine/support/roles.h"
 
 namespace test {
 
 std::string TextOf(HWND window);
 std::string ClassOf(HWND window);
-// The visible control under a point of a window's client area, searched into the
-// groups that hold controls.
-HWND ControlAt(HWND window, int x, int y);
-// The control of an editor's field, found at the place its row gives it (at 96 dpi).
-HWND FieldAt(HWND editor, editor::Field field);
 
 // A point in a list view's first row, a few pixels below its column headers.
 POINT FirstListRow(HWND list);
