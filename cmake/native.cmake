@@ -35,5 +35,7 @@ target_link_options(loader_test_tsan PRIVATE -fsanitize=thread)
 add_test(NAME native.loader_test.tsan COMMAND loader_test_tsan)
 set_tests_properties(native.loader_test.tsan PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1")
 
-# The check that no product source holds an operator text reads the sources.
+# The checks that no product source holds an operator text, or names a driver type
+# outside the driver types' table, read the sources.
 target_compile_definitions(texts_test PRIVATE ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_compile_definitions(driver_types_test PRIVATE ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -11,59 +11,53 @@ using texts::TextId;
 
 namespace editor {
 
+using drivers::Claim;
+using drivers::DriverTypeNamed;
+
 namespace {
 
-// What a port uses that no other enabled port may use as well.
-struct Claim {
-  enum class Kind { TcpPort, TlnPort, SerialChannel, BpqPort };
-  Kind kind;
-  int32_t number;       // the TCP, TLN or BPQ port number, or the COM port
-  int32_t channel = 0;  // the multi-channel number on that COM port
-  bool operator==(const Claim&) const = default;
+// What a port uses that no other enabled port may use as well, as its driver type
+// claims it (store/driver_types.h).
+struct Use {
+  const DriverType* type;  // its claim says what kind of thing it uses
+  int32_t number;          // the TCP, TLN or BPQ port number, or the COM port
+  int32_t channel = 0;     // the multi-channel number on that COM port
+  const Claim& claim() const { return *type->claim; }
+  bool operator==(const Use& other) const {
+    return claim().says == other.claim().says && number == other.number &&
+           channel == other.channel;
+  }
 };
 
 bool IsDisabled(const PortRecord& record) { return record.Disabled == "true"; }
 
-// What a port uses; none while it is disabled, for AGW and a port without a driver
-// type, and for a COM or port number of 0 or less.
-std::optional<Claim> ClaimOf(const PortRecord& record) {
-  const std::string& type = record.Driver;
-  if (IsDisabled(record) || type.empty() || type == "AGW") return std::nullopt;
-  std::optional<Claim> claim;
-  if (type == "TCP" || type == "TLN") {
-    claim = Claim{type == "TCP" ? Claim::Kind::TcpPort : Claim::Kind::TlnPort,
-                  NumberForComparison(record.BaudRate)};
-  } else if (type == "BPQ") {
-    claim = Claim{Claim::Kind::BpqPort, NumberForComparison(record.Com)};
-  } else {
-    claim = Claim{Claim::Kind::SerialChannel, NumberForComparison(record.Com),
-                  NumberForComparison(record.MultiChannel)};
-  }
-  if (claim->number <= 0) return std::nullopt;
-  return claim;
+// What a port uses; none while it is disabled, for a type that claims nothing and a port
+// without a driver type, and for a number of 0 or less.
+std::optional<Use> UseOf(const PortRecord& record) {
+  if (IsDisabled(record) || record.Driver.empty()) return std::nullopt;
+  const DriverType& type = DriverTypeNamed(record.Driver);
+  if (!type.claim) return std::nullopt;
+  const Claim& claim = *type.claim;
+  const Use use{&type, NumberForComparison(record.*claim.number),
+                claim.channel ? NumberForComparison(record.*claim.channel) : 0};
+  if (use.number <= 0) return std::nullopt;
+  return use;
 }
 
-std::string UseText(const Claim& claim) {
-  switch (claim.kind) {
-    case Claim::Kind::TcpPort: return Text<TextId::UsesTcpPort>(claim.number);
-    case Claim::Kind::TlnPort: return Text<TextId::UsesTlnPort>(claim.number);
-    case Claim::Kind::BpqPort: return Text<TextId::UsesBpqPort>(claim.number);
-    case Claim::Kind::SerialChannel: break;
-  }
-  return Text<TextId::UsesComChannel>(claim.number, claim.channel);
+std::string UseText(const Use& use) {
+  const Claim& claim = use.claim();
+  return claim.channel ? texts::TextOf(claim.says, use.number, use.channel)
+                       : texts::TextOf(claim.says, use.number);
 }
 
-// The field that holds what the port shares: the multi-channel number when this edit
-// moved only that, on the same COM port.
-Field FieldOf(const Claim& claim, const std::optional<Claim>& before) {
-  switch (claim.kind) {
-    case Claim::Kind::TcpPort:
-    case Claim::Kind::TlnPort: return Field::Address;
-    case Claim::Kind::BpqPort: return Field::Com;
-    case Claim::Kind::SerialChannel: break;
-  }
-  const bool same_com = before && before->kind == claim.kind && before->number == claim.number;
-  return same_com ? Field::Multi : Field::Com;
+// The field that holds what the port shares: the channel when this edit moved only
+// that, on the same number.
+Field FieldOf(const Use& use, const std::optional<Use>& before) {
+  const Claim& claim = use.claim();
+  const bool same_number =
+      before && before->claim().says == claim.says && before->number == use.number;
+  const PortField field = claim.channel && same_number ? claim.channel : claim.number;
+  return BoxOf(field, *use.type).value_or(Field::DriverType);  // no box: the type's own
 }
 
 std::string PortNamed(const NumberedPort& port) {
@@ -105,13 +99,13 @@ std::vector<ApplyConflict> ConflictsOfApply(int port, const PortRecord& applied,
   if (IsDisabled(applied)) return conflicts;
   if (auto driver = DriverTypeConflict(applied, before, driver_types))
     conflicts.push_back(std::move(*driver));
-  const std::optional<Claim> claim = ClaimOf(applied);
-  const std::optional<Claim> claimed_before = ClaimOf(before);
-  if (!claim || claim == claimed_before) return conflicts;  // nothing new to share
+  const std::optional<Use> use = UseOf(applied);
+  const std::optional<Use> used_before = UseOf(before);
+  if (!use || use == used_before) return conflicts;  // nothing new to share
   for (const NumberedPort& other : listed) {
-    if (other.number == port || ClaimOf(other.record) != claim) continue;
-    conflicts.push_back({FieldOf(*claim, claimed_before),
-                         Text<TextId::PortUsesToo>(PortNamed(other), UseText(*claim))});
+    if (other.number == port || UseOf(other.record) != use) continue;
+    conflicts.push_back({FieldOf(*use, used_before),
+                         Text<TextId::PortUsesToo>(PortNamed(other), UseText(*use))});
   }
   return conflicts;
 }

@@ -29,10 +29,11 @@ struct ApplyConflict {
 // What applying `applied` to port `port`, which held `before`, would make it share:
 //   - the driver type, when this edit changed it to a text (compared whole, with case)
 //     that is not among `driver_types`, those found in the driver folder;
-//   - each other enabled port of `listed` that then uses the same thing: a TCP port the
-//     same TCP port number as another TCP port (TLN likewise), a port of a serial driver
-//     (any type but BPQ, AGW, TCP and TLN) the same COM port and multi-channel number as
-//     another serial port, a BPQ port the same BPQ port number (its COM) as another.
+//   - each other enabled port of `listed` that then uses the same thing, as the driver
+//     types claim it (store/driver_types.h): a TCP port the same TCP port number as
+//     another TCP port (TLN likewise), a port of a serial driver (any type but BPQ, AGW,
+//     TCP and TLN) the same COM port and multi-channel number as another serial port, a
+//     BPQ port the same BPQ port number (its COM) as another.
 // Numbers compare by value ("06300" is 6300); a COM or TCP port number of 0 or less, and
 // a port without a driver type, use nothing. A port disabled ("true") after this Apply
 // is asked nothing, and what it uses is not asked about again when this edit left it

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "store/driver_discovery.h"
 #include "store/serial_ports.h"
 #include "texts/texts.h"
 #include "ui/services.h"
@@ -68,7 +69,7 @@ void PortEditor::CreateControls() {
     }
     CreateField(row, row.in_options ? optionsGroup.Handle() : form);
   }
-  LabelOf(Field::Address).ReserveRoomFor(editor::AddressCaptions());
+  LabelOf(editor::kAddressBox).ReserveRoomFor(editor::AddressCaptions());
   applyButton.Create(form, {304, 270, 75, 25}, texts::Text<TextId::ApplyButton>());
   applyButton.SetDefault(true);
   applyButton.SetEnabled(false);
@@ -137,7 +138,7 @@ void PortEditor::ListDriverTypes() {
   vcl::TComboBox& driver_type_box = ListOf(Field::DriverType);
   driver_type_box.Clear();
   ui::Services& services = ui::AppServices();
-  driver_types_ = editor::DiscoverDriverTypes(*services.registry, *services.files);
+  driver_types_ = DiscoverDriverTypes(*services.registry, *services.files);
   for (const std::string& type : driver_types_) driver_type_box.AddItem(type);
   present_com_ports_ = PresentComPorts(*services.registry);
   MarkPresentComPorts();
@@ -168,14 +169,12 @@ void PortEditor::ShowPort() {
   const editor::EditorContents view = editor::ViewOf(record_);
   for (const FieldRow& row : editor::kFields) SlotOf(row.field).control->Put(view[row.field]);
   const std::string& driver_type = view[Field::DriverType].text;
-  LabelOf(Field::Address).SetCaption(editor::AddressCaptionOf(driver_type));
+  LabelOf(editor::kAddressBox).SetCaption(editor::AddressCaptionOf(driver_type));
   filling_ = false;
   // What the port shows, as Apply reads it, with the driver type's layout that the
   // activation puts on it: Apply writes only what differs from this.
   shown_ = Contents();
-  const editor::DriverLayout layout = editor::LayoutFor(driver_type);
-  shown_.speed_enabled = layout.IsEnabled(Field::Speed);
-  shown_.address_enabled = layout.IsEnabled(Field::Address);
+  shown_.enabled = editor::LayoutFor(driver_type).EnabledBoxes();
   if (before_copy_) applyButton.SetEnabled(true);  // a copy is an edit already
 }
 
@@ -196,7 +195,7 @@ void PortEditor::LayOutForDriverType(bool load_defaults) {
     if (slot.label) slot.label->SetEnabled(*enabled);
     slot.control->Window().SetEnabled(*enabled);
   }
-  if (layout.address_caption) LabelOf(Field::Address).SetCaption(*layout.address_caption);
+  if (layout.address_caption) LabelOf(editor::kAddressBox).SetCaption(*layout.address_caption);
   if (load_defaults) {
     const editor::DriverDefaults defaults = editor::DefaultsFor(driver_type);
     for (Field field : defaults.loaded) SlotOf(field).control->Put(defaults.values[field]);
@@ -241,10 +240,10 @@ void PortEditor::FocusWholeText(vcl::TWinControl& field) {
 
 editor::EditorContents PortEditor::Contents() {
   editor::EditorContents contents;
-  for (const FieldRow& row : editor::kFields)
+  for (const FieldRow& row : editor::kFields) {
     contents[row.field] = SlotOf(row.field).control->Take();
-  contents.speed_enabled = ControlOf(Field::Speed).Enabled();
-  contents.address_enabled = ControlOf(Field::Address).Enabled();
+    contents.SetEnabled(row.field, ControlOf(row.field).Enabled());
+  }
   return contents;
 }
 

@@ -11,21 +11,18 @@
 
 namespace editor {
 
+using drivers::DefaultOf;
+using drivers::DriverTypeNamed;
+using drivers::FixedValue;
+using drivers::kDriverTypes;
+using drivers::kTypeDependentFields;
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Ends the name at its first "." after the dots it begins with.
-std::string CutAtFirstDot(std::string name) {
-  const std::size_t start = name.find_first_not_of('.');
-  if (start == std::string::npos) return name;
-  const std::size_t dot = name.find('.', start);
-  if (dot != std::string::npos) name.resize(dot);
-  return name;
 }
 
 }  // namespace
@@ -66,110 +63,62 @@ std::optional<std::string> NumberMessage(const FieldRow& row) {
 }
 
 // ---------------------------------------------------------------------------------
-// Driver discovery
-
-std::string DriverTypeFromFirstEntry(std::string_view entry_name) {
-  return CutAtFirstDot(platform::UpperAscii(entry_name));
-}
-
-std::optional<std::string> DriverTypeFromLaterEntry(std::string_view entry_name) {
-  if (entry_name == "..") return std::nullopt;
-  std::string name = platform::UpperAscii(entry_name);
-  const std::size_t underscore = name.find('_');
-  if (underscore != std::string::npos) name.erase(0, underscore);
-  return CutAtFirstDot(std::move(name));
-}
-
-std::vector<std::string> DriverTypesFromEntries(const std::vector<std::string>& entry_names) {
-  std::vector<std::string> types;
-  if (entry_names.empty()) return types;
-  types.push_back(DriverTypeFromFirstEntry(entry_names.front()));
-  for (auto name = entry_names.begin() + 1; name != entry_names.end(); ++name) {
-    if (auto type = DriverTypeFromLaterEntry(*name)) types.push_back(std::move(*type));
-  }
-  return types;
-}
-
-std::optional<std::string> DriverSearchPattern(std::string_view folder) {
-  if (folder.empty()) return std::nullopt;
-  std::string pattern(folder);
-  pattern += folder.back() == '\\' ? "???.dll" : "\\???.dll";
-  if (platform::Utf16FromUtf8(pattern).size() + 1 > kMaxPath) return std::nullopt;
-  return pattern;
-}
+// Driver layout and defaults
 
 namespace {
 
-// The value "Drivers" of the BBS's folders key, or "" when it cannot be read.
-std::string ReadDriverFolder(platform::Registry& registry) {
-  constexpr uint32_t kAccess = platform::kKeyQueryValue;  // read: nothing is set here
-  platform::RegKey key = 0;
-  if (registry.OpenKey(platform::kHkeyLocalMachine, "Software\\Orvane\\Directories", kAccess,
-                       &key) != platform::kErrorSuccess &&
-      registry.OpenKey(platform::kHkeyLocalMachine, "Software\\Orvane\\Folders", kAccess,
-                       &key) != platform::kErrorSuccess) {
-    return {};
-  }
-  uint32_t type = platform::kRegNone;
-  std::string bytes;
-  const int32_t result = registry.QueryValue(key, "Drivers", &type, &bytes);
-  registry.CloseKey(key);
-  if (result != platform::kErrorSuccess) return {};
-  // A value stored without terminator ends where its bytes end.
-  if (type == platform::kRegSz || type == platform::kRegExpandSz)
-    return platform::TextOfStoredString(bytes);
-  return bytes.substr(0, bytes.find('\0'));
+bool IsAddress(const FieldRow& row) { return row.field == kAddressBox; }
+
+// The record field that a field shows for a port of this driver type: the address box
+// shows the field that the type keeps its address in.
+PortField ShownFrom(const FieldRow& row, const DriverType& type) {
+  return IsAddress(row) ? type.address.kept_in : row.record;
+}
+
+// The record field that Apply sets from a field for this driver type; none where it sets
+// nothing: the box of the field that the address box sets in its stead.
+PortField SetFrom(const FieldRow& row, const DriverType& type) {
+  if (!IsAddress(row) && row.record == type.address.kept_in) return nullptr;
+  return ShownFrom(row, type);
 }
 
 }  // namespace
 
-std::vector<std::string> DiscoverDriverTypes(platform::Registry& registry,
-                                             platform::FileSearch& files) {
-  const std::optional<std::string> pattern = DriverSearchPattern(ReadDriverFolder(registry));
-  if (!pattern) return {};
-  return DriverTypesFromEntries(files.Find(*pattern));
+std::optional<Field> BoxOf(PortField field, const DriverType& type) {
+  for (const FieldRow& row : kFields) {
+    if (SetFrom(row, type) == field) return row.field;
+  }
+  return std::nullopt;
 }
 
-// ---------------------------------------------------------------------------------
-// Driver families, layout and defaults
-
-DriverFamily FamilyOf(std::string_view driver_type) {
-  if (driver_type == "BPQ" || driver_type == "AGW") return DriverFamily::BpqAgw;
-  if (driver_type == "TCP" || driver_type == "TLN") return DriverFamily::TcpTln;
-  return DriverFamily::Other;
+std::array<bool, kFieldCount> DriverLayout::EnabledBoxes() const {
+  std::array<bool, kFieldCount> boxes{};
+  for (std::size_t i = 0; i < kFieldCount; ++i) boxes[i] = enabled[i].value_or(true);
+  return boxes;
 }
 
-bool DriverTypes::Holds(std::string_view driver_type) const {
-  auto names = [&driver_type](const std::array<std::string_view, 2>& list) {
-    return std::any_of(list.begin(), list.end(), [&](std::string_view name) {
-      return !name.empty() && name == driver_type;
-    });
-  };
-  if (names(except)) return false;
-  return (families & FamilyBit(FamilyOf(driver_type))) != 0 || names(named);
-}
-
+// A field whose record field a type may leave unused is enabled while the field it sets
+// is used.
 DriverLayout LayoutFor(std::string_view driver_type) {
+  const DriverType& type = DriverTypeNamed(driver_type);
   DriverLayout layout{};
   for (const FieldRow& row : kFields) {
-    if (row.enabled_for)
-      layout.enabled[static_cast<std::size_t>(row.field)] = row.enabled_for->Holds(driver_type);
+    if (!drivers::Holds(kTypeDependentFields, row.record)) continue;
+    const PortField set = SetFrom(row, type);
+    layout.enabled[static_cast<std::size_t>(row.field)] = set && Uses(type, set);
   }
-  // The BPQ and AGW family leaves the address's label as it is.
-  if (FamilyOf(driver_type) != DriverFamily::BpqAgw)
-    layout.address_caption = AddressCaptionOf(driver_type);
+  if (type.address.relabels) layout.address_caption = texts::TextOf(type.address.caption);
   return layout;
 }
 
 DriverDefaults DefaultsFor(std::string_view driver_type) {
+  const DriverType& type = DriverTypeNamed(driver_type);
   DriverDefaults defaults;
   for (const FieldRow& row : kFields) {
-    for (const DefaultValue& value : row.defaults) {
-      if (!value.types.Holds(driver_type)) continue;
-      defaults.values[row.field] = ShownValue(row, value.type_name ? driver_type : value.stored);
-      defaults.loaded.push_back(row.field);
-      break;
-    }
+    const std::optional<std::string> text = DefaultOf(driver_type, SetFrom(row, type));
+    if (!text) continue;
+    defaults.values[row.field] = ShownValue(row, *text);
+    defaults.loaded.push_back(row.field);
   }
   return defaults;
 }
@@ -194,29 +143,18 @@ int PortUseIndex(std::string_view port_use) {
 }
 
 std::string AddressCaptionOf(std::string_view driver_type) {
-  if (driver_type == "TCP") return texts::Text<TextId::TcpPortCaption>();
-  if (driver_type == "TLN") return texts::Text<TextId::TlnPortCaption>();
-  return texts::Text<TextId::HexAddressCaption>();
+  return texts::TextOf(DriverTypeNamed(driver_type).address.caption);
 }
 
 std::vector<std::string> AddressCaptions() {
-  return {AddressCaptionOf("TCP"), AddressCaptionOf("TLN"), AddressCaptionOf("")};
+  std::vector<std::string> captions;
+  for (const DriverType& type : kDriverTypes) {
+    std::string caption = texts::TextOf(type.address.caption);
+    if (std::find(captions.begin(), captions.end(), caption) == captions.end())
+      captions.push_back(std::move(caption));
+  }
+  return captions;
 }
-
-namespace {
-
-bool IsTcpTln(std::string_view driver_type) {
-  return FamilyOf(driver_type) == DriverFamily::TcpTln;
-}
-
-// The record field that a field shows for a port of this driver type: for TCP and TLN
-// the address box shows the port number, which is kept as the speed.
-PortField ShownFrom(const FieldRow& row, std::string_view driver_type) {
-  if (row.field == Field::Address && IsTcpTln(driver_type)) return &PortRecord::BaudRate;
-  return row.record;
-}
-
-}  // namespace
 
 FieldValue ShownValue(const FieldRow& row, std::string_view stored) {
   switch (row.kind) {
@@ -242,7 +180,7 @@ FieldValue ShownValue(const FieldRow& row, std::string_view stored) {
 EditorContents ViewOf(const PortRecord& record) {
   EditorContents view;
   for (const FieldRow& row : kFields)
-    view[row.field] = ShownValue(row, record.*ShownFrom(row, record.Driver));
+    view[row.field] = ShownValue(row, record.*ShownFrom(row, DriverTypeNamed(record.Driver)));
   return view;
 }
 
@@ -291,18 +229,8 @@ std::string TooLongText(std::string_view field_name, std::size_t room, std::stri
 namespace {
 
 // How a field is named in a refusal; the address box by what its label says.
-std::string NameIn(const FieldRow& row, std::string_view driver_type) {
-  if (row.field != Field::Address) return texts::TextOf(row.name);
-  if (driver_type == "TCP") return texts::Text<TextId::TcpPortName>();
-  if (driver_type == "TLN") return texts::Text<TextId::TlnPortName>();
-  return texts::TextOf(row.name);
-}
-
-// The record field that Apply sets from a field, for the dialog's driver type; none
-// where it sets nothing (for TCP and TLN the speed comes from the address box).
-PortField SetFrom(const FieldRow& row, std::string_view driver_type) {
-  if (row.field == Field::Speed && IsTcpTln(driver_type)) return nullptr;
-  return ShownFrom(row, driver_type);
+std::string NameIn(const FieldRow& row, const DriverType& type) {
+  return texts::TextOf(IsAddress(row) ? type.address.name : row.name);
 }
 
 // What a field gives its record field: its text, the letter of its item, the text of its
@@ -323,17 +251,17 @@ std::string RecordTextOf(const FieldRow& row, const EditorContents& dialog) {
   }
 }
 
-// The values that the driver type fixes, whatever the fields hold; for a type of no
-// name, those of the speed and address boxes while they are disabled.
-std::vector<std::pair<PortField, std::string_view>> FixedValues(const EditorContents& dialog) {
-  using R = PortRecord;
-  const std::string& type = dialog[Field::DriverType].text;
-  if (IsTcpTln(type)) return {{&R::Com, "0"}, {&R::MultiChannel, "0"}, {&R::HexAddress, "0"}};
-  if (type == "BPQ") return {{&R::MultiChannel, "1"}, {&R::BaudRate, "0"}, {&R::HexAddress, "0"}};
-  if (type == "AGW") return {{&R::Com, "0"}, {&R::BaudRate, "0"}, {&R::HexAddress, "0"}};
+// The values that the driver type fixes, whatever the fields hold: some only while the
+// dialog's box that sets them is disabled.
+std::vector<std::pair<PortField, std::string_view>> FixedValues(const DriverType& type,
+                                                                const EditorContents& dialog) {
   std::vector<std::pair<PortField, std::string_view>> fixed;
-  if (!dialog.speed_enabled) fixed.push_back({&R::BaudRate, "0"});
-  if (!dialog.address_enabled) fixed.push_back({&R::HexAddress, "0"});
+  for (const FixedValue& value : type.fixed) {
+    if (!value.field) continue;
+    const std::optional<Field> box = BoxOf(value.field, type);
+    if (value.while_disabled && (!box || dialog.IsEnabled(*box))) continue;
+    fixed.push_back({value.field, value.text});
+  }
   return fixed;
 }
 
@@ -346,32 +274,18 @@ struct Assignment {
 
 // Every record field that Apply sets, each once, in the order of the form; the fixed
 // values last.
-std::vector<Assignment> Assignments(const EditorContents& dialog) {
-  const auto fixed = FixedValues(dialog);
+std::vector<Assignment> Assignments(const DriverType& type, const EditorContents& dialog) {
+  const auto fixed = FixedValues(type, dialog);
   auto is_fixed = [&fixed](PortField field) {
     return std::any_of(fixed.begin(), fixed.end(), [&](const auto& f) { return f.first == field; });
   };
   std::vector<Assignment> out;
   for (const FieldRow& row : kFields) {
-    const PortField field = SetFrom(row, dialog[Field::DriverType].text);
+    const PortField field = SetFrom(row, type);
     if (field && !is_fixed(field)) out.push_back({field, RecordTextOf(row, dialog), &row});
   }
   for (const auto& [field, text] : fixed) out.push_back({field, std::string(text), nullptr});
   return out;
-}
-
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool IsPortNumber(std::string_view text) {
-  const std::optional<int32_t> number = FieldNumber(text);
-  return number && *number >= 1 && *number <= 65535;
-}
-
-// Whether the BBS reads the address box's text as the driver type's address: a port
-// number for TCP and TLN, else a hexadecimal I/O address.
-bool AddressReadable(std::string_view driver_type, std::string_view text) {
-  if (IsTcpTln(driver_type)) return IsPortNumber(text);
-  return std::all_of(text.begin(), text.end(), IsHexDigit);
 }
 
 // The refusal of a changed numeric field's text that holds no number, as the key-release
@@ -384,29 +298,27 @@ std::optional<ApplyRefusal> NotANumber(const FieldRow& row, const std::string& t
 
 // The refusal of a changed address that the BBS cannot read as the driver type's
 // address; none for an empty text.
-std::optional<ApplyRefusal> BadAddress(const FieldRow& row, std::string_view driver_type,
+std::optional<ApplyRefusal> BadAddress(const FieldRow& row, const DriverType& type,
                                        const std::string& text) {
-  if (text.empty() || row.field != Field::Address || AddressReadable(driver_type, text))
-    return std::nullopt;
-  const TextId message = IsTcpTln(driver_type) ? TextId::MustBeAPortNumber
-                                               : TextId::MustBeHexDigits;
+  if (text.empty() || !IsAddress(row) || ReadsAsAddress(type, text)) return std::nullopt;
   return ApplyRefusal{ApplyRefusal::Reason::BadAddress, row.field,
-                      texts::TextOf(message, NameIn(row, driver_type)), platform::kMbIconWarning};
+                      texts::TextOf(type.address.refusal, NameIn(row, type)),
+                      platform::kMbIconWarning};
 }
 
 // The refusal of a changed text that the operator typed or pasted: no number where the
 // field takes one, longer than the BBS's room, or an address the BBS cannot read, in
 // this order.
-std::optional<ApplyRefusal> TypedTextRefusal(const Assignment& set, std::string_view driver_type,
+std::optional<ApplyRefusal> TypedTextRefusal(const Assignment& set, const DriverType& type,
                                              const platform::CodePage& code_page) {
   if (auto refusal = NotANumber(*set.row, set.text)) return refusal;
   if (code_page.ByteLength(set.text) > RoomFor(set.field)) {
     return ApplyRefusal{ApplyRefusal::Reason::TextTooLong, set.row->field,
-                        TooLongText(NameIn(*set.row, driver_type), RoomFor(set.field), set.text,
+                        TooLongText(NameIn(*set.row, type), RoomFor(set.field), set.text,
                                     code_page),
                         platform::kMbIconWarning};
   }
-  return BadAddress(*set.row, driver_type, set.text);
+  return BadAddress(*set.row, type, set.text);
 }
 
 }  // namespace
@@ -423,11 +335,12 @@ std::optional<ApplyRefusal> ApplyEdit(const EditorContents& shown, const EditorC
     return ApplyRefusal{ApplyRefusal::Reason::TooManyFwdChannels, Field::FwdChannels,
                         texts::Text<TextId::TooManyFwdChannels>(), platform::kMbIconWarning};
   }
+  const DriverType& type = DriverTypeNamed(driver_type);
   PortRecord edited = record;
-  for (const Assignment& set : Assignments(dialog)) {
+  for (const Assignment& set : Assignments(type, dialog)) {
     if (set.row && SameIn(*set.row, shown, dialog)) continue;  // kept as stored
     if (set.row && HoldsText(*set.row)) {
-      if (auto refusal = TypedTextRefusal(set, driver_type, code_page)) return refusal;
+      if (auto refusal = TypedTextRefusal(set, type, code_page)) return refusal;
     }
     edited.*set.field = set.text;
     edited.Edited.emplace(ValueOfField(set.field).name);

@@ -1,7 +1,8 @@
-// Rules of the port editor that need no window: the driver types found in the driver
-// folder, the driver families with their layout and defaults, what showing a port puts
-// into the controls and what Apply stores. The form PortEditor applies them to its
-// controls; here they are plain data, so that they can be checked without a window.
+// Rules of the port editor that need no window: the fields, their layout and defaults
+// for a driver type (as the driver types' table, store/driver_types.h, says), what
+// showing a port puts into the controls and what Apply stores. The form PortEditor
+// applies them to its controls; here they are plain data, so that they can be checked
+// without a window.
 #pragma once
 
 #include <array>
@@ -18,8 +19,14 @@
 #include "platform/vcl/cell.h"
 #include "store/port_record.h"
 #include "texts/texts.h"
+#include "store/driver_types.h"
 
 namespace editor {
+
+// The driver types' table, which these rules read.
+using drivers::DriverFamily;
+using drivers::DriverType;
+using drivers::FamilyOf;
 
 // ---------------------------------------------------------------------------------
 // List items of the dialog: the lists offer the record's own texts; the Mode's buttons
@@ -77,17 +84,25 @@ struct FieldValue {
   bool operator==(const FieldValue&) const = default;
 };
 
+// Every field's box enabled.
+constexpr std::array<bool, kFieldCount> AllEnabled() {
+  std::array<bool, kFieldCount> enabled{};
+  enabled.fill(true);
+  return enabled;
+}
+
 // The editor's controls as Apply reads them, and as showing a port or loading a driver
-// type's defaults fills them: a value per field, and whether the two driver-dependent
-// boxes whose disabling fixes a value are enabled.
+// type's defaults fills them: a value per field, and whether each field's box is
+// enabled (a value that a driver type fixes while its box is disabled follows this).
 struct EditorContents {
   std::array<FieldValue, kFieldCount> values;
-  bool speed_enabled = true;    // the speed box
-  bool address_enabled = true;  // the address box
+  std::array<bool, kFieldCount> enabled = AllEnabled();
   FieldValue& operator[](Field field) { return values[static_cast<std::size_t>(field)]; }
   const FieldValue& operator[](Field field) const {
     return values[static_cast<std::size_t>(field)];
   }
+  bool IsEnabled(Field field) const { return enabled[static_cast<std::size_t>(field)]; }
+  void SetEnabled(Field field, bool on) { enabled[static_cast<std::size_t>(field)] = on; }
 };
 
 // A place in the form's 96-dpi design: left, top, width, height.
@@ -96,43 +111,12 @@ struct Place {
 };
 
 // ---------------------------------------------------------------------------------
-// Driver families (driver-type texts compare whole, with case)
-
-enum class DriverFamily { BpqAgw, TcpTln, Other };
-DriverFamily FamilyOf(std::string_view driver_type);
-
-constexpr unsigned FamilyBit(DriverFamily family) { return 1u << static_cast<unsigned>(family); }
-
-// A set of driver types: every type of the families in `families` (FamilyBit()s) and the
-// types in `named`, less the types in `except`. An empty name names no type.
-struct DriverTypes {
-  unsigned families = 0;
-  std::array<std::string_view, 2> named = {};
-  std::array<std::string_view, 2> except = {};
-  bool Holds(std::string_view driver_type) const;
-};
-
-inline constexpr DriverTypes kEveryDriver = {
-    .families = FamilyBit(DriverFamily::BpqAgw) | FamilyBit(DriverFamily::TcpTln) |
-                FamilyBit(DriverFamily::Other)};
-inline constexpr DriverTypes kOtherDrivers = {.families = FamilyBit(DriverFamily::Other)};
-constexpr DriverTypes OnlyDriver(std::string_view type) { return {.named = {type}}; }
-
-// What picking a driver type of `types` loads into a field: `stored`, shown as showing
-// a port shows that record text (a list's item by its number, a button by its letter, a
-// tick by its text); with `type_name`, the driver type's own name.
-struct DefaultValue {
-  DriverTypes types;
-  std::string_view stored = {};
-  bool type_name = false;
-};
-
-// ---------------------------------------------------------------------------------
 // The fields
 
 // One field of the editor: everything about it. Its control is made from this row;
 // showing a port, reading the dialog back, comparing it with what was shown, checking
-// it, laying it out for a driver type, its defaults, the names for assistive technology
+// it, laying it out for a driver type and loading its defaults (through the record field
+// it stands for, which the driver types' table names), the names for assistive technology
 // (a field's label stands just before it) and the events that count as an edit all
 // follow from it: a change of any field's contents by the operator enables Apply.
 //
@@ -166,11 +150,6 @@ struct FieldRow {
   bool caption_click_counts = false;     // a click on its label counts as an edit
   bool in_options = false;               // a box of the "Options" group
   bool marks_present_ports = false;      // items naming a serial port of this machine marked
-  // The driver types that enable it and its label; none: always enabled.
-  std::optional<DriverTypes> enabled_for = std::nullopt;
-  // Picking a driver type loads the first of these whose types hold it; none: the field
-  // keeps what it holds.
-  std::array<DefaultValue, 3> defaults = {};
   // What the field is for, in the operator's words: its tooltip, its description for
   // assistive technology, and what F1 shows.
   std::optional<TextId> help = std::nullopt;
@@ -197,28 +176,25 @@ inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
      .cell = {.column = 1, .row = 0},
      .record = &PortRecord::Com, .name = TextId::ComName, .items = kComItems, .room = 4,
      .marks_present_ports = true,
-     .enabled_for = DriverTypes{.families = kEveryDriver.families, .except = {"AGW"}},
-     .defaults = {{{kOtherDrivers, "1"}, {kEveryDriver, "8"}}},
      .help = TextId::ComHelp},
     {.field = Field::Channels, .kind = FieldKind::kEdit, .caption = TextId::ChannelsCaption,
      .place = {82, 44, 80, 21}, .caption_place = {17, 48, 60, 13},
      .cell = {.column = 1, .row = 1},
      .record = &PortRecord::NumChannels, .name = TextId::ChannelsName, .max_length = 2,
      .room = 4, .number_message = TextId::MustBeANumber,
-     .click_counts = true, .defaults = {{{kEveryDriver, "7"}}},
+     .click_counts = true,
      .help = TextId::ChannelsHelp},
     {.field = Field::Paclen, .kind = FieldKind::kEdit, .caption = TextId::PaclenCaption,
      .place = {82, 104, 80, 21}, .caption_place = {41, 108, 36, 13},
      .cell = {.column = 1, .row = 3},
      .record = &PortRecord::Paclen, .name = TextId::PaclenName, .max_length = 3, .room = 3,
      .number_message = TextId::MustBeANumber, .click_counts = true,
-     .defaults = {{{kEveryDriver, "250"}}},
      .help = TextId::PaclenHelp},
     {.field = Field::MaxFrame, .kind = FieldKind::kEdit, .caption = TextId::MaxFrameCaption,
      .place = {294, 14, 85, 21}, .caption_place = {238, 20, 49, 13},
      .cell = {.column = 3, .row = 0},
      .record = &PortRecord::MaxFrame, .name = TextId::MaxFrameName, .max_length = 1, .room = 1,
-     .number_message = TextId::MustBeANumberOnOneLine, .defaults = {{{kEveryDriver, "4"}}},
+     .number_message = TextId::MustBeANumberOnOneLine,
      .help = TextId::MaxFrameHelp},
     {.field = Field::FwdChannels, .kind = FieldKind::kEdit, .caption = TextId::FwdChannelsCaption,
      .place = {294, 134, 85, 21}, .caption_place = {183, 140, 104, 13},
@@ -226,7 +202,7 @@ inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
      .record = &PortRecord::NumFwdChannels, .name = TextId::FwdChannelsName,
      .max_length = 2, .room = 4,
      .number_message = TextId::MustBeANumber,
-     .caption_click_counts = true, .defaults = {{{kEveryDriver, "2"}}},
+     .caption_click_counts = true,
      .help = TextId::FwdChannelsHelp},
     // The label takes any character: no round trip through the OEM code page, which
     // would turn what that code page lacks into "?".
@@ -234,21 +210,19 @@ inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
      .place = {112, 206, 205, 21}, .caption_place = {74, 213, 29, 13},
      .cell = {.band = kLabelBand, .column = 1},
      .record = &PortRecord::Label, .name = TextId::LabelName, .max_length = 50, .room = 50,
-     .oem_convert = false, .defaults = {{{kEveryDriver, {}, /*type_name=*/true}}},
+     .oem_convert = false,
      .help = TextId::LabelHelp},
     {.field = Field::PortUse, .kind = FieldKind::kChoice, .caption = TextId::ModeCaption,
      .place = {23, 241, 67, 92},
      .cell = {.band = kLowerBand, .column = 0},
      .record = &PortRecord::PortUse, .name = TextId::ModeCaption,
      .choices = kPortUseItems, .letters = kPortUseLetters,
-     .defaults = {{{kEveryDriver, "G"}}},  // "Guest"
      .help = TextId::PortUseHelp},
     {.field = Field::MaxBlock, .kind = FieldKind::kEdit, .caption = TextId::MaxBlockCaption,
      .place = {294, 44, 85, 21}, .caption_place = {234, 50, 53, 13},
      .cell = {.column = 3, .row = 1},
      .record = &PortRecord::MaxBlock, .name = TextId::MaxBlockName, .max_length = 3,
      .room = 5, .number_message = TextId::MustBeANumber,
-     .defaults = {{{kEveryDriver, "50"}}},
      .help = TextId::MaxBlockHelp},
     {.field = Field::FwdMinute, .kind = FieldKind::kEdit, .caption = TextId::FwdMinuteCaption,
      .place = {294, 74, 85, 21}, .caption_place = {230, 79, 57, 13},
@@ -256,7 +230,6 @@ inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
      .record = &PortRecord::FwdMinute, .name = TextId::FwdMinuteName, .max_length = 2,
      .room = 3, .hint = TextId::FwdMinuteHint,
      .number_message = TextId::MustBeANumber,
-     .defaults = {{{kEveryDriver, "00"}}},
      .help = TextId::FwdMinuteHelp},
     {.field = Field::FwdPeriod, .kind = FieldKind::kEdit, .caption = TextId::FwdPeriodCaption,
      .place = {294, 104, 85, 21}, .caption_place = {226, 109, 61, 13},
@@ -264,35 +237,25 @@ inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
      .record = &PortRecord::FwdPeriod, .name = TextId::FwdPeriodName,
      .max_length = 2, .room = 3, .hint = TextId::FwdPeriodHint,
      .number_message = TextId::MustBeANumber,
-     .defaults = {{{kEveryDriver, "30"}}},
      .help = TextId::FwdPeriodHelp},
-    // For TCP and TLN the address holds the port number, stored as the speed. The BPQ
-    // and AGW family keeps the address it has.
+    // The address: the driver type says which record field it shows and sets, its
+    // caption, its name and its check.
     {.field = Field::Address, .kind = FieldKind::kEdit, .caption = TextId::HexAddressCaption,
      .place = {82, 134, 80, 21}, .caption_place = {15, 138, 62, 13},
      .cell = {.column = 1, .row = 4},
      .record = &PortRecord::HexAddress, .name = TextId::HexAddressName, .room = 14,
      .upper_case = true, .click_counts = true,
-     .enabled_for = DriverTypes{.families = FamilyBit(DriverFamily::TcpTln) |
-                                            FamilyBit(DriverFamily::Other),
-                                .except = {"DED", "KAM"}},
-     .defaults = {{{kOtherDrivers, "3f8"}, {OnlyDriver("TCP"), "6300"},
-                   {OnlyDriver("TLN"), "23"}}},
      .help = TextId::AddressHelp},
     {.field = Field::Speed, .kind = FieldKind::kList, .caption = TextId::SpeedCaption,
      .place = {82, 165, 80, 21}, .caption_place = {44, 170, 33, 13},
      .cell = {.column = 1, .row = 5},
      .record = &PortRecord::BaudRate, .name = TextId::SpeedName, .items = kSpeedItems, .room = 9,
-     .enabled_for = kOtherDrivers, .defaults = {{{kOtherDrivers, "9600"}}},
      .help = TextId::SpeedHelp},
     {.field = Field::Multi, .kind = FieldKind::kEdit, .caption = TextId::MultiCaption,
      .place = {82, 74, 80, 21}, .caption_place = {24, 78, 53, 13},
      .cell = {.column = 1, .row = 2},
      .record = &PortRecord::MultiChannel, .name = TextId::MultiName, .room = 4,
      .number_message = TextId::MustBeANumber, .click_counts = true,
-     .enabled_for = DriverTypes{.families = FamilyBit(DriverFamily::BpqAgw) |
-                                            FamilyBit(DriverFamily::Other)},
-     .defaults = {{{kOtherDrivers, "0"}}},
      .help = TextId::MultiHelp},
     // Never loaded with a driver type's defaults.
     {.field = Field::Disabled, .kind = FieldKind::kTick, .caption = TextId::DisableCaption,
@@ -314,7 +277,6 @@ inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
      .record = &PortRecord::UiListsFlag,
      .name = TextId::UiListsCaption,
      .ticked_text = "L", .unticked_text = kNoLetter, .in_options = true,
-     .defaults = {{{kEveryDriver, kNoLetter}}},
      .help = TextId::UiListsHelp},
     {.field = Field::Yapp, .kind = FieldKind::kTick, .caption = TextId::YappCaption,
      .place = {14, 39, 59, 14},
@@ -322,7 +284,6 @@ inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
      .record = &PortRecord::YappFlag,
      .name = TextId::YappCaption,
      .ticked_text = "Y", .unticked_text = kNoLetter, .in_options = true,
-     .defaults = {{{kEveryDriver, kNoLetter}}},
      .help = TextId::YappHelp},
     {.field = Field::Gateway, .kind = FieldKind::kTick, .caption = TextId::GatewayCaption,
      .place = {14, 56, 72, 14},
@@ -330,7 +291,6 @@ inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
      .record = &PortRecord::GatewayFlag,
      .name = TextId::GatewayCaption,
      .ticked_text = "W", .unticked_text = kNoLetter, .in_options = true,
-     .defaults = {{{kEveryDriver, kNoLetter}}},
      .help = TextId::GatewayHelp},
     {.field = Field::ReadOnly, .kind = FieldKind::kTick, .caption = TextId::ReadOnlyCaption,
      .place = {14, 74, 72, 13},
@@ -338,7 +298,6 @@ inline constexpr std::array<FieldRow, kFieldCount> kFields = {{
      .record = &PortRecord::ReadOnlyFlag,
      .name = TextId::ReadOnlyCaption,
      .ticked_text = "R", .unticked_text = kNoLetter, .in_options = true,
-     .defaults = {{{kEveryDriver, "R"}}},
      .help = TextId::ReadOnlyHelp},
 }};
 
@@ -354,6 +313,16 @@ static_assert(RowsAreWhole(), "kFields: one row per Field, in its order, each wi
 
 // The row of a field.
 constexpr const FieldRow& RowOf(Field field) { return kFields[static_cast<std::size_t>(field)]; }
+
+// The address box: the field of the record field that shows a port's address.
+constexpr Field AddressBox() {
+  for (const FieldRow& row : kFields) {
+    if (row.record == drivers::kAddressField) return row.field;
+  }
+  return Field::Count;
+}
+inline constexpr Field kAddressBox = AddressBox();
+static_assert(kAddressBox != Field::Count);  // a row shows the address
 
 // Whether the field is typed or picked as a text (an edit box or a list), whose text the
 // record stores as it stands.
@@ -397,36 +366,11 @@ std::optional<int32_t> FieldNumber(std::string_view text);
 int32_t NumberForComparison(std::string_view text);
 
 // ---------------------------------------------------------------------------------
-// Driver discovery
-
-inline constexpr std::size_t kMaxPath = 260;  // characters of a path, terminator included
-
-// Upper-casing is plain ASCII: a-z become A-Z, every other byte stays as it is.
-// The type name of the first entry the search delivers: upper-cased and cut at the
-// first "." (dots with which the name begins are kept).
-std::string DriverTypeFromFirstEntry(std::string_view entry_name);
-// The type name of every later entry: none for "..", which is skipped; otherwise
-// upper-cased, replaced by its tail from the first "_" on when it holds one, and cut
-// as the first entry is.
-std::optional<std::string> DriverTypeFromLaterEntry(std::string_view entry_name);
-// The type names of the entries, in their order, duplicates kept.
-std::vector<std::string> DriverTypesFromEntries(const std::vector<std::string>& entry_names);
-
-// The search pattern for a driver folder: the folder, a "\" unless it ends with one,
-// and "???.dll". None when the folder is empty or the pattern with its terminator
-// does not fit in kMaxPath characters.
-std::optional<std::string> DriverSearchPattern(std::string_view folder);
-
-// The driver types offered in the "Type:" list: the folder is the value "Drivers" of
-// HKLM "Software\Orvane\Directories", or of "Software\Orvane\Folders" when the first
-// key cannot be opened for reading. When no key opens, the value cannot be read
-// or no pattern can be made, nothing is searched and the list is empty. Driver
-// libraries are only listed by name, never loaded.
-std::vector<std::string> DiscoverDriverTypes(platform::Registry& registry,
-                                             platform::FileSearch& files);
-
-// ---------------------------------------------------------------------------------
 // Driver layout and defaults
+
+// The field whose box sets a record field for a port of this driver type (the address
+// box sets the field that the type keeps its address in); none when no box does.
+std::optional<Field> BoxOf(PortField field, const DriverType& type);
 
 // Which fields the driver type enables; a label goes with its control.
 struct DriverLayout {
@@ -437,6 +381,8 @@ struct DriverLayout {
     return enabled[static_cast<std::size_t>(field)];
   }
   bool IsEnabled(Field field) const { return Enabled(field).value_or(true); }
+  // Every field's box, enabled or not as laid out.
+  std::array<bool, kFieldCount> EnabledBoxes() const;
 };
 DriverLayout LayoutFor(std::string_view driver_type);
 
@@ -470,7 +416,7 @@ int PortUseIndex(std::string_view port_use);
 // The caption of the address field's label for a port of this driver type as it is
 // shown: "TCP Port:", "TLN Port:" or "Hex address:".
 std::string AddressCaptionOf(std::string_view driver_type);
-// Every caption that the Address field's label shows, for some driver type.
+// Every caption that the address field's label shows, for some driver type, each once.
 std::vector<std::string> AddressCaptions();
 
 // What a field shows for a text of the record: the text; for a list the item whose
@@ -511,9 +457,10 @@ std::string TooLongText(std::string_view field_name, std::size_t room, std::stri
 // as stored. A changed text longer than its field's limit, counted in bytes of the
 // system's ANSI code page as the BBS reads it, is refused; so is a changed text that the
 // BBS cannot read as its field's form: a numeric field's text that is no number
-// (FieldNumber, the key-release check's message: a paste skips that check), an address
-// that is no port number from 1 to 65535 for TCP and TLN, or not hexadecimal digits
-// (0-9, A-F, a-f) for another type. Only what Apply stores from a field is judged, and
+// (FieldNumber, the key-release check's message: a paste skips that check), or an
+// address not of the driver type's form (a port number from 1 to 65535 for TCP and TLN,
+// hexadecimal digits 0-9, A-F, a-f for another type). Only what Apply stores from a
+// field is judged, and
 // only when it differs from what was shown: the BBS may have run on an odd stored value
 // for years. An empty text is not judged. A refusal leaves `record`
 // exactly as it was.

@@ -31,6 +31,7 @@
 #include "platform/files_memory.h"
 #include "platform/registry_memory.h"
 #include "platform/text.h"
+#include "store/driver_discovery.h"
 #include "ui/port_editor_rules.h"
 
 namespace {
@@ -137,8 +138,8 @@ void RequireCutAtFirstDot(std::string_view type, std::string_view upper) {
 void RequireNameRules(const std::string& name) {
   REQUIRE(platform::MatchesFileMask("???.dll", name) == ExpectedDllMatch(name));
   const std::string upper = Upper(name);
-  RequireCutAtFirstDot(editor::DriverTypeFromFirstEntry(name), upper);
-  const std::optional<std::string> later = editor::DriverTypeFromLaterEntry(name);
+  RequireCutAtFirstDot(DriverTypeFromFirstEntry(name), upper);
+  const std::optional<std::string> later = DriverTypeFromLaterEntry(name);
   REQUIRE(later.has_value() == (name != ".."));
   const size_t underscore = upper.find('_');
   if (later) RequireCutAtFirstDot(*later, upper.substr(underscore == upper.npos ? 0 : underscore));
@@ -169,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> names = EntryNames(input);
 
   for (const std::string& name : names) RequireNameRules(name);
-  const std::vector<std::string> all_types = editor::DriverTypesFromEntries(names);
+  const std::vector<std::string> all_types = DriverTypesFromEntries(names);
   const auto skipped = names.empty() ? 0 : std::count(names.begin() + 1, names.end(), "..");
   REQUIRE(all_types.size() == names.size() - skipped);
 
@@ -177,12 +178,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string folder = ExpectedFolder(registry);
   const std::string searched = folder.ends_with('\\') ? folder : folder + "\\";
   const std::string pattern = searched + "???.dll";
-  const bool searchable = !folder.empty() && PlainUtf16(pattern).size() + 1 <= editor::kMaxPath;
-  REQUIRE(editor::DriverSearchPattern(folder) ==
+  const bool searchable = !folder.empty() && PlainUtf16(pattern).size() + 1 <= kMaxPath;
+  REQUIRE(DriverSearchPattern(folder) ==
           (searchable ? std::optional(pattern) : std::nullopt));
   platform::MemoryFileSearch files;
   files.folders[searched] = names;
-  const std::vector<std::string> types = editor::DiscoverDriverTypes(registry, files);
+  const std::vector<std::string> types = DiscoverDriverTypes(registry, files);
   REQUIRE(registry.OpenHandleCount() == 0);
   REQUIRE(files.patterns_asked == (searchable ? std::vector{pattern} : std::vector<std::string>{}));
 
@@ -190,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& name : names) {
     if (searchable && ExpectedDllMatch(name)) matching.push_back(name);
   }
-  REQUIRE(types == editor::DriverTypesFromEntries(matching));
+  REQUIRE(types == DriverTypesFromEntries(matching));
   for (const std::string& type : types) RequireAppliable(type);
   return 0;
 }

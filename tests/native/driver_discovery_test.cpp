@@ -1,5 +1,6 @@
-// Driver discovery: which registry key names the driver folder, what is searched, and
-// the file-mask matching that the search services share.
+// Driver discovery: the type names made of the entries found, which registry key names
+// the driver folder, what is searched, and the file-mask matching that the search
+// services share.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +10,7 @@
 #include "platform/files_memory.h"
 #include "platform/registry_memory.h"
 #include "platform/text.h"
-#include "ui/port_editor_rules.h"
+#include "store/driver_discovery.h"
 
 namespace {
 
@@ -57,10 +58,78 @@ TEST(SplitFilePattern, CutsAfterTheLastSeparator) {
   }
 }
 
+// ---------------------------------------------------------------------------------
+// Driver names from the entries found
+
+TEST(DriverTypeFromEntry, FirstAndLaterEntriesDifferOnlyInUnderscoreAndDotDot) {
+  struct Case {
+    const char* entry;
+    const char* first;
+    std::optional<std::string> later;
+  };
+  const Case cases[] = {
+      {"BPQ.DLL", "BPQ", "BPQ"},
+      {"bpq.dll", "BPQ", "BPQ"},            // small letters listed in capitals
+      {"Tcp.Dll", "TCP", "TCP"},
+      {"AB.DLL", "AB", "AB"},               // shorter than three characters
+      {"x.dll", "X", "X"},
+      {"A_B.DLL", "A_B", "_B"},             // later entries keep the tail from "_" on
+      {"a_b_c.dll", "A_B_C", "_B_C"},
+      {"ab_.dll", "AB_", "_"},
+      {"_x.dll", "_X", "_X"},
+      {"a.b.dll", "A", "A"},                // cut at the first dot
+      {"..", "..", std::nullopt},           // skipped only as a later entry
+      {".dll", ".DLL", ".DLL"},             // leading dots are kept
+      {"..x.dll", "..X", "..X"},
+      {"\xe9t\xe9.dll", "\xe9T\xe9", "\xe9T\xe9"},  // bytes beyond ASCII unchanged
+      {"nodot", "NODOT", "NODOT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(DriverTypeFromFirstEntry(c.entry), c.first);
+    EXPECT_EQ(DriverTypeFromLaterEntry(c.entry), c.later);
+  }
+}
+
+TEST(DriverTypesFromEntries, KeepsOrderAndDuplicatesAndAppliesTheFirstEntryRuleOnce) {
+  EXPECT_EQ(DriverTypesFromEntries({"a_b.dll", "..", "A_B.DLL", "bpq.dll", "BPQ.DLL", ".."}),
+            (std::vector<std::string>{"A_B", "_B", "BPQ", "BPQ"}));
+  EXPECT_EQ(DriverTypesFromEntries({"..", "tcp.dll"}), (std::vector<std::string>{"..", "TCP"}));
+  EXPECT_TRUE(DriverTypesFromEntries({}).empty());
+}
+
+TEST(DriverSearchPattern, AddsBackslashWhenMissingAndRefusesWhatDoesNotFit) {
+  const std::string fits_without_backslash(251, 'd');  // 251 + 8 + terminator = 260
+  const std::string fits_with_backslash = std::string(251, 'd') + "\\";  // 252 + 7 + 1
+  struct Case {
+    std::string folder;
+    std::optional<std::string> pattern;
+  };
+  const Case cases[] = {
+      {"C:\\BBS\\Drivers", "C:\\BBS\\Drivers\\???.dll"},
+      {"C:\\BBS\\Drivers\\", "C:\\BBS\\Drivers\\???.dll"},
+      {"C:\\", "C:\\???.dll"},
+      {"\\", "\\???.dll"},
+      {"%BBS%\\drv", "%BBS%\\drv\\???.dll"},  // used as stored, nothing expanded
+      {"", std::nullopt},
+      {fits_without_backslash, fits_without_backslash + "\\???.dll"},
+      {fits_without_backslash + "d", std::nullopt},
+      {fits_with_backslash, fits_with_backslash + "???.dll"},
+      {"d" + fits_with_backslash, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(DriverSearchPattern(c.folder), c.pattern);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Discovery
+
 class DriverDiscoveryTest : public ::testing::Test {
  protected:
   Names Discover() {
-    Names types = editor::DiscoverDriverTypes(registry_, files_);
+    Names types = DiscoverDriverTypes(registry_, files_);
     EXPECT_EQ(registry_.OpenHandleCount(), 0) << "a key was left open";
     return types;
   }

@@ -32,9 +32,7 @@ PortRecord PortOf(const std::string& driver, const std::string& address) {
 
 EditorContents ShownFor(const PortRecord& record) {
   EditorContents shown = ViewOf(record);
-  const DriverLayout layout = LayoutFor(record.Driver);
-  shown.speed_enabled = layout.IsEnabled(Field::Speed);
-  shown.address_enabled = layout.IsEnabled(Field::Address);
+  shown.enabled = LayoutFor(record.Driver).EnabledBoxes();
   return shown;
 }
 

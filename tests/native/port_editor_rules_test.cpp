@@ -1,6 +1,6 @@
-// The port editor's rules, as tables: driver names from file names, the lenient decimal
-// value, driver families with their layout and defaults, showing a port, Apply, the
-// fields checked at each key release and the number read from them.
+// The port editor's rules, as tables: the lenient decimal value, driver families with
+// their layout and defaults, showing a port, Apply, the fields checked at each key
+// release and the number read from them.
 #include "ui/port_editor_rules.h"
 
 #include <gtest/gtest.h>
@@ -19,71 +19,6 @@
 
 namespace editor {
 namespace {
-
-// ---------------------------------------------------------------------------------
-// Driver names
-
-TEST(DriverTypeFromEntry, FirstAndLaterEntriesDifferOnlyInUnderscoreAndDotDot) {
-  struct Case {
-    const char* entry;
-    const char* first;
-    std::optional<std::string> later;
-  };
-  const Case cases[] = {
-      {"BPQ.DLL", "BPQ", "BPQ"},
-      {"bpq.dll", "BPQ", "BPQ"},            // small letters listed in capitals
-      {"Tcp.Dll", "TCP", "TCP"},
-      {"AB.DLL", "AB", "AB"},               // shorter than three characters
-      {"x.dll", "X", "X"},
-      {"A_B.DLL", "A_B", "_B"},             // later entries keep the tail from "_" on
-      {"a_b_c.dll", "A_B_C", "_B_C"},
-      {"ab_.dll", "AB_", "_"},
-      {"_x.dll", "_X", "_X"},
-      {"a.b.dll", "A", "A"},                // cut at the first dot
-      {"..", "..", std::nullopt},           // skipped only as a later entry
-      {".dll", ".DLL", ".DLL"},             // leading dots are kept
-      {"..x.dll", "..X", "..X"},
-      {"\xe9t\xe9.dll", "\xe9T\xe9", "\xe9T\xe9"},  // bytes beyond ASCII unchanged
-      {"nodot", "NODOT", "NODOT"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.entry);
-    EXPECT_EQ(DriverTypeFromFirstEntry(c.entry), c.first);
-    EXPECT_EQ(DriverTypeFromLaterEntry(c.entry), c.later);
-  }
-}
-
-TEST(DriverTypesFromEntries, KeepsOrderAndDuplicatesAndAppliesTheFirstEntryRuleOnce) {
-  EXPECT_EQ(DriverTypesFromEntries({"a_b.dll", "..", "A_B.DLL", "bpq.dll", "BPQ.DLL", ".."}),
-            (std::vector<std::string>{"A_B", "_B", "BPQ", "BPQ"}));
-  EXPECT_EQ(DriverTypesFromEntries({"..", "tcp.dll"}), (std::vector<std::string>{"..", "TCP"}));
-  EXPECT_TRUE(DriverTypesFromEntries({}).empty());
-}
-
-TEST(DriverSearchPattern, AddsBackslashWhenMissingAndRefusesWhatDoesNotFit) {
-  const std::string fits_without_backslash(251, 'd');  // 251 + 8 + terminator = 260
-  const std::string fits_with_backslash = std::string(251, 'd') + "\\";  // 252 + 7 + 1
-  struct Case {
-    std::string folder;
-    std::optional<std::string> pattern;
-  };
-  const Case cases[] = {
-      {"C:\\BBS\\Drivers", "C:\\BBS\\Drivers\\???.dll"},
-      {"C:\\BBS\\Drivers\\", "C:\\BBS\\Drivers\\???.dll"},
-      {"C:\\", "C:\\???.dll"},
-      {"\\", "\\???.dll"},
-      {"%BBS%\\drv", "%BBS%\\drv\\???.dll"},  // used as stored, nothing expanded
-      {"", std::nullopt},
-      {fits_without_backslash, fits_without_backslash + "\\???.dll"},
-      {fits_without_backslash + "d", std::nullopt},
-      {fits_with_backslash, fits_with_backslash + "???.dll"},
-      {"d" + fits_with_backslash, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.folder);
-    EXPECT_EQ(DriverSearchPattern(c.folder), c.pattern);
-  }
-}
 
 // ---------------------------------------------------------------------------------
 // The lenient decimal value
@@ -568,8 +503,7 @@ class ApplyEditTest : public ::testing::Test {
   void LayOut(const std::string& type) {
     dialog_[Field::DriverType].text = type;
     const DriverLayout layout = LayoutFor(type);
-    dialog_.speed_enabled = layout.IsEnabled(Field::Speed);
-    dialog_.address_enabled = layout.IsEnabled(Field::Address);
+    dialog_.enabled = layout.EnabledBoxes();
   }
 
   void ExpectRecordUnchanged(const PortRecord& before) { EXPECT_EQ(before, record_); }
@@ -578,8 +512,7 @@ class ApplyEditTest : public ::testing::Test {
   static EditorContents ShownFor(const PortRecord& record) {
     EditorContents shown = ViewOf(record);
     const DriverLayout layout = LayoutFor(shown[Field::DriverType].text);
-    shown.speed_enabled = layout.IsEnabled(Field::Speed);
-    shown.address_enabled = layout.IsEnabled(Field::Address);
+    shown.enabled = layout.EnabledBoxes();
     return shown;
   }
 
@@ -646,7 +579,8 @@ TEST_F(ApplyEditTest, OnlyChangedFieldsAndFixedValuesAreWrittenAndNamed) {
       {"BPQ's fixed values",
        [](EditorContents& d) {
          d[Field::DriverType].text = "BPQ";
-         d.speed_enabled = d.address_enabled = false;
+         d.SetEnabled(Field::Speed, false);
+         d.SetEnabled(Field::Address, false);
        },
        {"BaudRate", "Canal", "Driver", "HexAddress"}},
   };
@@ -679,8 +613,8 @@ TEST_F(ApplyEditTest, ChangesAreThoseOfTheControlsNotOfTheValuesTheyGive) {
   const EditorContents shown = ShownFor(tcp);
   EditorContents dialog = shown;
   dialog[Field::DriverType].text = "DED";
-  dialog.speed_enabled = true;
-  dialog.address_enabled = false;
+  dialog.SetEnabled(Field::Speed, true);
+  dialog.SetEnabled(Field::Address, false);
   dialog[Field::Multi].text = "0";
   ASSERT_EQ(ApplyEdit(shown, dialog, tcp, code_page_), std::nullopt);
   EXPECT_EQ(tcp.MultiChannel, "0");
@@ -738,7 +672,7 @@ TEST_F(ApplyEditTest, LimitsCountBytesOfTheAnsiCodePage) {
 TEST_F(ApplyEditTest, TcpPortIsStoredEvenWhileTheAddressBoxIsDisabled) {
   LayOut("TCP");
   dialog_[Field::Address].text = "6300";
-  dialog_.address_enabled = false;
+  dialog_.SetEnabled(Field::Address, false);
   ASSERT_EQ(ApplyEdit(shown_, dialog_, record_, code_page_), std::nullopt);
   EXPECT_EQ(record_.BaudRate, "6300");
   EXPECT_EQ(record_.HexAddress, "0");

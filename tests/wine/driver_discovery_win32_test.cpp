@@ -10,7 +10,7 @@
 
 #include "platform/files_win32.h"
 #include "platform/registry_win32.h"
-#include "ui/port_editor_rules.h"
+#include "store/driver_discovery.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ class ScopedFolder {
 
 class DriverDiscoveryWin32 : public ::testing::Test {
  protected:
-  Names Discover() { return editor::DiscoverDriverTypes(registry_, files_); }
+  Names Discover() { return DiscoverDriverTypes(registry_, files_); }
 
   Names DiscoverSorted() {
     Names types = Discover();
