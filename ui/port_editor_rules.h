@@ -14,12 +14,10 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/files.h"
-#include "platform/registry.h"
 #include "platform/vcl/cell.h"
+#include "store/driver_types.h"
 #include "store/port_record.h"
 #include "texts/texts.h"
-#include "store/driver_types.h"
 
 namespace editor {
 
