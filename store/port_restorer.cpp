@@ -37,11 +37,7 @@ std::vector<PortInFile> GroupByPort(const std::vector<RegFilePortKey>& keys) {
   return by_number;
 }
 
-// A port's key: whether it exists, and its values.
-struct KeyState {
-  bool exists;
-  std::vector<RegFileValue> values;
-};
+using KeyState = PortKeyState;
 
 // A key's values as the file's keys set and remove them one after the other, each found
 // by its name at once: a value set in place of the one of its name, a new one after the
@@ -265,6 +261,15 @@ RestorePreview PreviewRestore(const std::vector<RegFilePortKey>& keys, Registry&
 std::vector<std::string> ChangesOfRestore(const std::vector<RegFilePortKey>& keys,
                                           Registry& registry) {
   return PreviewRestore(keys, registry).lines;
+}
+
+PortKeyState KeyAfterFile(const std::vector<RegFilePortKey>& keys, int port, PortKeyState now) {
+  PortInFile in_file{port, {}};
+  for (const RegFilePortKey& key : keys) {
+    if (key.port == port) in_file.keys.push_back(&key.key);
+  }
+  if (in_file.keys.empty()) return now;
+  return AfterFile(std::move(now), in_file);
 }
 
 bool ChangedNothing(const RestoreResult& result) {

@@ -65,6 +65,16 @@ std::vector<std::string> ChangesOfRestore(const std::vector<RegFilePortKey>& key
 RestorePreview PreviewRestore(const std::vector<RegFilePortKey>& keys,
                               platform::Registry& registry);
 
+// A port's key as the file's keys, carried out in their order as the registry editor
+// carries them out, leave it from how it stands (`exists`, holding `values`): a key
+// to remove goes with all it holds; a key to set is made when missing, each value set in
+// place of the one of its name (a new one after the others), each value removed deleted.
+struct PortKeyState {
+  bool exists;
+  std::vector<RegFileValue> values;
+};
+PortKeyState KeyAfterFile(const std::vector<RegFilePortKey>& keys, int port, PortKeyState now);
+
 // Whether the restore found the registry holding what the backup holds already, and so
 // changed nothing.
 bool ChangedNothing(const RestoreResult& result);

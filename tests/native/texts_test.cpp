@@ -265,6 +265,7 @@ const std::set<std::string> kDataTexts = {
     "OrvanecfgSingleInstance",                 // the session's mutex
     "Microsoft Sans Serif", "MS Sans Serif",   // the font
     "Windows Registry Editor Version 5.00",    // the registry editor's file format
+    "(none)",  // a value absent, in the fixed English of the change lines for scripts
     "The system cannot find the file specified",  // the memory double's copy of the system's text
     "the root cannot be deleted",              // a misuse of the memory double
     "no link can be made there",               // likewise
