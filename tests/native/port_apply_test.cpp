@@ -291,6 +291,17 @@ TEST_F(ApplyTest, AMissingRightWritesNothing) {
   EXPECT_EQ(messages_.lparams, Posted{});
 }
 
+// No backup, no write: the backup comes before anything changes.
+TEST_F(ApplyTest, ABackupThatCannotBeWrittenWritesNothing) {
+  backups_.write_failure = "The disk is full.";
+  const ApplyOutcome refused = Apply(ReadSetArguments("10", {"Paclen=236"}, kPortsInFile));
+  EXPECT_EQ(refused.exit, ApplyExit::kRefused);
+  EXPECT_EQ(refused.lines, Lines{});
+  EXPECT_NE(refused.messages.find("The disk is full."), std::string::npos) << refused.messages;
+  EXPECT_EQ(Text(10, "Paclen"), "250");
+  EXPECT_EQ(messages_.lparams, Posted{});
+}
+
 // A write that the registry refuses: the other port is written and said, this one's
 // outcome told, exit 3; the backup undoes exactly what was done.
 TEST_F(ApplyTest, AFailedWriteEndsWrittenInPart) {
