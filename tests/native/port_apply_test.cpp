@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -314,6 +315,41 @@ TEST_F(ApplyTest, AFailedWriteEndsWrittenInPart) {
                                "Port 10: Label \"Node B\" -> \"B2\""}));
   EXPECT_NE(part.messages.find("Port 10 was saved in part"), std::string::npos) << part.messages;
   EXPECT_EQ(messages_.lparams, (Posted{4, 11}));
+}
+
+// The registry starts refusing writes to a value at each call of an apply in turn: what
+// the lines say was written is what the registry holds, and an apply that could not write
+// everything does not end as done.
+TEST_F(ApplyTest, AFailureAtEveryCallIsToldTruthfully) {
+  const ApplyInput input = ReadSetArguments("10", {"Paclen=236", "Label=B2"}, kPortsInFile);
+  int calls = 0;
+  registry_->OnEachCall([&calls] { ++calls; });
+  Apply(input);
+  registry_->OnEachCall({});
+  for (int at = 1; at <= calls; ++at) {
+    Seed();
+    int call = 0;
+    registry_->OnEachCall([&] {
+      if (++call == at) registry_->FailSetValue(Key(10), "Label");
+    });
+    const ApplyOutcome done = Apply(input);
+    registry_->OnEachCall({});
+    SCOPED_TRACE("writes of Label refused from call " + std::to_string(at));
+    const bool label_said =
+        std::find(done.lines.begin(), done.lines.end(), "Port 10: Label \"Node B\" -> \"B2\"") !=
+        done.lines.end();
+    EXPECT_EQ(Text(10, "Label"), label_said ? "B2" : "Node B");
+    const bool paclen_said = std::find(done.lines.begin(), done.lines.end(),
+                                       "Port 10: Paclen \"250\" -> \"236\"") != done.lines.end();
+    EXPECT_EQ(Text(10, "Paclen"), paclen_said ? "236" : "250");
+    if (label_said) {
+      EXPECT_EQ(done.exit, ApplyExit::kDone) << done.messages;
+    } else {
+      EXPECT_EQ(done.exit, ApplyExit::kInPart) << done.messages;
+      EXPECT_NE(done.messages.find("Port 10 was"), std::string::npos) << done.messages;
+    }
+    EXPECT_EQ(messages_.lparams, paclen_said || label_said ? Posted{11} : Posted{});
+  }
 }
 
 // Another program writes at each registry call of an apply in turn: a value that the
