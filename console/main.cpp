@@ -40,7 +40,17 @@ void Write(DWORD which, const std::string& utf8) {
   }
 }
 
-void Message(const std::string& text) { Write(STD_ERROR_HANDLE, text + "\r\n"); }
+// The text with each line ended by CR LF, as Windows' tools end them.
+std::string WithCrLf(const std::string& text) {
+  std::string ended;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) ended += '\r';
+    ended += text[at];
+  }
+  return ended;
+}
+
+void Message(const std::string& text) { Write(STD_ERROR_HANDLE, WithCrLf(text) + "\r\n"); }
 
 // The system's text for an error code, without its line break and full stop.
 std::string SystemReason(DWORD error) {
@@ -92,7 +102,7 @@ CommandOutput Run(const ConsoleCommand& command) {
   platform::Win32Registry registry;
   switch (command.kind) {
     case ConsoleCommand::kHelp:
-      return {kExitDone, texts::Text<texts::TextId::ConsoleUsage>() + "\r\n", {}, {}};
+      return {kExitDone, WithCrLf(texts::Text<texts::TextId::ConsoleUsage>()) + "\r\n", {}, {}};
     case ConsoleCommand::kList:
       return ListPorts(registry);
     case ConsoleCommand::kShow:
