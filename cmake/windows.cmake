@@ -94,6 +94,10 @@ if(ORVANE_TESTS)
     # interface language from it.
     set_tests_properties(wine.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
   endforeach()
+  # The console program from a Unix shell, `wine orvanecfg.com ...`, on the test prefix.
+  add_test(NAME wine.console_from_unix
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/console_from_unix_test.sh $<TARGET_FILE:orvanecfg_console>)
+  set_tests_properties(wine.console_from_unix PROPERTIES TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
   # Writes every form's layout in every language and at 96 and 144 dpi, to compare two
   # builds' (tests/wine/tools/layout_dump.cpp); built, never run by the tests.
   add_executable(layout_dump tests/wine/tools/layout_dump.cpp ui/look.rc)
