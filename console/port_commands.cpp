@@ -22,13 +22,10 @@ CommandOutput Refused(std::string message) {
 // Every value of the port's key in the registry's order; the registry's result, or
 // kErrorFileNotFound when there is no such port.
 int32_t ReadPortKey(platform::Registry& registry, int port, std::vector<RegFileValue>* values) {
-  platform::ScopedKey key(registry);
-  const std::string path = std::string(kPortsKeyPath) + "\\" + PortKeyName(port);
-  if (const int32_t result = key.Open(platform::kHkeyLocalMachine, path, platform::kKeyQueryValue);
-      result != platform::kErrorSuccess)
-    return result;
-  int32_t result = platform::kErrorSuccess;
-  return ReadAllValues(registry, key.get(), values, &result) ? platform::kErrorSuccess : result;
+  RegFileKey key;
+  const int32_t result = ReadPortKeyAsStored(registry, port, false, &key);
+  *values = std::move(key.values);
+  return result;
 }
 
 std::string WhyPortNotRead(int port, int32_t result) {
@@ -84,8 +81,8 @@ CommandOutput ExportPorts(platform::Registry& registry, const std::vector<int>& 
   }
   std::vector<RegFileKey> keys;
   for (int port : numbers) {
-    RegFileKey key{EditorPortKeyPath(port, is_64_bit_windows), false, {}, {}};
-    const int32_t result = ReadPortKey(registry, port, &key.values);
+    RegFileKey key;
+    const int32_t result = ReadPortKeyAsStored(registry, port, is_64_bit_windows, &key);
     // A port that another program removed since the ports were listed is no longer one.
     if (every_port && result == platform::kErrorFileNotFound) continue;
     if (result != platform::kErrorSuccess) return Refused(WhyPortNotRead(port, result));

@@ -21,6 +21,7 @@
 #include "tests/wine/support/listener.h"
 #include "tests/wine/support/orvane_registry.h"
 #include "tests/wine/support/outside.h"
+#include "tests/wine/support/real_input.h"
 #include "tests/wine/support/roles.h"
 
 namespace {
@@ -229,6 +230,56 @@ TEST_P(ConsoleProgram, SaysItsCommandsOnStandardOutput) {
     EXPECT_NE(ran.out.find("export [PORT...] [--to FILE]"), std::string::npos);
     EXPECT_EQ(ran.err, "");
   }
+}
+
+// The clipboard's Unicode text, as UTF-8; empty when it holds none.
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* units = static_cast<const char16_t*>(GlobalLock(data))) {
+      text = platform::Utf8FromUtf16(units);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void EmptyTheClipboard() {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+// Ctrl+C pressed on the keyboard in the window's port list copies the selected port as
+// the console program exports it.
+TEST(CopyInTheList, CtrlCCopiesTheSelectedPortAsExportWritesIt) {
+  test::RemoveOrvaneKeys();
+  test::WritePortKey("Port3", {{"Driver", "BPQ"}});
+  test::WriteString(test::PortKeyPath(3), "Label", kLabel);
+  test::WritePortKey("Port12", {{"Driver", "TCP"}, {"Label", "Node B"}});
+  EmptyTheClipboard();
+  test::OutsideProgram window;
+  const HWND main = window.Start();
+  ASSERT_TRUE(main);
+  const HWND list = test::PortList(main);
+  const std::vector<test::ListRow> rows = test::RowsOf(list, 3);
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_TRUE(test::FocusForKeys(main));
+  ASSERT_TRUE(test::Await(test::FocusOn(window, list)));
+  for (const auto& [key, row] : {std::pair<const char*, int>{"End", 1}, {"Home", 0}}) {
+    ASSERT_TRUE(test::Press(key, test::RowSelected(list, row)));
+    const std::string port = rows[row].texts[0];
+    const Ran exported = RunConsole("export " + port, Via::kDirect);
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    EXPECT_TRUE(test::Press("ctrl+c", {"the clipboard holding port " + port + "'s key",
+                                       [&] { return ClipboardText() == exported.out; },
+                                       [] { return ClipboardText(); }}));
+    if (port == "3") EXPECT_NE(ClipboardText().find(kLabel), std::string::npos) << "its label whole";
+  }
+  EXPECT_TRUE(window.Kill());
+  test::RemoveOrvaneKeys();
 }
 
 INSTANTIATE_TEST_SUITE_P(AsAScriptStartsIt, ConsoleProgram,
