@@ -22,7 +22,16 @@ target_include_directories(orvanecfg PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(orvanecfg PRIVATE forms)
 target_link_options(orvanecfg PRIVATE ${static_runtime} -municode -s)  # stripped: it ships alone
 
-# The release: orvanecfg-<version>-win64.zip (or -win32), the program and a read-me.
+# The console program beside it, orvanecfg.com: the same store, rules and texts, and the
+# registry alone of the system's parts; no window.
+add_executable(orvanecfg_console console/main.cpp console/orvanecfg_console.rc
+  platform/registry_win32.cpp platform/ui_languages_win32.cpp)
+set_target_properties(orvanecfg_console PROPERTIES OUTPUT_NAME orvanecfg SUFFIX .com)
+target_include_directories(orvanecfg_console PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(orvanecfg_console PRIVATE portable advapi32)
+target_link_options(orvanecfg_console PRIVATE ${static_runtime} -municode -s)
+
+# The release: orvanecfg-<version>-win64.zip (or -win32), the programs and a read-me.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(RELEASE_PLATFORM win64)
 else()
@@ -33,16 +42,18 @@ set(release_zip ${CMAKE_BINARY_DIR}/orvanecfg-${PROJECT_VERSION}-${RELEASE_PLATF
 configure_file(docs/release-readme.txt.in ${release_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
 add_custom_command(OUTPUT ${release_zip}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:orvanecfg> ${release_dir}/orvanecfg.exe
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:orvanecfg_console> ${release_dir}/orvanecfg.com
   COMMAND ${CMAKE_COMMAND} -E chdir ${release_dir}
-          ${CMAKE_COMMAND} -E tar cf ${release_zip} --format=zip orvanecfg.exe README.txt
-  DEPENDS orvanecfg ${release_dir}/README.txt
+          ${CMAKE_COMMAND} -E tar cf ${release_zip} --format=zip orvanecfg.exe orvanecfg.com
+          README.txt
+  DEPENDS orvanecfg orvanecfg_console ${release_dir}/README.txt
   COMMENT "Packing ${release_zip}")
 add_custom_target(release ALL DEPENDS ${release_zip})
-# What the release must be: the right PE format, a GUI program importing only system
-# libraries, and the zip holding exactly the program and its read-me.
+# What the release must be: the right PE format, a GUI program and a console program
+# importing only system libraries, and the zip holding exactly the programs and the read-me.
 add_test(NAME release.check
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-release ${release_zip} $<TARGET_FILE:orvanecfg>
-          ${RELEASE_PLATFORM})
+          ${RELEASE_PLATFORM} $<TARGET_FILE:orvanecfg_console>)
 
 # The benchmark's programs (./bench).
 include(cmake/bench.cmake OPTIONAL)
@@ -77,12 +88,16 @@ if(ORVANE_TESTS)
     target_link_libraries(${name} PRIVATE wine_test_support gtest_main version oleacc ole32 oleaut32 uuid)
     target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/generated)
     target_link_options(${name} PRIVATE ${static_runtime})
-    add_dependencies(${name} orvanecfg ${helper_targets})
+    add_dependencies(${name} orvanecfg orvanecfg_console ${helper_targets})
     add_test(NAME wine.${name} COMMAND ${name})
     # In English whatever the locale of the shell that runs them: Wine takes the user's
     # interface language from it.
     set_tests_properties(wine.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
   endforeach()
+  # The console program from a Unix shell, `wine orvanecfg.com ...`, on the test prefix.
+  add_test(NAME wine.console_from_unix
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/console_from_unix_test.sh $<TARGET_FILE:orvanecfg_console>)
+  set_tests_properties(wine.console_from_unix PROPERTIES TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
   # Writes every form's layout in every language and at 96 and 144 dpi, to compare two
   # builds' (tests/wine/tools/layout_dump.cpp); built, never run by the tests.
   add_executable(layout_dump tests/wine/tools/layout_dump.cpp ui/look.rc)

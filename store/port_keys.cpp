@@ -16,6 +16,19 @@ std::string EditorPortKeyPath(int port, bool is_64_bit_windows) {
   return EditorPortsKeyPath(is_64_bit_windows) + "\\" + PortKeyName(port);
 }
 
+int32_t ReadPortKeyAsStored(platform::Registry& registry, int port, bool is_64_bit_windows,
+                            RegFileKey* key) {
+  *key = {EditorPortKeyPath(port, is_64_bit_windows), false, {}, {}};
+  platform::ScopedKey open(registry);
+  const std::string path = std::string(kPortsKeyPath) + "\\" + PortKeyName(port);
+  if (const int32_t result = open.Open(platform::kHkeyLocalMachine, path, platform::kKeyQueryValue);
+      result != platform::kErrorSuccess)
+    return result;
+  int32_t result = platform::kErrorSuccess;
+  return ReadAllValues(registry, open.get(), &key->values, &result) ? platform::kErrorSuccess
+                                                                    : result;
+}
+
 namespace {
 
 // One pass over the key's values, to their end or an error (*result says which); false

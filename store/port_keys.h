@@ -20,6 +20,12 @@ std::string PortKeyName(int port);
 std::string EditorPortsKeyPath(bool is_64_bit_windows);
 std::string EditorPortKeyPath(int port, bool is_64_bit_windows);
 
+// A port's key as a backup holds it: its path as the registry editor of this machine
+// names it, and every value in the registry's order. The registry's result:
+// kErrorFileNotFound when there is no such port.
+int32_t ReadPortKeyAsStored(platform::Registry& registry, int port, bool is_64_bit_windows,
+                            RegFileKey* key);
+
 // Every value of an open key; false, with the registry's result, when it cannot be read
 // whole.
 bool ReadAllValues(platform::Registry& registry, platform::RegKey key,

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -8,7 +9,9 @@
 #include "platform/exception.h"
 #include "platform/single_instance_win32.h"
 #include "platform/strtoint.h"
+#include "platform/text.h"
 #include "platform/ui_languages_win32.h"
+#include "store/port_keys.h"
 #include "store/port_loader.h"
 #include "store/port_list.h"
 #include "store/port_restorer.h"
@@ -132,6 +135,7 @@ MainWindow::MainWindow()
   newButton.OnClick = [this](vcl::TObject*) { NewClick(); };
   removeButton.OnClick = [this](vcl::TObject*) { RemoveClick(); };
   portList.OnDeleteKey = [this](vcl::TObject*) { RemoveClick(); };
+  portList.OnCopyKey = [this](vcl::TObject*) { CopyPort(); };
   backupsButton.OnClick = [this](vcl::TObject*) { BackupsClick(); };
   portList.SetFocus();
   PostNotice();
@@ -204,6 +208,27 @@ bool MainWindow::PortSelected() {
     vcl::Application->MessageBox(texts::Text<TextId::SelectAPort>(),
                                  texts::Text<TextId::BoxCaption>(), MB_OK);
   return selected_port_ != 0;
+}
+
+void MainWindow::CopyPort() {
+  const int row = portList.Selected();
+  if (row < 0) return;
+  ui::Services& services = ui::AppServices();
+  RegFileKey key;
+  if (ReadPortKeyAsStored(*services.registry, PortOfRow(row), services.backups->Is64BitWindows(),
+                          &key) != platform::kErrorSuccess)
+    return;  // no key yet, or none that can be read: nothing to copy
+  std::u16string text = platform::Utf16FromLeBytes(RegFileText({key}));
+  if (text.starts_with(u'\xFEFF')) text.erase(0, 1);
+  if (!OpenClipboard(Handle())) return;
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(char16_t);
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+  }
+  CloseClipboard();
 }
 
 void MainWindow::ParamsClick() {

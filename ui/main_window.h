@@ -52,6 +52,9 @@ class MainWindow : public vcl::TForm {
   void ParamsClick();
   void NewClick();
   void RemoveClick();
+  // The selected port's key, as the registry holds it, onto the clipboard as the text
+  // that a backup and `orvanecfg export` hold.
+  void CopyPort();
   void RemovePort(int port);
   void BackupsClick();
   // Empties the table and the list and loads them anew from the registry; `status`

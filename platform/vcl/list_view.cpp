@@ -227,8 +227,10 @@ bool TListView::Notify(NMHDR* header, LRESULT*) {
       if (held_) GiveHeldText(header);
       return false;
     case LVN_KEYDOWN:
-      if (reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_DELETE)
+      if (const WORD key = reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey; key == VK_DELETE)
         Raise(OnDeleteKey, this);
+      else if (key == 'C' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0)
+        Raise(OnCopyKey, this);
       return false;
     case LVN_ITEMCHANGED: {
       const auto* change = reinterpret_cast<NMLISTVIEW*>(header);

@@ -56,6 +56,7 @@ class TListView : public TWinControl {
   TNotifyEvent OnReturn;
   TNotifyEvent OnSelectItem;
   TNotifyEvent OnDeleteKey;  // the Delete key pressed in the list
+  TNotifyEvent OnCopyKey;    // Ctrl+C pressed in the list
   bool Notify(NMHDR* header, LRESULT* result) override;
   void ScaleTo(int dpi) override;
 

@@ -338,7 +338,7 @@ TEST(ProductSources, HoldNoOperatorTextOutsideTheTable) {
   const TablePieces table = PiecesOfTheTable();
   std::map<std::string, std::vector<std::string>> strays;  // by file
   size_t files = 0;
-  for (const char* folder : {"platform", "store", "ui"}) {
+  for (const char* folder : {"platform", "store", "ui", "console"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
       const std::string extension = entry.path().extension().string();
       if (extension != ".cpp" && extension != ".h") continue;
