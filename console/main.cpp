@@ -65,17 +65,6 @@ std::string SystemReason(DWORD error) {
   return platform::Utf8FromUtf16(reason);
 }
 
-// Whether this is 64-bit Windows (the program 64-bit, or 32-bit under WOW64): its
-// registry editor shows the keys of the 32-bit view below SOFTWARE\Wow6432Node.
-bool Is64BitWindows() {
-#ifdef _WIN64
-  return true;
-#else
-  BOOL wow64 = FALSE;
-  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
-#endif
-}
-
 // Writes the file whole, in place of one of that name; false, with the reason, when it
 // cannot.
 bool WriteWholeFile(const std::string& name, const std::string& bytes, std::string* reason) {
@@ -108,7 +97,7 @@ CommandOutput Run(const ConsoleCommand& command) {
     case ConsoleCommand::kShow:
       return ShowPort(registry, command.ports.front());
     case ConsoleCommand::kExport:
-      return ExportPorts(registry, command.ports, Is64BitWindows());
+      return ExportPorts(registry, command.ports, platform::RunsOn64BitWindows());
   }
   return {};
 }

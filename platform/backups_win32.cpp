@@ -221,14 +221,7 @@ class ShellApartment {
 
 }  // namespace
 
-bool Win32BackupFolder::Is64BitWindows() {
-#ifdef _WIN64
-  return true;
-#else
-  BOOL wow64 = FALSE;
-  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
-#endif
-}
+bool Win32BackupFolder::Is64BitWindows() { return RunsOn64BitWindows(); }
 
 LocalTime Win32BackupFolder::Now() {
   SYSTEMTIME t;

@@ -17,4 +17,15 @@ Function SystemFunction(const wchar_t* module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
+// Whether this is 64-bit Windows (the program 64-bit, or 32-bit under WOW64): its
+// registry editor shows the keys of the 32-bit view below SOFTWARE\Wow6432Node.
+inline bool RunsOn64BitWindows() {
+#ifdef _WIN64
+  return true;
+#else
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+#endif
+}
+
 }  // namespace platform
