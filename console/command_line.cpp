@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/port_record.h"
 #include "texts/texts.h"
 
 using texts::Text;
@@ -24,15 +25,6 @@ std::optional<ConsoleCommand::Kind> KindOf(const std::string& name) {
 ParsedCommandLine Unusable(std::string why) { return {std::nullopt, std::move(why)}; }
 
 }  // namespace
-
-std::optional<int> PortArgument(const std::string& argument) {
-  if (argument.empty() || argument.size() > 2) return std::nullopt;
-  if (!std::all_of(argument.begin(), argument.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  const int port = std::stoi(argument);
-  if (port < 1 || port > 99) return std::nullopt;
-  return port;
-}
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return Unusable(Text<TextId::ConsoleUsage>());
@@ -60,7 +52,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                             (*kind == ConsoleCommand::kShow && command.ports.empty());
     if (argument.starts_with("-") || !takes_port)
       return Unusable(Text<TextId::ConsoleNotAnArgument>(argument, name));
-    const std::optional<int> port = PortArgument(argument);
+    const std::optional<int> port = PortNumberTyped(argument);
     if (!port) return Unusable(Text<TextId::ConsoleNotAPort>(argument));
     command.ports.push_back(*port);
   }

@@ -26,6 +26,3 @@ struct ParsedCommandLine {
   std::string error;
 };
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
-
-// The port that an argument names: a number from 1 to 99 in decimal.
-std::optional<int> PortArgument(const std::string& argument);

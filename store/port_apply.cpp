@@ -62,18 +62,6 @@ std::string AsUtf16File(std::string_view bytes, const AnsiDecoder& ansi) {
 
 ApplyInput Unusable(std::string error) { return {{}, std::move(error)}; }
 
-// A port number from 1 to 99, in decimal without sign.
-std::optional<int> PortNumberOf(std::string_view text) {
-  if (text.empty() || text.size() > 2) return std::nullopt;
-  int number = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + (c - '0');
-  }
-  if (number < 1 || number >= kPortCount) return std::nullopt;
-  return number;
-}
-
 std::string Unquoted(std::string_view text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
     text = text.substr(1, text.size() - 2);
@@ -238,7 +226,7 @@ ApplyInput ReadApplyFile(std::string_view bytes, std::string_view ports_key_path
 
 ApplyInput ReadSetArguments(std::string_view port, const std::vector<std::string>& values,
                             std::string_view ports_key_path) {
-  const std::optional<int> number = PortNumberOf(port);
+  const std::optional<int> number = PortNumberTyped(port);
   if (!number) return Unusable(Text<TextId::SetPortUnusable>(port));
   if (values.empty()) return Unusable(Text<TextId::SetNoValue>());
   RegFileKey key{std::string(ports_key_path) + "\\" + PortKeyName(*number), false, {}, {}};

@@ -135,3 +135,14 @@ void SetFieldsFromText(const PortValue& value, std::string_view text, PortRecord
   if (IsMode(value)) return SplitMode(text, record);
   record.*value.fields[0] = text;
 }
+
+std::optional<int> PortNumberTyped(std::string_view text) {
+  if (text.empty() || text.size() > 2) return std::nullopt;
+  int number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  if (number < 1 || number >= kPortCount) return std::nullopt;
+  return number;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -111,6 +112,10 @@ struct PortRecord {
 using PortField = std::string PortRecord::*;
 
 inline constexpr int kPortCount = 100;  // entry N holds port N; 0 is never a port
+
+// A port number as an operator types it: 1 to 99, one or two decimal digits and nothing
+// else; none for any other text.
+std::optional<int> PortNumberTyped(std::string_view text);
 
 // The ports: entry N holds port N. Owned by the main window, which hands it to the
 // loader and the save.
